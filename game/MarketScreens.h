@@ -1,0 +1,27 @@
+#ifndef TRADEVANE_GAME_MARKETSCREENS_H_
+#define TRADEVANE_GAME_MARKETSCREENS_H_
+
+#include <iosfwd>
+
+#include "game/Dialogue.h"
+#include "game/OpeningMarket.h"
+#include "portfolio/Portfolio.h"
+
+namespace tradevane {
+
+// The screens that show the game and change none of its figures.
+
+// "Current Balance is ", the cash, and two line ends.
+void writeBalanceLine(const Portfolio& player, std::ostream& out);
+
+// "Display Stock List": every stock with all its figures, then the return
+// prompt, whose key is discarded.
+void showStockList(const Market& stocks, Dialogue& dialogue);
+
+// "View portfolio": the stocks with a holding above 0, or a line saying there
+// are none, then the balance line.
+void showPortfolio(const Market& stocks, const Portfolio& player, std::ostream& out);
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_GAME_MARKETSCREENS_H_

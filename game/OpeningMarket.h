@@ -1,0 +1,25 @@
+#ifndef TRADEVANE_GAME_OPENINGMARKET_H_
+#define TRADEVANE_GAME_OPENINGMARKET_H_
+
+#include <array>
+#include <memory>
+
+#include "stocks/Stock.h"
+
+namespace tradevane {
+
+// Number of listed stocks. Slot k is shown to the player as number k + 1.
+inline constexpr int Max = 23;
+
+// The market: one stock per slot, each of the industry kind the opening market
+// gave it. Loading a saved game overwrites figures, never the kinds.
+using Market = std::array<std::unique_ptr<Stock>, Max>;
+
+// Builds the 23 companies of a new game in slot order: five Beverage, six
+// Automotive, six RealEstate and six Bank stocks, each holding 0 shares with a
+// move of 0. Every construction reseeds the C library generator from the clock.
+Market openingMarket();
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_GAME_OPENINGMARKET_H_

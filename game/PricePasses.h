@@ -1,0 +1,28 @@
+#ifndef TRADEVANE_GAME_PRICEPASSES_H_
+#define TRADEVANE_GAME_PRICEPASSES_H_
+
+#include <iosfwd>
+
+#include "game/OpeningMarket.h"
+
+namespace tradevane {
+
+// The passes that move prices. A stock is repriced by the multiplier
+// 1 + move / 100, where the move is a fresh roll of its industry kind.
+
+// Once at start, after a new game or a load: rolls and reprices stocks 2 to 23
+// (slots 1 to 22), each before the next. Stock 1 keeps its price and move.
+void openingUpdate(Market& stocks);
+
+// "End the day of Trade": the same pass as the opening update, then the day
+// counts up and "\nMove to the next day\n" is written. The day stays at the
+// largest int rather than overflow.
+void advanceDay(Market& stocks, int& day, std::ostream& out);
+
+// After every purchase, accepted or refused: all 23 stocks roll a fresh move,
+// and only then are all 23 repriced.
+void rerollAndReprice(Market& stocks);
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_GAME_PRICEPASSES_H_

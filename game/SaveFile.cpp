@@ -1,0 +1,174 @@
+#include "game/SaveFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <ostream>
+
+#include "game/AtomicFile.h"
+
+namespace tradevane {
+namespace {
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A number at the start of the line, after white space, and within the range
+// of a double. Underflow towards zero is within the range.
+std::optional<double> leadingNumber(const std::string& line) {
+  const char* begin = line.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(begin, &end);
+  if (end == begin || (errno == ERANGE && std::isinf(value))) return std::nullopt;
+  return value;
+}
+
+// A base-10 integer at the start of the line, after white space, within an int.
+std::optional<int> leadingInt(const std::string& line) {
+  const char* begin = line.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(begin, &end, 10);
+  if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX) return std::nullopt;
+  return static_cast<int>(value);
+}
+
+// Shares in issue: a number whose whole part fits an int, cut toward zero.
+std::optional<int> leadingShareCount(const std::string& line) {
+  const std::optional<double> number = leadingNumber(line);
+  if (!number) return std::nullopt;
+  const double whole = std::trunc(*number);
+  if (!(whole >= INT_MIN && whole <= INT_MAX)) return std::nullopt;
+  return static_cast<int>(whole);
+}
+
+// Hands out the file's lines one by one, counting them, with one carriage
+// return dropped from the end of each.
+class LineReader {
+ public:
+  explicit LineReader(std::istream& file) : file_(file) {}
+
+  const std::string* next() {
+    if (!std::getline(file_, line_)) {
+      ended_ = true;
+      return nullptr;
+    }
+    ++number_;
+    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    return &line_;
+  }
+  // The line a failed take stopped at: the one that did not parse, or the
+  // first missing one.
+  int failedLine() const { return ended_ ? number_ + 1 : number_; }
+
+ private:
+  std::istream& file_;
+  std::string line_;
+  int number_ = 0;
+  bool ended_ = false;
+};
+
+// Takes the next line through `parse` into `field`; false when the line is
+// missing or does not parse.
+template <class T, class Parse>
+bool take(LineReader& lines, Parse parse, T& field) {
+  const std::string* line = lines.next();
+  if (line == nullptr) return false;
+  const std::optional<T> value = parse(*line);
+  if (!value) return false;
+  field = *value;
+  return true;
+}
+
+std::optional<std::string> anyText(const std::string& line) { return line; }
+
+bool takeRecord(LineReader& lines, SavedStock& stock) {
+  return take(lines, anyText, stock.industry) && take(lines, anyText, stock.name) &&
+         take(lines, leadingNumber, stock.value) &&
+         take(lines, leadingShareCount, stock.totalStock) &&
+         take(lines, leadingNumber, stock.share) && take(lines, leadingNumber, stock.owned) &&
+         take(lines, leadingNumber, stock.day_changePer);
+}
+
+}  // namespace
+
+std::string formatNumber(double value) {
+  char text[32];
+  for (int precision = 6; precision <= 17; ++precision) {
+    std::snprintf(text, sizeof text, "%.*g", precision, value);
+    if (std::isnan(value) || sameBits(std::strtod(text, nullptr), value)) break;
+  }
+  return text;
+}
+
+std::string saveFileText(const Game& game) {
+  std::string text;
+  const auto line = [&text](const std::string& value) {
+    text += value;
+    text += '\n';
+  };
+  line(formatNumber(game.player.getCash()));
+  line(std::to_string(game.day));
+  for (const auto& stock : game.stocks) {
+    line(stock->getIndustry());
+    line(stock->getName());
+    line(formatNumber(stock->getvalue()));
+    line(formatNumber(stock->getTotalstock()));
+    line(formatNumber(stock->getShare()));
+    line(formatNumber(stock->getOwned()));
+    line(formatNumber(stock->getDay_changePer()));
+  }
+  return text;
+}
+
+ParsedSave parseSaveFile(std::istream& file) {
+  LineReader lines(file);
+  SavedGame game;
+  bool whole = take(lines, leadingNumber, game.cash) && take(lines, leadingInt, game.day);
+  for (std::size_t k = 0; whole && k < game.stocks.size(); ++k)
+    whole = takeRecord(lines, game.stocks[k]);
+  if (!whole) return {std::nullopt, lines.failedLine()};
+  return {game, 0};
+}
+
+bool saveGame(const Game& game, std::ostream& out) {
+  if (const auto failure = replaceFile(game.saveFile, saveFileText(game), game.fileCalls)) {
+    out << "Save failed: " << *failure << std::endl;
+    return false;
+  }
+  out << "Saved.\n";
+  return true;
+}
+
+void loadGame(Game& game, std::ostream& out) {
+  std::ifstream load(game.saveFile);
+  if (!load.is_open()) {
+    out << "No saveData found Starting a New Game\n";
+    return;
+  }
+  const ParsedSave parsed = parseSaveFile(load);
+  if (!parsed.game) {
+    out << "Save file damaged at line " << parsed.badLine << ", Starting a New Game\n";
+    return;
+  }
+  const SavedGame& saved = *parsed.game;
+  game.player.setCash(saved.cash);
+  game.day = saved.day;
+  for (std::size_t k = 0; k < saved.stocks.size(); ++k) {
+    const SavedStock& from = saved.stocks[k];
+    Stock& to = *game.stocks[k];
+    to.setIndustry(from.industry);
+    to.setName(from.name);
+    to.setValue(from.value);
+    to.setTotalstock(from.totalStock);
+    to.setShare(from.share);
+    to.setOwned(from.owned);
+    to.setDay_changePer(from.day_changePer);
+  }
+}
+
+}  // namespace tradevane

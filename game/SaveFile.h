@@ -1,0 +1,69 @@
+#ifndef TRADEVANE_GAME_SAVEFILE_H_
+#define TRADEVANE_GAME_SAVEFILE_H_
+
+#include <array>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "game/Game.h"
+
+namespace tradevane {
+
+// The save file is plain text, one value a line, 163 lines: the cash, the day,
+// then for each of the 23 stocks in slot order its industry, name, price,
+// shares in issue, share, the player's holding and its last move. It holds
+// neither the industry kinds (the slots fix them), nor each stock's recorded
+// change, nor the state of the random generator.
+
+// One stock's figures as the file holds them.
+struct SavedStock {
+  std::string industry;
+  std::string name;
+  double value = 0;
+  int totalStock = 0;
+  double share = 0;
+  double owned = 0;
+  double day_changePer = 0;
+};
+
+struct SavedGame {
+  double cash = 0;
+  int day = 0;
+  std::array<SavedStock, Max> stocks;
+};
+
+inline constexpr int kSaveFileLines = 2 + 7 * Max;
+
+// A number as the file writes it: printf's %g with precision 6 where that
+// reads back as exactly the same double, and otherwise with the least
+// precision from 7 to 17 that does.
+std::string formatNumber(double value);
+
+// The text of a save file for the game's cash, day and stocks.
+std::string saveFileText(const Game& game);
+
+// Checks a whole save file before anything is taken from it. A number line
+// must start, after white space, with a number within the range of a double;
+// the day line with an integer within an int; the whole part of a
+// shares-in-issue number must fit an int. Text after a number, lines after the
+// last record and one carriage return at the end of a line are passed over.
+struct ParsedSave {
+  std::optional<SavedGame> game;
+  int badLine = 0;  // the first wrong or missing line when `game` is empty
+};
+ParsedSave parseSaveFile(std::istream& file);
+
+// Save&Exit: writes the game over the save file and "Saved.\n". When the file
+// cannot be written, writes "Save failed: " and the reason, leaves any earlier
+// save as it was, and returns false so the game goes on.
+bool saveGame(const Game& game, std::ostream& out);
+
+// Continue Game: loads the save file into the game's account, day and stocks.
+// A file that cannot be opened or is damaged loads nothing, with a message,
+// and the new game stands. Each stock keeps its industry kind and its change.
+void loadGame(Game& game, std::ostream& out);
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_GAME_SAVEFILE_H_

@@ -1,0 +1,71 @@
+#include "stocks/Stock.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <utility>
+
+namespace {
+
+// Truncates toward zero; a value beyond the range of an int is held at its
+// nearest end, so the conversion is always defined.
+int toShareCount(double total) {
+  if (std::isnan(total)) return 0;
+  if (total <= static_cast<double>(INT_MIN)) return INT_MIN;
+  if (total >= static_cast<double>(INT_MAX)) return INT_MAX;
+  return static_cast<int>(total);
+}
+
+// Upper bound of each range of rolls, in the order of a MoveTable.
+constexpr std::array<int, 11> kRangeTops = {10, 20, 40, 60, 65, 70, 72, 75, 85, 95, 100};
+
+}  // namespace
+
+Stock::Stock(std::string in, std::string na, double own, double total, double dc, double val,
+             double sha)
+    : industry(std::move(in)),
+      name(std::move(na)),
+      owned(own),
+      day_changePer(dc),
+      totalStock(toShareCount(total)),
+      value(val),
+      change(0),
+      share(sha) {}
+
+double Stock::stockChange() {
+  double stockowened = change / static_cast<double>(totalStock);
+  if (1.0 > stockowened) stockowened = 0.01;
+  return 100 * stockowened;
+}
+
+void Stock::display_stock() const { std::cout << "show stock price"; }
+
+double Stock::rollDailyMove(const MoveTable& moves) {
+  const int next_move = std::rand() % 100 + 1;
+  std::size_t range = 0;
+  while (next_move > kRangeTops[range]) ++range;
+  setDay_changePer(moves[range]);
+  const double base = Stock::stockChange();
+  return getDay_changePer() + base;
+}
+
+void Stock::seedFromClock() { std::srand(static_cast<unsigned>(std::time(nullptr))); }
+
+std::string Stock::getIndustry() const { return industry; }
+std::string Stock::getName() const { return name; }
+double Stock::getOwned() const { return owned; }
+double Stock::getvalue() const { return value; }
+double Stock::getDay_changePer() const { return day_changePer; }
+double Stock::getTotalstock() const { return totalStock; }
+void Stock::setTotalstock(int total) { totalStock = total; }
+void Stock::setIndustry(std::string in) { industry = std::move(in); }
+void Stock::setName(std::string na) { name = std::move(na); }
+void Stock::setOwned(double own) { owned = own; }
+void Stock::setValue(double val) { value = val; }
+void Stock::setDay_changePer(double dc) { day_changePer = dc; }
+void Stock::setChange(double change) { this->change = change; }
+double Stock::getChange() const { return change; }
+void Stock::setShare(double share) { this->share = share; }
+double Stock::getShare() const { return share; }
