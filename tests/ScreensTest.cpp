@@ -31,7 +31,7 @@ TEST_F(ScreensTest, OpeningUpdateMovesEveryStockButTheFirst) {
   const std::string output = play("1\n1\nq\n6\n");
   ExpectedMarket expected(kSeed);
   expected.fromSecondStock();
-  expectMarket(expected);
+  expectMarket(game, expected);
 
   const char* industries[] = {"Beverage", "Automotive", "RealEstate", "Bank"};
   const double totals[] = {121120, 421420, 12131, 34532, 150320, 50000, 59000, 152121,
@@ -122,7 +122,7 @@ TEST_F(ScreensTest, DayAdvanceMovesStocksTwoToTwentyThreeAndCountsTheDay) {
                         menu(4) + "Saved.\n");
   ExpectedMarket expected(kSeed);
   for (int pass = 0; pass < 4; ++pass) expected.fromSecondStock();
-  expectMarket(expected);
+  expectMarket(game, expected);
   EXPECT_EQ(game.day, 4);
   EXPECT_EQ(game.stocks[0]->getvalue(), 999);
 }
@@ -135,7 +135,7 @@ TEST_F(ScreensTest, ARecordedChangeAsLargeAsTheShareCountAddsAHundredPercent) {
   expected.base[2] = 100;
   expected.fromSecondStock();
   expected.fromSecondStock();
-  expectMarket(expected);
+  expectMarket(game, expected);
   EXPECT_GE(tea.getvalue(), 10 * 1.95 * 1.95);
 }
 

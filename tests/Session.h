@@ -89,18 +89,18 @@ class SessionTest : public ::testing::Test {
     return out.str();
   }
 
-  // Every stock's price and move equal what `expected` worked out.
-  void expectMarket(const ExpectedMarket& expected) {
-    for (int slot = 0; slot < 23; ++slot) {
-      EXPECT_EQ(game.stocks[slot]->getvalue(), expected.price[slot]) << "slot " << slot;
-      EXPECT_EQ(game.stocks[slot]->getDay_changePer(), expected.move[slot]) << "slot " << slot;
-    }
-  }
-
   TempDir dir;
   std::ostringstream out;
   Game game;
 };
+
+// Every stock's price and move equal what `expected` worked out.
+inline void expectMarket(const Game& game, const ExpectedMarket& expected) {
+  for (int slot = 0; slot < 23; ++slot) {
+    EXPECT_EQ(game.stocks[slot]->getvalue(), expected.price[slot]) << "slot " << slot;
+    EXPECT_EQ(game.stocks[slot]->getDay_changePer(), expected.move[slot]) << "slot " << slot;
+  }
+}
 
 inline constexpr const char* kTitle =
     "-------TRADEVANE-GAME-------\n(1)New Game\n(2)Continue Game\n";

@@ -42,7 +42,7 @@ TEST_F(TradeScreensTest, BuyingTenOfTheFirstStockMovesTheWholeMarket) {
   EXPECT_EQ(game.stocks[0]->getOwned(), 10);
   EXPECT_EQ(game.stocks[0]->getChange(), 10);
   expected.wholeMarket();
-  expectMarket(expected);
+  expectMarket(game, expected);
 }
 
 TEST_F(TradeScreensTest, ARefusedPurchaseStillMovesTheWholeMarket) {
@@ -57,7 +57,7 @@ TEST_F(TradeScreensTest, ARefusedPurchaseStillMovesTheWholeMarket) {
   ExpectedMarket expected(kSeed);
   expected.fromSecondStock();
   expected.wholeMarket();
-  expectMarket(expected);
+  expectMarket(game, expected);
 }
 
 TEST_F(TradeScreensTest, TheNewChangeFirstWeighsOnTheRollAfterThePurchase) {
@@ -70,7 +70,7 @@ TEST_F(TradeScreensTest, TheNewChangeFirstWeighsOnTheRollAfterThePurchase) {
   expected.wholeMarket();
   expected.base[2] = 100;
   expected.fromSecondStock();
-  expectMarket(expected);
+  expectMarket(game, expected);
 }
 
 TEST_F(TradeScreensTest, SellingTheWholeHoldingMovesNoPrice) {
@@ -89,7 +89,7 @@ TEST_F(TradeScreensTest, SellingTheWholeHoldingMovesNoPrice) {
   EXPECT_EQ(game.stocks[3]->getOwned(), 0);
   EXPECT_EQ(game.stocks[3]->getChange(), -10);
   EXPECT_EQ(game.player.getCash(), 100000 + 10 * expected.price[3]);
-  expectMarket(expected);
+  expectMarket(game, expected);
 }
 
 TEST_F(TradeScreensTest, SellingMoreThanHeldIsRefused) {

@@ -1,0 +1,400 @@
+#include "game/SaveFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <typeinfo>
+
+#include "stocks/BeverageCompanyStock.h"
+#include "tests/Session.h"
+
+namespace tradevane::testing {
+namespace {
+
+bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string joinLines(const std::vector<std::string>& lines, const char* end = "\n") {
+  std::string text;
+  for (const std::string& line : lines) text += line + end;
+  return text;
+}
+
+TEST(FormatNumberTest, SixDigitsWhereTheyReadBackExactlyElseTheFewestThatDo) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {100000, "100000"},
+      {999, "999"},
+      {0.01, "0.01"},
+      {0, "0"},
+      {1e6, "1e+06"},
+      {2.5e6, "2.5e+06"},
+      {-2.5e6, "-2.5e+06"},
+      {5e-5, "5e-05"},
+      {121120, "121120"},
+      {1234567, "1234567"},
+      {93846.16, "93846.16"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {1.0 / 3, "0.3333333333333333"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatNumber(c.value), c.text);
+}
+
+TEST(FormatNumberTest, EveryFiniteDoubleReadsBackBitForBit) {
+  std::mt19937_64 bits(7);
+  for (int i = 0; i < 100000; ++i) {
+    const std::uint64_t pattern = bits();
+    double value;
+    std::memcpy(&value, &pattern, sizeof value);
+    if (!std::isfinite(value)) continue;
+    const std::string text = formatNumber(value);
+    EXPECT_TRUE(sameBits(std::strtod(text.c_str(), nullptr), value)) << text;
+  }
+  for (const double value : {-0.0, std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::lowest()})
+    EXPECT_TRUE(sameBits(std::strtod(formatNumber(value).c_str(), nullptr), value));
+}
+
+class SaveFileTest : public SessionTest {
+ protected:
+  std::filesystem::path savePath() const { return game.saveFile; }
+
+  // The text a new game saves, before any price moved.
+  std::string newGameText() {
+    std::ostringstream sink;
+    const Game fresh(sink);
+    return saveFileText(fresh);
+  }
+
+  // Loads `text` from the save file into a new game and returns what was written.
+  std::string load(const std::string& text, Game& into) {
+    writeFile(into.saveFile, text);
+    std::ostringstream messages;
+    loadGame(into, messages);
+    return messages.str();
+  }
+};
+
+TEST_F(SaveFileTest, NewGameSavesItsOpeningRecordsInOrder) {
+  const std::vector<std::string> lines = splitLines(newGameText());
+  ASSERT_EQ(lines.size(), 163u);
+  const std::vector<std::string> head(lines.begin(), lines.begin() + 9);
+  EXPECT_EQ(head, (std::vector<std::string>{"100000", "1", "Beverage", "Witchcraft Company inc.",
+                                            "999", "121120", "0.01", "0", "0"}));
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end()),
+            (std::vector<std::string>{"Bank", "Bank of Apple", "2340", "121312", "0.01", "0", "0"}));
+}
+
+TEST_F(SaveFileTest, SaveAndExitWritesTheWholeGame) {
+  EXPECT_EQ(play("1\n6\n"), std::string(kTitle) + menu(1) + "Saved.\n");
+  const std::string text = readFile(savePath());
+  EXPECT_EQ(text, saveFileText(game));
+  EXPECT_EQ(text.substr(0, 50), newGameText().substr(0, 50));
+  // Nothing but the save file is left in the directory.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST_F(SaveFileTest, ALoadRestoresEveryFigureBitForBit) {
+  game.player.setCash(93846.123456789);
+  game.day = 77;
+  for (int slot = 0; slot < 23; ++slot) {
+    Stock& stock = *game.stocks[slot];
+    stock.setValue(std::acos(-1.0) * (slot + 1) * 1e3);
+    stock.setOwned(slot / 3.0);
+    stock.setDay_changePer(-0.1 * slot);
+    stock.setShare(slot * 0.0123456789);
+    stock.setTotalstock(1234567 * slot - 5);
+    stock.setName("Company " + std::to_string(slot) + "  with blanks ");
+    stock.setChange(9);
+  }
+  game.stocks[0]->setIndustry("Bank");
+  const std::string text = saveFileText(game);
+
+  std::ostringstream sink;
+  Game loaded(sink);
+  loaded.saveFile = game.saveFile;
+  EXPECT_EQ(load(text, loaded), "");
+  EXPECT_TRUE(sameBits(loaded.player.getCash(), game.player.getCash()));
+  EXPECT_EQ(loaded.day, 77);
+  for (int slot = 0; slot < 23; ++slot) {
+    const Stock& from = *game.stocks[slot];
+    const Stock& to = *loaded.stocks[slot];
+    SCOPED_TRACE(slot);
+    EXPECT_EQ(to.getIndustry(), from.getIndustry());
+    EXPECT_EQ(to.getName(), from.getName());
+    EXPECT_TRUE(sameBits(to.getvalue(), from.getvalue()));
+    EXPECT_EQ(to.getTotalstock(), from.getTotalstock());
+    EXPECT_TRUE(sameBits(to.getShare(), from.getShare()));
+    EXPECT_TRUE(sameBits(to.getOwned(), from.getOwned()));
+    EXPECT_TRUE(sameBits(to.getDay_changePer(), from.getDay_changePer()));
+    EXPECT_EQ(to.getChange(), 0) << "the change is not saved";
+  }
+  // The slot fixes the kind, whatever the industry text says.
+  EXPECT_EQ(typeid(*loaded.stocks[0]), typeid(BeverageCompanyStock));
+  EXPECT_EQ(saveFileText(loaded), text);
+}
+
+TEST_F(SaveFileTest, APlayedGameContinuesWhereItWasSaved) {
+  play("1\n2\n3\n10.5\n4\n3\n3\n0.25\n2\n12\n1\n4\n6\n");
+  ASSERT_TRUE(std::filesystem::exists(savePath()));
+  std::array<double, 23> savedPrices;
+  for (int slot = 0; slot < 23; ++slot) savedPrices[slot] = game.stocks[slot]->getvalue();
+
+  std::ostringstream output;
+  Game continued(output);
+  continued.saveFile = game.saveFile;
+  std::srand(kSeed);
+  std::istringstream in("2\n6\n");
+  tradevane::play(continued, in, output);
+  EXPECT_EQ(output.str(), std::string(kTitle) + menu(3) + "Saved.\n");
+  EXPECT_TRUE(sameBits(continued.player.getCash(), game.player.getCash()));
+  EXPECT_EQ(continued.day, 3);
+  ExpectedMarket expected(kSeed);
+  expected.price = savedPrices;
+  expected.move[0] = game.stocks[0]->getDay_changePer();
+  expected.fromSecondStock();
+  expectMarket(continued, expected);
+  for (int slot = 0; slot < 23; ++slot)
+    EXPECT_TRUE(sameBits(continued.stocks[slot]->getOwned(), game.stocks[slot]->getOwned()));
+  EXPECT_EQ(continued.stocks[2]->getOwned(), 10.25);
+  EXPECT_EQ(continued.stocks[11]->getOwned(), 1);
+}
+
+TEST_F(SaveFileTest, ContinueWithoutASaveFileStartsANewGame) {
+  EXPECT_EQ(play("2\n5\n6\n"), std::string(kTitle) + "No saveData found Starting a New Game\n" +
+                                   menu(1) +
+                                   "\nPlayer's Portfolio\n\nPlayer currently does not own any "
+                                   "stock.\nCurrent Balance is 100000\n\n" +
+                                   menu(1) + "Saved.\n");
+}
+
+TEST_F(SaveFileTest, LoadingIsLenientWhereTheFileIsStillClear) {
+  std::vector<std::string> lines = splitLines(newGameText());
+  lines[0] = "  2.5e+06 dollars";
+  lines[1] = "7.9";
+  lines[2] = "Bank";
+  lines[5] = "12.9";
+  lines[12] = "-2.7";
+  lines[6] = "\t0.5abc";
+  lines.push_back("lines after the last record are passed over");
+  std::ostringstream sink;
+  Game loaded(sink);
+  loaded.saveFile = game.saveFile;
+  EXPECT_EQ(load(joinLines(lines), loaded), "");
+  EXPECT_EQ(loaded.player.getCash(), 2.5e6);
+  EXPECT_EQ(loaded.day, 7);
+  EXPECT_EQ(loaded.stocks[0]->getIndustry(), "Bank");
+  EXPECT_EQ(loaded.stocks[0]->getTotalstock(), 12);
+  EXPECT_EQ(loaded.stocks[0]->getShare(), 0.5);
+  EXPECT_EQ(loaded.stocks[1]->getTotalstock(), -2);
+}
+
+TEST_F(SaveFileTest, CarriageReturnsAndAMissingLastLineEndAreAccepted) {
+  std::ostringstream sink;
+  Game withReturns(sink);
+  withReturns.saveFile = game.saveFile;
+  game.player.setCash(123.25);
+  game.stocks[4]->setName("Name");
+  const std::string text = saveFileText(game);
+  EXPECT_EQ(load(joinLines(splitLines(text), "\r\n"), withReturns), "");
+  EXPECT_EQ(saveFileText(withReturns), text);
+
+  Game unterminated(sink);
+  unterminated.saveFile = game.saveFile;
+  EXPECT_EQ(load(text.substr(0, text.size() - 1), unterminated), "");
+  EXPECT_EQ(saveFileText(unterminated), text);
+}
+
+TEST_F(SaveFileTest, ADamagedFileLoadsNothingAndNamesItsFirstBadLine) {
+  const std::vector<std::string> good = splitLines(newGameText());
+  const auto with = [&good](int lineNumber, const std::string& text) {
+    std::vector<std::string> lines = good;
+    lines[lineNumber - 1] = text;
+    return joinLines(lines);
+  };
+  const auto firstLines = [&good](int count) {
+    return joinLines(std::vector<std::string>(good.begin(), good.begin() + count));
+  };
+  const struct {
+    std::string text;
+    int badLine;
+  } cases[] = {
+      {"", 1},
+      {"\n", 1},
+      {"\r\n", 1},
+      {std::string("\0\0\0\n", 4), 1},
+      {"\x7f\x45\x4c\x46\x02\x01\x01", 1},
+      {std::string(100000, 'x'), 1},
+      {"100000", 2},
+      {"100000\n1\n", 3},
+      {firstLines(162), 163},
+      {firstLines(162) + "\n", 163},
+      {with(1, "abc"), 1},
+      {with(1, "1e999"), 1},
+      {with(1, "-1e999"), 1},
+      {with(2, "abc"), 2},
+      {with(2, "99999999999"), 2},
+      {with(2, "2147483648"), 2},
+      {with(2, "0x10"), 0},  // reads as day 0: text after a number is passed over
+      {with(5, ""), 5},
+      {with(6, "2147483648"), 6},
+      {with(6, "-2147483649.5"), 6},
+      {with(6, "nan"), 6},
+      {with(6, "1e10"), 6},
+      {with(7, "."), 7},
+      {with(8, "-"), 8},
+      {with(9, "e5"), 9},
+      {with(100, "abc"), 100},
+      {with(163, ""), 163},
+      {with(5, "abc") + "junk", 5},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream sink;
+    Game loaded(sink);
+    loaded.saveFile = game.saveFile;
+    const std::string message = load(c.text, loaded);
+    const std::string shownText = c.text.substr(0, 40);
+    if (c.badLine == 0) {
+      EXPECT_EQ(message, "") << shownText;
+      continue;
+    }
+    EXPECT_EQ(message,
+              "Save file damaged at line " + std::to_string(c.badLine) + ", Starting a New Game\n")
+        << shownText;
+    EXPECT_EQ(loaded.player.getCash(), 100000) << shownText;
+    EXPECT_EQ(loaded.day, 1) << shownText;
+    EXPECT_EQ(saveFileText(loaded), newGameText()) << shownText;
+  }
+}
+
+TEST_F(SaveFileTest, ExtremeButReadableFiguresLoad) {
+  std::vector<std::string> lines = splitLines(newGameText());
+  lines[0] = "-inf";
+  lines[1] = "-2147483648";
+  lines[4] = "nan";
+  lines[5] = "-2147483648.9";
+  lines[6] = "1e-320";
+  std::ostringstream sink;
+  Game loaded(sink);
+  loaded.saveFile = game.saveFile;
+  EXPECT_EQ(load(joinLines(lines), loaded), "");
+  EXPECT_EQ(loaded.player.getCash(), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(loaded.day, -2147483648);
+  EXPECT_TRUE(std::isnan(loaded.stocks[0]->getvalue()));
+  EXPECT_EQ(loaded.stocks[0]->getTotalstock(), -2147483648.0);
+  EXPECT_EQ(loaded.stocks[0]->getShare(), 1e-320);
+}
+
+TEST_F(SaveFileTest, ADamagedFileGoesOnAsANewGame) {
+  writeFile(savePath(), "100000\n1\n");
+  EXPECT_EQ(play("2\n6\n"), std::string(kTitle) +
+                                "Save file damaged at line 3, Starting a New Game\n" + menu(1) +
+                                "Saved.\n");
+  EXPECT_EQ(splitLines(readFile(savePath())).size(), 163u);
+}
+
+TEST_F(SaveFileTest, SavingReplacesTheWholeFileWithTheUsualPermissions) {
+  std::vector<std::string> old = splitLines(newGameText());
+  old.resize(200, "an old line");
+  writeFile(savePath(), joinLines(old));
+  const mode_t before = ::umask(027);
+  play("2\n6\n");
+  ::umask(before);
+  EXPECT_EQ(splitLines(readFile(savePath())).size(), 163u);
+  struct stat status {};
+  ASSERT_EQ(::stat(savePath().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+// Each of these fails its step with "No space left on device".
+int failMkstemp(char*) { return errno = ENOSPC, -1; }
+ssize_t failWrite(int, const void*, size_t) { return errno = ENOSPC, -1; }
+int failFsync(int) { return errno = ENOSPC, -1; }
+int failClose(int fd) { return ::close(fd), errno = ENOSPC, -1; }
+int failRename(const char*, const char*) { return errno = ENOSPC, -1; }
+// Writes a few bytes at a time, as a busy pipe or disk may.
+ssize_t shortWrite(int fd, const void* data, size_t size) {
+  return ::write(fd, data, size < 7 ? size : 7);
+}
+
+TEST_F(SaveFileTest, AFailedSaveKeepsTheOldFileAndTheGameGoesOn) {
+  const struct {
+    const char* step;
+    void (*breakStep)(FileCalls&);
+  } steps[] = {
+      {"mkstemp", [](FileCalls& calls) { calls.mkstemp = failMkstemp; }},
+      {"write", [](FileCalls& calls) { calls.write = failWrite; }},
+      {"fsync", [](FileCalls& calls) { calls.fsync = failFsync; }},
+      {"close", [](FileCalls& calls) { calls.close = failClose; }},
+      {"rename", [](FileCalls& calls) { calls.rename = failRename; }},
+  };
+  const std::string old = "an earlier save\n";
+  for (const auto& step : steps) {
+    writeFile(savePath(), old);
+    std::ostringstream output;
+    Game failing(output);
+    failing.saveFile = game.saveFile;
+    step.breakStep(failing.fileCalls);
+    std::istringstream in("1\n6\n6\n");
+    tradevane::play(failing, in, output);
+    EXPECT_EQ(output.str(), std::string(kTitle) + menu(1) + "Save failed: " +
+                                std::strerror(ENOSPC) + "\n" + menu(1) + "Save failed: " +
+                                std::strerror(ENOSPC) + "\n" + menu(1) + kEndOfInput)
+        << step.step;
+    EXPECT_EQ(readFile(savePath()), old) << step.step;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
+        << step.step << ": a temporary file was left behind";
+
+    // Once the disk has room again, the same game saves.
+    failing.fileCalls = realFileCalls();
+    EXPECT_TRUE(saveGame(failing, output)) << step.step;
+    EXPECT_EQ(readFile(savePath()), saveFileText(failing)) << step.step;
+  }
+}
+
+TEST_F(SaveFileTest, ShortWritesStillSaveTheWholeFile) {
+  game.fileCalls.write = shortWrite;
+  EXPECT_EQ(play("1\n6\n"), std::string(kTitle) + menu(1) + "Saved.\n");
+  EXPECT_EQ(readFile(savePath()), saveFileText(game));
+}
+
+TEST_F(SaveFileTest, ADirectoryInTheFilesPlaceIsReported) {
+  std::filesystem::create_directory(savePath());
+  const std::string output = play("1\n6\n");
+  EXPECT_EQ(output, std::string(kTitle) + menu(1) + "Save failed: " + std::strerror(EISDIR) +
+                        "\n" + menu(1) + kEndOfInput);
+  EXPECT_TRUE(std::filesystem::is_directory(savePath()));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+}  // namespace
+}  // namespace tradevane::testing
