@@ -46,8 +46,8 @@ std::optional<int> leadingShareCount(const std::string& line) {
   return static_cast<int>(whole);
 }
 
-// Hands out the file's lines one by one, counting them, with one carriage
-// return dropped from the end of each.
+// Hands out the file's lines one by one, counting them, with the carriage
+// returns of other systems' line ends dropped.
 class LineReader {
  public:
   explicit LineReader(std::istream& file) : file_(file) {}
@@ -58,7 +58,7 @@ class LineReader {
       return nullptr;
     }
     ++number_;
-    if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+    while (!line_.empty() && line_.back() == '\r') line_.pop_back();
     return &line_;
   }
   // The line a failed take stopped at: the one that did not parse, or the
@@ -135,6 +135,22 @@ ParsedSave parseSaveFile(std::istream& file) {
   return {game, 0};
 }
 
+void applySavedGame(const SavedGame& saved, Game& game) {
+  game.player.setCash(saved.cash);
+  game.day = saved.day;
+  for (std::size_t k = 0; k < saved.stocks.size(); ++k) {
+    const SavedStock& from = saved.stocks[k];
+    Stock& to = *game.stocks[k];
+    to.setIndustry(from.industry);
+    to.setName(from.name);
+    to.setValue(from.value);
+    to.setTotalstock(from.totalStock);
+    to.setShare(from.share);
+    to.setOwned(from.owned);
+    to.setDay_changePer(from.day_changePer);
+  }
+}
+
 bool saveGame(const Game& game, std::ostream& out) {
   if (const auto failure = replaceFile(game.saveFile, saveFileText(game), game.fileCalls)) {
     out << "Save failed: " << *failure << std::endl;
@@ -155,20 +171,7 @@ void loadGame(Game& game, std::ostream& out) {
     out << "Save file damaged at line " << parsed.badLine << ", Starting a New Game\n";
     return;
   }
-  const SavedGame& saved = *parsed.game;
-  game.player.setCash(saved.cash);
-  game.day = saved.day;
-  for (std::size_t k = 0; k < saved.stocks.size(); ++k) {
-    const SavedStock& from = saved.stocks[k];
-    Stock& to = *game.stocks[k];
-    to.setIndustry(from.industry);
-    to.setName(from.name);
-    to.setValue(from.value);
-    to.setTotalstock(from.totalStock);
-    to.setShare(from.share);
-    to.setOwned(from.owned);
-    to.setDay_changePer(from.day_changePer);
-  }
+  applySavedGame(*parsed.game, game);
 }
 
 }  // namespace tradevane

@@ -47,12 +47,16 @@ std::string saveFileText(const Game& game);
 // must start, after white space, with a number within the range of a double;
 // the day line with an integer within an int; the whole part of a
 // shares-in-issue number must fit an int. Text after a number, lines after the
-// last record and one carriage return at the end of a line are passed over.
+// last record and carriage returns at the end of a line are passed over.
 struct ParsedSave {
   std::optional<SavedGame> game;
   int badLine = 0;  // the first wrong or missing line when `game` is empty
 };
 ParsedSave parseSaveFile(std::istream& file);
+
+// Puts a parsed save into the game's account, day and stocks. Each stock keeps
+// its industry kind and its recorded change.
+void applySavedGame(const SavedGame& saved, Game& game);
 
 // Save&Exit: writes the game over the save file and "Saved.\n". When the file
 // cannot be written, writes "Save failed: " and the reason, leaves any earlier
