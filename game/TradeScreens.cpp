@@ -3,6 +3,8 @@
 #include <optional>
 #include <ostream>
 
+#include "game/Number.h"
+
 #include "game/MarketScreens.h"
 #include "game/PricePasses.h"
 
@@ -16,9 +18,9 @@ void writeChoices(const Market& stocks, const Portfolio& player, std::ostream& o
   for (int k = 0; k < Max; ++k) {
     const Stock& stock = *stocks[k];
     out << "(" << k + 1 << ") Company Name:" << stock.getName()
-        << ", Stock Price:" << stock.getvalue()
-        << ", Available stocks:" << stock.getTotalstock() - stock.getOwned()
-        << ", Stock owned by the player:" << stock.getOwned() << std::endl;
+        << ", Stock Price:" << Number{stock.getvalue()}
+        << ", Available stocks:" << Number{stock.getTotalstock() - stock.getOwned()}
+        << ", Stock owned by the player:" << Number{stock.getOwned()} << std::endl;
   }
 }
 
