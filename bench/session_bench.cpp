@@ -79,7 +79,8 @@ class FlushRecorder : public std::streambuf {
 };
 
 std::uint64_t fnv1a(std::uint64_t hash, const char* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<unsigned char>(data[i])) * 1099511628211u;
+  for (std::size_t i = 0; i < size; ++i)
+    hash = (hash ^ static_cast<unsigned char>(data[i])) * 1099511628211u;
   return hash;
 }
 constexpr std::uint64_t kFnvStart = 14695981039346656037u;
@@ -172,9 +173,8 @@ int main() {
   std::filesystem::create_directories(dir);
   const std::filesystem::path chunksFile = dir / "chunks.bin";
 
-  std::printf("%8s | %9s %9s | %9s %9s | %5s | %8s | %7s %7s %7s\n", "passes", "game s",
-              "us/pass", "base s", "us/pass", "ratio", "peak KB", "writes", "needed",
-              "base");
+  std::printf("%8s | %9s %9s | %9s %9s | %5s | %8s | %7s %7s %7s\n", "passes", "game s", "us/pass",
+              "base s", "us/pass", "ratio", "peak KB", "writes", "needed", "base");
   std::printf("%8s | %19s | %19s | %5s | %8s | %23s\n", "", "the game", "baseline", "", "",
               "write calls per pass");
   bool ok = true;

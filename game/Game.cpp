@@ -20,7 +20,7 @@ constexpr const char* kMenu =
 
 // New Game or Continue Game; other keys are passed over without a word.
 void startUp(Game& game, Dialogue& dialogue) {
-  dialogue.out << "-------TRADEVANE-GAME-------" << "\n(1)New Game\n(2)Continue Game\n";
+  dialogue.out << "-------TRADEVANE-GAME-------\n(1)New Game\n(2)Continue Game\n";
   char choice = ' ';
   while (choice != '1' && choice != '2') choice = dialogue.readKey();
   if (choice == '2') loadGame(game, dialogue.out);

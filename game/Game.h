@@ -4,8 +4,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "game/OpeningMarket.h"
 #include "game/AtomicFile.h"
+#include "game/OpeningMarket.h"
 #include "portfolio/Portfolio.h"
 
 namespace tradevane {

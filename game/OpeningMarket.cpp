@@ -49,7 +49,8 @@ template <class IndustryKind>
 std::unique_ptr<Stock> make(const Listing& l) {
   constexpr double kHolding = 0;
   constexpr double kMove = 0;
-  return std::make_unique<IndustryKind>(l.industry, l.name, l.total, kHolding, kMove, l.price, l.share);
+  return std::make_unique<IndustryKind>(l.industry, l.name, l.total, kHolding, kMove, l.price,
+                                        l.share);
 }
 
 std::unique_ptr<Stock> create(const Listing& l) {

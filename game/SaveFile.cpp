@@ -1,11 +1,12 @@
 #include "game/SaveFile.h"
 
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <ostream>
 
@@ -14,7 +15,9 @@
 namespace tradevane {
 namespace {
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 // A number at the start of the line, after white space, and within the range
 // of a double. Underflow towards zero is within the range.

@@ -3,7 +3,7 @@
 #include <utility>
 
 BankStocks::BankStocks(std::string ind, std::string name, double total, double own, double day_c,
-           double val, double share)
+                       double val, double share)
     : Stock(std::move(ind), std::move(name), own, total, day_c, val, share) {
   seedFromClock();
 }

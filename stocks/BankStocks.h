@@ -12,7 +12,7 @@ class BankStocks : public Stock {
   // constructor; each value still reaches the field of its own meaning. Reseeds
   // the C library generator from the clock once the Stock part is built.
   BankStocks(std::string ind, std::string name, double total, double own, double day_c, double val,
-       double share);
+             double share);
 
   // Rolls this industry's daily move, leaves the table move in day_changePer
   // and returns it plus the base move.

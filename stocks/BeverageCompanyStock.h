@@ -11,8 +11,8 @@ class BeverageCompanyStock : public Stock {
   // The share count comes before the holding here, the reverse of Stock's
   // constructor; each value still reaches the field of its own meaning. Reseeds
   // the C library generator from the clock once the Stock part is built.
-  BeverageCompanyStock(std::string ind, std::string name, double total, double own, double day_c, double val,
-       double share);
+  BeverageCompanyStock(std::string ind, std::string name, double total, double own, double day_c,
+                       double val, double share);
 
   // Rolls this industry's daily move, leaves the table move in day_changePer
   // and returns it plus the base move.

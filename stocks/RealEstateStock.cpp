@@ -2,8 +2,8 @@
 
 #include <utility>
 
-RealEstateStock::RealEstateStock(std::string ind, std::string name, double total, double own, double day_c,
-           double val, double share)
+RealEstateStock::RealEstateStock(std::string ind, std::string name, double total, double own,
+                                 double day_c, double val, double share)
     : Stock(std::move(ind), std::move(name), own, total, day_c, val, share) {
   seedFromClock();
 }

@@ -53,8 +53,8 @@ TEST(BinaryTest, EndOfInputEndsWithStatusZeroAndNoSave) {
   TempDir dir;
   const GameRun run = runGame(dir.path(), "1\n4\n");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.output, std::string(kTitle) + menu(1) + "\nMove to the next day\n" + menu(2) +
-                            kEndOfInput);
+  EXPECT_EQ(run.output,
+            std::string(kTitle) + menu(1) + "\nMove to the next day\n" + menu(2) + kEndOfInput);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "Tradevane-Save.txt"));
 }
 

@@ -47,8 +47,8 @@ inline Industry industryOfSlot(int slot) {
 
 // The prices of a new game's market, before the opening update.
 inline constexpr std::array<double, 23> kOpeningPrices = {
-    999,    1000,  10,   190,    230,    12200, 2200,  122,  623330, 12200, 1324, 150,
-    1120,   150,   112220, 1230, 150,    1320,  11240, 132,  112220, 1132,  2340,
+    999,  1000, 10,     190,  230, 12200, 2200,  122, 623330, 12200, 1324, 150,
+    1120, 150,  112220, 1230, 150, 1320,  11240, 132, 112220, 1132,  2340,
 };
 
 // The next roll of the C library generator, 1 to 100.

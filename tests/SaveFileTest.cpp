@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -18,7 +19,9 @@
 namespace tradevane::testing {
 namespace {
 
-bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -78,9 +81,9 @@ TEST(FormatNumberTest, EveryFiniteDoubleReadsBackBitForBit) {
     const std::string text = formatNumber(value);
     EXPECT_TRUE(sameBits(std::strtod(text.c_str(), nullptr), value)) << text;
   }
-  for (const double value : {-0.0, std::numeric_limits<double>::denorm_min(),
-                             std::numeric_limits<double>::max(),
-                             std::numeric_limits<double>::lowest()})
+  for (const double value :
+       {-0.0, std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::lowest()})
     EXPECT_TRUE(sameBits(std::strtod(formatNumber(value).c_str(), nullptr), value));
 }
 
@@ -110,8 +113,9 @@ TEST_F(SaveFileTest, NewGameSavesItsOpeningRecordsInOrder) {
   const std::vector<std::string> head(lines.begin(), lines.begin() + 9);
   EXPECT_EQ(head, (std::vector<std::string>{"100000", "1", "Beverage", "Witchcraft Company inc.",
                                             "999", "121120", "0.01", "0", "0"}));
-  EXPECT_EQ(std::vector<std::string>(lines.end() - 7, lines.end()),
-            (std::vector<std::string>{"Bank", "Bank of Apple", "2340", "121312", "0.01", "0", "0"}));
+  EXPECT_EQ(
+      std::vector<std::string>(lines.end() - 7, lines.end()),
+      (std::vector<std::string>{"Bank", "Bank of Apple", "2340", "121312", "0.01", "0", "0"}));
 }
 
 TEST_F(SaveFileTest, SaveAndExitWritesTheWholeGame) {
@@ -366,9 +370,9 @@ TEST_F(SaveFileTest, AFailedSaveKeepsTheOldFileAndTheGameGoesOn) {
     step.breakStep(failing.fileCalls);
     std::istringstream in("1\n6\n6\n");
     tradevane::play(failing, in, output);
-    EXPECT_EQ(output.str(), std::string(kTitle) + menu(1) + "Save failed: " +
-                                std::strerror(ENOSPC) + "\n" + menu(1) + "Save failed: " +
-                                std::strerror(ENOSPC) + "\n" + menu(1) + kEndOfInput)
+    EXPECT_EQ(output.str(),
+              std::string(kTitle) + menu(1) + "Save failed: " + std::strerror(ENOSPC) + "\n" +
+                  menu(1) + "Save failed: " + std::strerror(ENOSPC) + "\n" + menu(1) + kEndOfInput)
         << step.step;
     EXPECT_EQ(readFile(savePath()), old) << step.step;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
@@ -390,8 +394,8 @@ TEST_F(SaveFileTest, ShortWritesStillSaveTheWholeFile) {
 TEST_F(SaveFileTest, ADirectoryInTheFilesPlaceIsReported) {
   std::filesystem::create_directory(savePath());
   const std::string output = play("1\n6\n");
-  EXPECT_EQ(output, std::string(kTitle) + menu(1) + "Save failed: " + std::strerror(EISDIR) +
-                        "\n" + menu(1) + kEndOfInput);
+  EXPECT_EQ(output, std::string(kTitle) + menu(1) + "Save failed: " + std::strerror(EISDIR) + "\n" +
+                        menu(1) + kEndOfInput);
   EXPECT_TRUE(std::filesystem::is_directory(savePath()));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }

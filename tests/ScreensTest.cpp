@@ -13,9 +13,7 @@ using ScreensTest = SessionTest;
 
 const std::string kNewGame = std::string(kTitle) + menu(1);
 
-TEST_F(ScreensTest, NewGameThenSaveAndExit) {
-  EXPECT_EQ(play("1\n6\n"), kNewGame + "Saved.\n");
-}
+TEST_F(ScreensTest, NewGameThenSaveAndExit) { EXPECT_EQ(play("1\n6\n"), kNewGame + "Saved.\n"); }
 
 TEST_F(ScreensTest, StartUpPassesOverOtherKeysAndBlankLines) {
   // Continue Game with no save file goes on as a new game.
@@ -34,11 +32,11 @@ TEST_F(ScreensTest, OpeningUpdateMovesEveryStockButTheFirst) {
   expectMarket(game, expected);
 
   const char* industries[] = {"Beverage", "Automotive", "RealEstate", "Bank"};
-  const double totals[] = {121120, 421420, 12131, 34532, 150320, 50000, 59000, 152121,
-                           364630, 52411,  530400, 11200, 12400, 112300, 12130, 121321,
-                           100000, 1300,   123420, 11230, 12130, 121213, 121312};
-  const double shares[] = {0.01, 0, 0,    0.01, 0,     0.1,   0.01,  0.01,
-                           0,    0.001, 0.2, 0.001, 0.002, 0.101, 2.3,   0.21,
+  const double totals[] = {121120, 421420, 12131,  34532, 150320, 50000,  59000, 152121,
+                           364630, 52411,  530400, 11200, 12400,  112300, 12130, 121321,
+                           100000, 1300,   123420, 11230, 12130,  121213, 121312};
+  const double shares[] = {0.01, 0,      0,      0.01,    0,     0.1,   0.01, 0.01,
+                           0,    0.001,  0.2,    0.001,   0.002, 0.101, 2.3,  0.21,
                            0.31, 0.0231, 0.0563, 0.01324, 0.143, 0.231, 0.01};
   std::string list = " ----------Stock List---------- \n";
   for (int slot = 0; slot < 23; ++slot) {
@@ -107,19 +105,21 @@ TEST_F(ScreensTest, PortfolioListsOnlyHoldingsAboveZero) {
   const Stock& last = *game.stocks[22];
   EXPECT_EQ(output, kNewGame + "\nPlayer's Portfolio\n\n" +
                         "Industry Type:\t\tBeverage\nCompany Name:\t\tBlack Coffee Company inc.\n"
-                        "Stock Value:\t\t" + shown(second.getvalue()) +
+                        "Stock Value:\t\t" +
+                        shown(second.getvalue()) +
                         "\nOwned Stock by player:\t\t0.5\n"
                         "Industry Type:\t\tBank\nCompany Name:\t\tBank of Apple\n"
-                        "Stock Value:\t\t" + shown(last.getvalue()) +
+                        "Stock Value:\t\t" +
+                        shown(last.getvalue()) +
                         "\nOwned Stock by player:\t\t7\n"
-                        "Current Balance is -2.5e+06\n\n" + menu(1) + "Saved.\n");
+                        "Current Balance is -2.5e+06\n\n" +
+                        menu(1) + "Saved.\n");
 }
 
 TEST_F(ScreensTest, DayAdvanceMovesStocksTwoToTwentyThreeAndCountsTheDay) {
   const std::string output = play("1\n4\n4\n4\n6\n");
-  EXPECT_EQ(output, kNewGame + "\nMove to the next day\n" + menu(2) +
-                        "\nMove to the next day\n" + menu(3) + "\nMove to the next day\n" +
-                        menu(4) + "Saved.\n");
+  EXPECT_EQ(output, kNewGame + "\nMove to the next day\n" + menu(2) + "\nMove to the next day\n" +
+                        menu(3) + "\nMove to the next day\n" + menu(4) + "Saved.\n");
   ExpectedMarket expected(kSeed);
   for (int pass = 0; pass < 4; ++pass) expected.fromSecondStock();
   expectMarket(game, expected);

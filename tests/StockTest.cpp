@@ -26,7 +26,7 @@ TEST(StockTest, ShareCountIsTruncatedTowardZeroAndHeldToAnInt) {
     double total;
     double expected;
   } cases[] = {
-      {121120.0, 121120}, {12.9, 12}, {-3.7, -3}, {0.99, 0},
+      {121120.0, 121120}, {12.9, 12},       {-3.7, -3}, {0.99, 0},
       {1e12, INT_MAX},    {-1e12, INT_MIN}, {nan, 0},
   };
   for (const auto& c : cases) {
@@ -42,9 +42,8 @@ TEST(StockTest, BaseMoveJumpsFromOneToOneHundredAtARatioOfOne) {
     double change;
     double expected;
   } cases[] = {
-      {400, 0, 1.0},     {400, 200, 1.0},   {400, 399.9, 1.0}, {400, 400, 100.0},
-      {400, 600, 150.0}, {400, -400, 1.0},  {0, 5, inf},       {0, -5, 1.0},
-      {-400, -800, 200.0},
+      {400, 0, 1.0},    {400, 200, 1.0}, {400, 399.9, 1.0}, {400, 400, 100.0},   {400, 600, 150.0},
+      {400, -400, 1.0}, {0, 5, inf},     {0, -5, 1.0},      {-400, -800, 200.0},
   };
   for (const auto& c : cases) {
     Stock stock("Beverage", "x", 0, 1, 0, 1, 0);

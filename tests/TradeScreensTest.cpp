@@ -37,7 +37,8 @@ TEST_F(TradeScreensTest, BuyingTenOfTheFirstStockMovesTheWholeMarket) {
             std::string::npos);
   EXPECT_EQ(output, std::string(kTitle) + menu(1) + "Buy Stock \n" + listing +
                         "Select the Stock:\nSelected stock is Witchcraft Company inc.\n"
-                        "Set the trade amount:\nTransition was succeed\n" + menu(1) + "Saved.\n");
+                        "Set the trade amount:\nTransition was succeed\n" +
+                        menu(1) + "Saved.\n");
   EXPECT_EQ(game.player.getCash(), 100000 - 10 * 999);
   EXPECT_EQ(game.stocks[0]->getOwned(), 10);
   EXPECT_EQ(game.stocks[0]->getChange(), 10);
@@ -49,7 +50,8 @@ TEST_F(TradeScreensTest, ARefusedPurchaseStillMovesTheWholeMarket) {
   game.stocks[5]->setOwned(3);
   const std::string output = play("1\n2\n6\n1000\n6\n");
   EXPECT_NE(output.find("Select the Stock:\nSelected stock is The Japanese Car inc.\n"
-                        "Set the trade amount:\ninsufficient cash\n" + menu(1)),
+                        "Set the trade amount:\ninsufficient cash\n" +
+                        menu(1)),
             std::string::npos);
   EXPECT_EQ(game.player.getCash(), 100000);
   EXPECT_EQ(game.stocks[5]->getOwned(), 3);
@@ -81,11 +83,12 @@ TEST_F(TradeScreensTest, SellingTheWholeHoldingMovesNoPrice) {
   std::array<double, 23> holdings{};
   holdings[3] = 10;
   const std::string listing = choices(game, 100000, expected.price, holdings);
-  EXPECT_NE(output.find("\n Sell Stock \n" + listing +
-                        "Select the Stock:Selected  stock  is Space Water inc.\n"
-                        "Set the trade amount:\nTransition was succeed\n" + menu(1) +
-                        "\nPlayer's Portfolio\n\nPlayer currently does not own any stock.\n"),
-            std::string::npos);
+  EXPECT_NE(
+      output.find("\n Sell Stock \n" + listing +
+                  "Select the Stock:Selected  stock  is Space Water inc.\n"
+                  "Set the trade amount:\nTransition was succeed\n" +
+                  menu(1) + "\nPlayer's Portfolio\n\nPlayer currently does not own any stock.\n"),
+      std::string::npos);
   EXPECT_EQ(game.stocks[3]->getOwned(), 0);
   EXPECT_EQ(game.stocks[3]->getChange(), -10);
   EXPECT_EQ(game.player.getCash(), 100000 + 10 * expected.price[3]);
@@ -141,12 +144,10 @@ TEST_F(TradeScreensTest, ABadStockNumberTradesNothingAndDiscardsItsLine) {
       std::ostringstream output;
       std::srand(kSeed);
       // The 5 on the bad line is discarded, so the portfolio never opens.
-      std::istringstream in(std::string("1\n") + (buying ? "2" : "3") + "\n" + number +
-                            " 5\n6\n");
+      std::istringstream in(std::string("1\n") + (buying ? "2" : "3") + "\n" + number + " 5\n6\n");
       tradevane::play(fresh, in, output);
-      const std::string expected =
-          std::string("Select the Stock:") + (buying ? "\n" : "") +
-          "Invalid stock number, choose 1 to 23\n" + menu(1) + "Saved.\n";
+      const std::string expected = std::string("Select the Stock:") + (buying ? "\n" : "") +
+                                   "Invalid stock number, choose 1 to 23\n" + menu(1) + "Saved.\n";
       const std::string text = output.str();
       ASSERT_GE(text.size(), expected.size()) << number;
       EXPECT_EQ(text.substr(text.size() - expected.size()), expected) << number;
@@ -173,8 +174,8 @@ TEST_F(TradeScreensTest, ABadAmountTradesNothingAndDiscardsItsLine) {
       std::istringstream in(std::string("1\n") + (buying ? "2" : "3") + "\n7\n" + amount +
                             " 5\n6\n");
       tradevane::play(fresh, in, output);
-      const std::string expected = "Set the trade amount:\nInvalid trade amount\n" + menu(1) +
-                                   "Saved.\n";
+      const std::string expected =
+          "Set the trade amount:\nInvalid trade amount\n" + menu(1) + "Saved.\n";
       const std::string text = output.str();
       ASSERT_GE(text.size(), expected.size()) << amount;
       EXPECT_EQ(text.substr(text.size() - expected.size()), expected) << amount;
