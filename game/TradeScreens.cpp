@@ -3,9 +3,8 @@
 #include <optional>
 #include <ostream>
 
-#include "game/Number.h"
-
 #include "game/MarketScreens.h"
+#include "game/Number.h"
 #include "game/PricePasses.h"
 
 namespace tradevane {
@@ -24,64 +23,68 @@ void writeChoices(const Market& stocks, const Portfolio& player, std::ostream& o
   }
 }
 
-void reportBadStock(std::ostream& out) { out << "Invalid stock number, choose 1 to 23\n"; }
+// What tells the two screens apart before the trade.
+struct ScreenTexts {
+  const char* title;
+  bool lineEndAfterNumber;  // the buying screen leaves an empty line after the number
+  const char* selected;
+};
+constexpr ScreenTexts kBuying = {"Buy Stock \n", true, "Selected stock is "};
+constexpr ScreenTexts kSelling = {"\n Sell Stock \n", false, "Selected  stock  is "};
 
-// Asks for the amount once the stock is chosen; nullopt after reporting an
-// amount that could not be read.
-std::optional<double> askAmount(Dialogue& dialogue) {
-  dialogue.out << "Set the trade amount:";
+struct Order {
+  Stock& stock;
+  double amount;
+};
+
+// Shows the screen and asks for a stock and an amount; nullopt after
+// reporting a number or an amount that cannot be used.
+std::optional<Order> takeOrder(Market& stocks, const Portfolio& player, Dialogue& dialogue,
+                               const ScreenTexts& texts) {
+  std::ostream& out = dialogue.out;
+  out << texts.title;
+  writeChoices(stocks, player, out);
+  out << "Select the Stock:";
+  const std::optional<int> stockNum = dialogue.readStockSlot();
+  if (texts.lineEndAfterNumber) out << std::endl;
+  if (!stockNum) {
+    out << "Invalid stock number, choose 1 to 23\n";
+    return std::nullopt;
+  }
+  Stock& chosen = *stocks[*stockNum];
+  out << texts.selected << chosen.getName() << std::endl;
+  out << "Set the trade amount:";
   const std::optional<double> inputTrade = dialogue.readAmount();
-  dialogue.out << std::endl;
-  if (!inputTrade) dialogue.out << "Invalid trade amount\n";
-  return inputTrade;
+  out << std::endl;
+  if (!inputTrade) {
+    out << "Invalid trade amount\n";
+    return std::nullopt;
+  }
+  return Order{chosen, *inputTrade};
 }
 
 }  // namespace
 
 void buyScreen(Market& stocks, Portfolio& player, Dialogue& dialogue) {
-  std::ostream& out = dialogue.out;
-  out << "Buy Stock \n";
-  writeChoices(stocks, player, out);
-  out << "Select the Stock:";
-  const std::optional<int> stockNum = dialogue.readStockSlot();
-  out << std::endl;
-  if (!stockNum) {
-    reportBadStock(out);
-    return;
-  }
-  Stock& chosen = *stocks[*stockNum];
-  out << "Selected stock is " << chosen.getName() << std::endl;
-  const std::optional<double> inputTrade = askAmount(dialogue);
-  if (!inputTrade) return;
-
+  const std::optional<Order> order = takeOrder(stocks, player, dialogue, kBuying);
+  if (!order) return;
+  Stock& chosen = order->stock;
   const double before_trade = chosen.getOwned();
-  const double newOwed = player.buyStock(*inputTrade, chosen.getvalue(), chosen.getOwned());
+  const double newOwed = player.buyStock(order->amount, chosen.getvalue(), chosen.getOwned());
   if (newOwed > -1) chosen.setOwned(newOwed);
   const double portfolioChange = newOwed - before_trade;
   // The roll a purchase sets off still reads the change of the stock's
   // previous trade; this one first weighs on the next roll.
   rerollAndReprice(stocks);
-  const double after_trade = portfolioChange;
-  chosen.setChange(after_trade);
+  chosen.setChange(portfolioChange);
 }
 
 void sellScreen(Market& stocks, Portfolio& player, Dialogue& dialogue) {
-  std::ostream& out = dialogue.out;
-  out << "\n Sell Stock \n";
-  writeChoices(stocks, player, out);
-  out << "Select the Stock:";
-  const std::optional<int> stockNum = dialogue.readStockSlot();
-  if (!stockNum) {
-    reportBadStock(out);
-    return;
-  }
-  Stock& chosen = *stocks[*stockNum];
-  out << "Selected  stock  is " << chosen.getName() << std::endl;
-  const std::optional<double> inputTrade = askAmount(dialogue);
-  if (!inputTrade) return;
-
+  const std::optional<Order> order = takeOrder(stocks, player, dialogue, kSelling);
+  if (!order) return;
+  Stock& chosen = order->stock;
   const double before_trade = chosen.getOwned();
-  const double newOwed = player.sellStock(*inputTrade, chosen.getvalue(), chosen.getOwned());
+  const double newOwed = player.sellStock(order->amount, chosen.getvalue(), chosen.getOwned());
   if (newOwed > -1) chosen.setOwned(newOwed);
   const double after_trade = newOwed - before_trade;
   chosen.setChange(after_trade);
