@@ -144,8 +144,7 @@ TEST_F(SaveFileTest, ALoadRestoresEveryFigureBitForBit) {
   const std::string text = saveFileText(game);
 
   std::ostringstream sink;
-  Game loaded(sink);
-  loaded.saveFile = game.saveFile;
+  Game loaded = anotherGame(sink);
   EXPECT_EQ(load(text, loaded), "");
   EXPECT_TRUE(sameBits(loaded.player.getCash(), game.player.getCash()));
   EXPECT_EQ(loaded.day, 77);
@@ -174,8 +173,7 @@ TEST_F(SaveFileTest, APlayedGameContinuesWhereItWasSaved) {
   for (int slot = 0; slot < 23; ++slot) savedPrices[slot] = game.stocks[slot]->getvalue();
 
   std::ostringstream output;
-  Game continued(output);
-  continued.saveFile = game.saveFile;
+  Game continued = anotherGame(output);
   std::srand(kSeed);
   std::istringstream in("2\n6\n");
   tradevane::play(continued, in, output);
@@ -211,8 +209,7 @@ TEST_F(SaveFileTest, LoadingIsLenientWhereTheFileIsStillClear) {
   lines[6] = "\t0.5abc";
   lines.push_back("lines after the last record are passed over");
   std::ostringstream sink;
-  Game loaded(sink);
-  loaded.saveFile = game.saveFile;
+  Game loaded = anotherGame(sink);
   EXPECT_EQ(load(joinLines(lines), loaded), "");
   EXPECT_EQ(loaded.player.getCash(), 2.5e6);
   EXPECT_EQ(loaded.day, 7);
@@ -224,16 +221,14 @@ TEST_F(SaveFileTest, LoadingIsLenientWhereTheFileIsStillClear) {
 
 TEST_F(SaveFileTest, CarriageReturnsAndAMissingLastLineEndAreAccepted) {
   std::ostringstream sink;
-  Game withReturns(sink);
-  withReturns.saveFile = game.saveFile;
+  Game withReturns = anotherGame(sink);
   game.player.setCash(123.25);
   game.stocks[4]->setName("Name");
   const std::string text = saveFileText(game);
   EXPECT_EQ(load(joinLines(splitLines(text), "\r\n"), withReturns), "");
   EXPECT_EQ(saveFileText(withReturns), text);
 
-  Game unterminated(sink);
-  unterminated.saveFile = game.saveFile;
+  Game unterminated = anotherGame(sink);
   EXPECT_EQ(load(text.substr(0, text.size() - 1), unterminated), "");
   EXPECT_EQ(saveFileText(unterminated), text);
 }
@@ -283,8 +278,7 @@ TEST_F(SaveFileTest, ADamagedFileLoadsNothingAndNamesItsFirstBadLine) {
   };
   for (const auto& c : cases) {
     std::ostringstream sink;
-    Game loaded(sink);
-    loaded.saveFile = game.saveFile;
+    Game loaded = anotherGame(sink);
     const std::string message = load(c.text, loaded);
     const std::string shownText = c.text.substr(0, 40);
     if (c.badLine == 0) {
@@ -308,8 +302,7 @@ TEST_F(SaveFileTest, ExtremeButReadableFiguresLoad) {
   lines[5] = "-2147483648.9";
   lines[6] = "1e-320";
   std::ostringstream sink;
-  Game loaded(sink);
-  loaded.saveFile = game.saveFile;
+  Game loaded = anotherGame(sink);
   EXPECT_EQ(load(joinLines(lines), loaded), "");
   EXPECT_EQ(loaded.player.getCash(), -std::numeric_limits<double>::infinity());
   EXPECT_EQ(loaded.day, -2147483648);
@@ -365,8 +358,7 @@ TEST_F(SaveFileTest, AFailedSaveKeepsTheOldFileAndTheGameGoesOn) {
   for (const auto& step : steps) {
     writeFile(savePath(), old);
     std::ostringstream output;
-    Game failing(output);
-    failing.saveFile = game.saveFile;
+    Game failing = anotherGame(output);
     step.breakStep(failing.fileCalls);
     std::istringstream in("1\n6\n6\n");
     tradevane::play(failing, in, output);

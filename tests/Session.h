@@ -82,6 +82,13 @@ class SessionTest : public ::testing::Test {
     std::srand(kSeed);
   }
 
+  // Another new game, its account writing to `to`, saving where `game` saves.
+  Game anotherGame(std::ostream& to) {
+    Game other(to);
+    other.saveFile = game.saveFile;
+    return other;
+  }
+
   // Plays on `input` until it ends; returns everything written.
   std::string play(const std::string& input) {
     std::istringstream in(input);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "tests/Session.h"
 
@@ -117,8 +118,7 @@ TEST_F(TradeScreensTest, AmountsAreTradedAsTyped) {
       {"1e2", 100, 100000 - 100 * 999, 100},
   };
   for (const auto& c : cases) {
-    Game fresh(out);
-    fresh.saveFile = game.saveFile;
+    Game fresh = anotherGame(out);
     std::istringstream in(std::string("1\n2\n1\n") + c.amount + "\n6\n");
     tradevane::play(fresh, in, out);
     EXPECT_EQ(fresh.stocks[0]->getOwned(), c.holding) << c.amount;
@@ -135,57 +135,41 @@ TEST_F(TradeScreensTest, ANumberAndAnAmountOnOneLineAreTakenWithoutWaiting) {
   EXPECT_EQ(game.stocks[3]->getOwned(), 10);
 }
 
-TEST_F(TradeScreensTest, ABadStockNumberTradesNothingAndDiscardsItsLine) {
-  const char* numbers[] = {"abc", "0", "24", "-3", "99999999999", "+", "."};
-  for (const char* number : numbers) {
-    for (const bool buying : {true, false}) {
-      Game fresh(out);
-      fresh.saveFile = game.saveFile;
-      std::ostringstream output;
-      std::srand(kSeed);
-      // The 5 on the bad line is discarded, so the portfolio never opens.
-      std::istringstream in(std::string("1\n") + (buying ? "2" : "3") + "\n" + number + " 5\n6\n");
-      tradevane::play(fresh, in, output);
-      const std::string expected = std::string("Select the Stock:") + (buying ? "\n" : "") +
-                                   "Invalid stock number, choose 1 to 23\n" + menu(1) + "Saved.\n";
-      const std::string text = output.str();
-      ASSERT_GE(text.size(), expected.size()) << number;
-      EXPECT_EQ(text.substr(text.size() - expected.size()), expected) << number;
-      ExpectedMarket market(kSeed);
-      market.fromSecondStock();
-      for (int slot = 0; slot < 23; ++slot) {
-        EXPECT_EQ(fresh.stocks[slot]->getvalue(), market.price[slot]) << number;
-        EXPECT_EQ(fresh.stocks[slot]->getChange(), 0) << number;
-        EXPECT_EQ(fresh.stocks[slot]->getOwned(), 0) << number;
-      }
-      EXPECT_EQ(fresh.player.getCash(), 100000) << number;
-    }
+TEST_F(TradeScreensTest, BadInputTradesNothingMovesNothingAndDiscardsItsLine) {
+  struct Case {
+    std::string typed;  // after the menu key
+    std::string buyingTail, sellingTail;
+  };
+  std::vector<Case> cases;
+  // The 5 on each bad line is discarded, so the portfolio never opens.
+  for (const char* number : {"abc", "0", "24", "-3", "99999999999", "+", "."})
+    cases.push_back({std::string(number) + " 5\n",
+                     "Select the Stock:\nInvalid stock number, choose 1 to 23\n",
+                     "Select the Stock:Invalid stock number, choose 1 to 23\n"});
+  for (const char* amount : {"abc", "-", "1e999", "-1e999", ".", "e5"}) {
+    const std::string tail = "Set the trade amount:\nInvalid trade amount\n";
+    cases.push_back({"7\n" + std::string(amount) + " 5\n", tail, tail});
   }
-}
-
-TEST_F(TradeScreensTest, ABadAmountTradesNothingAndDiscardsItsLine) {
-  const char* amounts[] = {"abc", "-", "1e999", "-1e999", ".", "e5"};
-  for (const char* amount : amounts) {
+  for (const Case& c : cases) {
     for (const bool buying : {true, false}) {
-      Game fresh(out);
-      fresh.saveFile = game.saveFile;
+      const std::string what = (buying ? "buying " : "selling ") + c.typed;
+      Game fresh = anotherGame(out);
       std::ostringstream output;
       std::srand(kSeed);
-      std::istringstream in(std::string("1\n") + (buying ? "2" : "3") + "\n7\n" + amount +
-                            " 5\n6\n");
+      std::istringstream in(std::string("1\n") + (buying ? "2\n" : "3\n") + c.typed + "6\n");
       tradevane::play(fresh, in, output);
-      const std::string expected =
-          "Set the trade amount:\nInvalid trade amount\n" + menu(1) + "Saved.\n";
+      const std::string expected = (buying ? c.buyingTail : c.sellingTail) + menu(1) + "Saved.\n";
       const std::string text = output.str();
-      ASSERT_GE(text.size(), expected.size()) << amount;
-      EXPECT_EQ(text.substr(text.size() - expected.size()), expected) << amount;
+      ASSERT_GE(text.size(), expected.size()) << what;
+      EXPECT_EQ(text.substr(text.size() - expected.size()), expected) << what;
       ExpectedMarket market(kSeed);
       market.fromSecondStock();
       for (int slot = 0; slot < 23; ++slot) {
-        EXPECT_EQ(fresh.stocks[slot]->getvalue(), market.price[slot]) << amount;
-        EXPECT_EQ(fresh.stocks[slot]->getChange(), 0) << amount;
+        EXPECT_EQ(fresh.stocks[slot]->getvalue(), market.price[slot]) << what;
+        EXPECT_EQ(fresh.stocks[slot]->getChange(), 0) << what;
+        EXPECT_EQ(fresh.stocks[slot]->getOwned(), 0) << what;
       }
-      EXPECT_EQ(fresh.player.getCash(), 100000) << amount;
+      EXPECT_EQ(fresh.player.getCash(), 100000) << what;
     }
   }
 }
@@ -207,8 +191,7 @@ TEST_F(TradeScreensTest, EndOfInputAtAnyPromptEndsWithoutSaving) {
       {"1\n2\n1\n1e999", "Select from the options:"},
   };
   for (const auto& c : cases) {
-    Game fresh(out);
-    fresh.saveFile = game.saveFile;
+    Game fresh = anotherGame(out);
     std::ostringstream output;
     std::istringstream in(c.input);
     EXPECT_EQ(tradevane::play(fresh, in, output), 0);
