@@ -203,27 +203,27 @@ int main() {
     }
     const double needed = static_cast<double>(recorder.chunks.size()) / passes;
 
-    const Run game_run = bestOf({TRADEVANE_BINARY}, dir, script);
-    const Run base_run = bestOf({TRADEVANE_BASELINE, chunksFile.string()}, dir, script);
-    if (game_run.status != 0 || base_run.status != 0 || game_run.outputSize != expectedSize ||
-        game_run.outputHash != expectedHash || base_run.outputHash != expectedHash) {
+    const Run gameRun = bestOf({TRADEVANE_BINARY}, dir, script);
+    const Run baseRun = bestOf({TRADEVANE_BASELINE, chunksFile.string()}, dir, script);
+    if (gameRun.status != 0 || baseRun.status != 0 || gameRun.outputSize != expectedSize ||
+        gameRun.outputHash != expectedHash || baseRun.outputHash != expectedHash) {
       std::printf("%8d | the runs did not write the expected output\n", passes);
       ok = false;
       continue;
     }
-    if (firstPeak == 0) firstPeak = game_run.peakKb;
-    const double ratio = game_run.seconds / base_run.seconds;
+    if (firstPeak == 0) firstPeak = gameRun.peakKb;
+    const double ratio = gameRun.seconds / baseRun.seconds;
     std::printf("%8d | %9.3f %9.2f | %9.3f %9.2f | %5.2f | %8ld | %7.2f %7.2f %7.2f\n", passes,
-                game_run.seconds, 1e6 * game_run.seconds / passes, base_run.seconds,
-                1e6 * base_run.seconds / passes, ratio, game_run.peakKb,
-                static_cast<double>(game_run.writes) / passes, needed,
-                static_cast<double>(base_run.writes) / passes);
+                gameRun.seconds, 1e6 * gameRun.seconds / passes, baseRun.seconds,
+                1e6 * baseRun.seconds / passes, ratio, gameRun.peakKb,
+                static_cast<double>(gameRun.writes) / passes, needed,
+                static_cast<double>(baseRun.writes) / passes);
     std::fflush(stdout);
-    if (passes == 100000 && game_run.peakKb > firstPeak * 1.1) {
+    if (passes == 100000 && gameRun.peakKb > firstPeak * 1.1) {
       std::printf("peak memory grew by more than 10%% from 1,000 passes\n");
       ok = false;
     }
-    if (game_run.writes > static_cast<long>(recorder.chunks.size())) {
+    if (gameRun.writes > static_cast<long>(recorder.chunks.size())) {
       std::printf("more write calls than the flushes need\n");
       ok = false;
     }

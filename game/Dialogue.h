@@ -22,8 +22,8 @@ class Dialogue {
   // A stock number from 1 to 23, returned as its slot (0 to 22); nullopt for
   // anything else, after the rest of the line has been discarded.
   std::optional<int> readStockSlot();
-  // An amount: any finite or infinite double that the stream can read; nullopt
-  // for text that is not a number or is beyond the range of a double, after the
+  // An amount: any number the stream can read within the range of a double;
+  // nullopt for text that is not a number or is beyond that range, after the
   // rest of the line has been discarded.
   std::optional<double> readAmount();
 
