@@ -5,24 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <utility>
 
 namespace tradevane {
 namespace {
 
-int realMkstemp(char* pathTemplate) { return ::mkstemp(pathTemplate); }
-ssize_t realWrite(int fd, const void* data, size_t size) { return ::write(fd, data, size); }
-int realFsync(int fd) { return ::fsync(fd); }
-int realClose(int fd) { return ::close(fd); }
-int realRename(const char* from, const char* to) { return ::rename(from, to); }
-
-std::string directoryOf(const std::string& path) {
-  const std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
+// As many links as the system itself follows before it gives up.
+constexpr int kMostLinks = 40;
 
 mode_t newFileMode() {
   const mode_t mask = ::umask(0);
@@ -30,6 +21,25 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
+// The file that `path` leads to once every symbolic link on the way has been
+// followed; nullopt with errno set when the chain is too long.
+std::optional<std::string> followLinks(std::string path) {
+  for (int hops = 0; hops < kMostLinks; ++hops) {
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return path;  // not a link (or nothing there): the file itself
+    target.resize(static_cast<std::size_t>(length));
+    // A relative target is relative to the directory that holds the link.
+    if (!target.empty() && target.front() != '/' && path.find('/') != std::string::npos)
+      target = directoryOf(path) + "/" + target;
+    path = std::move(target);
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
+// Writes all of `contents`, resuming after short and interrupted writes. A
+// write that makes no progress is an I/O error rather than a loop.
 bool writeAll(const FileCalls& calls, int fd, std::string_view contents) {
   while (!contents.empty()) {
     const ssize_t written = calls.write(fd, contents.data(), contents.size());
@@ -48,20 +58,27 @@ bool writeAll(const FileCalls& calls, int fd, std::string_view contents) {
 
 // Flushes the directory entry of the rename to disk. The new file is already
 // in place, so a directory that cannot be flushed is not a failed replacement.
-void syncDirectory(const std::string& directory) {
-  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncDirectory(const FileCalls& calls, const std::string& directory) {
+  const int fd = calls.open(directory.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+  calls.fsync(fd);
+  calls.close(fd);
 }
 
 }  // namespace
 
-FileCalls realFileCalls() { return {realMkstemp, realWrite, realFsync, realClose, realRename}; }
+std::string directoryOf(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
 
 std::optional<std::string> replaceFile(const std::string& path, std::string_view contents,
                                        const FileCalls& calls) {
-  std::string temp = path + ".XXXXXX";  // mkstemp fills in the Xs
+  const std::optional<std::string> file = followLinks(path);
+  if (!file) return std::strerror(errno);
+  std::string temp = *file + ".XXXXXX";  // mkstemp fills in the Xs
   const int fd = calls.mkstemp(temp.data());
   if (fd < 0) return std::strerror(errno);
 
@@ -69,12 +86,12 @@ std::optional<std::string> replaceFile(const std::string& path, std::string_view
   if (::fchmod(fd, newFileMode()) != 0 || !writeAll(calls, fd, contents) || calls.fsync(fd) != 0)
     failure = std::strerror(errno);
   if (calls.close(fd) != 0 && !failure) failure = std::strerror(errno);
-  if (!failure && calls.rename(temp.c_str(), path.c_str()) != 0) failure = std::strerror(errno);
+  if (!failure && calls.rename(temp.c_str(), file->c_str()) != 0) failure = std::strerror(errno);
   if (failure) {
     ::unlink(temp.c_str());
     return failure;
   }
-  syncDirectory(directoryOf(path));
+  syncDirectory(calls, directoryOf(*file));
   return std::nullopt;
 }
 

@@ -1,36 +1,32 @@
 #ifndef TRADEVANE_GAME_ATOMICFILE_H_
 #define TRADEVANE_GAME_ATOMICFILE_H_
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "game/FileCalls.h"
+
 namespace tradevane {
-
-// The system calls a file replacement goes through, so that a test can make
-// any one of them fail.
-struct FileCalls {
-  int (*mkstemp)(char* pathTemplate);
-  ssize_t (*write)(int fd, const void* data, size_t size);
-  int (*fsync)(int fd);
-  int (*close)(int fd);
-  int (*rename)(const char* from, const char* to);
-};
-
-FileCalls realFileCalls();
 
 // Replaces the file at `path` with `contents` so that a crash at any moment
 // leaves either the old file or the new one, whole: the contents go to a
-// temporary file beside it, which is flushed to disk and renamed over `path`,
-// and then the directory is flushed. The new file gets the permissions of a
-// newly created file under the process's umask.
+// temporary file beside it, which is flushed to disk and renamed over it, and
+// then its directory is flushed. The new file gets the permissions of a newly
+// created file under the process's umask.
+//
+// When `path` is a symbolic link (or a chain of them), the file it leads to is
+// replaced in its own directory and the link stays as it was; a link to a file
+// that does not exist yet creates that file.
 //
 // Returns the system's reason when a step fails; the old file is then left as
 // it was and the temporary file is removed.
 std::optional<std::string> replaceFile(const std::string& path, std::string_view contents,
                                        const FileCalls& calls = realFileCalls());
+
+// The directory a path's file is in: "dir/sub" for "dir/sub/save.txt", "/"
+// for "/save.txt" and "." for a bare name.
+std::string directoryOf(const std::string& path);
 
 }  // namespace tradevane
 

@@ -37,7 +37,8 @@ std::optional<int> Dialogue::readStockSlot() {
 std::optional<double> Dialogue::readAmount() {
   awaitItem();
   double amount = 0;
-  if (in >> amount) return amount;
+  // A negative amount would buy on credit or sell into cash; -0 is zero.
+  if (in >> amount && !(amount < 0)) return amount;
   discardLine();
   return std::nullopt;
 }

@@ -22,9 +22,10 @@ class Dialogue {
   // A stock number from 1 to 23, returned as its slot (0 to 22); nullopt for
   // anything else, after the rest of the line has been discarded.
   std::optional<int> readStockSlot();
-  // An amount: any number the stream can read within the range of a double;
-  // nullopt for text that is not a number or is beyond that range, after the
-  // rest of the line has been discarded.
+  // An amount of shares: any number from zero up that the stream can read
+  // within the range of a double; nullopt for a negative number and for text
+  // that is not a number or is beyond that range, after the rest of the line
+  // has been discarded.
   std::optional<double> readAmount();
 
   std::istream& in;

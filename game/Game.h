@@ -4,7 +4,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "game/AtomicFile.h"
+#include "game/FileCalls.h"
 #include "game/OpeningMarket.h"
 #include "portfolio/Portfolio.h"
 

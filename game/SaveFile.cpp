@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
+#include <sstream>
 
 #include "game/AtomicFile.h"
+#include "game/FileText.h"
 
 namespace tradevane {
 namespace {
@@ -156,7 +157,7 @@ void applySavedGame(const SavedGame& saved, Game& game) {
 
 bool saveGame(const Game& game, std::ostream& out) {
   if (const auto failure = replaceFile(game.saveFile, saveFileText(game), game.fileCalls)) {
-    out << "Save failed: " << *failure << std::endl;
+    out << "Save failed: " << game.saveFile << ": " << *failure << std::endl;
     return false;
   }
   out << "Saved.\n";
@@ -164,11 +165,18 @@ bool saveGame(const Game& game, std::ostream& out) {
 }
 
 void loadGame(Game& game, std::ostream& out) {
-  std::ifstream load(game.saveFile);
-  if (!load.is_open()) {
-    out << "No saveData found Starting a New Game\n";
-    return;
+  const FileText file = readFileText(game.saveFile, game.fileCalls);
+  switch (file.status) {
+    case FileText::Status::kMissing:
+      out << "No saveData found Starting a New Game\n";
+      return;
+    case FileText::Status::kUnreadable:
+      out << "Save file could not be read (" << file.reason << "), Starting a New Game\n";
+      return;
+    case FileText::Status::kRead:
+      break;
   }
+  std::istringstream load(file.text);
   const ParsedSave parsed = parseSaveFile(load);
   if (!parsed.game) {
     out << "Save file damaged at line " << parsed.badLine << ", Starting a New Game\n";

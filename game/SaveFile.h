@@ -58,14 +58,16 @@ ParsedSave parseSaveFile(std::istream& file);
 // its industry kind and its recorded change.
 void applySavedGame(const SavedGame& saved, Game& game);
 
-// Save&Exit: writes the game over the save file and "Saved.\n". When the file
-// cannot be written, writes "Save failed: " and the reason, leaves any earlier
+// Save&Exit: writes the game over the save file (through a symbolic link to
+// the file it leads to) and "Saved.\n". When the file cannot be written,
+// writes "Save failed: ", the file's name and the reason, leaves any earlier
 // save as it was, and returns false so the game goes on.
 bool saveGame(const Game& game, std::ostream& out);
 
 // Continue Game: loads the save file into the game's account, day and stocks.
-// A file that cannot be opened or is damaged loads nothing, with a message,
-// and the new game stands. Each stock keeps its industry kind and its change.
+// A file that is missing, cannot be read or is damaged loads nothing, with a
+// message saying which, and the new game stands. Each stock keeps its
+// industry kind and its change.
 void loadGame(Game& game, std::ostream& out);
 
 }  // namespace tradevane

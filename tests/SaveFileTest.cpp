@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <typeinfo>
@@ -269,6 +272,8 @@ TEST_F(SaveFileTest, ADamagedFileLoadsNothingAndNamesItsFirstBadLine) {
       {with(6, "-2147483649.5"), 6},
       {with(6, "nan"), 6},
       {with(6, "1e10"), 6},
+      {with(6, "abc"), 6},
+      {with(13, ""), 13},
       {with(7, "."), 7},
       {with(8, "-"), 8},
       {with(9, "e5"), 9},
@@ -320,16 +325,216 @@ TEST_F(SaveFileTest, ADamagedFileGoesOnAsANewGame) {
 }
 
 TEST_F(SaveFileTest, SavingReplacesTheWholeFileWithTheUsualPermissions) {
-  std::vector<std::string> old = splitLines(newGameText());
-  old.resize(200, "an old line");
-  writeFile(savePath(), joinLines(old));
-  const mode_t before = ::umask(027);
-  play("2\n6\n");
-  ::umask(before);
-  EXPECT_EQ(splitLines(readFile(savePath())).size(), 163u);
-  struct stat status {};
-  ASSERT_EQ(::stat(savePath().c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0640u);
+  const struct { mode_t umask, mode; } cases[] = {{027, 0640}, {077, 0600}, {002, 0664}};
+  for (const auto& c : cases) {
+    std::vector<std::string> old = splitLines(newGameText());
+    old.resize(200, "an old line");
+    writeFile(savePath(), joinLines(old));
+    ::chmod(savePath().c_str(), 0600);
+    const mode_t before = ::umask(c.umask);
+    const bool saved = saveGame(game, out);
+    ::umask(before);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(readFile(savePath()), saveFileText(game));
+    struct stat status {};
+    ASSERT_EQ(::stat(savePath().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, c.mode) << "umask " << c.umask;
+  }
+}
+
+// Works in a directory of the test's own for as long as it lives.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& dir)
+      : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDirectory() { std::filesystem::current_path(before_); }
+  InDirectory(const InDirectory&) = delete;
+  InDirectory& operator=(const InDirectory&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
+// The real calls, logging what is done to which file: "rename to <path>",
+// "open <path>", and "fsync" and "close" with the path of the descriptor.
+struct CallLog {
+  std::vector<std::string> events;
+  std::map<int, std::string> paths;
+
+  FileCalls calls() {
+    FileCalls logged = realFileCalls();
+    const FileCalls real = realFileCalls();
+    logged.open = [this, real](const char* path, int flags) {
+      const int fd = real.open(path, flags);
+      paths[fd] = path;
+      events.push_back(std::string("open ") + path);
+      return fd;
+    };
+    logged.mkstemp = [this, real](char* pathTemplate) {
+      const int fd = real.mkstemp(pathTemplate);
+      paths[fd] = "the temporary file";
+      return fd;
+    };
+    logged.fsync = [this, real](int fd) {
+      events.push_back("fsync " + paths[fd]);
+      return real.fsync(fd);
+    };
+    logged.close = [this, real](int fd) {
+      events.push_back("close " + paths[fd]);
+      return real.close(fd);
+    };
+    logged.rename = [this, real](const char* from, const char* to) {
+      events.push_back(std::string("rename to ") + to);
+      return real.rename(from, to);
+    };
+    return logged;
+  }
+};
+
+TEST_F(SaveFileTest, TheFileIsFlushedThenRenamedThenItsDirectoryIsFlushed) {
+  const InDirectory inDir(dir.path());
+  std::filesystem::create_directories("dir/sub");
+  std::filesystem::create_directory("elsewhere");
+  std::filesystem::create_symlink("elsewhere/target.txt", "link.txt");
+  const std::string absolute = (dir.path() / "abs.txt").string();
+  const struct {
+    std::string path, file, directory;
+  } cases[] = {
+      {"save.txt", "save.txt", "."},
+      {"dir/sub/save.txt", "dir/sub/save.txt", "dir/sub"},
+      {absolute, absolute, dir.path().string()},
+      {"link.txt", "elsewhere/target.txt", "elsewhere"},
+  };
+  for (const auto& c : cases) {
+    CallLog log;
+    game.saveFile = c.path;
+    game.fileCalls = log.calls();
+    ASSERT_TRUE(saveGame(game, out)) << c.path;
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"fsync the temporary file", "close the temporary file",
+                                        "rename to " + c.file, "open " + c.directory,
+                                        "fsync " + c.directory, "close " + c.directory}))
+        << c.path;
+    EXPECT_EQ(readFile(c.file), saveFileText(game)) << c.path;
+  }
+}
+
+TEST_F(SaveFileTest, ShortInterruptedAndStalledWrites) {
+  const auto interruptedEveryOtherCall = [calls = std::make_shared<int>(0)](
+                                             int fd, const void* data, size_t size) -> ssize_t {
+    if ((*calls)++ % 2 == 0) return errno = EINTR, -1;
+    return ::write(fd, data, size);
+  };
+  const struct {
+    const char* name;
+    std::function<ssize_t(int, const void*, size_t)> write;
+    int error;  // 0 when the save goes through
+  } cases[] = {
+      {"one byte at a time", [](int fd, const void* data, size_t) { return ::write(fd, data, 1); },
+       0},
+      {"interrupted", interruptedEveryOtherCall, 0},
+      {"no progress", [](int, const void*, size_t) -> ssize_t { return 0; }, EIO},
+  };
+  for (const auto& c : cases) {
+    const std::string old = "an earlier save\n";
+    writeFile(savePath(), old);
+    game.fileCalls.write = c.write;
+    std::ostringstream output;
+    EXPECT_EQ(saveGame(game, output), c.error == 0) << c.name;
+    if (c.error == 0) {
+      EXPECT_EQ(output.str(), "Saved.\n") << c.name;
+      EXPECT_EQ(readFile(savePath()), saveFileText(game)) << c.name;
+    } else {
+      EXPECT_EQ(output.str(),
+                "Save failed: " + game.saveFile + ": " + std::strerror(c.error) + "\n")
+          << c.name;
+      EXPECT_EQ(readFile(savePath()), old) << c.name;
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << c.name;
+  }
+}
+
+TEST_F(SaveFileTest, SavingThroughASymbolicLinkUpdatesItsTargetAndKeepsTheLink) {
+  const std::filesystem::path synced = dir.path() / "synced";
+  std::filesystem::create_directory(synced);
+  const std::filesystem::path target = synced / "game.txt";
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> links;  // link, to
+  } cases[] = {
+      {"absolute", {{savePath(), target}}},
+      {"relative", {{savePath(), "synced/game.txt"}}},
+      {"chain", {{savePath(), "middle"}, {dir.path() / "middle", "synced/../synced/game.txt"}}},
+  };
+  for (const bool targetExists : {true, false}) {
+    for (const auto& c : cases) {
+      const std::string what = std::string(c.name) + (targetExists ? "" : " to nothing yet");
+      std::filesystem::remove(target);
+      if (targetExists) writeFile(target, "an earlier save\n");
+      for (const auto& [link, to] : c.links) std::filesystem::create_symlink(to, link);
+      EXPECT_TRUE(saveGame(game, out)) << what;
+      EXPECT_EQ(readFile(target), saveFileText(game)) << what;
+      for (const auto& [link, to] : c.links) {
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << what;
+        EXPECT_EQ(std::filesystem::read_symlink(link), to) << what;
+        std::filesystem::remove(link);
+      }
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(synced), {}), 1) << what;
+    }
+  }
+}
+
+TEST_F(SaveFileTest, ALinkThatLeadsToItselfFailsTheSave) {
+  std::filesystem::create_symlink(savePath().filename(), savePath());
+  std::ostringstream output;
+  EXPECT_FALSE(saveGame(game, output));
+  EXPECT_EQ(output.str(), "Save failed: " + game.saveFile + ": " + std::strerror(ELOOP) + "\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(savePath()));
+}
+
+TEST_F(SaveFileTest, ASaveFileThatCannotBeReadStartsANewGameSayingWhy) {
+  game.player.setCash(5);  // what the saved text holds, were it read
+  const std::string saved = saveFileText(game);
+  const auto couldNotRead = [](const std::string& reason) {
+    return "Save file could not be read (" + reason + "), Starting a New Game\n";
+  };
+  const struct {
+    const char* name;
+    std::function<void(Game&)> setUp;
+    std::string message;
+  } cases[] = {
+      {"a folder", [](Game& g) { std::filesystem::create_directory(g.saveFile); },
+       couldNotRead(std::strerror(EISDIR))},
+      {"a pipe nobody writes to", [](Game& g) { ::mkfifo(g.saveFile.c_str(), 0600); },
+       couldNotRead("not a regular file")},
+      {"no permission",
+       [&saved](Game& g) {
+         writeFile(g.saveFile, saved);
+         g.fileCalls.open = [](const char*, int) { return errno = EACCES, -1; };
+       },
+       couldNotRead(std::strerror(EACCES))},
+      {"an I/O error",
+       [&saved](Game& g) {
+         writeFile(g.saveFile, saved);
+         g.fileCalls.read = [](int, void*, size_t) -> ssize_t { return errno = EIO, -1; };
+       },
+       couldNotRead(std::strerror(EIO))},
+      {"a link to nothing",
+       [](Game& g) { std::filesystem::create_symlink("nothing-here", g.saveFile); },
+       "No saveData found Starting a New Game\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(savePath());
+    std::ostringstream sink;
+    Game loaded = anotherGame(sink);
+    c.setUp(loaded);
+    std::ostringstream messages;
+    loadGame(loaded, messages);
+    EXPECT_EQ(messages.str(), c.message) << c.name;
+    EXPECT_EQ(saveFileText(loaded), newGameText()) << c.name;
+  }
 }
 
 // Each of these fails its step with "No space left on device".
@@ -338,10 +543,6 @@ ssize_t failWrite(int, const void*, size_t) { return errno = ENOSPC, -1; }
 int failFsync(int) { return errno = ENOSPC, -1; }
 int failClose(int fd) { return ::close(fd), errno = ENOSPC, -1; }
 int failRename(const char*, const char*) { return errno = ENOSPC, -1; }
-// Writes a few bytes at a time, as a busy pipe or disk may.
-ssize_t shortWrite(int fd, const void* data, size_t size) {
-  return ::write(fd, data, size < 7 ? size : 7);
-}
 
 TEST_F(SaveFileTest, AFailedSaveKeepsTheOldFileAndTheGameGoesOn) {
   const struct {
@@ -362,9 +563,10 @@ TEST_F(SaveFileTest, AFailedSaveKeepsTheOldFileAndTheGameGoesOn) {
     step.breakStep(failing.fileCalls);
     std::istringstream in("1\n6\n6\n");
     tradevane::play(failing, in, output);
+    const std::string failed =
+        "Save failed: " + game.saveFile + ": " + std::strerror(ENOSPC) + "\n";
     EXPECT_EQ(output.str(),
-              std::string(kTitle) + menu(1) + "Save failed: " + std::strerror(ENOSPC) + "\n" +
-                  menu(1) + "Save failed: " + std::strerror(ENOSPC) + "\n" + menu(1) + kEndOfInput)
+              std::string(kTitle) + menu(1) + failed + menu(1) + failed + menu(1) + kEndOfInput)
         << step.step;
     EXPECT_EQ(readFile(savePath()), old) << step.step;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1)
@@ -377,17 +579,11 @@ TEST_F(SaveFileTest, AFailedSaveKeepsTheOldFileAndTheGameGoesOn) {
   }
 }
 
-TEST_F(SaveFileTest, ShortWritesStillSaveTheWholeFile) {
-  game.fileCalls.write = shortWrite;
-  EXPECT_EQ(play("1\n6\n"), std::string(kTitle) + menu(1) + "Saved.\n");
-  EXPECT_EQ(readFile(savePath()), saveFileText(game));
-}
-
 TEST_F(SaveFileTest, ADirectoryInTheFilesPlaceIsReported) {
   std::filesystem::create_directory(savePath());
   const std::string output = play("1\n6\n");
-  EXPECT_EQ(output, std::string(kTitle) + menu(1) + "Save failed: " + std::strerror(EISDIR) + "\n" +
-                        menu(1) + kEndOfInput);
+  EXPECT_EQ(output, std::string(kTitle) + menu(1) + "Save failed: " + game.saveFile + ": " +
+                        std::strerror(EISDIR) + "\n" + menu(1) + kEndOfInput);
   EXPECT_TRUE(std::filesystem::is_directory(savePath()));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }

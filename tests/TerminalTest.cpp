@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 
 #include "tests/Session.h"
 
@@ -59,14 +60,16 @@ class Terminal {
 
   // The exit status once the game has ended; -1 if it did not end in time.
   int exitStatus() {
-    for (int tries = 0; tries < 1000; ++tries) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
       int status = 0;
       const pid_t done = ::waitpid(pid_, &status, WNOHANG);
       if (done == pid_) {
         exited_ = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
-      readSome();
+      // Once the terminal is closed, reading returns at once: wait a little.
+      if (!readSome()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return -1;
   }

@@ -109,21 +109,30 @@ TEST_F(TradeScreensTest, SellingMoreThanHeldIsRefused) {
 TEST_F(TradeScreensTest, AmountsAreTradedAsTyped) {
   const struct {
     const char* amount;
-    double holding, cash, change;
+    double holding, cash;
   } cases[] = {
-      {"2.5", 2.5, 100000 - 2.5 * 999, 2.5},
-      {"0", 0, 100000, 0},
-      // The account accepts it, but a holding of -4 is not above -1 and is not stored.
-      {"-4", 0, 100000 + 4 * 999, -4},
-      {"1e2", 100, 100000 - 100 * 999, 100},
+      {"2.5", 2.5, 100000 - 2.5 * 999},
+      // A purchase of nothing is still a purchase: it moves the whole market.
+      {"0", 0, 100000},
+      {"-0", 0, 100000},
+      {"1e2", 100, 100000 - 100 * 999},
   };
   for (const auto& c : cases) {
-    Game fresh = anotherGame(out);
+    std::ostringstream output;
+    Game fresh = anotherGame(output);
+    std::srand(kSeed);
     std::istringstream in(std::string("1\n2\n1\n") + c.amount + "\n6\n");
-    tradevane::play(fresh, in, out);
+    tradevane::play(fresh, in, output);
+    EXPECT_NE(output.str().find("Set the trade amount:\nTransition was succeed\n"),
+              std::string::npos)
+        << c.amount;
     EXPECT_EQ(fresh.stocks[0]->getOwned(), c.holding) << c.amount;
     EXPECT_EQ(fresh.player.getCash(), c.cash) << c.amount;
-    EXPECT_EQ(fresh.stocks[0]->getChange(), c.change) << c.amount;
+    EXPECT_EQ(fresh.stocks[0]->getChange(), c.holding) << c.amount;
+    ExpectedMarket expected(kSeed);
+    expected.fromSecondStock();
+    expected.wholeMarket();
+    expectMarket(fresh, expected);
   }
 }
 
@@ -146,7 +155,8 @@ TEST_F(TradeScreensTest, BadInputTradesNothingMovesNothingAndDiscardsItsLine) {
     cases.push_back({std::string(number) + " 5\n",
                      "Select the Stock:\nInvalid stock number, choose 1 to 23\n",
                      "Select the Stock:Invalid stock number, choose 1 to 23\n"});
-  for (const char* amount : {"abc", "-", "1e999", "-1e999", ".", "e5"}) {
+  // A negative amount would buy on credit or sell into cash.
+  for (const char* amount : {"abc", "-", "1e999", "-1e999", ".", "e5", "-4", "-0.5", "-1e-300"}) {
     const std::string tail = "Set the trade amount:\nInvalid trade amount\n";
     cases.push_back({"7\n" + std::string(amount) + " 5\n", tail, tail});
   }

@@ -1,0 +1,50 @@
+#include "game/FileText.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tradevane {
+namespace {
+
+FileText unreadable(int error) { return {FileText::Status::kUnreadable, "", std::strerror(error)}; }
+
+}  // namespace
+
+FileText readFileText(const std::string& path, const FileCalls& calls) {
+  // Non-blocking, so that opening a pipe does not wait for a writer.
+  const int fd = calls.open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return {};
+    return unreadable(errno);
+  }
+  FileText file;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    file = unreadable(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    file = unreadable(EISDIR);
+  } else if (!S_ISREG(status.st_mode)) {
+    file = {FileText::Status::kUnreadable, "", "not a regular file"};
+  } else {
+    file.status = FileText::Status::kRead;
+    char buffer[65536];
+    while (file.status == FileText::Status::kRead) {
+      const ssize_t got = calls.read(fd, buffer, sizeof buffer);
+      if (got == 0) break;
+      if (got < 0) {
+        if (errno != EINTR) file = unreadable(errno);
+      } else if (file.text.size() + static_cast<std::size_t>(got) > kLargestFileText) {
+        file = unreadable(EFBIG);
+      } else {
+        file.text.append(buffer, static_cast<std::size_t>(got));
+      }
+    }
+  }
+  calls.close(fd);
+  return file;
+}
+
+}  // namespace tradevane
