@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -44,6 +45,24 @@ TEST(IndustryKindsTest, EveryRollGivesItsTableMovePlusTheBaseMove) {
       EXPECT_EQ(stock->stockChange(), expected + 1.0) << kind.name << " roll " << roll;
       EXPECT_EQ(stock->getDay_changePer(), expected) << kind.name << " roll " << roll;
     }
+  }
+}
+
+TEST(IndustryKindsTest, DailyMovesSpanTheRangesThePlayerIsTold) {
+  // With no large trade the base move is 1, so each range is the table's
+  // shifted up by one: these are the figures the README gives.
+  const struct { double lowest, highest; } ranges[] = {{-4, 6}, {-29, 31}, {-9, 11}, {-4, 6}};
+  for (const auto& kind : kKinds) {
+    const std::unique_ptr<Stock> stock = kind.make(1000, 0);
+    double lowest = 1e9, highest = -1e9;
+    for (int roll = 1; roll <= 100; ++roll) {
+      std::srand(seedForRoll(roll));
+      const double move = stock->stockChange();
+      lowest = std::min(lowest, move);
+      highest = std::max(highest, move);
+    }
+    EXPECT_EQ(lowest, ranges[kind.industry].lowest) << kind.name;
+    EXPECT_EQ(highest, ranges[kind.industry].highest) << kind.name;
   }
 }
 
