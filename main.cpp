@@ -1,9 +1,8 @@
 #include <iostream>
 
-#include "game/Game.h"
+#include "cli/Main.h"
 
-int main() {
+int main(int argc, char* argv[]) {
   std::ios::sync_with_stdio(false);
-  tradevane::Game game(std::cout);
-  return tradevane::play(game, std::cin, std::cout);
+  return tradevane::runProgram(argc, argv);
 }

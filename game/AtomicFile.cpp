@@ -31,7 +31,7 @@ std::optional<std::string> followLinks(std::string path) {
     target.resize(static_cast<std::size_t>(length));
     // A relative target is relative to the directory that holds the link.
     if (!target.empty() && target.front() != '/' && path.find('/') != std::string::npos)
-      target = directoryOf(path) + "/" + target;
+      target.insert(0, directoryOf(path) + '/');
     path = std::move(target);
   }
   errno = ELOOP;

@@ -5,7 +5,7 @@
 BankStocks::BankStocks(std::string ind, std::string name, double total, double own, double day_c,
                        double val, double share)
     : Stock(std::move(ind), std::move(name), own, total, day_c, val, share) {
-  seedFromClock();
+  reseed();
 }
 
 double BankStocks::stockChange() {

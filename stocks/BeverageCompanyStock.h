@@ -5,12 +5,14 @@
 
 #include "stocks/Stock.h"
 
-// A company of the Beverage industry: small daily moves, at most five percent.
+// A company of the Beverage industry: small daily moves, -4 to +6 percent with
+// the base move of 1.
 class BeverageCompanyStock : public Stock {
  public:
   // The share count comes before the holding here, the reverse of Stock's
   // constructor; each value still reaches the field of its own meaning. Reseeds
-  // the C library generator from the clock once the Stock part is built.
+  // the C library generator (from the clock, or the fixed seed) once the Stock
+  // part is built.
   BeverageCompanyStock(std::string ind, std::string name, double total, double own, double day_c,
                        double val, double share);
 

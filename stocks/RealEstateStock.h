@@ -11,7 +11,8 @@ class RealEstateStock : public Stock {
  public:
   // The share count comes before the holding here, the reverse of Stock's
   // constructor; each value still reaches the field of its own meaning. Reseeds
-  // the C library generator from the clock once the Stock part is built.
+  // the C library generator (from the clock, or the fixed seed) once the Stock
+  // part is built.
   RealEstateStock(std::string ind, std::string name, double total, double own, double day_c,
                   double val, double share);
 

@@ -51,7 +51,15 @@ double Stock::rollDailyMove(const MoveTable& moves) {
   return getDay_changePer() + base;
 }
 
-void Stock::seedFromClock() { std::srand(static_cast<unsigned>(std::time(nullptr))); }
+namespace {
+std::optional<unsigned> fixedSeed;
+}  // namespace
+
+void Stock::fixSeed(std::optional<unsigned> seed) { fixedSeed = seed; }
+
+void Stock::reseed() {
+  std::srand(fixedSeed ? *fixedSeed : static_cast<unsigned>(std::time(nullptr)));
+}
 
 std::string Stock::getIndustry() const { return industry; }
 std::string Stock::getName() const { return name; }

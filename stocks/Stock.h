@@ -2,6 +2,7 @@
 #define TRADEVANE_STOCKS_STOCK_H_
 
 #include <array>
+#include <optional>
 #include <string>
 
 // One listed company: its industry, name, share price, shares in issue, share
@@ -45,6 +46,10 @@ class Stock {
   void setShare(double share);
   double getShare() const;
 
+  // Makes every later reseed use `seed` instead of the clock, so that the same
+  // keys replay the same game; nullopt goes back to the clock.
+  static void fixSeed(std::optional<unsigned> seed);
+
  protected:
   // Moves in percent for the eleven ranges of a roll from 1 to 100:
   // 1-10, 11-20, 21-40, 41-60, 61-65, 66-70, 71-72, 73-75, 76-85, 86-95, 96-100.
@@ -53,8 +58,9 @@ class Stock {
   // Draws one roll from rand(), stores the table move of its range as
   // day_changePer and returns that move plus the base move.
   double rollDailyMove(const MoveTable& moves);
-  // Reseeds the C library generator from the calendar clock, in whole seconds.
-  static void seedFromClock();
+  // Reseeds the C library generator from the calendar clock, in whole seconds,
+  // or from the seed that fixSeed set.
+  static void reseed();
 
  private:
   std::string industry;

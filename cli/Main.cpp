@@ -1,0 +1,60 @@
+#include "cli/Main.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+#include <ostream>
+
+#include "cli/Options.h"
+#include "cli/OutputFile.h"
+#include "game/Game.h"
+#include "stocks/Stock.h"
+
+namespace tradevane {
+namespace {
+
+constexpr int kOutputFailed = 1;
+constexpr int kMisused = 2;
+
+// Writes `text` to standard output; the exit status that it earns.
+int writeAndEnd(const std::string& text) {
+  OutputFile file(STDOUT_FILENO);
+  std::ostream out(&file);
+  out << text << std::flush;
+  if (file.error() == 0) return 0;
+  std::cerr << "tradevane: standard output: " << std::strerror(file.error()) << std::endl;
+  return kOutputFailed;
+}
+
+}  // namespace
+
+int runProgram(int argc, char* argv[]) {
+  const CommandLine line = parseCommandLine(argc, argv);
+  switch (line.action) {
+    case CommandLine::Action::kHelp:
+      return writeAndEnd(usageText());
+    case CommandLine::Action::kVersion:
+      return writeAndEnd(versionText());
+    case CommandLine::Action::kMisuse:
+      std::cerr << "tradevane: " << line.problem << "\nTry 'tradevane --help'." << std::endl;
+      return kMisused;
+    case CommandLine::Action::kPlay:
+      break;
+  }
+
+  Stock::fixSeed(line.options.seed);
+  OutputFile file(STDOUT_FILENO);
+  std::ostream out(&file);
+  Game game(out);
+  game.saveFile = line.options.saveFile;
+  const int status = play(game, std::cin, out);
+  out.flush();
+  if (file.error() != 0) {
+    std::cerr << "tradevane: standard output: " << std::strerror(file.error()) << std::endl;
+    return kOutputFailed;
+  }
+  return status;
+}
+
+}  // namespace tradevane

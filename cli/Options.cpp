@@ -1,0 +1,111 @@
+#include "cli/Options.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+namespace tradevane {
+namespace {
+
+// "+" stops at the first operand rather than moving it to the end, so the
+// argument being parsed is always the one at optind; ":" makes getopt_long
+// tell a missing argument (':') from an unknown option ('?'). It prints
+// nothing itself while opterr is 0.
+constexpr const char* kShortOptions = "+:hVf:";
+constexpr int kSeed = 256;  // a long option with no short form
+
+constexpr option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"save-file", required_argument, nullptr, 'f'},
+    {"seed", required_argument, nullptr, kSeed},
+    {nullptr, 0, nullptr, 0},
+};
+
+// An unsigned 32-bit decimal: digits only, no sign, no blanks.
+std::optional<unsigned> parseSeed(std::string_view text) {
+  std::uint32_t seed = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, seed);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return seed;
+}
+
+// The name of an option as it was typed: "--name" for a long one, "-x" for a
+// short one.
+std::string optionName(int shortOption, const char* typed) {
+  const std::string_view arg = typed == nullptr ? "" : typed;
+  if (arg.starts_with("--")) return std::string(arg.substr(0, arg.find('=')));
+  return std::string("-") + static_cast<char>(shortOption);
+}
+
+CommandLine misuse(std::string problem) {
+  CommandLine line;
+  line.action = CommandLine::Action::kMisuse;
+  line.problem = std::move(problem);
+  return line;
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, char* argv[]) {
+  CommandLine line;
+  opterr = 0;
+  optind = 0;  // a full reset, so that the parse can run more than once
+  for (;;) {
+    const int previous = optind == 0 ? 1 : optind;
+    const int option = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+    if (option == -1) break;
+    const char* typed = previous < argc ? argv[previous] : nullptr;
+    switch (option) {
+      case 'h':
+        line.action = CommandLine::Action::kHelp;
+        break;
+      case 'V':
+        if (line.action != CommandLine::Action::kHelp) line.action = CommandLine::Action::kVersion;
+        break;
+      case 'f':
+        if (*optarg == '\0') return misuse("the save file name is empty");
+        line.options.saveFile = optarg;
+        break;
+      case kSeed: {
+        const std::optional<unsigned> seed = parseSeed(optarg);
+        if (!seed)
+          return misuse(std::string("invalid seed '") + optarg +
+                        "': give a whole number from 0 to 4294967295");
+        line.options.seed = seed;
+        break;
+      }
+      case ':':
+        return misuse("option '" + optionName(optopt, typed) + "' needs an argument");
+      default:  // '?'
+        if (optopt != 0 && typed != nullptr && std::string_view(typed).starts_with("--"))
+          return misuse("option '" + optionName(optopt, typed) + "' takes no argument");
+        if (optopt != 0) return misuse("unknown option '" + optionName(optopt, typed) + "'");
+        return misuse("unknown or ambiguous option '" + optionName(0, typed) + "'");
+    }
+  }
+  if (optind < argc) return misuse(std::string("unexpected argument '") + argv[optind] + "'");
+  return line;
+}
+
+std::string usageText() {
+  return "Usage: tradevane [OPTION]...\n"
+         "A stock trading game for the text console.\n"
+         "\n"
+         "  -f, --save-file=FILE  keep the game in FILE (default: Tradevane-Save.txt in the\n"
+         "                        working directory)\n"
+         "      --seed=N          use N (0 to 4294967295) instead of the clock to seed the\n"
+         "                        market's moves, so the same keys replay the same game\n"
+         "  -h, --help            show this help and exit\n"
+         "  -V, --version         show the version and exit\n"
+         "\n"
+         "Exit status: 0 when the game ends, 1 when its output could not be written,\n"
+         "2 when the command line is wrong.\n";
+}
+
+std::string versionText() { return "tradevane " TRADEVANE_VERSION "\n"; }
+
+}  // namespace tradevane

@@ -1,0 +1,39 @@
+#ifndef TRADEVANE_CLI_OPTIONS_H_
+#define TRADEVANE_CLI_OPTIONS_H_
+
+#include <optional>
+#include <string>
+
+namespace tradevane {
+
+// What the command line asks of a game.
+struct Options {
+  // Read by Continue Game and written by Save&Exit.
+  std::string saveFile = "Tradevane-Save.txt";
+  // Used by every reseed of the generator instead of the clock.
+  std::optional<unsigned> seed;
+};
+
+struct CommandLine {
+  enum class Action {
+    kPlay,
+    kHelp,     // -h, --help
+    kVersion,  // -V, --version
+    kMisuse,   // `problem` names what is wrong
+  };
+  Action action = Action::kPlay;
+  Options options;
+  std::string problem;
+};
+
+// Parses the arguments with getopt_long. The first problem found (an unknown
+// option, a missing or malformed argument, a stray operand) ends the parse.
+CommandLine parseCommandLine(int argc, char* argv[]);
+
+// The text of --help and of --version.
+std::string usageText();
+std::string versionText();
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_CLI_OPTIONS_H_

@@ -1,0 +1,40 @@
+#include "cli/OutputFile.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tradevane {
+
+OutputFile::OutputFile(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+OutputFile::~OutputFile() { drain(); }
+
+bool OutputFile::drain() {
+  const char* next = pbase();
+  while (next < pptr()) {
+    const ssize_t written = ::write(fd_, next, static_cast<std::size_t>(pptr() - next));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (error_ == 0) error_ = written < 0 ? errno : EIO;
+      break;
+    }
+    next += written;
+  }
+  // What could not be written is dropped, so that the game goes on.
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return error_ == 0;
+}
+
+OutputFile::int_type OutputFile::overflow(int_type c) {
+  const bool drained = drain();
+  if (!traits_type::eq_int_type(c, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+  }
+  return drained ? traits_type::not_eof(c) : traits_type::eof();
+}
+
+int OutputFile::sync() { return drain() ? 0 : -1; }
+
+}  // namespace tradevane

@@ -1,0 +1,36 @@
+#ifndef TRADEVANE_CLI_OUTPUTFILE_H_
+#define TRADEVANE_CLI_OUTPUTFILE_H_
+
+#include <array>
+#include <streambuf>
+
+namespace tradevane {
+
+// A stream buffer over a file descriptor that remembers why its first write
+// failed, so that the program can say so when it ends. Each flush is one write
+// call for whatever was buffered (more only when the system takes part of it).
+class OutputFile : public std::streambuf {
+ public:
+  explicit OutputFile(int fd);
+  ~OutputFile() override;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // The errno of the first failed write; 0 while every write has succeeded.
+  int error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  bool drain();
+
+  int fd_;
+  int error_ = 0;
+  std::array<char, 65536> buffer_;
+};
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_CLI_OUTPUTFILE_H_

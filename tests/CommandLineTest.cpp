@@ -1,0 +1,190 @@
+// The built game's command line: its options, their errors, and the exit
+// status when standard output cannot be written.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "stocks/Stock.h"
+#include "tests/Session.h"
+
+namespace tradevane::testing {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string readAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// Runs the game in `dir` with `args`, `input` on standard input and standard
+// output going to `outputFile` (a file in `dir`, read back, unless given).
+Outcome runGame(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                const std::string& input, std::string outputFile = "") {
+  std::ofstream(dir / ".input") << input;
+  const bool ownOutput = outputFile.empty();
+  if (ownOutput) outputFile = (dir / ".out").string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::vector<char*> argv{const_cast<char*>("tradevane")};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const int in = ::open((dir / ".input").c_str(), O_RDONLY);
+    const int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open((dir / ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    ::execv(TRADEVANE_BINARY, argv.data());
+    ::_exit(127);
+  }
+  Outcome run;
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (ownOutput) run.out = readAll(outputFile);
+  run.err = readAll(dir / ".err");
+  return run;
+}
+
+// The files a run left in `dir`, but for the runner's own.
+std::vector<std::string> filesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename().string().front() != '.') names.push_back(entry.path().filename());
+  return names;
+}
+
+TEST(CommandLineTest, OptionsAndTheirErrors) {
+  const std::string usage = "Usage: tradevane [OPTION]...";
+  const std::string version = "tradevane " TRADEVANE_VERSION;
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;  // the first line of each
+  } cases[] = {
+      {{"--help"}, 0, usage, ""},
+      {{"-h"}, 0, usage, ""},
+      {{"--version"}, 0, version, ""},
+      {{"-V"}, 0, version, ""},
+      {{"--vers"}, 0, version, ""},
+      {{"--seed=7", "--help"}, 0, usage, ""},
+      {{"--foo"}, 2, "", "tradevane: unknown or ambiguous option '--foo'"},
+      {{"--s=1"}, 2, "", "tradevane: unknown or ambiguous option '--s'"},
+      {{"-z"}, 2, "", "tradevane: unknown option '-z'"},
+      {{"--help=x"}, 2, "", "tradevane: option '--help' takes no argument"},
+      {{"--seed"}, 2, "", "tradevane: option '--seed' needs an argument"},
+      {{"-f"}, 2, "", "tradevane: option '-f' needs an argument"},
+      {{"--save-file"}, 2, "", "tradevane: option '--save-file' needs an argument"},
+      {{"--save-file="}, 2, "", "tradevane: the save file name is empty"},
+      {{"stray"}, 2, "", "tradevane: unexpected argument 'stray'"},
+      {{"--seed=1", "--", "-V"}, 2, "", "tradevane: unexpected argument '-V'"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string what = ::testing::PrintToString(c.args);
+    const Outcome run = runGame(dir.path(), c.args, "1\n6\n");
+    EXPECT_EQ(run.status, c.status) << what;
+    EXPECT_EQ(firstLine(run.out), c.out) << what;
+    EXPECT_EQ(firstLine(run.err), c.err) << what;
+    if (c.status == 2) {
+      EXPECT_EQ(run.err, c.err + "\nTry 'tradevane --help'.\n") << what;
+    }
+    EXPECT_TRUE(filesIn(dir.path()).empty()) << what << ": nothing is played";
+  }
+}
+
+TEST(CommandLineTest, SeedsThatAreNotAnUnsigned32BitNumberAreRefused) {
+  for (const char* seed : {"abc", "-1", "+1", " 1", "1x", "", "4294967296", "99999999999"}) {
+    TempDir dir;
+    const Outcome run = runGame(dir.path(), {std::string("--seed=") + seed}, "1\n6\n");
+    EXPECT_EQ(run.status, 2) << seed;
+    EXPECT_EQ(firstLine(run.err), std::string("tradevane: invalid seed '") + seed +
+                                      "': give a whole number from 0 to 4294967295")
+        << seed;
+    EXPECT_EQ(run.out, "") << seed;
+  }
+}
+
+TEST(CommandLineTest, ASaveFileElsewhereIsSavedAndContinued) {
+  TempDir dir;
+  std::filesystem::create_directories(dir.path() / "here");
+  std::filesystem::create_directories(dir.path() / "games");
+  const Outcome first =
+      runGame(dir.path() / "here", {"--save-file=../games/second.txt"}, "1\n4\n6\n");
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out,
+            std::string(kTitle) + menu(1) + "\nMove to the next day\n" + menu(2) + "Saved.\n");
+  EXPECT_TRUE(filesIn(dir.path() / "here").empty());
+  const std::string absolute = (dir.path() / "games" / "second.txt").string();
+  const Outcome second = runGame(dir.path(), {"-f", absolute}, "2\n6\n");
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, std::string(kTitle) + menu(2) + "Saved.\n");
+  EXPECT_EQ(filesIn(dir.path() / "games"), std::vector<std::string>{"second.txt"});
+
+  const Outcome failing = runGame(dir.path(), {"-f", "missing/game.txt"}, "1\n6\n");
+  EXPECT_EQ(failing.status, 0);
+  EXPECT_NE(
+      failing.out.find("Save failed: missing/game.txt: " + std::string(std::strerror(ENOENT))),
+      std::string::npos);
+}
+
+TEST(CommandLineTest, TheSameSeedReplaysTheSameGameAtAnyClock) {
+  const std::string keys = "1\n1\nx\n2\n6 3\n4\n2\n20 1e9\n1\nx\n6\n";
+  TempDir dir;
+  const std::time_t before = std::time(nullptr);
+  const Outcome first = runGame(dir.path(), {"--seed=42"}, keys);
+  while (std::time(nullptr) == before) ::usleep(20000);  // the clock moves on
+  const Outcome second = runGame(dir.path(), {"--seed=42"}, keys);
+  const Outcome other = runGame(dir.path(), {"--seed=43"}, keys);
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_NE(first.out, other.out);
+
+  // The seed stands in for the clock at every reseed, so the game in-process
+  // with the same fixed seed writes the same bytes.
+  Stock::fixSeed(42);
+  std::ostringstream out;
+  Game game(out);
+  game.saveFile = (dir.path() / "Tradevane-Save.txt").string();
+  std::istringstream in(keys);
+  tradevane::play(game, in, out);
+  Stock::fixSeed(std::nullopt);
+  EXPECT_EQ(out.str(), first.out);
+}
+
+TEST(CommandLineTest, AnOutputThatCannotBeWrittenEndsWithStatusOne) {
+  TempDir dir;
+  const Outcome full = runGame(dir.path(), {}, "1\n6\n", "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "tradevane: standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
+  std::ifstream save(dir.path() / "Tradevane-Save.txt");
+  int lines = 0;
+  for (std::string line; std::getline(save, line);) ++lines;
+  EXPECT_EQ(lines, 163) << "the save went through all the same";
+
+  const Outcome help = runGame(dir.path(), {"--version"}, "", "/dev/full");
+  EXPECT_EQ(help.status, 1);
+  EXPECT_EQ(firstLine(help.err),
+            "tradevane: standard output: " + std::string(std::strerror(ENOSPC)));
+}
+
+}  // namespace
+}  // namespace tradevane::testing
