@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "console/Console.h"
 #include "game/Game.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "cli/Options.h"
 #include "cli/OutputFile.h"
+#include "console/Console.h"
 #include "game/Game.h"
 #include "stocks/Stock.h"
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "console/Console.h"
 #include "game/Game.h"
 
 namespace {

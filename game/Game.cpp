@@ -1,78 +1,35 @@
 #include "game/Game.h"
 
-#include <istream>
-#include <ostream>
-
-#include "game/Dialogue.h"
-#include "game/MarketScreens.h"
 #include "game/PricePasses.h"
 #include "game/SaveFile.h"
-#include "game/TradeScreens.h"
 
 namespace tradevane {
-namespace {
 
-constexpr double kStartingCash = 100000;
+Game::Game(std::ostream& out) : player(kStartingCash, out), stocks(openingMarket()) {
+  history.restart(stocks);
+}
 
-constexpr const char* kMenu =
-    " (1)Display Stock List\n (2)Purchase Stock\n (3)Sell Stock \n (4)End the day of Trade\n"
-    " (5)View portfolio\n (6)Save&Exit\n\n";
-
-// New Game or Continue Game; other keys are passed over without a word.
-void startUp(Game& game, Dialogue& dialogue) {
-  dialogue.out << "-------TRADEVANE-GAME-------\n(1)New Game\n(2)Continue Game\n";
-  char choice = ' ';
-  while (choice != '1' && choice != '2') choice = dialogue.readKey();
-  if (choice == '2') loadGame(game, dialogue.out);
+void startNewGame(Game& game) {
   openingUpdate(game.stocks);
+  game.history.record(game.stocks);
 }
 
-// Runs the menu until Save&Exit has saved the game.
-void menuLoop(Game& game, Dialogue& dialogue) {
-  std::ostream& out = dialogue.out;
-  bool saved = false;
-  while (!saved) {
-    out << "\nDAY " << game.day << std::endl;
-    out << kMenu << "Select from the options:";
-    switch (dialogue.readKey()) {
-      case '1':
-        showStockList(game.stocks, dialogue);
-        break;
-      case '2':
-        buyScreen(game.stocks, game.player, dialogue);
-        break;
-      case '3':
-        sellScreen(game.stocks, game.player, dialogue);
-        break;
-      case '4':
-        advanceDay(game.stocks, game.day, out);
-        break;
-      case '5':
-        showPortfolio(game.stocks, game.player, out);
-        break;
-      case '6':
-        saved = saveGame(game, out);
-        break;
-      default:
-        break;
-    }
-  }
+LoadOutcome continueGame(Game& game) {
+  const LoadOutcome outcome = readSaveFile(game);
+  openingUpdate(game.stocks);
+  game.history.record(game.stocks);
+  return outcome;
 }
 
-}  // namespace
+void endDay(Game& game) {
+  advanceDay(game.stocks, game.day);
+  game.history.record(game.stocks);
+}
 
-Game::Game(std::ostream& out) : player(kStartingCash, out), stocks(openingMarket()) {}
-
-int play(Game& game, std::istream& in, std::ostream& out) {
-  Dialogue dialogue(in, out);
-  try {
-    startUp(game, dialogue);
-    menuLoop(game, dialogue);
-  } catch (const EndOfInput&) {
-    out << "\nEnd of input: the game was not saved.\n";
-  }
-  out.flush();
-  return 0;
+double netWorth(const Game& game) {
+  double worth = game.player.getCash();
+  for (const auto& stock : game.stocks) worth += stock->getOwned() * stock->getvalue();
+  return worth;
 }
 
 }  // namespace tradevane

@@ -6,29 +6,49 @@
 
 #include "game/FileCalls.h"
 #include "game/OpeningMarket.h"
+#include "game/PriceHistory.h"
 #include "portfolio/Portfolio.h"
 
 namespace tradevane {
 
-// Everything a game holds for the whole run.
+// Every game starts with this much cash and no shares.
+inline constexpr double kStartingCash = 100000;
+
+// Everything a game holds for the whole run. Every front end plays it through
+// the operations below, in Trades.h and in SaveFile.h, so that the rules run
+// in one place.
 struct Game {
   // A new game: 100000 in cash, the opening market, day 1. The account writes
-  // its trade outcomes to `out`, the stream the dialogue writes to.
+  // its trade outcomes to `out`.
   explicit Game(std::ostream& out);
 
   Portfolio player;
   Market stocks;
   int day = 1;
+  // Each company's prices, added to by every pass that moves the market.
+  PriceHistory history;
   // The save file, resolved against the working directory.
   std::string saveFile = "Tradevane-Save.txt";
-  // The system calls a save goes through; tests put failing ones in.
+  // The system calls that reading and writing the save go through; tests put
+  // failing ones in.
   FileCalls fileCalls = realFileCalls();
 };
 
-// Plays the game on `in` and `out`: the New/Continue prompt, the opening price
-// update and the menu loop, until Save&Exit succeeds or the input ends.
-// Returns the process's exit status, 0.
-int play(Game& game, std::istream& in, std::ostream& out);
+struct LoadOutcome;
+
+// New Game: the opening update moves stocks 2 to 23 once.
+void startNewGame(Game& game);
+
+// Continue Game: loads the save file when it can, and then, loaded or not,
+// the opening update moves stocks 2 to 23 once. Says what the load found.
+LoadOutcome continueGame(Game& game);
+
+// End the day of trade: stocks 2 to 23 move and the day counts up (held at
+// the largest int).
+void endDay(Game& game);
+
+// The player's net worth: the cash and every holding at its current price.
+double netWorth(const Game& game);
 
 }  // namespace tradevane
 

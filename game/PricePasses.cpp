@@ -1,7 +1,6 @@
 #include "game/PricePasses.h"
 
 #include <climits>
-#include <ostream>
 
 namespace tradevane {
 namespace {
@@ -24,10 +23,9 @@ void rollAndRepriceFromSecondStock(Market& stocks) {
 
 void openingUpdate(Market& stocks) { rollAndRepriceFromSecondStock(stocks); }
 
-void advanceDay(Market& stocks, int& day, std::ostream& out) {
+void advanceDay(Market& stocks, int& day) {
   rollAndRepriceFromSecondStock(stocks);
   if (day < INT_MAX) day = day + 1;
-  out << "\nMove to the next day\n";
 }
 
 void rerollAndReprice(Market& stocks) {

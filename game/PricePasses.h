@@ -1,8 +1,6 @@
 #ifndef TRADEVANE_GAME_PRICEPASSES_H_
 #define TRADEVANE_GAME_PRICEPASSES_H_
 
-#include <iosfwd>
-
 #include "game/OpeningMarket.h"
 
 namespace tradevane {
@@ -15,9 +13,8 @@ namespace tradevane {
 void openingUpdate(Market& stocks);
 
 // "End the day of Trade": the same pass as the opening update, then the day
-// counts up and "\nMove to the next day\n" is written. The day stays at the
-// largest int rather than overflow.
-void advanceDay(Market& stocks, int& day, std::ostream& out);
+// counts up. The day stays at the largest int rather than overflow.
+void advanceDay(Market& stocks, int& day);
 
 // After every purchase, accepted or refused: all 23 stocks roll a fresh move,
 // and only then are all 23 repriced.

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "game/AtomicFile.h"
 #include "game/FileText.h"
@@ -155,8 +157,89 @@ void applySavedGame(const SavedGame& saved, Game& game) {
   }
 }
 
+namespace {
+
+// Parses a whole save file held in memory.
+ParsedSave parseText(const std::string& text) {
+  std::istringstream load(text);
+  return parseSaveFile(load);
+}
+
+// Where the history block starts: after the line end of the last record.
+std::string_view afterRecords(const std::string& text) {
+  std::size_t at = 0;
+  for (int line = 0; line < kSaveFileLines && at != std::string::npos; ++line) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos) return {};
+  return std::string_view(text).substr(at);
+}
+
+}  // namespace
+
+LoadOutcome readSaveFile(Game& game) {
+  LoadOutcome outcome;
+  const FileText file = readFileText(game.saveFile, game.fileCalls);
+  switch (file.status) {
+    case FileText::Status::kMissing:
+      outcome.status = LoadOutcome::Status::kMissing;
+      return outcome;
+    case FileText::Status::kUnreadable:
+      outcome.status = LoadOutcome::Status::kUnreadable;
+      outcome.reason = file.reason;
+      return outcome;
+    case FileText::Status::kRead:
+      break;
+  }
+  const ParsedSave parsed = parseText(file.text);
+  if (!parsed.game) {
+    outcome.status = LoadOutcome::Status::kDamaged;
+    outcome.badLine = parsed.badLine;
+    return outcome;
+  }
+  applySavedGame(*parsed.game, game);
+  outcome.status = LoadOutcome::Status::kLoaded;
+  if (std::optional<PriceHistory> history = PriceHistory::fromBlock(afterRecords(file.text))) {
+    game.history = std::move(*history);
+    outcome.historyLoaded = true;
+  } else {
+    game.history.restart(game.stocks);
+  }
+  return outcome;
+}
+
+std::string loadMessage(const LoadOutcome& outcome) {
+  switch (outcome.status) {
+    case LoadOutcome::Status::kLoaded:
+      break;
+    case LoadOutcome::Status::kMissing:
+      return "No saveData found Starting a New Game\n";
+    case LoadOutcome::Status::kUnreadable:
+      return "Save file could not be read (" + outcome.reason + "), Starting a New Game\n";
+    case LoadOutcome::Status::kDamaged:
+      return "Save file damaged at line " + std::to_string(outcome.badLine) +
+             ", Starting a New Game\n";
+  }
+  return "";
+}
+
+std::optional<int> savedDay(const std::string& path, const FileCalls& calls) {
+  const FileText file = readFileText(path, calls);
+  if (file.status != FileText::Status::kRead) return std::nullopt;
+  const ParsedSave parsed = parseText(file.text);
+  if (!parsed.game) return std::nullopt;
+  return parsed.game->day;
+}
+
+std::optional<std::string> writeSaveFile(const Game& game, bool withHistory) {
+  std::string text = saveFileText(game);
+  if (withHistory) text += game.history.blockText();
+  return replaceFile(game.saveFile, text, game.fileCalls);
+}
+
 bool saveGame(const Game& game, std::ostream& out) {
-  if (const auto failure = replaceFile(game.saveFile, saveFileText(game), game.fileCalls)) {
+  if (const auto failure = writeSaveFile(game)) {
     out << "Save failed: " << game.saveFile << ": " << *failure << std::endl;
     return false;
   }
@@ -164,25 +247,6 @@ bool saveGame(const Game& game, std::ostream& out) {
   return true;
 }
 
-void loadGame(Game& game, std::ostream& out) {
-  const FileText file = readFileText(game.saveFile, game.fileCalls);
-  switch (file.status) {
-    case FileText::Status::kMissing:
-      out << "No saveData found Starting a New Game\n";
-      return;
-    case FileText::Status::kUnreadable:
-      out << "Save file could not be read (" << file.reason << "), Starting a New Game\n";
-      return;
-    case FileText::Status::kRead:
-      break;
-  }
-  std::istringstream load(file.text);
-  const ParsedSave parsed = parseSaveFile(load);
-  if (!parsed.game) {
-    out << "Save file damaged at line " << parsed.badLine << ", Starting a New Game\n";
-    return;
-  }
-  applySavedGame(*parsed.game, game);
-}
+void loadGame(Game& game, std::ostream& out) { out << loadMessage(readSaveFile(game)); }
 
 }  // namespace tradevane

@@ -58,16 +58,47 @@ ParsedSave parseSaveFile(std::istream& file);
 // its industry kind and its recorded change.
 void applySavedGame(const SavedGame& saved, Game& game);
 
-// Save&Exit: writes the game over the save file (through a symbolic link to
-// the file it leads to) and "Saved.\n". When the file cannot be written,
-// writes "Save failed: ", the file's name and the reason, leaves any earlier
-// save as it was, and returns false so the game goes on.
+// What Continue Game found in the save file.
+struct LoadOutcome {
+  enum class Status {
+    kLoaded,      // the game was loaded
+    kMissing,     // there is no save file
+    kUnreadable,  // the file is there but could not be read: `reason` says why
+    kDamaged,     // the file is not a whole save: `badLine` is its first bad line
+  };
+  Status status = Status::kMissing;
+  std::string reason;
+  int badLine = 0;
+  bool historyLoaded = false;  // the prices for the charts came back too
+};
+
+// Reads the save file and, when it is whole, puts it into the game's account,
+// day and stocks; each stock keeps its industry kind and its change. The price
+// history comes back when the file carries an undamaged history block, and
+// otherwise starts again from the loaded prices. Anything else loads nothing.
+LoadOutcome readSaveFile(Game& game);
+
+// The line Continue Game prints for an outcome; empty when the game loaded.
+std::string loadMessage(const LoadOutcome& outcome);
+
+// The day of the game saved at `path`, when there is a whole save there.
+std::optional<int> savedDay(const std::string& path, const FileCalls& calls = realFileCalls());
+
+// Writes the game over the save file (through a symbolic link to the file it
+// leads to), followed by its price history when `withHistory` is set. Returns
+// the system's reason when the file cannot be written; any earlier save is
+// then left as it was.
+std::optional<std::string> writeSaveFile(const Game& game, bool withHistory = false);
+
+// Save&Exit: writes the game's 163 lines and "Saved.\n". When the file cannot
+// be written, writes "Save failed: ", the file's name and the reason, leaves
+// any earlier save as it was, and returns false so the game goes on.
 bool saveGame(const Game& game, std::ostream& out);
 
-// Continue Game: loads the save file into the game's account, day and stocks.
-// A file that is missing, cannot be read or is damaged loads nothing, with a
-// message saying which, and the new game stands. Each stock keeps its
-// industry kind and its change.
+// Continue Game's load and its message: loads the save file into the game's
+// account, day and stocks. A file that is missing, cannot be read or is
+// damaged loads nothing, with a message saying which, and the new game
+// stands.
 void loadGame(Game& game, std::ostream& out);
 
 }  // namespace tradevane

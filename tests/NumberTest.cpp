@@ -1,4 +1,4 @@
-#include "game/Number.h"
+#include "console/Number.h"
 
 #include <gtest/gtest.h>
 

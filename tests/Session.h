@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "console/Console.h"
 #include "game/Game.h"
 #include "tests/MoveTables.h"
 

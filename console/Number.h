@@ -1,5 +1,5 @@
-#ifndef TRADEVANE_GAME_NUMBER_H_
-#define TRADEVANE_GAME_NUMBER_H_
+#ifndef TRADEVANE_CONSOLE_NUMBER_H_
+#define TRADEVANE_CONSOLE_NUMBER_H_
 
 #include <charconv>
 #include <ostream>
@@ -22,4 +22,4 @@ inline std::ostream& operator<<(std::ostream& out, Number number) {
 
 }  // namespace tradevane
 
-#endif  // TRADEVANE_GAME_NUMBER_H_
+#endif  // TRADEVANE_CONSOLE_NUMBER_H_

@@ -1,11 +1,11 @@
-#include "game/TradeScreens.h"
+#include "console/TradeScreens.h"
 
 #include <optional>
 #include <ostream>
 
-#include "game/MarketScreens.h"
-#include "game/Number.h"
-#include "game/PricePasses.h"
+#include "console/MarketScreens.h"
+#include "console/Number.h"
+#include "game/Trades.h"
 
 namespace tradevane {
 namespace {
@@ -33,13 +33,13 @@ constexpr ScreenTexts kBuying = {"Buy Stock \n", true, "Selected stock is "};
 constexpr ScreenTexts kSelling = {"\n Sell Stock \n", false, "Selected  stock  is "};
 
 struct Order {
-  Stock& stock;
+  int slot;
   double amount;
 };
 
 // Shows the screen and asks for a stock and an amount; nullopt after
 // reporting a number or an amount that cannot be used.
-std::optional<Order> takeOrder(Market& stocks, const Portfolio& player, Dialogue& dialogue,
+std::optional<Order> takeOrder(const Market& stocks, const Portfolio& player, Dialogue& dialogue,
                                const ScreenTexts& texts) {
   std::ostream& out = dialogue.out;
   out << texts.title;
@@ -51,8 +51,7 @@ std::optional<Order> takeOrder(Market& stocks, const Portfolio& player, Dialogue
     out << "Invalid stock number, choose 1 to 23\n";
     return std::nullopt;
   }
-  Stock& chosen = *stocks[*stockNum];
-  out << texts.selected << chosen.getName() << std::endl;
+  out << texts.selected << stocks[*stockNum]->getName() << std::endl;
   out << "Set the trade amount:";
   const std::optional<double> inputTrade = dialogue.readAmount();
   out << std::endl;
@@ -60,34 +59,21 @@ std::optional<Order> takeOrder(Market& stocks, const Portfolio& player, Dialogue
     out << "Invalid trade amount\n";
     return std::nullopt;
   }
-  return Order{chosen, *inputTrade};
+  return Order{*stockNum, *inputTrade};
 }
 
 }  // namespace
 
-void buyScreen(Market& stocks, Portfolio& player, Dialogue& dialogue) {
-  const std::optional<Order> order = takeOrder(stocks, player, dialogue, kBuying);
+void buyScreen(Game& game, Dialogue& dialogue) {
+  const std::optional<Order> order = takeOrder(game.stocks, game.player, dialogue, kBuying);
   if (!order) return;
-  Stock& chosen = order->stock;
-  const double before_trade = chosen.getOwned();
-  const double newOwed = player.buyStock(order->amount, chosen.getvalue(), chosen.getOwned());
-  if (newOwed > -1) chosen.setOwned(newOwed);
-  const double portfolioChange = newOwed - before_trade;
-  // The roll a purchase sets off still reads the change of the stock's
-  // previous trade; this one first weighs on the next roll.
-  rerollAndReprice(stocks);
-  chosen.setChange(portfolioChange);
+  buyShares(game, order->slot, order->amount);
 }
 
-void sellScreen(Market& stocks, Portfolio& player, Dialogue& dialogue) {
-  const std::optional<Order> order = takeOrder(stocks, player, dialogue, kSelling);
+void sellScreen(Game& game, Dialogue& dialogue) {
+  const std::optional<Order> order = takeOrder(game.stocks, game.player, dialogue, kSelling);
   if (!order) return;
-  Stock& chosen = order->stock;
-  const double before_trade = chosen.getOwned();
-  const double newOwed = player.sellStock(order->amount, chosen.getvalue(), chosen.getOwned());
-  if (newOwed > -1) chosen.setOwned(newOwed);
-  const double after_trade = newOwed - before_trade;
-  chosen.setChange(after_trade);
+  sellShares(game, order->slot, order->amount);
 }
 
 }  // namespace tradevane

@@ -1,4 +1,4 @@
-#include "game/Dialogue.h"
+#include "console/Dialogue.h"
 
 #include <istream>
 #include <limits>

@@ -1,8 +1,8 @@
-#include "game/MarketScreens.h"
+#include "console/MarketScreens.h"
 
 #include <ostream>
 
-#include "game/Number.h"
+#include "console/Number.h"
 
 namespace tradevane {
 

@@ -1,5 +1,5 @@
-#ifndef TRADEVANE_GAME_DIALOGUE_H_
-#define TRADEVANE_GAME_DIALOGUE_H_
+#ifndef TRADEVANE_CONSOLE_DIALOGUE_H_
+#define TRADEVANE_CONSOLE_DIALOGUE_H_
 
 #include <iosfwd>
 #include <optional>
@@ -40,4 +40,4 @@ class Dialogue {
 
 }  // namespace tradevane
 
-#endif  // TRADEVANE_GAME_DIALOGUE_H_
+#endif  // TRADEVANE_CONSOLE_DIALOGUE_H_

@@ -1,9 +1,9 @@
-#ifndef TRADEVANE_GAME_MARKETSCREENS_H_
-#define TRADEVANE_GAME_MARKETSCREENS_H_
+#ifndef TRADEVANE_CONSOLE_MARKETSCREENS_H_
+#define TRADEVANE_CONSOLE_MARKETSCREENS_H_
 
 #include <iosfwd>
 
-#include "game/Dialogue.h"
+#include "console/Dialogue.h"
 #include "game/OpeningMarket.h"
 #include "portfolio/Portfolio.h"
 
@@ -24,4 +24,4 @@ void showPortfolio(const Market& stocks, const Portfolio& player, std::ostream& 
 
 }  // namespace tradevane
 
-#endif  // TRADEVANE_GAME_MARKETSCREENS_H_
+#endif  // TRADEVANE_CONSOLE_MARKETSCREENS_H_

@@ -1,0 +1,85 @@
+#include "game/PriceHistory.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "game/SaveFile.h"
+
+namespace tradevane {
+namespace {
+
+constexpr std::string_view kHeading = "tradevane price history 1";
+constexpr std::string_view kEnd = "end of price history";
+
+// Takes the next line of `text`, without its line end (and carriage return).
+std::optional<std::string_view> nextLine(std::string_view& text) {
+  if (text.empty()) return std::nullopt;
+  const std::size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+}  // namespace
+
+void PriceHistory::add(int slot, double price) {
+  std::deque<double>& prices = prices_[slot];
+  if (prices.size() == kMostPrices) prices.pop_front();
+  prices.push_back(price);
+}
+
+void PriceHistory::record(const Market& stocks) {
+  for (int slot = 0; slot < Max; ++slot) add(slot, stocks[slot]->getvalue());
+}
+
+void PriceHistory::restart(const Market& stocks) {
+  for (auto& prices : prices_) prices.clear();
+  record(stocks);
+}
+
+std::string PriceHistory::blockText() const {
+  std::string text(kHeading);
+  text += '\n';
+  for (const auto& prices : prices_) {
+    bool first = true;
+    for (const double price : prices) {
+      if (!first) text += ' ';
+      text += formatNumber(price);
+      first = false;
+    }
+    text += '\n';
+  }
+  text += kEnd;
+  text += '\n';
+  return text;
+}
+
+std::optional<PriceHistory> PriceHistory::fromBlock(std::string_view text) {
+  if (nextLine(text) != kHeading) return std::nullopt;
+  PriceHistory history;
+  for (int slot = 0; slot < Max; ++slot) {
+    const std::optional<std::string_view> line = nextLine(text);
+    if (!line) return std::nullopt;
+    // strtod needs a terminated string; a line is short enough to copy.
+    const std::string numbers(*line);
+    const char* at = numbers.c_str();
+    const char* const end = at + numbers.size();
+    while (at < end) {
+      char* stop = nullptr;
+      errno = 0;
+      const double price = std::strtod(at, &stop);
+      if (stop == at || (errno == ERANGE && std::isinf(price))) return std::nullopt;
+      if (history.prices_[slot].size() == kMostPrices) return std::nullopt;
+      history.prices_[slot].push_back(price);
+      at = stop;
+      if (at < end && *at != ' ') return std::nullopt;
+      if (at < end) ++at;
+    }
+  }
+  if (nextLine(text) != kEnd) return std::nullopt;
+  return history;
+}
+
+}  // namespace tradevane
