@@ -8,6 +8,9 @@
 
 #include "cli/Options.h"
 #include "cli/OutputFile.h"
+#ifdef TRADEVANE_FULL_SCREEN
+#include "fullscreen/Terminal.h"
+#endif
 #include "console/Console.h"
 #include "game/Game.h"
 #include "stocks/Stock.h"
@@ -28,6 +31,22 @@ int writeAndEnd(const std::string& text) {
   return kOutputFailed;
 }
 
+int playOnTheWholeTerminal(const Options& options) {
+#ifdef TRADEVANE_FULL_SCREEN
+  std::ostream nowhere(nullptr);  // the account's outcome lines are not shown
+  Game game(nowhere);
+  game.saveFile = options.saveFile;
+  const fullscreen::Ending ending = fullscreen::playFullScreen(game);
+  (ending.toError ? std::cerr : std::cout) << ending.message << std::endl;
+  return ending.status;
+#else
+  static_cast<void>(options);
+  std::cerr << "tradevane: this build has no full-screen front end: it was built without curses"
+            << std::endl;
+  return kMisused;
+#endif
+}
+
 }  // namespace
 
 int runProgram(int argc, char* argv[]) {
@@ -45,6 +64,7 @@ int runProgram(int argc, char* argv[]) {
   }
 
   Stock::fixSeed(line.options.seed);
+  if (line.options.fullScreen) return playOnTheWholeTerminal(line.options);
   OutputFile file(STDOUT_FILENO);
   std::ostream out(&file);
   Game game(out);

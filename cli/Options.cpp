@@ -13,7 +13,7 @@ namespace {
 // argument being parsed is always the one at optind; ":" makes getopt_long
 // tell a missing argument (':') from an unknown option ('?'). It prints
 // nothing itself while opterr is 0.
-constexpr const char* kShortOptions = "+:hVf:";
+constexpr const char* kShortOptions = "+:hVf:F";
 constexpr int kSeed = 256;  // a long option with no short form
 
 constexpr option kLongOptions[] = {
@@ -21,6 +21,7 @@ constexpr option kLongOptions[] = {
     {"version", no_argument, nullptr, 'V'},
     {"save-file", required_argument, nullptr, 'f'},
     {"seed", required_argument, nullptr, kSeed},
+    {"full-screen", no_argument, nullptr, 'F'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -78,6 +79,9 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
         line.options.seed = seed;
         break;
       }
+      case 'F':
+        line.options.fullScreen = true;
+        break;
       case ':':
         return misuse("option '" + optionName(optopt, typed) + "' needs an argument");
       default:  // '?'
@@ -99,6 +103,7 @@ std::string usageText() {
          "                        working directory)\n"
          "      --seed=N          use N (0 to 4294967295) instead of the clock to seed the\n"
          "                        market's moves, so the same keys replay the same game\n"
+         "  -F, --full-screen     play on the whole terminal: a table, a chart and keys\n"
          "  -h, --help            show this help and exit\n"
          "  -V, --version         show the version and exit\n"
          "\n"

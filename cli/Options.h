@@ -12,6 +12,8 @@ struct Options {
   std::string saveFile = "Tradevane-Save.txt";
   // Used by every reseed of the generator instead of the clock.
   std::optional<unsigned> seed;
+  // Plays on the whole terminal instead of line by line.
+  bool fullScreen = false;
 };
 
 struct CommandLine {

@@ -1,0 +1,62 @@
+#include "fullscreen/Format.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace tradevane::fullscreen {
+namespace {
+
+// printf's %.*f of `value`, with a comma between each group of three digits
+// of its whole part.
+std::string grouped(double value, int decimals) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char text[400];  // the largest double has 309 digits
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  std::string plain = text;
+  const std::size_t sign = plain[0] == '-' ? 1 : 0;
+  std::size_t point = plain.find('.');
+  if (point == std::string::npos) point = plain.size();
+  for (std::size_t at = point; at > sign + 3; at -= 3) plain.insert(at - 3, ",");
+  return plain;
+}
+
+}  // namespace
+
+std::string money(double value) { return grouped(value, 2); }
+
+std::string moneyIn(double value, std::size_t width) {
+  std::string text = grouped(value, 2);
+  if (text.size() <= width) return text;
+  text = grouped(value, 0);
+  if (text.size() <= width) return text;
+  char exponent[32];
+  std::snprintf(exponent, sizeof exponent, "%.2e", value);
+  return exponent;
+}
+
+std::string shares(double value) {
+  std::string text = grouped(value, 2);
+  if (text.find('.') == std::string::npos) return text;
+  while (text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  if (text == "-0") text = "0";
+  return text;
+}
+
+std::string percent(double value) {
+  if (std::isnan(value)) return "nan%";
+  char text[400];
+  std::snprintf(text, sizeof text, "%+.2f%%", value);
+  // A change too small to show is no change, not a fall.
+  if (std::string(text) == "-0.00%") return "+0.00%";
+  return text;
+}
+
+std::string signedMoney(double value) {
+  const std::string text = money(value);
+  if (text == "-0.00") return "+0.00";
+  return text[0] == '-' || text == "nan" ? text : "+" + text;
+}
+
+}  // namespace tradevane::fullscreen

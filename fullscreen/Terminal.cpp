@@ -1,0 +1,195 @@
+#include "fullscreen/Terminal.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "fullscreen/Board.h"
+
+namespace tradevane::fullscreen {
+namespace {
+
+volatile std::sig_atomic_t caughtSignal = 0;
+
+extern "C" void catchSignal(int signal) { caughtSignal = signal; }
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Catches the signals that end the game, so that the terminal is given back
+// before the process ends; restores the old handlers when it goes.
+class SignalCatcher {
+ public:
+  SignalCatcher() {
+    caughtSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = catchSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a signal wakes the wait for a key
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+      sigaction(kEndingSignals[i], &action, &old_[i]);
+  }
+  ~SignalCatcher() {
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+      sigaction(kEndingSignals[i], &old_[i], nullptr);
+  }
+  SignalCatcher(const SignalCatcher&) = delete;
+  SignalCatcher& operator=(const SignalCatcher&) = delete;
+
+ private:
+  struct sigaction old_[std::size(kEndingSignals)]{};
+};
+
+// The colour pair of each style; 0 where the terminal has no colour.
+short pairOf(Style style) { return static_cast<short>(static_cast<int>(style) + 1); }
+
+bool wantColour() {
+  const char* noColour = std::getenv("NO_COLOR");
+  return has_colors() && (noColour == nullptr || *noColour == '\0');
+}
+
+void setUpColours() {
+  start_color();
+  use_default_colors();
+  const struct {
+    Style style;
+    short foreground, background;
+  } colours[] = {
+      {Style::kNormal, -1, -1},
+      {Style::kHeading, COLOR_CYAN, -1},
+      {Style::kSelected, COLOR_BLACK, COLOR_CYAN},
+      {Style::kRise, COLOR_GREEN, -1},
+      {Style::kFall, COLOR_RED, -1},
+      {Style::kStatus, COLOR_WHITE, COLOR_BLUE},
+      {Style::kKeys, COLOR_BLACK, COLOR_WHITE},
+      {Style::kWarning, COLOR_BLACK, COLOR_YELLOW},
+  };
+  for (const auto& c : colours) init_pair(pairOf(c.style), c.foreground, c.background);
+}
+
+// The attributes of a style without colour: reverse video where colour would
+// set a background.
+attr_t plainAttributes(Style style) {
+  switch (style) {
+    case Style::kSelected:
+    case Style::kStatus:
+    case Style::kKeys:
+    case Style::kWarning:
+      return A_REVERSE;
+    case Style::kHeading:
+      return A_BOLD;
+    default:
+      return A_NORMAL;
+  }
+}
+
+void show(const Canvas& canvas, bool colour) {
+  for (int row = 0; row < canvas.height(); ++row) {
+    for (int column = 0; column < canvas.width(); ++column) {
+      const Cell& cell = canvas.at(row, column);
+      // The bottom-right cell would scroll some terminals; it stays empty.
+      if (row == canvas.height() - 1 && column == canvas.width() - 1) continue;
+      const wchar_t glyph[] = {static_cast<wchar_t>(cell.glyph), L'\0'};
+      cchar_t shown;
+      const attr_t attributes = colour ? (cell.style == Style::kHeading ? A_BOLD : A_NORMAL)
+                                       : plainAttributes(cell.style);
+      setcchar(&shown, glyph, attributes, colour ? pairOf(cell.style) : 0, nullptr);
+      mvadd_wch(row, column, &shown);
+    }
+  }
+}
+
+int boardKey(int key) {
+  switch (key) {
+    case KEY_UP:
+      return key::kUp;
+    case KEY_DOWN:
+      return key::kDown;
+    case KEY_ENTER:
+    case '\n':
+    case '\r':
+      return key::kEnter;
+    case 27:
+      return key::kEscape;
+    case KEY_BACKSPACE:
+    case 127:
+    case 8:
+      return key::kBackspace;
+    default:
+      return key;
+  }
+}
+
+const char* signalName(int signal) {
+  switch (signal) {
+    case SIGINT:
+      return "SIGINT";
+    case SIGTERM:
+      return "SIGTERM";
+    default:
+      return "SIGHUP";
+  }
+}
+
+}  // namespace
+
+Ending playFullScreen(Game& game) {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+    return {2, "tradevane: --full-screen needs a terminal on standard input and output", true};
+  std::setlocale(LC_ALL, "");
+  const SignalCatcher signals;
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr)
+    return {2, "tradevane: --full-screen cannot drive this terminal (TERM)", true};
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(25);
+  curs_set(0);
+  const bool colour = wantColour();
+  if (colour) setUpColours();
+
+  Board board(game);
+  Ending ending;
+  bool inputEnded = false;
+  while (!board.finished() && caughtSignal == 0 && !inputEnded) {
+    Canvas canvas(COLS, LINES);
+    board.draw(canvas);
+    erase();
+    show(canvas, colour);
+    refresh();
+
+    // Waits for a key; a signal (a resize among them) wakes the wait too.
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::poll(&input, 1, -1);
+    const bool small = COLS < Board::kLeastWidth || LINES < Board::kLeastHeight;
+    bool sawKey = false;
+    for (int key; !board.finished() && (key = getch()) != ERR;) {
+      sawKey = true;
+      if (key == KEY_RESIZE || small) continue;  // a small screen waits for room
+      board.press(boardKey(key));
+    }
+    // Readable with no key to take: the input has ended.
+    if (ready > 0 && !sawKey && (input.revents & (POLLIN | POLLHUP | POLLERR))) inputEnded = true;
+  }
+  endwin();
+  delscreen(screen);
+
+  if (caughtSignal != 0) {
+    return {128 + caughtSignal,
+            std::string("tradevane: ") + signalName(caughtSignal) + ": the game was not saved.",
+            true};
+  }
+  if (inputEnded) return {0, "End of input: the game was not saved."};
+  if (board.saved()) return {0, board.status() + "."};
+  return {0, "Left without saving."};
+}
+
+}  // namespace tradevane::fullscreen
