@@ -1,0 +1,326 @@
+// The full-screen board, drawn on a plain grid of characters: no terminal.
+
+#include "fullscreen/Board.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "fullscreen/Chart.h"
+#include "fullscreen/Format.h"
+#include "game/SaveFile.h"
+#include "tests/Session.h"
+
+namespace tradevane::testing {
+namespace {
+
+using fullscreen::Board;
+using fullscreen::Canvas;
+using fullscreen::SortOrder;
+using fullscreen::Style;
+namespace key = fullscreen::key;
+
+class BoardTest : public SessionTest {
+ protected:
+  // Types `keys`; "\n" is Enter.
+  static void type(Board& board, const std::string& keys) {
+    for (const char c : keys) board.press(c == '\n' ? key::kEnter : c);
+  }
+  static Canvas screen(const Board& board, int width = 80, int height = 24) {
+    Canvas canvas(width, height);
+    board.draw(canvas);
+    return canvas;
+  }
+  // The row of the canvas that holds `text`; -1 when none does.
+  static int rowWith(const Canvas& canvas, const std::string& text) {
+    for (int row = 0; row < canvas.height(); ++row)
+      if (canvas.line(row).find(text) != std::string::npos) return row;
+    return -1;
+  }
+  void writeSave(int day) {
+    std::ostringstream sink;
+    Game saved(sink);
+    saved.day = day;
+    std::ofstream(game.saveFile) << saveFileText(saved);
+  }
+};
+
+TEST_F(BoardTest, TheChooserPreselectsContinueWhenThereIsASave) {
+  const struct {
+    const char* name;
+    int savedDay;  // 0: no file; -1: a damaged file
+    std::string keys, chooserLine, status;
+    int day;
+  } cases[] = {
+      {"no save, Enter", 0, "\n", "2  Continue Game: no saved game yet",
+       "New game: day 1, 100,000.00 in cash", 1},
+      {"a save, Enter", 7, "\n", "2  Continue Game: day 7 in ", "Continued from ", 7},
+      {"a save, 1", 7, "1", "2  Continue Game: day 7 in ",
+       "New game: saving will replace the game of day 7 in ", 1},
+      {"a save, down and Enter", 7, "j\n", "2  Continue Game: day 7 in ",
+       "New game: saving will replace the game of day 7 in ", 1},
+      {"no save, 2", 0, "2", "2  Continue Game: no saved game yet", "No saved game in ", 1},
+      {"a damaged save, 2", -1, "2", "Continue Game: ", " is damaged at line 3: a new game begins",
+       1},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(game.saveFile);
+    if (c.savedDay > 0) writeSave(c.savedDay);
+    if (c.savedDay < 0) std::ofstream(game.saveFile) << "100000\n1\n";
+    std::ostringstream sink;
+    Game fresh = anotherGame(sink);
+    Board board(fresh);
+    const Canvas chooser = screen(board);
+    const int second = rowWith(chooser, c.chooserLine);
+    ASSERT_GE(second, 0) << c.name << "\n" << chooser.text();
+    const int highlighted = c.savedDay != 0 ? second : rowWith(chooser, "1  New Game");
+    EXPECT_EQ(chooser.at(highlighted, 12).style, Style::kSelected) << c.name;
+    type(board, c.keys);
+    EXPECT_NE(board.status().find(c.status), std::string::npos) << c.name << ": " << board.status();
+    EXPECT_EQ(fresh.day, c.day) << c.name;
+    EXPECT_GE(rowWith(screen(board), board.status().substr(0, 40)), 0) << c.name;
+  }
+}
+
+TEST_F(BoardTest, TheTableShowsEveryFigureAndFollowsTheSelection) {
+  Board board(game);
+  type(board, "1");
+  Canvas canvas = screen(board);
+  EXPECT_EQ(canvas.line(2),
+            " # Company            Ind.       Price     Move Available      Held        Value");
+  EXPECT_EQ(canvas.line(3),
+            " 1 Witchcraft Compan… Beve      999.00   +0.00%   121,120         0         0.00");
+  EXPECT_EQ(canvas.at(3, 40).style, Style::kSelected);
+  EXPECT_EQ(canvas.at(4, 40).style, Style::kNormal);
+
+  // Down to stock 21: the table scrolls to keep it on screen.
+  type(board, std::string(20, 'j'));
+  EXPECT_EQ(board.selected(), 20);
+  canvas = screen(board);
+  const int row = rowWith(canvas, "21 Bank of Mars");
+  ASSERT_GE(row, 0) << canvas.text();
+  EXPECT_EQ(canvas.at(row, 0).style, Style::kSelected);
+  EXPECT_EQ(rowWith(canvas, " 1 Witchcraft"), -1);
+  type(board, std::string(5, 'j'));
+  EXPECT_EQ(board.selected(), 22) << "the selection stops at the last row";
+
+  // A tall terminal shows all 23, and a wide one the industry in full.
+  canvas = screen(board, 120, 40);
+  for (int slot = 0; slot < 23; ++slot)
+    EXPECT_GE(rowWith(canvas, game.stocks[slot]->getName()), 0) << slot;
+  EXPECT_GE(rowWith(canvas, "RealEstate"), 0);
+}
+
+TEST_F(BoardTest, SortOrdersCycleAndKeepTheNumbers) {
+  Board board(game);
+  type(board, "1");
+  game.stocks[4]->setOwned(1000);
+  game.stocks[9]->setOwned(1);
+  const auto expectSorted = [this, &board](auto figure, const char* what) {
+    const std::vector<int> rows = board.rows();
+    ASSERT_EQ(rows.size(), 23u);
+    for (std::size_t i = 1; i < rows.size(); ++i)
+      EXPECT_GE(figure(*game.stocks[rows[i - 1]]), figure(*game.stocks[rows[i]])) << what;
+  };
+  EXPECT_EQ(board.rows()[0], 0);
+  type(board, "o");
+  EXPECT_EQ(board.sortOrder(), SortOrder::kPrice);
+  EXPECT_EQ(board.status(), "Sorted by price");
+  expectSorted([](const Stock& s) { return s.getvalue(); }, "price");
+  EXPECT_EQ(board.rows()[0], 8) << "Future cars inc. is the dearest";
+  // The selection moves through the table's order, and the numbers stay.
+  const std::vector<int> byPrice = board.rows();
+  const auto at = std::find(byPrice.begin(), byPrice.end(), 0) - byPrice.begin();
+  type(board, "k");
+  EXPECT_EQ(board.selected(), byPrice[at - 1]);
+  type(board, std::string(23, 'k'));
+  EXPECT_EQ(screen(board).line(3).substr(0, 20), " 9 Future cars inc. ");
+  type(board, "o");
+  EXPECT_EQ(board.sortOrder(), SortOrder::kMove);
+  expectSorted([](const Stock& s) { return s.getDay_changePer(); }, "move");
+  type(board, "o");
+  EXPECT_EQ(board.status(), "Sorted by holding value");
+  expectSorted([](const Stock& s) { return s.getOwned() * s.getvalue(); }, "value");
+  EXPECT_EQ(board.rows()[0], 4);
+  EXPECT_EQ(board.rows()[1], 9);
+  type(board, "o");
+  EXPECT_EQ(board.sortOrder(), SortOrder::kNumber);
+  EXPECT_EQ(board.rows()[22], 22);
+}
+
+TEST_F(BoardTest, ThePanelShowsCashHoldingsAndNetWorth) {
+  Board board(game);
+  type(board, "1b10\n");
+  const double holdings = 10 * game.stocks[0]->getvalue();
+  const double worth = 90010 + holdings;
+  const Canvas canvas = screen(board);
+  EXPECT_EQ(canvas.line(0), "Day 1   Cash 90,010.00   Holdings " + fullscreen::money(holdings) +
+                                "   Net worth " + fullscreen::money(worth));
+  EXPECT_EQ(netWorth(game), worth);
+  const std::string change = fullscreen::signedMoney(worth - 100000);
+  EXPECT_EQ(canvas.line(1).substr(0, 16 + change.size()), "Since the start " + change);
+  EXPECT_NE(canvas.line(1).find("Today " + change), std::string::npos);
+  // A new day starts the day's change again.
+  type(board, "n");
+  EXPECT_NE(screen(board).line(1).find("Today +0.00 (+0.00%)"), std::string::npos);
+  EXPECT_EQ(board.status(), "Day 2 begins");
+}
+
+TEST_F(BoardTest, TheAmountPromptTakesDigitsOnePointAndBackspace) {
+  Board board(game);
+  type(board, "1b");
+  type(board, "12..5x-");
+  EXPECT_EQ(board.typed(), "12.5");
+  board.press(key::kBackspace);
+  type(board, "7");
+  EXPECT_EQ(board.typed(), "12.7");
+  const int row = rowWith(screen(board), "Buy Witchcraft Company inc.: 12.7_");
+  ASSERT_GE(row, 0);
+  EXPECT_NE(screen(board).line(row).find("cost 12,687.30 of 100,000.00"), std::string::npos);
+  type(board, std::string(30, '9'));
+  EXPECT_EQ(board.typed().size(), 15u) << "the prompt holds 15 characters";
+
+  // Esc trades nothing and moves nothing.
+  const double price = game.stocks[1]->getvalue();
+  board.press(key::kEscape);
+  EXPECT_EQ(board.status(), "Purchase cancelled");
+  EXPECT_EQ(game.stocks[1]->getvalue(), price);
+  EXPECT_EQ(game.player.getCash(), 100000);
+
+  // Enter with nothing, or nothing but zero, keeps the prompt open.
+  type(board, "b\n");
+  EXPECT_EQ(board.status(), "Type an amount above zero");
+  type(board, "0.0\n");
+  EXPECT_EQ(board.status(), "Type an amount above zero");
+  EXPECT_EQ(game.stocks[1]->getvalue(), price);
+}
+
+TEST_F(BoardTest, TheAKeyFillsInTheMostThePlayerCanAffordOrHolds) {
+  Board board(game);
+  type(board, "1ba");
+  EXPECT_EQ(board.typed(), "100.1") << "100.1 shares at 999 cost 99,999.90";
+  type(board, "\n");
+  EXPECT_EQ(game.stocks[0]->getOwned(), 100.1);
+  EXPECT_GE(game.player.getCash(), 0);
+  EXPECT_LT(game.player.getCash(), 999 * 0.01);
+  type(board, "sa");
+  EXPECT_EQ(board.typed(), "100.1");
+  board.press(key::kEscape);
+
+  game.stocks[1]->setOwned(1234567.25);
+  type(board, "jsa");
+  EXPECT_EQ(board.typed(), "1234567.25");
+  board.press(key::kEscape);
+  type(board, "jsa");
+  EXPECT_EQ(board.typed(), "") << "nothing held, nothing filled in";
+}
+
+TEST_F(BoardTest, TheStatusLineSaysWhatHappened) {
+  Board board(game);
+  type(board, "1");
+  type(board, "b10\n");
+  EXPECT_EQ(board.status(), "Bought 10 Witchcraft Company inc. for 9,990.00");
+  EXPECT_EQ(game.stocks[0]->getOwned(), 10);
+
+  type(board, "jjjjj");  // The Japanese Car inc.
+  const double carPrice = game.stocks[5]->getvalue();
+  type(board, "b10\n");
+  EXPECT_EQ(board.status(),
+            "Not enough cash: " + fullscreen::money(10 * carPrice) + " needed, 90,010.00 held");
+
+  game.stocks[20]->setOwned(10);
+  type(board, std::string(15, 'j'));
+  const double marsPrice = game.stocks[20]->getvalue();
+  type(board, "s5\n");
+  EXPECT_EQ(board.status(), "Sold 5 Bank of Mars for " + fullscreen::money(5 * marsPrice));
+  type(board, "s5.5\n");
+  EXPECT_EQ(board.status(), "Not enough shares: 5 held");
+
+  type(board, "nn");
+  EXPECT_EQ(board.status(), "Day 3 begins");
+  type(board, "q");
+  EXPECT_EQ(board.status(), "Saved to " + game.saveFile);
+  EXPECT_TRUE(board.finished());
+  EXPECT_TRUE(board.saved());
+}
+
+TEST_F(BoardTest, AFailedSaveShowsItsReasonAndTheGameGoesOn) {
+  game.fileCalls.rename = [](const char*, const char*) { return errno = ENOSPC, -1; };
+  Board board(game);
+  type(board, "1q");
+  EXPECT_EQ(board.status(), "Save failed: " + game.saveFile + ": " + std::strerror(ENOSPC));
+  EXPECT_FALSE(board.finished());
+  game.fileCalls = realFileCalls();
+  type(board, "q");
+  EXPECT_TRUE(board.saved());
+}
+
+TEST_F(BoardTest, QuittingWithoutSavingAsksFirst) {
+  Board board(game);
+  type(board, "1x");
+  EXPECT_GE(rowWith(screen(board), "Quit without saving? y/n"), 0);
+  type(board, "n");
+  EXPECT_FALSE(board.finished());
+  type(board, "xy");
+  EXPECT_TRUE(board.finished());
+  EXPECT_FALSE(board.saved());
+  EXPECT_FALSE(std::filesystem::exists(game.saveFile));
+}
+
+TEST_F(BoardTest, HelpAndASmallTerminal) {
+  Board board(game);
+  type(board, "1?");
+  EXPECT_GE(rowWith(screen(board), "q                save and quit"), 0);
+  type(board, "n");
+  EXPECT_EQ(game.day, 1) << "the key that closes the help does nothing else";
+  EXPECT_EQ(rowWith(screen(board), "save and quit  "), -1);
+
+  const Canvas small = screen(board, 79, 30);
+  EXPECT_EQ(small.line(0), "Tradevane needs a terminal of at least 80x24;");
+  EXPECT_EQ(small.line(1), "this one is 79x30. Make it larger to play on.");
+  EXPECT_EQ(screen(board, 80, 23).line(1), "this one is 80x23. Make it larger to play on.");
+}
+
+TEST(ChartTest, ScalesPricesBetweenTheLowestAndTheHighest) {
+  const auto column = [](const Canvas& canvas, int x) {
+    std::u32string glyphs;
+    for (int row = 0; row < canvas.height(); ++row) glyphs += canvas.at(row, x).glyph;
+    return glyphs;
+  };
+  const int plot = fullscreen::kAxisWidth + 1;  // the first column of bars
+
+  Canvas rising(40, 4);
+  EXPECT_EQ(fullscreen::drawChart(rising, {0, 0, 40, 4}, {10, 15, 20}), 3);
+  EXPECT_EQ(rising.line(0), "       20.00│  █");
+  EXPECT_EQ(rising.line(3), "       10.00│▁██");
+  EXPECT_EQ(column(rising, plot + 1), U" ▁██") << "half way: 17 of 32 eighths";
+  EXPECT_EQ(rising.at(3, plot + 1).style, Style::kRise);
+
+  Canvas flat(40, 4);
+  EXPECT_EQ(fullscreen::drawChart(flat, {0, 0, 40, 4}, {5, 5, 5, 5}), 4);
+  EXPECT_EQ(column(flat, plot + 3), U"  ██") << "no move stands at half height";
+  EXPECT_EQ(flat.line(0), "        5.00│");
+  EXPECT_EQ(flat.line(3), "        5.00│████");
+
+  Canvas one(40, 4);
+  EXPECT_EQ(fullscreen::drawChart(one, {0, 0, 40, 4}, {7}), 1);
+  EXPECT_EQ(column(one, plot), U"  ██");
+  EXPECT_EQ(one.at(0, plot + 1).glyph, U' ');
+
+  // A thousand prices: only the most recent that fit, scaled among themselves.
+  std::deque<double> many;
+  for (int i = 0; i < 1000; ++i) many.push_back(i < 900 ? 1e6 : 100 + i);
+  Canvas wide(80, 6);
+  EXPECT_EQ(fullscreen::drawChart(wide, {0, 0, 80, 6}, many), 80 - plot);
+  EXPECT_EQ(wide.line(0).substr(0, fullscreen::kAxisWidth), "    1,099.00");
+  EXPECT_EQ(wide.line(5).substr(0, fullscreen::kAxisWidth), "    1,033.00");
+  EXPECT_EQ(column(wide, 79), U"██████");
+  EXPECT_EQ(column(wide, plot), U"     ▁");
+}
+
+}  // namespace
+}  // namespace tradevane::testing
