@@ -87,28 +87,24 @@ std::vector<int> Board::rows() const {
   std::iota(order.begin(), order.end(), 0);
   const auto by = [this](auto figure) {
     return [this, figure](int a, int b) {
+      // The largest first; a figure that is not a number goes last.
       const double x = figure(*game_.stocks[a]), y = figure(*game_.stocks[b]);
-      return x > y;  // the largest first; NaN falls to the end
+      return std::isnan(y) ? !std::isnan(x) : x > y;
     };
   };
   switch (sort_) {
     case SortOrder::kNumber:
       break;
     case SortOrder::kPrice:
-      std::stable_sort(order.begin(), order.end(), by([](const Stock& s) {
-                         return std::isnan(s.getvalue()) ? -INFINITY : s.getvalue();
-                       }));
+      std::stable_sort(order.begin(), order.end(), by([](const Stock& s) { return s.getvalue(); }));
       break;
     case SortOrder::kMove:
-      std::stable_sort(order.begin(), order.end(), by([](const Stock& s) {
-                         return std::isnan(s.getDay_changePer()) ? -INFINITY : s.getDay_changePer();
-                       }));
+      std::stable_sort(order.begin(), order.end(),
+                       by([](const Stock& s) { return s.getDay_changePer(); }));
       break;
     case SortOrder::kValue:
-      std::stable_sort(order.begin(), order.end(), by([](const Stock& s) {
-                         const double value = s.getOwned() * s.getvalue();
-                         return std::isnan(value) ? -INFINITY : value;
-                       }));
+      std::stable_sort(order.begin(), order.end(),
+                       by([](const Stock& s) { return s.getOwned() * s.getvalue(); }));
       break;
   }
   return order;
@@ -379,7 +375,7 @@ int Board::drawTable(Canvas& canvas, int top, int visible) const {
   // Scrolls so that the selected row is always on screen.
   const int first = std::clamp(at - visible / 2, 0, Max - visible);
   for (int i = 0; i < visible; ++i) {
-    const int slot = order[static_cast<std::size_t>(first + i)];
+    const int slot = order[first + i];
     const Stock& stock = *game_.stocks[slot];
     const int row = top + 1 + i;
     int column = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "fullscreen/Format.h"
@@ -27,7 +28,7 @@ int drawChart(Canvas& canvas, const ChartArea& area, const std::deque<double>& p
 
   const int count = std::min<int>(plotWidth, static_cast<int>(prices.size()));
   const auto first = prices.end() - count;
-  double lowest = INFINITY, highest = -INFINITY;
+  double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
   for (auto p = first; p != prices.end(); ++p) {
     if (!std::isfinite(*p)) continue;
     lowest = std::min(lowest, *p);

@@ -98,7 +98,7 @@ void show(const Canvas& canvas, bool colour) {
       cchar_t shown;
       const attr_t attributes = colour ? (cell.style == Style::kHeading ? A_BOLD : A_NORMAL)
                                        : plainAttributes(cell.style);
-      setcchar(&shown, glyph, attributes, colour ? pairOf(cell.style) : 0, nullptr);
+      setcchar(&shown, glyph, attributes, colour ? pairOf(cell.style) : short{0}, nullptr);
       mvadd_wch(row, column, &shown);
     }
   }

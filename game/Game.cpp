@@ -15,7 +15,7 @@ void startNewGame(Game& game) {
 }
 
 LoadOutcome continueGame(Game& game) {
-  const LoadOutcome outcome = readSaveFile(game);
+  LoadOutcome outcome = readSaveFile(game);
   openingUpdate(game.stocks);
   game.history.record(game.stocks);
   return outcome;
