@@ -222,8 +222,10 @@ TEST_F(BoardTest, TheAKeyFillsInTheMostThePlayerCanAffordOrHolds) {
 TEST_F(BoardTest, TheStatusLineSaysWhatHappened) {
   Board board(game);
   type(board, "1");
+  EXPECT_EQ(game.history.prices(0).size(), 2u) << "the opening prices and the opening update";
   type(board, "b10\n");
   EXPECT_EQ(board.status(), "Bought 10 Witchcraft Company inc. for 9,990.00");
+  EXPECT_EQ(game.history.prices(0).size(), 3u) << "and the purchase's re-roll";
   EXPECT_EQ(game.stocks[0]->getOwned(), 10);
 
   type(board, "jjjjj");  // The Japanese Car inc.
@@ -240,8 +242,10 @@ TEST_F(BoardTest, TheStatusLineSaysWhatHappened) {
   type(board, "s5.5\n");
   EXPECT_EQ(board.status(), "Not enough shares: 5 held");
 
+  const std::size_t recorded = game.history.prices(0).size();
   type(board, "nn");
   EXPECT_EQ(board.status(), "Day 3 begins");
+  EXPECT_EQ(game.history.prices(0).size(), recorded + 2) << "a sale records nothing, a day does";
   type(board, "q");
   EXPECT_EQ(board.status(), "Saved to " + game.saveFile);
   EXPECT_TRUE(board.finished());

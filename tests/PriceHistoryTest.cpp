@@ -1,0 +1,113 @@
+#include "game/PriceHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "game/SaveFile.h"
+#include "tests/Session.h"
+
+namespace tradevane::testing {
+namespace {
+
+using PriceHistoryTest = SessionTest;
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int countLines(const std::string& text) {
+  int lines = 0;
+  for (const char c : text) lines += c == '\n';
+  return lines;
+}
+
+TEST_F(PriceHistoryTest, KeepsTheMostRecentThousandPricesAndReadsItsBlockBack) {
+  PriceHistory history;
+  for (int pass = 0; pass < 1500; ++pass) {
+    game.stocks[3]->setValue(pass + 1.0 / 3);
+    history.record(game.stocks);
+  }
+  ASSERT_EQ(history.prices(3).size(), PriceHistory::kMostPrices);
+  EXPECT_EQ(history.prices(3).front(), 500 + 1.0 / 3);
+  EXPECT_EQ(history.prices(3).back(), 1499 + 1.0 / 3);
+
+  const std::optional<PriceHistory> back = PriceHistory::fromBlock(history.blockText());
+  ASSERT_TRUE(back);
+  for (int slot = 0; slot < 23; ++slot) EXPECT_EQ(back->prices(slot), history.prices(slot));
+}
+
+TEST_F(PriceHistoryTest, ADamagedBlockIsRefusedWhole) {
+  PriceHistory history;
+  history.record(game.stocks);
+  history.record(game.stocks);
+  const std::string good = history.blockText();
+  const auto replaced = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  std::string tooMany = "tradevane price history 1\n";
+  for (int i = 0; i <= 1000; ++i) tooMany += "1 ";
+  tooMany += "1\n";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"nothing", ""},
+      {"another version", replaced("history 1", "history 2")},
+      {"a word for a price", replaced("999", "abc")},
+      {"a price out of range", replaced("999", "1e999")},
+      {"two prices run together", replaced("999 ", "999,")},
+      {"no end line", replaced("end of price history\n", "")},
+      {"a company missing", good.substr(0, good.find('\n', 30) + 1) + "end of price history\n"},
+      {"more than a thousand prices", tooMany},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(PriceHistory::fromBlock(c.text)) << c.name;
+  EXPECT_TRUE(PriceHistory::fromBlock(replaced("\n", "\r\n"))) << "carriage returns are fine";
+}
+
+TEST_F(PriceHistoryTest, TheFullScreenSaveCarriesTheHistoryAndTheLineDialoguesDoesNot) {
+  for (int day = 0; day < 5; ++day) endDay(game);
+  ASSERT_FALSE(writeSaveFile(game, true));
+  const std::string withHistory = readAll(game.saveFile);
+  EXPECT_EQ(countLines(withHistory), 163 + 25);
+  EXPECT_EQ(withHistory.substr(0, saveFileText(game).size()), saveFileText(game));
+
+  std::ostringstream sink;
+  Game loaded = anotherGame(sink);
+  const LoadOutcome outcome = readSaveFile(loaded);
+  EXPECT_EQ(outcome.status, LoadOutcome::Status::kLoaded);
+  EXPECT_TRUE(outcome.historyLoaded);
+  for (int slot = 0; slot < 23; ++slot)
+    EXPECT_EQ(loaded.history.prices(slot), game.history.prices(slot));
+  EXPECT_EQ(loaded.history.prices(4).size(), 6u) << "the opening prices and five days";
+
+  // The line dialogue's save stays 163 lines, and its loader passes over the block.
+  EXPECT_TRUE(saveGame(loaded, sink));
+  EXPECT_EQ(countLines(readAll(game.saveFile)), 163);
+
+  // A damaged block loses the charts, never the game.
+  std::ofstream(game.saveFile) << saveFileText(game) << "tradevane price history 1\n1 x\n";
+  Game damaged = anotherGame(sink);
+  const LoadOutcome partial = readSaveFile(damaged);
+  EXPECT_EQ(partial.status, LoadOutcome::Status::kLoaded);
+  EXPECT_FALSE(partial.historyLoaded);
+  EXPECT_EQ(damaged.day, 6);
+  EXPECT_EQ(damaged.history.prices(4), std::deque<double>{game.stocks[4]->getvalue()});
+}
+
+TEST_F(PriceHistoryTest, MemoryStaysFlatOverALongGame) {
+  for (int day = 0; day < 5000; ++day) endDay(game);
+  for (int slot = 0; slot < 23; ++slot)
+    EXPECT_EQ(game.history.prices(slot).size(), PriceHistory::kMostPrices);
+  EXPECT_EQ(game.history.prices(22).back(), game.stocks[22]->getvalue());
+}
+
+}  // namespace
+}  // namespace tradevane::testing
