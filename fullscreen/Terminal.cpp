@@ -1,6 +1,7 @@
 #include "fullscreen/Terminal.h"
 
 #include <curses.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -88,13 +89,39 @@ attr_t plainAttributes(Style style) {
   }
 }
 
-void show(const Canvas& canvas, bool colour) {
+// What a terminal without UTF-8 shows for the board's few other characters.
+char32_t plainGlyph(char32_t glyph) {
+  if (glyph < 0x80) return glyph;
+  switch (glyph) {
+    case U'│':
+      return U'|';
+    case U'…':
+      return U'~';
+    case U'↑':
+      return U'^';
+    case U'↓':
+      return U'v';
+    case U'▁':
+    case U'▂':
+    case U'▃':
+      return U'.';
+    case U'▄':
+    case U'▅':
+    case U'▆':
+      return U':';
+    default:
+      return U'#';
+  }
+}
+
+void show(const Canvas& canvas, bool colour, bool utf8) {
   for (int row = 0; row < canvas.height(); ++row) {
     for (int column = 0; column < canvas.width(); ++column) {
       const Cell& cell = canvas.at(row, column);
       // The bottom-right cell would scroll some terminals; it stays empty.
       if (row == canvas.height() - 1 && column == canvas.width() - 1) continue;
-      const wchar_t glyph[] = {static_cast<wchar_t>(cell.glyph), L'\0'};
+      const char32_t shownGlyph = utf8 ? cell.glyph : plainGlyph(cell.glyph);
+      const wchar_t glyph[] = {static_cast<wchar_t>(shownGlyph), L'\0'};
       cchar_t shown;
       const attr_t attributes = colour ? (cell.style == Style::kHeading ? A_BOLD : A_NORMAL)
                                        : plainAttributes(cell.style);
@@ -154,6 +181,7 @@ Ending playFullScreen(Game& game) {
   set_escdelay(25);
   curs_set(0);
   const bool colour = wantColour();
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   if (colour) setUpColours();
 
   Board board(game);
@@ -163,7 +191,7 @@ Ending playFullScreen(Game& game) {
     Canvas canvas(COLS, LINES);
     board.draw(canvas);
     erase();
-    show(canvas, colour);
+    show(canvas, colour, utf8);
     refresh();
 
     // Waits for a key; a signal (a resize among them) wakes the wait too.
