@@ -345,7 +345,9 @@ void Board::drawPanel(Canvas& canvas) const {
     column = canvas.write(row, column, label, Style::kHeading);
     column = canvas.write(row, column + 1, value, style) + 3;
   };
-  field(0, "Day", std::to_string(game_.day), Style::kNormal);
+  // The day takes five cells whatever its digits, so the panel does not shift
+  // (and go to the terminal again whole) when the day reaches 10 or 100.
+  field(0, "Day", cell(std::to_string(game_.day), 5), Style::kNormal);
   field(0, "Cash", money(game_.player.getCash()), Style::kNormal);
   field(0, "Holdings", money(holdings), Style::kNormal);
   field(0, "Net worth", money(worth), Style::kNormal);

@@ -51,7 +51,8 @@ int drawChart(Canvas& canvas, const ChartArea& area, const std::deque<double>& p
       style = price < first[i - 1] ? Style::kFall : Style::kRise;
     for (int fromBottom = 0; fromBottom < area.height; ++fromBottom) {
       const int filled = std::clamp(level - fromBottom * 8, 0, 8);
-      canvas.put(area.top + area.height - 1 - fromBottom, plotLeft + i, kEighths[filled], style);
+      canvas.put(area.top + area.height - 1 - fromBottom, plotLeft + i, kEighths[filled],
+                 filled == 0 ? Style::kNormal : style);
     }
   }
   return count;

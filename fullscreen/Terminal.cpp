@@ -54,6 +54,8 @@ bool wantColour() {
   return has_colors() && (noColour == nullptr || *noColour == '\0');
 }
 
+}  // namespace
+
 void setUpColours() {
   start_color();
   use_default_colors();
@@ -72,6 +74,8 @@ void setUpColours() {
   };
   for (const auto& c : colours) init_pair(pairOf(c.style), c.foreground, c.background);
 }
+
+namespace {
 
 // The attributes of a style without colour: reverse video where colour would
 // set a background.
@@ -114,7 +118,9 @@ char32_t plainGlyph(char32_t glyph) {
   }
 }
 
-void show(const Canvas& canvas, bool colour, bool utf8) {
+}  // namespace
+
+void paint(const Canvas& canvas, bool colour, bool utf8) {
   for (int row = 0; row < canvas.height(); ++row) {
     for (int column = 0; column < canvas.width(); ++column) {
       const Cell& cell = canvas.at(row, column);
@@ -130,6 +136,8 @@ void show(const Canvas& canvas, bool colour, bool utf8) {
     }
   }
 }
+
+namespace {
 
 int boardKey(int key) {
   switch (key) {
@@ -191,7 +199,7 @@ Ending playFullScreen(Game& game) {
     Canvas canvas(COLS, LINES);
     board.draw(canvas);
     erase();
-    show(canvas, colour, utf8);
+    paint(canvas, colour, utf8);
     refresh();
 
     // Waits for a key; a signal (a resize among them) wakes the wait too.

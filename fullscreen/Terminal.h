@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "fullscreen/Canvas.h"
 #include "game/Game.h"
 
 namespace tradevane::fullscreen {
@@ -20,6 +21,12 @@ struct Ending {
 // (which end without saving, with status 128 plus the signal's number).
 // Needs a terminal on both; without one the status is 2.
 Ending playFullScreen(Game& game);
+
+// Puts a canvas on curses' standard screen, in colour when `colour` (after
+// setUpColours) and with plain ASCII glyphs unless `utf8`. Nothing reaches
+// the terminal before refresh().
+void paint(const Canvas& canvas, bool colour, bool utf8);
+void setUpColours();
 
 }  // namespace tradevane::fullscreen
 

@@ -158,7 +158,7 @@ TEST_F(BoardTest, ThePanelShowsCashHoldingsAndNetWorth) {
   const double holdings = 10 * game.stocks[0]->getvalue();
   const double worth = 90010 + holdings;
   const Canvas canvas = screen(board);
-  EXPECT_EQ(canvas.line(0), "Day 1   Cash 90,010.00   Holdings " + fullscreen::money(holdings) +
+  EXPECT_EQ(canvas.line(0), "Day 1       Cash 90,010.00   Holdings " + fullscreen::money(holdings) +
                                 "   Net worth " + fullscreen::money(worth));
   EXPECT_EQ(netWorth(game), worth);
   const std::string change = fullscreen::signedMoney(worth - 100000);

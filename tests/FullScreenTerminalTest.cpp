@@ -160,7 +160,7 @@ TEST(FullScreenTerminalTest, PlaysSavesAndContinues) {
     ASSERT_TRUE(terminal.started());
     EXPECT_SHOWN(terminal, "2  Continue Game: no saved game yet");
     terminal.type("1");
-    EXPECT_SHOWN(terminal, "Day 1   Cash 100,000.00");
+    EXPECT_SHOWN(terminal, "Day 1       Cash 100,000.00");
     terminal.type("b10\r");
     EXPECT_SHOWN(terminal, "Bought 10 Witchcraft Company inc. for 9,990.00");
     EXPECT_SHOWN(terminal, "Cash 90,010.00");
@@ -171,7 +171,7 @@ TEST(FullScreenTerminalTest, PlaysSavesAndContinues) {
     terminal.type("n");  // waits for room: no day passes
     terminal.resize(30, 110);
     EXPECT_SHOWN(terminal, "Industry");
-    EXPECT_SHOWN(terminal, "Day 2 ");
+    EXPECT_SHOWN(terminal, "Day 2       Cash");
     terminal.type("q");
     EXPECT_EQ(terminal.exitStatus(), 0);
     EXPECT_SHOWN(terminal, "Saved to Tradevane-Save.txt.");
@@ -181,7 +181,7 @@ TEST(FullScreenTerminalTest, PlaysSavesAndContinues) {
   EXPECT_SHOWN(terminal, "2  Continue Game: day 2 in Tradevane-Save.txt");
   terminal.type("\r");
   EXPECT_SHOWN(terminal, "Continued from Tradevane-Save.txt, day 2");
-  EXPECT_SHOWN(terminal, "Day 2   Cash 90,010.00");
+  EXPECT_SHOWN(terminal, "Day 2       Cash 90,010.00");
   terminal.type("\x03");  // Ctrl-C
   EXPECT_EQ(terminal.exitStatus(), 128 + SIGINT);
   EXPECT_SHOWN(terminal, "tradevane: SIGINT: the game was not saved.");
