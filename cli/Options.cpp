@@ -108,7 +108,8 @@ std::string usageText() {
          "  -V, --version         show the version and exit\n"
          "\n"
          "Exit status: 0 when the game ends, 1 when its output could not be written,\n"
-         "2 when the command line is wrong.\n";
+         "2 when the command line is wrong, 128 and the signal's number when a\n"
+         "full-screen game is ended by SIGHUP, SIGINT or SIGTERM.\n";
 }
 
 std::string versionText() { return "tradevane " TRADEVANE_VERSION "\n"; }
