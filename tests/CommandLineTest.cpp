@@ -111,6 +111,15 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
   }
 }
 
+TEST(CommandLineTest, TheFullScreenNeedsATerminal) {
+  TempDir dir;
+  const Outcome run = runGame(dir.path(), {"--full-screen"}, "1\nq\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "tradevane: --full-screen needs a terminal on standard input and output\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(filesIn(dir.path()).empty());
+}
+
 TEST(CommandLineTest, SeedsThatAreNotAnUnsigned32BitNumberAreRefused) {
   for (const char* seed : {"abc", "-1", "+1", " 1", "1x", "", "4294967296", "99999999999"}) {
     TempDir dir;
