@@ -1,7 +1,9 @@
 #include "fullscreen/Format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace tradevane::fullscreen {
 namespace {
@@ -13,12 +15,16 @@ std::string grouped(double value, int decimals) {
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   char text[400];  // the largest double has 309 digits
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  std::string plain = text;
+  const std::string_view plain = text;
   const std::size_t sign = plain[0] == '-' ? 1 : 0;
-  std::size_t point = plain.find('.');
-  if (point == std::string::npos) point = plain.size();
-  for (std::size_t at = point; at > sign + 3; at -= 3) plain.insert(at - 3, ",");
-  return plain;
+  const std::size_t point = std::min(plain.find('.'), plain.size());
+  std::string out(plain.substr(0, sign));
+  for (std::size_t at = sign; at < point; ++at) {
+    if (at > sign && (point - at) % 3 == 0) out += ',';
+    out += plain[at];
+  }
+  out += plain.substr(point);
+  return out;
 }
 
 }  // namespace
