@@ -23,7 +23,9 @@ extern "C" void catchSignal(int signal) { caughtSignal = signal; }
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // Catches the signals that end the game, so that the terminal is given back
-// before the process ends; restores the old handlers when it goes.
+// before the process ends; restores the old handlers when it goes. They and
+// SIGWINCH stay blocked but while the game waits for a key (waitMask), so
+// that none can slip in between the check for it and the wait.
 class SignalCatcher {
  public:
   SignalCatcher() {
@@ -32,18 +34,32 @@ class SignalCatcher {
     action.sa_handler = catchSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no restart: a signal wakes the wait for a key
-    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGWINCH);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
       sigaction(kEndingSignals[i], &action, &old_[i]);
+      sigaddset(&blocked, kEndingSignals[i]);
+    }
+    sigprocmask(SIG_BLOCK, &blocked, &oldMask_);
+    waitMask_ = oldMask_;
+    sigdelset(&waitMask_, SIGWINCH);
+    for (const int signal : kEndingSignals) sigdelset(&waitMask_, signal);
   }
   ~SignalCatcher() {
+    sigprocmask(SIG_SETMASK, &oldMask_, nullptr);
     for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
       sigaction(kEndingSignals[i], &old_[i], nullptr);
   }
   SignalCatcher(const SignalCatcher&) = delete;
   SignalCatcher& operator=(const SignalCatcher&) = delete;
 
+  const sigset_t* waitMask() const { return &waitMask_; }
+
  private:
   struct sigaction old_[std::size(kEndingSignals)]{};
+  sigset_t oldMask_{};
+  sigset_t waitMask_{};
 };
 
 // The colour pair of each style; 0 where the terminal has no colour.
@@ -204,7 +220,7 @@ Ending playFullScreen(Game& game) {
 
     // Waits for a key; a signal (a resize among them) wakes the wait too.
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = ::poll(&input, 1, -1);
+    const int ready = ::ppoll(&input, 1, nullptr, signals.waitMask());
     const bool small = COLS < Board::kLeastWidth || LINES < Board::kLeastHeight;
     bool sawKey = false;
     for (int key; !board.finished() && (key = getch()) != ERR;) {

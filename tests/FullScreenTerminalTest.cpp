@@ -16,6 +16,7 @@
 #include <csignal>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "tests/Session.h"
 
@@ -87,6 +88,8 @@ class FullScreen {
     winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
     ::ioctl(master_, TIOCSWINSZ, &size);  // the game's process group gets SIGWINCH
   }
+
+  void signal(int number) { ::kill(pid_, number); }
 
   // Ends the input: the second terminal hangs up.
   void hangUpInput() {
@@ -186,6 +189,22 @@ TEST(FullScreenTerminalTest, PlaysSavesAndContinues) {
   EXPECT_EQ(terminal.exitStatus(), 128 + SIGINT);
   EXPECT_SHOWN(terminal, "tradevane: SIGINT: the game was not saved.");
   EXPECT_TRUE(terminal.givenBack());
+}
+
+TEST(FullScreenTerminalTest, SignalsEndTheGameUnsavedAndGiveTheTerminalBack) {
+  for (const auto& [number, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"}}) {
+    TempDir dir;
+    FullScreen terminal(dir.path(), 24, 80);
+    ASSERT_TRUE(terminal.started());
+    EXPECT_SHOWN(terminal, "T R A D E V A N E");
+    terminal.type("1");
+    EXPECT_SHOWN(terminal, "Net worth 100,000.00");
+    terminal.signal(number);
+    EXPECT_EQ(terminal.exitStatus(), 128 + number) << name;
+    EXPECT_SHOWN(terminal, std::string("tradevane: ") + name + ": the game was not saved.");
+    EXPECT_TRUE(terminal.givenBack()) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Tradevane-Save.txt")) << name;
+  }
 }
 
 TEST(FullScreenTerminalTest, TheEndOfInputGivesTheTerminalBack) {
