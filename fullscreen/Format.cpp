@@ -46,8 +46,7 @@ std::string shares(double value) {
   if (text.find('.') == std::string::npos) return text;
   while (text.back() == '0') text.pop_back();
   if (text.back() == '.') text.pop_back();
-  if (text == "-0") text = "0";
-  return text;
+  return text == "-0" ? std::string("0") : text;
 }
 
 std::string percent(double value) {
