@@ -21,14 +21,20 @@ namespace {
 constexpr int kOutputFailed = 1;
 constexpr int kMisused = 2;
 
+// The exit status once standard output is done with: `status`, or 1 (said
+// once on standard error) when any write to it failed.
+int statusAfterOutput(const OutputFile& file, int status) {
+  if (file.error() == 0) return status;
+  std::cerr << "tradevane: standard output: " << std::strerror(file.error()) << std::endl;
+  return kOutputFailed;
+}
+
 // Writes `text` to standard output; the exit status that it earns.
 int writeAndEnd(const std::string& text) {
   OutputFile file(STDOUT_FILENO);
   std::ostream out(&file);
   out << text << std::flush;
-  if (file.error() == 0) return 0;
-  std::cerr << "tradevane: standard output: " << std::strerror(file.error()) << std::endl;
-  return kOutputFailed;
+  return statusAfterOutput(file, 0);
 }
 
 int playOnTheWholeTerminal(const Options& options) {
@@ -71,11 +77,7 @@ int runProgram(int argc, char* argv[]) {
   game.saveFile = line.options.saveFile;
   const int status = play(game, std::cin, out);
   out.flush();
-  if (file.error() != 0) {
-    std::cerr << "tradevane: standard output: " << std::strerror(file.error()) << std::endl;
-    return kOutputFailed;
-  }
-  return status;
+  return statusAfterOutput(file, status);
 }
 
 }  // namespace tradevane

@@ -8,7 +8,6 @@
 
 #include "fullscreen/Chart.h"
 #include "fullscreen/Format.h"
-#include "game/FileText.h"
 #include "game/SaveFile.h"
 #include "game/Trades.h"
 
@@ -76,10 +75,8 @@ struct Columns {
 
 }  // namespace
 
-Board::Board(Game& game) : game_(game) {
-  saveExists_ = readFileText(game.saveFile, game.fileCalls).status != FileText::Status::kMissing;
-  savedDay_ = savedDay(game.saveFile, game.fileCalls);
-  continueChosen_ = saveExists_;
+Board::Board(Game& game) : game_(game), save_(summariseSaveFile(game.saveFile, game.fileCalls)) {
+  continueChosen_ = save_.exists;
 }
 
 std::vector<int> Board::rows() const {
@@ -156,10 +153,10 @@ void Board::begin(bool continuing) {
     status_ = loadStatus(outcome, game_);
   } else {
     startNewGame(game_);
-    if (savedDay_) {
-      status_ = "New game: saving will replace the game of day " + std::to_string(*savedDay_) +
+    if (save_.day) {
+      status_ = "New game: saving will replace the game of day " + std::to_string(*save_.day) +
                 " in " + game_.saveFile;
-    } else if (saveExists_) {
+    } else if (save_.exists) {
       status_ = "New game: saving will replace " + game_.saveFile;
     } else {
       status_ = "New game: day 1, 100,000.00 in cash";
@@ -236,28 +233,27 @@ void Board::pressAmount(int key) {
 
 void Board::fillMost() {
   const Stock& stock = *game_.stocks[selected_];
-  if (!buying_) {
-    // The whole holding, in as many decimals as it has.
-    const double holding = stock.getOwned();
-    if (!(holding > 0) || !std::isfinite(holding)) return;
-    char text[400];
-    const auto end = std::to_chars(text, text + sizeof text, holding, std::chars_format::fixed);
-    if (end.ec == std::errc() && static_cast<std::size_t>(end.ptr - text) <= kLongestAmount)
-      typed_.assign(text, end.ptr);
+  double most = stock.getOwned();  // selling: the whole holding
+  if (buying_) {
+    // The most whole hundredths of a share that the cash pays for.
+    const double price = stock.getvalue(), cash = game_.player.getCash();
+    if (!(price > 0) || !(cash > 0) || !std::isfinite(cash / price)) return;
+    double hundredths = std::floor(cash / price * 100);
+    while (hundredths > 0 && hundredths / 100 * price > cash) hundredths -= 1;
+    most = hundredths / 100;
+  } else if (!(most > 0)) {
     return;
   }
-  // The most whole hundredths of a share that the cash pays for.
-  const double price = stock.getvalue(), cash = game_.player.getCash();
-  if (!(price > 0) || !(cash > 0) || !std::isfinite(cash / price)) return;
-  double hundredths = std::floor(cash / price * 100);
-  while (hundredths > 0 && hundredths / 100 * price > cash) hundredths -= 1;
-  if (hundredths > 1e13) return;  // more than the prompt holds
-  typed_ = shares(hundredths / 100);
-  typed_.erase(std::remove(typed_.begin(), typed_.end(), ','), typed_.end());
+  // The shortest plain decimal that reads back as the same amount, if the
+  // prompt holds it.
+  char text[400];
+  const auto end = std::to_chars(text, text + sizeof text, most, std::chars_format::fixed);
+  if (end.ec == std::errc() && static_cast<std::size_t>(end.ptr - text) <= kLongestAmount)
+    typed_.assign(text, end.ptr);
 }
 
 void Board::confirmAmount() {
-  const double amount = typed_.empty() ? 0 : std::strtod(typed_.c_str(), nullptr);
+  const double amount = std::strtod(typed_.c_str(), nullptr);  // nothing typed reads as 0
   if (!(amount > 0)) {
     status_ = "Type an amount above zero";
     return;
@@ -322,9 +318,9 @@ void Board::drawChooser(Canvas& canvas) const {
   canvas.write(top, left, "T R A D E V A N E", Style::kHeading);
   canvas.write(top + 2, left, "  1  New Game");
   std::string second = "  2  Continue Game";
-  if (savedDay_) {
-    second += ": day " + std::to_string(*savedDay_) + " in " + game_.saveFile;
-  } else if (saveExists_) {
+  if (save_.day) {
+    second += ": day " + std::to_string(*save_.day) + " in " + game_.saveFile;
+  } else if (save_.exists) {
     second += ": " + game_.saveFile + " cannot be loaded";
   } else {
     second += ": no saved game yet";
@@ -336,8 +332,7 @@ void Board::drawChooser(Canvas& canvas) const {
 }
 
 void Board::drawPanel(Canvas& canvas) const {
-  double holdings = 0;
-  for (const auto& stock : game_.stocks) holdings += stock->getOwned() * stock->getvalue();
+  const double holdings = holdingsValue(game_);
   const double worth = netWorth(game_);
   int column = 0;
   const auto field = [&canvas, &column](int row, const std::string& label, const std::string& value,
@@ -402,21 +397,19 @@ int Board::drawTable(Canvas& canvas, int top, int visible) const {
 }
 
 void Board::drawChart(Canvas& canvas, int top, int height) const {
-  const Stock& stock = *game_.stocks[selected_];
   const auto& prices = game_.history.prices(selected_);
-  const int drawn = std::min<int>(static_cast<int>(prices.size()), canvas.width() - kAxisWidth - 1);
+  const int drawn = fullscreen::drawChart(canvas, {top + 1, 0, canvas.width(), height}, prices);
   canvas.write(top, 0,
-               stock.getName() + ": the last " + std::to_string(drawn) + " of " +
+               game_.stocks[selected_]->getName() + ": the last " + std::to_string(drawn) + " of " +
                    std::to_string(prices.size()) + " recorded prices",
                Style::kHeading);
-  fullscreen::drawChart(canvas, {top + 1, 0, canvas.width(), height}, prices);
 }
 
 void Board::drawStatus(Canvas& canvas) const {
   const int row = canvas.height() - 2;
   if (phase_ == Phase::kAmount) {
     const Stock& stock = *game_.stocks[selected_];
-    double amount = typed_.empty() ? 0 : std::strtod(typed_.c_str(), nullptr);
+    const double amount = std::strtod(typed_.c_str(), nullptr);
     const std::string figure = buying_ ? "cost " + money(amount * stock.getvalue()) + " of " +
                                              money(game_.player.getCash())
                                        : "proceeds " + money(amount * stock.getvalue()) + ", " +

@@ -1,12 +1,12 @@
 #ifndef TRADEVANE_FULLSCREEN_BOARD_H_
 #define TRADEVANE_FULLSCREEN_BOARD_H_
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "fullscreen/Canvas.h"
 #include "game/Game.h"
+#include "game/SaveFile.h"
 
 namespace tradevane::fullscreen {
 
@@ -71,8 +71,7 @@ class Board {
   Game& game_;
   Phase phase_ = Phase::kChooser;
   Phase beforeHelp_ = Phase::kPlaying;
-  bool saveExists_ = false;
-  std::optional<int> savedDay_;
+  const SaveSummary save_;       // the save file as the game found it
   bool continueChosen_ = false;  // the chooser's highlighted entry
   int selected_ = 0;
   SortOrder sort_ = SortOrder::kNumber;

@@ -26,10 +26,12 @@ void endDay(Game& game) {
   game.history.record(game.stocks);
 }
 
-double netWorth(const Game& game) {
-  double worth = game.player.getCash();
-  for (const auto& stock : game.stocks) worth += stock->getOwned() * stock->getvalue();
-  return worth;
+double holdingsValue(const Game& game) {
+  double value = 0;
+  for (const auto& stock : game.stocks) value += stock->getOwned() * stock->getvalue();
+  return value;
 }
+
+double netWorth(const Game& game) { return game.player.getCash() + holdingsValue(game); }
 
 }  // namespace tradevane

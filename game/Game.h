@@ -47,7 +47,9 @@ LoadOutcome continueGame(Game& game);
 // the largest int).
 void endDay(Game& game);
 
-// The player's net worth: the cash and every holding at its current price.
+// What the player's holdings are worth at current prices.
+double holdingsValue(const Game& game);
+// The player's net worth: the cash and the holdings at current prices.
 double netWorth(const Game& game);
 
 }  // namespace tradevane

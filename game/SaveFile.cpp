@@ -224,12 +224,14 @@ std::string loadMessage(const LoadOutcome& outcome) {
   return "";
 }
 
-std::optional<int> savedDay(const std::string& path, const FileCalls& calls) {
+SaveSummary summariseSaveFile(const std::string& path, const FileCalls& calls) {
   const FileText file = readFileText(path, calls);
-  if (file.status != FileText::Status::kRead) return std::nullopt;
+  SaveSummary summary;
+  summary.exists = file.status != FileText::Status::kMissing;
+  if (file.status != FileText::Status::kRead) return summary;
   const ParsedSave parsed = parseText(file.text);
-  if (!parsed.game) return std::nullopt;
-  return parsed.game->day;
+  if (parsed.game) summary.day = parsed.game->day;
+  return summary;
 }
 
 std::optional<std::string> writeSaveFile(const Game& game, bool withHistory) {

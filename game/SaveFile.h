@@ -81,8 +81,12 @@ LoadOutcome readSaveFile(Game& game);
 // The line Continue Game prints for an outcome; empty when the game loaded.
 std::string loadMessage(const LoadOutcome& outcome);
 
-// The day of the game saved at `path`, when there is a whole save there.
-std::optional<int> savedDay(const std::string& path, const FileCalls& calls = realFileCalls());
+// What New/Continue needs to know of the save file at `path` before loading it.
+struct SaveSummary {
+  bool exists = false;
+  std::optional<int> day;  // when the file holds a whole save
+};
+SaveSummary summariseSaveFile(const std::string& path, const FileCalls& calls = realFileCalls());
 
 // Writes the game over the save file (through a symbolic link to the file it
 // leads to), followed by its price history when `withHistory` is set. Returns
