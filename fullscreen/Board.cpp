@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <numeric>
 
 #include "fullscreen/Chart.h"
 #include "fullscreen/Format.h"
+#include "game/NumberText.h"
 #include "game/SaveFile.h"
 #include "game/Trades.h"
 
@@ -18,6 +18,12 @@ constexpr const char* kSortNames[] = {"number", "price", "move", "holding value"
 constexpr std::size_t kLongestAmount = 15;
 
 bool isDigit(int key) { return key >= '0' && key <= '9'; }
+
+// The amount typed at the prompt (digits and at most one point); nothing, or
+// a lone point, reads as 0.
+double typedAmount(const std::string& typed) {
+  return readNumber(typed).value_or(ReadNumber{}).value;
+}
 
 // What a refused or accepted load says on the status line.
 std::string loadStatus(const LoadOutcome& outcome, const Game& game) {
@@ -101,7 +107,7 @@ std::vector<int> Board::rows() const {
       break;
     case SortOrder::kValue:
       std::stable_sort(order.begin(), order.end(),
-                       by([](const Stock& s) { return s.getOwned() * s.getvalue(); }));
+                       by([](const Stock& s) { return holdingValue(s); }));
       break;
   }
   return order;
@@ -235,12 +241,21 @@ void Board::fillMost() {
   const Stock& stock = *game_.stocks[selected_];
   double most = stock.getOwned();  // selling: the whole holding
   if (buying_) {
-    // The most whole hundredths of a share that the cash pays for.
     const double price = stock.getvalue(), cash = game_.player.getCash();
-    if (!(price > 0) || !(cash > 0) || !std::isfinite(cash / price)) return;
-    double hundredths = std::floor(cash / price * 100);
-    while (hundredths > 0 && hundredths / 100 * price > cash) hundredths -= 1;
-    most = hundredths / 100;
+    if (!(price > 0) || !std::isfinite(price)) {
+      status_ = "Nothing to fill in: the price is " + money(price);
+      return;
+    }
+    if (!(cash >= 0)) {
+      status_ = "Nothing to fill in: the cash is " + money(cash);
+      return;
+    }
+    const std::optional<double> affordable = mostAffordable(cash, price);
+    if (!affordable) {
+      status_ = "Nothing to fill in: " + money(cash) + " buys more shares than the prompt holds";
+      return;
+    }
+    most = *affordable;
   } else if (!(most > 0)) {
     return;
   }
@@ -248,12 +263,15 @@ void Board::fillMost() {
   // prompt holds it.
   char text[400];
   const auto end = std::to_chars(text, text + sizeof text, most, std::chars_format::fixed);
-  if (end.ec == std::errc() && static_cast<std::size_t>(end.ptr - text) <= kLongestAmount)
-    typed_.assign(text, end.ptr);
+  if (end.ec != std::errc() || static_cast<std::size_t>(end.ptr - text) > kLongestAmount) {
+    status_ = "Nothing to fill in: " + shares(most) + " is more than the prompt holds";
+    return;
+  }
+  typed_.assign(text, end.ptr);
 }
 
 void Board::confirmAmount() {
-  const double amount = std::strtod(typed_.c_str(), nullptr);  // nothing typed reads as 0
+  const double amount = typedAmount(typed_);
   if (!(amount > 0)) {
     status_ = "Type an amount above zero";
     return;
@@ -353,8 +371,8 @@ void Board::drawPanel(Canvas& canvas) const {
       text += " (" + percent(amount / base * 100) + ")";
     field(1, label, text, changeStyle(amount));
   };
-  change("Since the start", worth - kStartingCash, kStartingCash);
-  change("Today", worth - dayStartWorth_, dayStartWorth_);
+  change("Since the start", worthChange(worth, kStartingCash), kStartingCash);
+  change("Today", worthChange(worth, dayStartWorth_), dayStartWorth_);
 }
 
 int Board::drawTable(Canvas& canvas, int top, int visible) const {
@@ -390,7 +408,7 @@ int Board::drawTable(Canvas& canvas, int top, int visible) const {
     put(percent(move), c.move, true, changeStyle(move));
     put(shares(stock.getTotalstock() - stock.getOwned()), c.available, true, Style::kNormal);
     put(shares(stock.getOwned()), c.held, true, Style::kNormal);
-    put(moneyIn(stock.getOwned() * stock.getvalue(), c.value), c.value, true, Style::kNormal);
+    put(moneyIn(holdingValue(stock), c.value), c.value, true, Style::kNormal);
     if (slot == selected_) canvas.restyle(row, 0, canvas.width(), Style::kSelected);
   }
   return first;
@@ -409,7 +427,7 @@ void Board::drawStatus(Canvas& canvas) const {
   const int row = canvas.height() - 2;
   if (phase_ == Phase::kAmount) {
     const Stock& stock = *game_.stocks[selected_];
-    const double amount = std::strtod(typed_.c_str(), nullptr);
+    const double amount = typedAmount(typed_);
     const std::string figure = buying_ ? "cost " + money(amount * stock.getvalue()) + " of " +
                                              money(game_.player.getCash())
                                        : "proceeds " + money(amount * stock.getvalue()) + ", " +

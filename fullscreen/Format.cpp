@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string_view>
+
+#include "game/NumberText.h"
 
 namespace tradevane::fullscreen {
 namespace {
@@ -13,8 +14,7 @@ namespace {
 std::string grouped(double value, int decimals) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char text[400];  // the largest double has 309 digits
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  const std::string text = fixedText(value, decimals);
   const std::string_view plain = text;
   const std::size_t sign = plain[0] == '-' ? 1 : 0;
   const std::size_t point = std::min(plain.find('.'), plain.size());
@@ -36,9 +36,7 @@ std::string moneyIn(double value, std::size_t width) {
   if (text.size() <= width) return text;
   text = grouped(value, 0);
   if (text.size() <= width) return text;
-  char exponent[32];
-  std::snprintf(exponent, sizeof exponent, "%.2e", value);
-  return exponent;
+  return exponentText(value, 2);
 }
 
 std::string shares(double value) {
@@ -51,11 +49,10 @@ std::string shares(double value) {
 
 std::string percent(double value) {
   if (std::isnan(value)) return "nan%";
-  char text[400];
-  std::snprintf(text, sizeof text, "%+.2f%%", value);
+  const std::string text = fixedText(value, 2) + "%";
   // A change too small to show is no change, not a fall.
-  if (std::string(text) == "-0.00%") return "+0.00%";
-  return text;
+  if (text == "-0.00%") return "+0.00%";
+  return text[0] == '-' ? text : "+" + text;
 }
 
 std::string signedMoney(double value) {

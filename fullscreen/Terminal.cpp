@@ -192,7 +192,9 @@ const char* signalName(int signal) {
 Ending playFullScreen(Game& game) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
     return {2, "tradevane: --full-screen needs a terminal on standard input and output", true};
-  std::setlocale(LC_ALL, "");
+  // The environment's locale decides which characters the terminal shows, and
+  // nothing else: every number is written and read with a point whatever it says.
+  std::setlocale(LC_CTYPE, "");
   const SignalCatcher signals;
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr)

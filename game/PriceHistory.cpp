@@ -1,9 +1,6 @@
 #include "game/PriceHistory.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-
+#include "game/NumberText.h"
 #include "game/SaveFile.h"
 
 namespace tradevane {
@@ -62,20 +59,15 @@ std::optional<PriceHistory> PriceHistory::fromBlock(std::string_view text) {
   for (int slot = 0; slot < Max; ++slot) {
     const std::optional<std::string_view> line = nextLine(text);
     if (!line) return std::nullopt;
-    // strtod needs a terminated string; a line is short enough to copy.
-    const std::string numbers(*line);
-    const char* at = numbers.c_str();
-    const char* const end = at + numbers.size();
-    while (at < end) {
-      char* stop = nullptr;
-      errno = 0;
-      const double price = std::strtod(at, &stop);
-      if (stop == at || (errno == ERANGE && std::isinf(price))) return std::nullopt;
+    std::string_view numbers = *line;
+    while (!numbers.empty()) {
+      const std::optional<ReadNumber> price = readNumber(numbers);
+      if (!price) return std::nullopt;
       if (history.prices_[slot].size() == kMostPrices) return std::nullopt;
-      history.prices_[slot].push_back(price);
-      at = stop;
-      if (at < end && *at != ' ') return std::nullopt;
-      if (at < end) ++at;
+      history.prices_[slot].push_back(price->value);
+      numbers.remove_prefix(price->used);
+      if (!numbers.empty() && numbers[0] != ' ') return std::nullopt;
+      if (!numbers.empty()) numbers.remove_prefix(1);
     }
   }
   if (nextLine(text) != kEnd) return std::nullopt;

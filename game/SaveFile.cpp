@@ -1,12 +1,9 @@
 #include "game/SaveFile.h"
 
 #include <bit>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <ostream>
 #include <sstream>
 #include <string_view>
@@ -14,6 +11,7 @@
 
 #include "game/AtomicFile.h"
 #include "game/FileText.h"
+#include "game/NumberText.h"
 
 namespace tradevane {
 namespace {
@@ -25,30 +23,26 @@ bool sameBits(double a, double b) {
 // A number at the start of the line, after white space, and within the range
 // of a double. Underflow towards zero is within the range.
 std::optional<double> leadingNumber(const std::string& line) {
-  const char* begin = line.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(begin, &end);
-  if (end == begin || (errno == ERANGE && std::isinf(value))) return std::nullopt;
-  return value;
+  const std::optional<ReadNumber> number = readNumber(line);
+  if (!number) return std::nullopt;
+  return number->value;
 }
 
 // A base-10 integer at the start of the line, after white space, within an int.
 std::optional<int> leadingInt(const std::string& line) {
-  const char* begin = line.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long value = std::strtol(begin, &end, 10);
-  if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX) return std::nullopt;
-  return static_cast<int>(value);
+  const std::optional<long long> value = readInteger(line);
+  if (!value || *value < INT_MIN || *value > INT_MAX) return std::nullopt;
+  return static_cast<int>(*value);
 }
 
-// Shares in issue: a number whose whole part fits an int, cut toward zero.
+// Shares in issue: a number whose whole part is from 1 to the largest int,
+// cut toward zero. The game never writes fewer than one share: a company with
+// none would divide 0 by 0 at its next move and lose its price for good.
 std::optional<int> leadingShareCount(const std::string& line) {
   const std::optional<double> number = leadingNumber(line);
   if (!number) return std::nullopt;
   const double whole = std::trunc(*number);
-  if (!(whole >= INT_MIN && whole <= INT_MAX)) return std::nullopt;
+  if (!(whole >= 1 && whole <= INT_MAX)) return std::nullopt;
   return static_cast<int>(whole);
 }
 
@@ -103,10 +97,10 @@ bool takeRecord(LineReader& lines, SavedStock& stock) {
 }  // namespace
 
 std::string formatNumber(double value) {
-  char text[32];
+  std::string text;
   for (int precision = 6; precision <= 17; ++precision) {
-    std::snprintf(text, sizeof text, "%.*g", precision, value);
-    if (std::isnan(value) || sameBits(std::strtod(text, nullptr), value)) break;
+    text = generalText(value, precision);
+    if (std::isnan(value) || sameBits(readNumber(text).value_or(ReadNumber{}).value, value)) break;
   }
   return text;
 }

@@ -46,7 +46,7 @@ std::string saveFileText(const Game& game);
 // Checks a whole save file before anything is taken from it. A number line
 // must start, after white space, with a number within the range of a double;
 // the day line with an integer within an int; the whole part of a
-// shares-in-issue number must fit an int. Text after a number, lines after the
+// shares-in-issue number must be from 1 to the largest int. Text after a number, lines after the
 // last record and carriage returns at the end of a line are passed over.
 struct ParsedSave {
   std::optional<SavedGame> game;

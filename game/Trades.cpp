@@ -1,5 +1,7 @@
 #include "game/Trades.h"
 
+#include <cmath>
+
 #include "game/PricePasses.h"
 
 namespace tradevane {
@@ -28,6 +30,21 @@ TradeOutcome sellShares(Game& game, int slot, double amount) {
   const double after_trade = newOwed - before_trade;
   chosen.setChange(after_trade);
   return {newOwed != -1, price, chosen.getOwned()};
+}
+
+std::optional<double> mostAffordable(double cash, double price) {
+  if (!(price > 0) || !std::isfinite(price) || !(cash >= 0)) return std::nullopt;
+  constexpr double kWholeSharesFrom = 1e13, kMostShares = 1e15;
+  const double shares = cash / price;
+  if (!(shares < kMostShares)) return std::nullopt;
+  const double perShare = shares < kWholeSharesFrom ? 100 : 1;
+  // Below 10^15 units the count is exact, and one unit less costs more than
+  // the few last places by which the rounded quotient can overshoot the cash,
+  // so at most one step down is ever needed; the second is a guard.
+  double units = std::floor(shares * perShare);
+  for (int step = 0; step < 2 && units / perShare * price > cash; ++step) units -= 1;
+  if (units < 0 || units / perShare * price > cash) return 0.0;
+  return units / perShare;
 }
 
 }  // namespace tradevane

@@ -1,6 +1,8 @@
 #ifndef TRADEVANE_GAME_TRADES_H_
 #define TRADEVANE_GAME_TRADES_H_
 
+#include <optional>
+
 #include "game/Game.h"
 
 namespace tradevane {
@@ -21,6 +23,14 @@ TradeOutcome buyShares(Game& game, int slot, double amount);
 
 // A sale through the account: the same, but no price moves.
 TradeOutcome sellShares(Game& game, int slot, double amount);
+
+// The most shares that `cash` pays for at `price` under the account's rule
+// (the cost is at most the cash), in whole hundredths of a share, or in whole
+// shares from 10^13 shares up, where hundredths are past a double's
+// precision. Worked out at once, whatever the figures; nullopt when there is
+// no such amount to give: a price that is not above zero or not finite, cash
+// below zero or not a number, or cash that buys 10^15 shares or more.
+std::optional<double> mostAffordable(double cash, double price);
 
 }  // namespace tradevane
 

@@ -8,11 +8,14 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "fullscreen/Chart.h"
 #include "fullscreen/Format.h"
+#include "game/NumberText.h"
 #include "game/SaveFile.h"
+#include "tests/CommaLocale.h"
 #include "tests/Session.h"
 
 namespace tradevane::testing {
@@ -217,6 +220,100 @@ TEST_F(BoardTest, TheAKeyFillsInTheMostThePlayerCanAffordOrHolds) {
   board.press(key::kEscape);
   type(board, "jsa");
   EXPECT_EQ(board.typed(), "") << "nothing held, nothing filled in";
+}
+
+TEST_F(BoardTest, TheAKeyAnswersAtOnceForAnyPriceCashOrHolding) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double prices[] = {0, 5e-324, 1e-300, 3e-11, 1, 1e300, inf, nan};
+  const double figures[] = {0, 1, 1e300, inf};  // the cash, and the holding
+  Board board(game);
+  type(board, "1");
+  Stock& stock = *game.stocks[0];
+  for (const double price : prices) {
+    for (const double figure : figures) {
+      SCOPED_TRACE(::testing::Message() << "price " << price << ", cash or holding " << figure);
+      stock.setValue(price);
+      game.player.setCash(figure);
+      stock.setOwned(figure);
+      for (const char trade : {'b', 's'}) {
+        type(board, std::string(1, trade) + "a");
+        if (board.typed().empty()) {
+          // Nothing filled in: either nothing is held to sell, or the status
+          // says why.
+          if (trade == 'b' || figure > 0) {
+            EXPECT_EQ(board.status().rfind("Nothing to fill in: ", 0), 0u) << board.status();
+          }
+        } else {
+          const double amount = readNumber(board.typed())->value;
+          if (trade == 'b') {
+            EXPECT_LE(amount * price, figure) << board.typed();
+          } else {
+            EXPECT_EQ(amount, figure) << board.typed();
+          }
+        }
+        board.press(key::kEscape);
+      }
+    }
+  }
+}
+
+TEST_F(BoardTest, NumbersAreWrittenAndReadWithAPointInEveryLocale) {
+  ASSERT_TRUE(haveCommaLocale());
+  std::string saves[2], screens[2];
+  const char* locales[] = {"C.UTF-8", kCommaLocale};
+  for (int i = 0; i < 2; ++i) {
+    const InLocale locale(locales[i]);
+    ASSERT_TRUE(locale.set()) << locales[i];
+    std::filesystem::remove(game.saveFile);
+    std::ostringstream sink;
+    Game played = anotherGame(sink);
+    std::srand(kSeed);
+    Board board(played);
+    type(board, "1b10.5\n");
+    EXPECT_EQ(played.stocks[0]->getOwned(), 10.5) << locales[i];
+    EXPECT_EQ(board.status(), "Bought 10.5 Witchcraft Company inc. for 10,489.50") << locales[i];
+    EXPECT_EQ(screen(board).line(0).substr(0, 26), "Day 1       Cash 89,510.50") << locales[i];
+    type(board, "jba\nn");  // the most of stock 2 that the cash buys, then a day
+    ASSERT_GT(played.stocks[1]->getOwned(), 0) << locales[i];
+    screens[i] = screen(board).text();
+    type(board, "q");
+    ASSERT_TRUE(board.saved());
+    saves[i] = readFile(game.saveFile);
+    std::ostringstream resumed;
+    Game continued = anotherGame(resumed);
+    Board again(continued);
+    type(again, "2");
+    EXPECT_EQ(continued.stocks[0]->getOwned(), 10.5) << locales[i];
+    EXPECT_EQ(continued.stocks[1]->getOwned(), played.stocks[1]->getOwned()) << locales[i];
+    EXPECT_EQ(continued.player.getCash(), played.player.getCash()) << locales[i];
+  }
+  EXPECT_EQ(saves[1], saves[0]);
+  EXPECT_EQ(screens[1], screens[0]);
+}
+
+TEST_F(BoardTest, NothingHeldAddsNothingAtAPriceGrownPastTheLargestDouble) {
+  std::ostringstream sink;
+  Game saved = anotherGame(sink);
+  saved.stocks[0]->setValue(std::numeric_limits<double>::infinity());
+  saved.stocks[5]->setValue(std::numeric_limits<double>::infinity());
+  ASSERT_FALSE(writeSaveFile(saved));
+  Board board(game);
+  type(board, "2");
+  EXPECT_EQ(board.status(), "Continued from " + game.saveFile + ", day 1");
+  Canvas canvas = screen(board);
+  EXPECT_EQ(canvas.line(0), "Day 1       Cash 100,000.00   Holdings 0.00   Net worth 100,000.00");
+  EXPECT_EQ(canvas.text().find("nan"), std::string::npos) << canvas.text();
+  EXPECT_NE(canvas.line(3).find(" inf "), std::string::npos) << canvas.line(3);
+
+  // Holding one share of it is worth inf, and a day at inf changes nothing.
+  game.stocks[0]->setOwned(1);
+  type(board, "n");
+  canvas = screen(board);
+  EXPECT_EQ(canvas.line(0).substr(0, 60),
+            "Day 2       Cash 100,000.00   Holdings inf   Net worth inf");
+  EXPECT_NE(canvas.line(1).find("Today +0.00"), std::string::npos) << canvas.line(1);
+  EXPECT_EQ(canvas.text().find("nan"), std::string::npos) << canvas.text();
 }
 
 TEST_F(BoardTest, TheStatusLineSaysWhatHappened) {

@@ -24,13 +24,6 @@ struct Outcome {
   std::string out, err;
 };
 
-std::string readAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 // Runs the game in `dir` with `args`, `input` on standard input and standard
@@ -59,8 +52,8 @@ Outcome runGame(const std::filesystem::path& dir, const std::vector<std::string>
   int status = 0;
   if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (ownOutput) run.out = readAll(outputFile);
-  run.err = readAll(dir / ".err");
+  if (ownOutput) run.out = readFile(outputFile);
+  run.err = readFile(dir / ".err");
   return run;
 }
 

@@ -14,13 +14,6 @@ namespace {
 
 using PriceHistoryTest = SessionTest;
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 int countLines(const std::string& text) {
   int lines = 0;
   for (const char c : text) lines += c == '\n';
@@ -75,7 +68,7 @@ TEST_F(PriceHistoryTest, ADamagedBlockIsRefusedWhole) {
 TEST_F(PriceHistoryTest, TheFullScreenSaveCarriesTheHistoryAndTheLineDialoguesDoesNot) {
   for (int day = 0; day < 5; ++day) endDay(game);
   ASSERT_FALSE(writeSaveFile(game, true));
-  const std::string withHistory = readAll(game.saveFile);
+  const std::string withHistory = readFile(game.saveFile);
   EXPECT_EQ(countLines(withHistory), 163 + 25);
   EXPECT_EQ(withHistory.substr(0, saveFileText(game).size()), saveFileText(game));
 
@@ -90,7 +83,7 @@ TEST_F(PriceHistoryTest, TheFullScreenSaveCarriesTheHistoryAndTheLineDialoguesDo
 
   // The line dialogue's save stays 163 lines, and its loader passes over the block.
   EXPECT_TRUE(saveGame(loaded, sink));
-  EXPECT_EQ(countLines(readAll(game.saveFile)), 163);
+  EXPECT_EQ(countLines(readFile(game.saveFile)), 163);
 
   // A damaged block loses the charts, never the game.
   std::ofstream(game.saveFile) << saveFileText(game) << "tradevane price history 1\n1 x\n";

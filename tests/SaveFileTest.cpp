@@ -26,13 +26,6 @@ bool sameBits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void writeFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -139,7 +132,7 @@ TEST_F(SaveFileTest, ALoadRestoresEveryFigureBitForBit) {
     stock.setOwned(slot / 3.0);
     stock.setDay_changePer(-0.1 * slot);
     stock.setShare(slot * 0.0123456789);
-    stock.setTotalstock(1234567 * slot - 5);
+    stock.setTotalstock(1234567 * slot + 5);
     stock.setName("Company " + std::to_string(slot) + "  with blanks ");
     stock.setChange(9);
   }
@@ -208,7 +201,7 @@ TEST_F(SaveFileTest, LoadingIsLenientWhereTheFileIsStillClear) {
   lines[1] = "7.9";
   lines[2] = "Bank";
   lines[5] = "12.9";
-  lines[12] = "-2.7";
+  lines[12] = "1.99";
   lines[6] = "\t0.5abc";
   lines.push_back("lines after the last record are passed over");
   std::ostringstream sink;
@@ -219,7 +212,7 @@ TEST_F(SaveFileTest, LoadingIsLenientWhereTheFileIsStillClear) {
   EXPECT_EQ(loaded.stocks[0]->getIndustry(), "Bank");
   EXPECT_EQ(loaded.stocks[0]->getTotalstock(), 12);
   EXPECT_EQ(loaded.stocks[0]->getShare(), 0.5);
-  EXPECT_EQ(loaded.stocks[1]->getTotalstock(), -2);
+  EXPECT_EQ(loaded.stocks[1]->getTotalstock(), 1);
 }
 
 TEST_F(SaveFileTest, CarriageReturnsAndAMissingLastLineEndAreAccepted) {
@@ -270,6 +263,9 @@ TEST_F(SaveFileTest, ADamagedFileLoadsNothingAndNamesItsFirstBadLine) {
       {with(5, ""), 5},
       {with(6, "2147483648"), 6},
       {with(6, "-2147483649.5"), 6},
+      {with(6, "-2.7"), 6},
+      {with(6, "0.99"), 6},
+      {with(6, "-0"), 6},
       {with(6, "nan"), 6},
       {with(6, "1e10"), 6},
       {with(6, "abc"), 6},
@@ -299,12 +295,27 @@ TEST_F(SaveFileTest, ADamagedFileLoadsNothingAndNamesItsFirstBadLine) {
   }
 }
 
+TEST_F(SaveFileTest, NoSharesInIssueIsDamagedOnEveryCompanysLine) {
+  // A company without shares would divide 0 by 0 at its next move.
+  const std::vector<std::string> good = splitLines(newGameText());
+  for (int company = 1; company <= 23; ++company) {
+    std::vector<std::string> lines = good;
+    const int sharesLine = 7 * company - 1;
+    lines[sharesLine - 1] = "0";
+    std::ostringstream sink;
+    Game loaded = anotherGame(sink);
+    EXPECT_EQ(
+        load(joinLines(lines), loaded),
+        "Save file damaged at line " + std::to_string(sharesLine) + ", Starting a New Game\n");
+  }
+}
+
 TEST_F(SaveFileTest, ExtremeButReadableFiguresLoad) {
   std::vector<std::string> lines = splitLines(newGameText());
   lines[0] = "-inf";
   lines[1] = "-2147483648";
   lines[4] = "nan";
-  lines[5] = "-2147483648.9";
+  lines[5] = "2147483647.9";
   lines[6] = "1e-320";
   std::ostringstream sink;
   Game loaded = anotherGame(sink);
@@ -312,7 +323,7 @@ TEST_F(SaveFileTest, ExtremeButReadableFiguresLoad) {
   EXPECT_EQ(loaded.player.getCash(), -std::numeric_limits<double>::infinity());
   EXPECT_EQ(loaded.day, -2147483648);
   EXPECT_TRUE(std::isnan(loaded.stocks[0]->getvalue()));
-  EXPECT_EQ(loaded.stocks[0]->getTotalstock(), -2147483648.0);
+  EXPECT_EQ(loaded.stocks[0]->getTotalstock(), 2147483647.0);
   EXPECT_EQ(loaded.stocks[0]->getShare(), 1e-320);
 }
 

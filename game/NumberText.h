@@ -1,0 +1,46 @@
+#ifndef TRADEVANE_GAME_NUMBERTEXT_H_
+#define TRADEVANE_GAME_NUMBERTEXT_H_
+
+#include <charconv>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tradevane {
+
+// Numbers to and from text with a decimal point, whatever the locale: the save
+// file, the price-history block, the board's figures and its amount prompt all
+// go through here, so that a comma-decimal locale neither writes `1028,97`
+// nor reads `10.5` as 10.
+
+// A number read from the start of a text.
+struct ReadNumber {
+  double value = 0;
+  std::size_t used = 0;  // the characters it took, leading white space included
+};
+
+// A number at the start of `text` as strtod reads it in the "C" locale:
+// white space, an optional sign, then decimal digits with an optional point
+// and exponent, hexadecimal ones after 0x, inf, infinity or nan. A value too
+// small for a double reads as zero of its sign; nullopt when no number starts
+// there or it is too large for a double.
+std::optional<ReadNumber> readNumber(std::string_view text);
+
+// A base-10 integer at the start of `text` as strtol reads it: white space, an
+// optional sign and digits; nullopt when none is there or it is outside a
+// long long.
+std::optional<long long> readInteger(std::string_view text);
+
+// printf's %.*g of `value`: 999, 0.01, 1e+06, inf, -nan.
+std::string generalText(double value, int precision);
+
+// printf's %.*f of `value`: 1028.97, -0.50, inf.
+std::string fixedText(double value, int decimals);
+
+// printf's %.*e of `value`: 1.19e+15.
+std::string exponentText(double value, int decimals);
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_GAME_NUMBERTEXT_H_
