@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <ostream>
@@ -56,6 +57,9 @@ int playOnTheWholeTerminal(const Options& options) {
 }  // namespace
 
 int runProgram(int argc, char* argv[]) {
+  // A closed pipe is a failed write like any other: the game says so and ends
+  // with status 1, instead of being killed without a word.
+  std::signal(SIGPIPE, SIG_IGN);
   const CommandLine line = parseCommandLine(argc, argv);
   switch (line.action) {
     case CommandLine::Action::kHelp:

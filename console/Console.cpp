@@ -69,6 +69,8 @@ int play(Game& game, std::istream& in, std::ostream& out) {
     menuLoop(game, dialogue);
   } catch (const EndOfInput&) {
     out << "\nEnd of input: the game was not saved.\n";
+  } catch (const OutputFailed&) {
+    // Nobody can read what the game says: it ends, and the caller reports why.
   }
   out.flush();
   return 0;

@@ -10,6 +10,7 @@ namespace tradevane {
 
 void Dialogue::awaitItem() {
   out.flush();
+  if (!out.good()) throw OutputFailed{};
   in >> std::ws;
   if (!in.good()) throw EndOfInput{};
 }

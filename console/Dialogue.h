@@ -10,6 +10,10 @@ namespace tradevane {
 // catches it and ends the game without saving.
 struct EndOfInput {};
 
+// Thrown by a read when what was written before it could not be shown (a
+// closed pipe, a full disk): the game reads nothing more and ends.
+struct OutputFailed {};
+
 // The player's side of the game: every read flushes what was written first,
 // skips leading white space (line ends included) and takes one item, leaving
 // the rest of the line for the next read.
@@ -32,8 +36,8 @@ class Dialogue {
   std::ostream& out;
 
  private:
-  // Flushes the output and skips white space; throws EndOfInput when nothing
-  // is left to read.
+  // Flushes the output and skips white space; throws OutputFailed when the
+  // output could not be written and EndOfInput when nothing is left to read.
   void awaitItem();
   void discardLine();
 };

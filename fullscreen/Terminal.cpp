@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "fullscreen/Board.h"
 
@@ -18,9 +20,12 @@ namespace {
 
 volatile std::sig_atomic_t caughtSignal = 0;
 
+// The exit status of a game ended by a fault of its own (sysexits' EX_SOFTWARE).
+constexpr int kInternalError = 70;
+
 extern "C" void catchSignal(int signal) { caughtSignal = signal; }
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
 // Catches the signals that end the game, so that the terminal is given back
 // before the process ends; restores the old handlers when it goes. They and
@@ -180,11 +185,73 @@ const char* signalName(int signal) {
   switch (signal) {
     case SIGINT:
       return "SIGINT";
+    case SIGQUIT:
+      return "SIGQUIT";
     case SIGTERM:
       return "SIGTERM";
     default:
       return "SIGHUP";
   }
+}
+
+}  // namespace
+
+CursesSession::CursesSession(std::FILE* out, std::FILE* in) : screen_(newterm(nullptr, out, in)) {
+  if (screen_ == nullptr) return;
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(25);
+  curs_set(0);
+}
+
+CursesSession::~CursesSession() {
+  if (screen_ == nullptr) return;
+  endwin();
+  delscreen(screen_);
+}
+
+TerminalFit checkTerminal(int fd) {
+  int error = 0;
+  if (setupterm(nullptr, fd, &error) != OK) return TerminalFit::kUnknown;
+  // Some terminals (TERM=dumb) can only write on, line after line.
+  const char* moveCursor = tigetstr(const_cast<char*>("cup"));
+  const bool moves = moveCursor != nullptr && moveCursor != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  return moves ? TerminalFit::kFits : TerminalFit::kCannotMoveTheCursor;
+}
+
+namespace {
+
+// Plays until the board is finished, a signal ends the game or the input
+// ends; whether the input ended.
+bool playUntilTheEnd(Board& board, const sigset_t* waitMask) {
+  const bool colour = wantColour();
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (colour) setUpColours();
+  while (!board.finished() && caughtSignal == 0) {
+    Canvas canvas(COLS, LINES);
+    board.draw(canvas);
+    erase();
+    paint(canvas, colour, utf8);
+    refresh();
+
+    // Waits for a key; a signal (a resize among them) wakes the wait too.
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = ::ppoll(&input, 1, nullptr, waitMask);
+    const bool small = COLS < Board::kLeastWidth || LINES < Board::kLeastHeight;
+    bool sawKey = false;
+    for (int key; !board.finished() && (key = getch()) != ERR;) {
+      sawKey = true;
+      if (key == KEY_RESIZE || small) continue;  // a small screen waits for room
+      board.press(boardKey(key));
+    }
+    // Readable with no key to take: the input has ended.
+    if (ready > 0 && !sawKey && (input.revents & (POLLIN | POLLHUP | POLLERR))) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -195,46 +262,28 @@ Ending playFullScreen(Game& game) {
   // The environment's locale decides which characters the terminal shows, and
   // nothing else: every number is written and read with a point whatever it says.
   std::setlocale(LC_CTYPE, "");
-  const SignalCatcher signals;
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr)
-    return {2, "tradevane: --full-screen cannot drive this terminal (TERM)", true};
-  cbreak();
-  noecho();
-  nonl();
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  set_escdelay(25);
-  curs_set(0);
-  const bool colour = wantColour();
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  if (colour) setUpColours();
-
-  Board board(game);
-  Ending ending;
-  bool inputEnded = false;
-  while (!board.finished() && caughtSignal == 0 && !inputEnded) {
-    Canvas canvas(COLS, LINES);
-    board.draw(canvas);
-    erase();
-    paint(canvas, colour, utf8);
-    refresh();
-
-    // Waits for a key; a signal (a resize among them) wakes the wait too.
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = ::ppoll(&input, 1, nullptr, signals.waitMask());
-    const bool small = COLS < Board::kLeastWidth || LINES < Board::kLeastHeight;
-    bool sawKey = false;
-    for (int key; !board.finished() && (key = getch()) != ERR;) {
-      sawKey = true;
-      if (key == KEY_RESIZE || small) continue;  // a small screen waits for room
-      board.press(boardKey(key));
-    }
-    // Readable with no key to take: the input has ended.
-    if (ready > 0 && !sawKey && (input.revents & (POLLIN | POLLHUP | POLLERR))) inputEnded = true;
+  switch (checkTerminal(STDOUT_FILENO)) {
+    case TerminalFit::kFits:
+      break;
+    case TerminalFit::kUnknown:
+      return {2, "tradevane: --full-screen cannot drive this terminal (TERM)", true};
+    case TerminalFit::kCannotMoveTheCursor:
+      return {2, "tradevane: --full-screen needs a terminal that can move the cursor (TERM)", true};
   }
-  endwin();
-  delscreen(screen);
+  const SignalCatcher signals;
+  Board board(game);
+  bool inputEnded = false;
+  try {
+    const CursesSession session(stdout, stdin);
+    if (!session.started())
+      return {2, "tradevane: --full-screen cannot drive this terminal (TERM)", true};
+    inputEnded = playUntilTheEnd(board, signals.waitMask());
+  } catch (const std::exception& error) {
+    // The session has given the terminal back by now, so the line can be read.
+    return {kInternalError,
+            std::string("tradevane: internal error: ") + error.what() + ": the game was not saved.",
+            true};
+  }
 
   if (caughtSignal != 0) {
     return {128 + caughtSignal,

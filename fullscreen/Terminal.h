@@ -1,10 +1,13 @@
 #ifndef TRADEVANE_FULLSCREEN_TERMINAL_H_
 #define TRADEVANE_FULLSCREEN_TERMINAL_H_
 
+#include <cstdio>
 #include <string>
 
 #include "fullscreen/Canvas.h"
 #include "game/Game.h"
+
+struct screen;  // curses' SCREEN
 
 namespace tradevane::fullscreen {
 
@@ -17,10 +20,32 @@ struct Ending {
 
 // Plays `game` on the terminal of standard input and output with curses and
 // gives the terminal back as it was, however the game ends: saved with `q`,
-// left with `x`, at the end of the input, or on SIGINT, SIGTERM or SIGHUP
-// (which end without saving, with status 128 plus the signal's number).
-// Needs a terminal on both; without one the status is 2.
+// left with `x`, at the end of the input, on SIGINT, SIGQUIT, SIGTERM or
+// SIGHUP (which end without saving, with status 128 plus the signal's
+// number), or by an exception. Needs a terminal on both that TERM names and
+// that can move the cursor; without one the status is 2.
 Ending playFullScreen(Game& game);
+
+// Whether the terminal that TERM names, on `fd`, can show the board.
+enum class TerminalFit { kFits, kUnknown, kCannotMoveTheCursor };
+TerminalFit checkTerminal(int fd);
+
+// Curses on a terminal for the life of the object: keys one at a time
+// without echo or waiting, the cursor hidden. The terminal is given back
+// (endwin) however the scope ends, an exception included.
+class CursesSession {
+ public:
+  CursesSession(std::FILE* out, std::FILE* in);
+  ~CursesSession();
+  CursesSession(const CursesSession&) = delete;
+  CursesSession& operator=(const CursesSession&) = delete;
+
+  // False when curses could not set up the terminal; nothing is then held.
+  bool started() const { return screen_ != nullptr; }
+
+ private:
+  ::screen* screen_;
+};
 
 // Puts a canvas on curses' standard screen, in colour when `colour` (after
 // setUpColours) and with plain ASCII glyphs unless `utf8`. Nothing reaches

@@ -6,11 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "stocks/Stock.h"
@@ -172,20 +175,151 @@ TEST(CommandLineTest, TheSameSeedReplaysTheSameGameAtAnyClock) {
   EXPECT_EQ(out.str(), first.out);
 }
 
-TEST(CommandLineTest, AnOutputThatCannotBeWrittenEndsWithStatusOne) {
-  TempDir dir;
-  const Outcome full = runGame(dir.path(), {}, "1\n6\n", "/dev/full");
-  EXPECT_EQ(full.status, 1);
-  EXPECT_EQ(full.err, "tradevane: standard output: " + std::string(std::strerror(ENOSPC)) + "\n");
-  std::ifstream save(dir.path() / "Tradevane-Save.txt");
-  int lines = 0;
-  for (std::string line; std::getline(save, line);) ++lines;
-  EXPECT_EQ(lines, 163) << "the save went through all the same";
+// The game started in `dir` with its standard input on a pipe that the test
+// writes, standard output on `output` and standard error read back.
+class PipedGame {
+ public:
+  PipedGame(const std::filesystem::path& dir, int output) : dir_(dir) {
+    int input[2];
+    if (::pipe(input) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int err = ::open((dir / ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::dup2(input[0], 0);
+      ::dup2(output, 1);
+      ::dup2(err, 2);
+      ::close(input[1]);
+      ::execl(TRADEVANE_BINARY, "tradevane", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(input[0]);
+    input_ = input[1];
+    ::fcntl(input_, F_SETFL, O_NONBLOCK);
+  }
+  ~PipedGame() {
+    if (input_ >= 0) ::close(input_);
+    if (pid_ > 0 && status_ == -2) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  PipedGame(const PipedGame&) = delete;
+  PipedGame& operator=(const PipedGame&) = delete;
 
-  const Outcome help = runGame(dir.path(), {"--version"}, "", "/dev/full");
-  EXPECT_EQ(help.status, 1);
-  EXPECT_EQ(firstLine(help.err),
-            "tradevane: standard output: " + std::string(std::strerror(ENOSPC)));
+  void type(const std::string& keys) {
+    ASSERT_EQ(::write(input_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Types `keys` over and over (as `yes` would) until the game ends; its exit
+  // status, or -1 when it has not ended within `limit`.
+  int statusTypingEndlessly(const std::string& keys, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+      static_cast<void>(::write(input_, keys.data(), keys.size()));  // a full pipe waits
+      if (ended()) return status_;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return -1;
+  }
+
+  // The exit status once the game has ended (-1 for a signal); waits for it.
+  int status() {
+    if (status_ == -2) {
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return status_;
+  }
+
+  std::string err() const { return readFile(dir_ / ".err"); }
+
+ private:
+  bool ended() {
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+  }
+
+  std::filesystem::path dir_;
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int status_ = -2;  // -2 while running
+};
+
+// The test writes to pipes whose reader may have gone.
+class IgnoringSigpipe {
+ public:
+  IgnoringSigpipe() : old_(std::signal(SIGPIPE, SIG_IGN)) {}
+  ~IgnoringSigpipe() { std::signal(SIGPIPE, old_); }
+  IgnoringSigpipe(const IgnoringSigpipe&) = delete;
+  IgnoringSigpipe& operator=(const IgnoringSigpipe&) = delete;
+
+ private:
+  void (*old_)(int);
+};
+
+TEST(CommandLineTest, AnOutputThatCannotBeWrittenEndsTheGameAtOnceWithStatusOne) {
+  const IgnoringSigpipe ignoring;
+  const auto said = [](int error) {
+    return "tradevane: standard output: " + std::string(std::strerror(error)) + "\n";
+  };
+  {
+    SCOPED_TRACE("a full disk, keys without end");
+    TempDir dir;
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    PipedGame game(dir.path(), full);
+    ::close(full);
+    EXPECT_EQ(game.statusTypingEndlessly("1\n", std::chrono::seconds(1)), 1);
+    EXPECT_EQ(game.err(), said(ENOSPC));
+    EXPECT_TRUE(filesIn(dir.path()).empty()) << "nothing was saved";
+  }
+  {
+    SCOPED_TRACE("a closed pipe, keys without end");
+    TempDir dir;
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    ::close(output[0]);
+    PipedGame game(dir.path(), output[1]);
+    ::close(output[1]);
+    EXPECT_EQ(game.statusTypingEndlessly("1\n", std::chrono::seconds(1)), 1)
+        << "not killed by SIGPIPE";
+    EXPECT_EQ(game.err(), said(EPIPE));
+  }
+  {
+    SCOPED_TRACE("a pipe closed after the save was made");
+    TempDir dir;
+    int output[2];
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);  // the game holds no reading end
+    PipedGame game(dir.path(), output[1]);
+    ::close(output[1]);
+    game.type("1\n");
+    // Reads until the menu is shown, then stops reading: "Saved." cannot be
+    // written.
+    std::string shown;
+    char buffer[4096];
+    for (ssize_t n; shown.find("Select from the options:") == std::string::npos &&
+                    (n = ::read(output[0], buffer, sizeof buffer)) > 0;)
+      shown.append(buffer, static_cast<std::size_t>(n));
+    ::close(output[0]);
+    game.type("6\n");
+    EXPECT_EQ(game.status(), 1);
+    EXPECT_EQ(game.err(), said(EPIPE));
+    std::ifstream save(dir.path() / "Tradevane-Save.txt");
+    int lines = 0;
+    for (std::string line; std::getline(save, line);) ++lines;
+    EXPECT_EQ(lines, 163) << "the save stays";
+  }
+  {
+    SCOPED_TRACE("--version on a full disk");
+    TempDir dir;
+    const Outcome help = runGame(dir.path(), {"--version"}, "", "/dev/full");
+    EXPECT_EQ(help.status, 1);
+    EXPECT_EQ(help.err, said(ENOSPC));
+  }
 }
 
 }  // namespace
