@@ -217,8 +217,8 @@ TerminalFit checkTerminal(int fd) {
   int error = 0;
   if (setupterm(nullptr, fd, &error) != OK) return TerminalFit::kUnknown;
   // Some terminals (TERM=dumb) can only write on, line after line.
-  const char* moveCursor = tigetstr(const_cast<char*>("cup"));
-  const bool moves = moveCursor != nullptr && moveCursor != reinterpret_cast<char*>(-1);
+  // ("cup" is a string capability, so the answer is the string or nothing.)
+  const bool moves = tigetstr(const_cast<char*>("cup")) != nullptr;
   del_curterm(cur_term);
   return moves ? TerminalFit::kFits : TerminalFit::kCannotMoveTheCursor;
 }
