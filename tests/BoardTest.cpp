@@ -226,7 +226,8 @@ TEST_F(BoardTest, TheAKeyAnswersAtOnceForAnyPriceCashOrHolding) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double prices[] = {0, 5e-324, 1e-300, 3e-11, 1, 1e300, inf, nan};
-  const double figures[] = {0, 1, 1e300, inf};  // the cash, and the holding
+  // The cash, and the holding; 100,000 at 3e-11 once made the old search spin.
+  const double figures[] = {0, 1, 100000, 1e300, inf};
   Board board(game);
   type(board, "1");
   Stock& stock = *game.stocks[0];

@@ -178,7 +178,7 @@ TEST(MostAffordableTest, AnswersAtOnceAndNeverBuysMoreThanTheCash) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double prices[] = {0, 5e-324, 1e-300, 3e-11, 1, 999, 1.1, 1e300, inf, nan, -5};
-  const double cashes[] = {0, 1, 99999.99, 1e300, inf, nan, -1};
+  const double cashes[] = {0, 1, 99999.99, 100000, 1e300, inf, nan, -1};
   for (const double price : prices) {
     for (const double cash : cashes) {
       SCOPED_TRACE(::testing::Message() << "price " << price << ", cash " << cash);
