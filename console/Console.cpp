@@ -5,8 +5,8 @@
 
 #include "console/Dialogue.h"
 #include "console/MarketScreens.h"
+#include "console/SaveScreens.h"
 #include "console/TradeScreens.h"
-#include "game/SaveFile.h"
 
 namespace tradevane {
 namespace {
@@ -52,7 +52,7 @@ void menuLoop(Game& game, Dialogue& dialogue) {
         showPortfolio(game.stocks, game.player, out);
         break;
       case '6':
-        saved = saveGame(game, out);
+        saved = saveAndSay(game, out);
         break;
       default:
         break;

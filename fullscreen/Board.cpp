@@ -297,8 +297,9 @@ void Board::confirmAmount() {
 }
 
 void Board::saveAndQuit() {
-  if (const auto failure = writeSaveFile(game_, true)) {
-    status_ = "Save failed: " + game_.saveFile + ": " + *failure;
+  const SaveOutcome outcome = writeSaveFile(game_, true);
+  if (!outcome.saved) {
+    status_ = "Save failed: " + game_.saveFile + ": " + outcome.reason;
     return;
   }
   status_ = "Saved to " + game_.saveFile;

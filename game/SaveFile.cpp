@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <ostream>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -203,21 +202,6 @@ LoadOutcome readSaveFile(Game& game) {
   return outcome;
 }
 
-std::string loadMessage(const LoadOutcome& outcome) {
-  switch (outcome.status) {
-    case LoadOutcome::Status::kLoaded:
-      break;
-    case LoadOutcome::Status::kMissing:
-      return "No saveData found Starting a New Game\n";
-    case LoadOutcome::Status::kUnreadable:
-      return "Save file could not be read (" + outcome.reason + "), Starting a New Game\n";
-    case LoadOutcome::Status::kDamaged:
-      return "Save file damaged at line " + std::to_string(outcome.badLine) +
-             ", Starting a New Game\n";
-  }
-  return "";
-}
-
 SaveSummary summariseSaveFile(const std::string& path, const FileCalls& calls) {
   const FileText file = readFileText(path, calls);
   SaveSummary summary;
@@ -228,21 +212,12 @@ SaveSummary summariseSaveFile(const std::string& path, const FileCalls& calls) {
   return summary;
 }
 
-std::optional<std::string> writeSaveFile(const Game& game, bool withHistory) {
+SaveOutcome writeSaveFile(const Game& game, bool withHistory) {
   std::string text = saveFileText(game);
   if (withHistory) text += game.history.blockText();
-  return replaceFile(game.saveFile, text, game.fileCalls);
+  if (std::optional<std::string> failure = replaceFile(game.saveFile, text, game.fileCalls))
+    return {false, std::move(*failure)};
+  return {};
 }
-
-bool saveGame(const Game& game, std::ostream& out) {
-  if (const auto failure = writeSaveFile(game)) {
-    out << "Save failed: " << game.saveFile << ": " << *failure << std::endl;
-    return false;
-  }
-  out << "Saved.\n";
-  return true;
-}
-
-void loadGame(Game& game, std::ostream& out) { out << loadMessage(readSaveFile(game)); }
 
 }  // namespace tradevane

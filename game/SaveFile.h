@@ -78,9 +78,6 @@ struct LoadOutcome {
 // otherwise starts again from the loaded prices. Anything else loads nothing.
 LoadOutcome readSaveFile(Game& game);
 
-// The line Continue Game prints for an outcome; empty when the game loaded.
-std::string loadMessage(const LoadOutcome& outcome);
-
 // What New/Continue needs to know of the save file at `path` before loading it.
 struct SaveSummary {
   bool exists = false;
@@ -88,22 +85,16 @@ struct SaveSummary {
 };
 SaveSummary summariseSaveFile(const std::string& path, const FileCalls& calls = realFileCalls());
 
+// What a save came to.
+struct SaveOutcome {
+  bool saved = true;
+  std::string reason;  // the system's reason when it was not
+};
+
 // Writes the game over the save file (through a symbolic link to the file it
-// leads to), followed by its price history when `withHistory` is set. Returns
-// the system's reason when the file cannot be written; any earlier save is
-// then left as it was.
-std::optional<std::string> writeSaveFile(const Game& game, bool withHistory = false);
-
-// Save&Exit: writes the game's 163 lines and "Saved.\n". When the file cannot
-// be written, writes "Save failed: ", the file's name and the reason, leaves
-// any earlier save as it was, and returns false so the game goes on.
-bool saveGame(const Game& game, std::ostream& out);
-
-// Continue Game's load and its message: loads the save file into the game's
-// account, day and stocks. A file that is missing, cannot be read or is
-// damaged loads nothing, with a message saying which, and the new game
-// stands.
-void loadGame(Game& game, std::ostream& out);
+// leads to), followed by its price history when `withHistory` is set. When the
+// file cannot be written, any earlier save is left as it was.
+SaveOutcome writeSaveFile(const Game& game, bool withHistory = false);
 
 }  // namespace tradevane
 

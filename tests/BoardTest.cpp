@@ -298,7 +298,7 @@ TEST_F(BoardTest, NothingHeldAddsNothingAtAPriceGrownPastTheLargestDouble) {
   Game saved = anotherGame(sink);
   saved.stocks[0]->setValue(std::numeric_limits<double>::infinity());
   saved.stocks[5]->setValue(std::numeric_limits<double>::infinity());
-  ASSERT_FALSE(writeSaveFile(saved));
+  ASSERT_TRUE(writeSaveFile(saved).saved);
   Board board(game);
   type(board, "2");
   EXPECT_EQ(board.status(), "Continued from " + game.saveFile + ", day 1");

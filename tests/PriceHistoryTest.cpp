@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "console/SaveScreens.h"
 #include "game/SaveFile.h"
 #include "tests/Session.h"
 
@@ -67,7 +68,7 @@ TEST_F(PriceHistoryTest, ADamagedBlockIsRefusedWhole) {
 
 TEST_F(PriceHistoryTest, TheFullScreenSaveCarriesTheHistoryAndTheLineDialoguesDoesNot) {
   for (int day = 0; day < 5; ++day) endDay(game);
-  ASSERT_FALSE(writeSaveFile(game, true));
+  ASSERT_TRUE(writeSaveFile(game, true).saved);
   const std::string withHistory = readFile(game.saveFile);
   EXPECT_EQ(countLines(withHistory), 163 + 25);
   EXPECT_EQ(withHistory.substr(0, saveFileText(game).size()), saveFileText(game));
@@ -82,7 +83,7 @@ TEST_F(PriceHistoryTest, TheFullScreenSaveCarriesTheHistoryAndTheLineDialoguesDo
   EXPECT_EQ(loaded.history.prices(4).size(), 6u) << "the opening prices and five days";
 
   // The line dialogue's save stays 163 lines, and its loader passes over the block.
-  EXPECT_TRUE(saveGame(loaded, sink));
+  EXPECT_TRUE(saveAndSay(loaded, sink));
   EXPECT_EQ(countLines(readFile(game.saveFile)), 163);
 
   // A damaged block loses the charts, never the game.

@@ -1,3 +1,4 @@
+#include "console/SaveScreens.h"
 #include "game/SaveFile.h"
 
 #include <gtest/gtest.h>
@@ -98,7 +99,7 @@ class SaveFileTest : public SessionTest {
   std::string load(const std::string& text, Game& into) {
     writeFile(into.saveFile, text);
     std::ostringstream messages;
-    loadGame(into, messages);
+    messages << loadMessage(readSaveFile(into));
     return messages.str();
   }
 };
@@ -343,7 +344,7 @@ TEST_F(SaveFileTest, SavingReplacesTheWholeFileWithTheUsualPermissions) {
     writeFile(savePath(), joinLines(old));
     ::chmod(savePath().c_str(), 0600);
     const mode_t before = ::umask(c.umask);
-    const bool saved = saveGame(game, out);
+    const bool saved = saveAndSay(game, out);
     ::umask(before);
     EXPECT_TRUE(saved);
     EXPECT_EQ(readFile(savePath()), saveFileText(game));
@@ -422,7 +423,7 @@ TEST_F(SaveFileTest, TheFileIsFlushedThenRenamedThenItsDirectoryIsFlushed) {
     CallLog log;
     game.saveFile = c.path;
     game.fileCalls = log.calls();
-    ASSERT_TRUE(saveGame(game, out)) << c.path;
+    ASSERT_TRUE(saveAndSay(game, out)) << c.path;
     EXPECT_EQ(log.events,
               (std::vector<std::string>{"fsync the temporary file", "close the temporary file",
                                         "rename to " + c.file, "open " + c.directory,
@@ -453,7 +454,7 @@ TEST_F(SaveFileTest, ShortInterruptedAndStalledWrites) {
     writeFile(savePath(), old);
     game.fileCalls.write = c.write;
     std::ostringstream output;
-    EXPECT_EQ(saveGame(game, output), c.error == 0) << c.name;
+    EXPECT_EQ(saveAndSay(game, output), c.error == 0) << c.name;
     if (c.error == 0) {
       EXPECT_EQ(output.str(), "Saved.\n") << c.name;
       EXPECT_EQ(readFile(savePath()), saveFileText(game)) << c.name;
@@ -485,7 +486,7 @@ TEST_F(SaveFileTest, SavingThroughASymbolicLinkUpdatesItsTargetAndKeepsTheLink) 
       std::filesystem::remove(target);
       if (targetExists) writeFile(target, "an earlier save\n");
       for (const auto& [link, to] : c.links) std::filesystem::create_symlink(to, link);
-      EXPECT_TRUE(saveGame(game, out)) << what;
+      EXPECT_TRUE(saveAndSay(game, out)) << what;
       EXPECT_EQ(readFile(target), saveFileText(game)) << what;
       for (const auto& [link, to] : c.links) {
         EXPECT_TRUE(std::filesystem::is_symlink(link)) << what;
@@ -500,7 +501,7 @@ TEST_F(SaveFileTest, SavingThroughASymbolicLinkUpdatesItsTargetAndKeepsTheLink) 
 TEST_F(SaveFileTest, ALinkThatLeadsToItselfFailsTheSave) {
   std::filesystem::create_symlink(savePath().filename(), savePath());
   std::ostringstream output;
-  EXPECT_FALSE(saveGame(game, output));
+  EXPECT_FALSE(saveAndSay(game, output));
   EXPECT_EQ(output.str(), "Save failed: " + game.saveFile + ": " + std::strerror(ELOOP) + "\n");
   EXPECT_TRUE(std::filesystem::is_symlink(savePath()));
 }
@@ -542,7 +543,7 @@ TEST_F(SaveFileTest, ASaveFileThatCannotBeReadStartsANewGameSayingWhy) {
     Game loaded = anotherGame(sink);
     c.setUp(loaded);
     std::ostringstream messages;
-    loadGame(loaded, messages);
+    messages << loadMessage(readSaveFile(loaded));
     EXPECT_EQ(messages.str(), c.message) << c.name;
     EXPECT_EQ(saveFileText(loaded), newGameText()) << c.name;
   }
@@ -585,7 +586,7 @@ TEST_F(SaveFileTest, AFailedSaveKeepsTheOldFileAndTheGameGoesOn) {
 
     // Once the disk has room again, the same game saves.
     failing.fileCalls = realFileCalls();
-    EXPECT_TRUE(saveGame(failing, output)) << step.step;
+    EXPECT_TRUE(saveAndSay(failing, output)) << step.step;
     EXPECT_EQ(readFile(savePath()), saveFileText(failing)) << step.step;
   }
 }
