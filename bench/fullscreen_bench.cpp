@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "fullscreen/Board.h"
+#include "fullscreen/View.h"
 #include "fullscreen/Terminal.h"
 #include "stocks/Stock.h"
 
@@ -57,7 +58,7 @@ Bytes measureBytes() {
   board.press('1');
   const auto show = [&] {
     fullscreen::Canvas canvas(COLS, LINES);
-    board.draw(canvas);
+    drawBoard(board, canvas);
     erase();
     fullscreen::paint(canvas, true, true);
     refresh();
@@ -178,7 +179,7 @@ long peakKbAfterDays(int days) {
     for (int day = 0; day < days; ++day) {
       board.press('n');
       fullscreen::Canvas canvas(80, 24);
-      board.draw(canvas);
+      drawBoard(board, canvas);
     }
     long kb = -1;
     std::ifstream status("/proc/self/status");

@@ -4,6 +4,7 @@
 #include <limits>
 #include <ostream>
 
+#include "game/Figures.h"
 #include "game/OpeningMarket.h"
 
 namespace tradevane {
@@ -39,7 +40,7 @@ std::optional<double> Dialogue::readAmount() {
   awaitItem();
   double amount = 0;
   // A negative amount would buy on credit or sell into cash; -0 is zero.
-  if (in >> amount && !(amount < 0)) return amount;
+  if (in >> amount && isUsableAmount(amount)) return amount;
   discardLine();
   return std::nullopt;
 }

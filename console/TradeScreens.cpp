@@ -5,6 +5,7 @@
 
 #include "console/MarketScreens.h"
 #include "console/Number.h"
+#include "game/Figures.h"
 #include "game/Trades.h"
 
 namespace tradevane {
@@ -18,7 +19,7 @@ void writeChoices(const Market& stocks, const Portfolio& player, std::ostream& o
     const Stock& stock = *stocks[k];
     out << "(" << k + 1 << ") Company Name:" << stock.getName()
         << ", Stock Price:" << Number{stock.getvalue()}
-        << ", Available stocks:" << Number{stock.getTotalstock() - stock.getOwned()}
+        << ", Available stocks:" << Number{sharesAvailable(stock)}
         << ", Stock owned by the player:" << Number{stock.getOwned()} << std::endl;
   }
 }

@@ -4,11 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "fullscreen/Canvas.h"
+#include "fullscreen/AmountPrompt.h"
 #include "game/Game.h"
 #include "game/SaveFile.h"
 
 namespace tradevane::fullscreen {
+
+// What each key does on the full-screen board: the state machine of the
+// chooser, the table, the amount prompt, the quit question and the help, which
+// plays every rule through the game core. Drawing it is View.h's job.
 
 // Keys that are not characters, as the terminal reports them to the board.
 namespace key {
@@ -22,35 +26,46 @@ inline constexpr int kBackspace = 0x110004;
 // The orders `o` cycles the table through.
 enum class SortOrder { kNumber, kPrice, kMove, kValue };
 
-// The whole full-screen game apart from the terminal: what the player sees and
-// what each key does. It opens on the New/Continue chooser, plays every rule
-// through the game core, and draws itself on a canvas of any size from
-// kLeastWidth x kLeastHeight up.
 class Board {
  public:
-  static constexpr int kLeastWidth = 80;
-  static constexpr int kLeastHeight = 24;
+  // What the board is waiting for.
+  enum class Phase {
+    kChooser,      // New Game or Continue Game
+    kPlaying,      // a key on the table
+    kAmount,       // an amount at the prompt
+    kConfirmQuit,  // y or n: quit without saving?
+    kHelp,         // any key closes the help
+    kFinished,     // saved with `q`, or left with `x`
+  };
 
   explicit Board(Game& game);
 
   void press(int key);
-  void draw(Canvas& canvas) const;
 
-  // The game is over: saved with `q`, or left with `x`.
+  Phase phase() const { return phase_; }
   bool finished() const { return phase_ == Phase::kFinished; }
   bool saved() const { return saved_; }
-
+  // The outcome of the last key, for the status line.
   const std::string& status() const { return status_; }
+
+  const Game& game() const { return game_; }
+  // The save file as the board found it, for the chooser.
+  const SaveSummary& saveSummary() const { return save_; }
+  // The chooser's highlighted entry is Continue Game.
+  bool continueChosen() const { return continueChosen_; }
+  // The selected company's slot.
   int selected() const { return selected_; }
   SortOrder sortOrder() const { return sort_; }
   // The slots in the order the table shows them.
   std::vector<int> rows() const;
-  // The amount being typed at the prompt; empty when no prompt is open.
-  const std::string& typed() const { return typed_; }
+  // The prompt's purchase or sale, and the amount typed so far (empty when
+  // no prompt is open).
+  bool buying() const { return buying_; }
+  const std::string& typed() const { return prompt_.text(); }
+  // The net worth when the day began.
+  double dayStartWorth() const { return dayStartWorth_; }
 
  private:
-  enum class Phase { kChooser, kPlaying, kAmount, kConfirmQuit, kHelp, kFinished };
-
   void pressChooser(int key);
   void pressPlaying(int key);
   void pressAmount(int key);
@@ -60,23 +75,15 @@ class Board {
   void confirmAmount();
   void saveAndQuit();
 
-  void drawChooser(Canvas& canvas) const;
-  void drawPanel(Canvas& canvas) const;
-  int drawTable(Canvas& canvas, int top, int visible) const;
-  void drawChart(Canvas& canvas, int top, int height) const;
-  void drawStatus(Canvas& canvas) const;
-  void drawKeys(Canvas& canvas) const;
-  void drawHelp(Canvas& canvas) const;
-
   Game& game_;
   Phase phase_ = Phase::kChooser;
   Phase beforeHelp_ = Phase::kPlaying;
-  const SaveSummary save_;       // the save file as the game found it
-  bool continueChosen_ = false;  // the chooser's highlighted entry
+  const SaveSummary save_;
+  bool continueChosen_ = false;
   int selected_ = 0;
   SortOrder sort_ = SortOrder::kNumber;
   bool buying_ = true;
-  std::string typed_;
+  AmountPrompt prompt_;
   std::string status_;
   bool saved_ = false;
   double dayStartWorth_ = 0;

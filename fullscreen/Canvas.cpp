@@ -92,4 +92,23 @@ int cellsOf(std::string_view text) {
   return cells;
 }
 
+std::string fitCells(std::string_view text, int width, Align align, Cut cut) {
+  if (width <= 0) return "";
+  const int cells = cellsOf(text);
+  if (cells <= width) {
+    const std::string pad(static_cast<std::size_t>(width - cells), ' ');
+    return align == Align::kRight ? pad + std::string(text) : std::string(text) + pad;
+  }
+  // Cut by characters: the bytes up to the start of the character after the
+  // last one kept.
+  const int kept = cut == Cut::kEllipsis ? width - 1 : width;
+  std::size_t end = 0;
+  for (int taken = 0; end < text.size(); ++end) {
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && taken++ == kept) break;
+  }
+  std::string out(text.substr(0, end));
+  if (cut == Cut::kEllipsis) out += "…";
+  return out;
+}
+
 }  // namespace tradevane::fullscreen

@@ -61,6 +61,15 @@ class Canvas {
 // The number of cells UTF-8 `text` takes: one a character.
 int cellsOf(std::string_view text);
 
+enum class Align { kLeft, kRight };
+enum class Cut { kEllipsis, kPlain };
+
+// UTF-8 `text` in exactly `width` cells: padded with blanks on the right (or,
+// aligned right, on the left), or cut to its first characters, the last of
+// them an ellipsis unless the cut is plain.
+std::string fitCells(std::string_view text, int width, Align align = Align::kLeft,
+                     Cut cut = Cut::kEllipsis);
+
 }  // namespace tradevane::fullscreen
 
 #endif  // TRADEVANE_FULLSCREEN_CANVAS_H_

@@ -14,6 +14,7 @@
 #include <exception>
 
 #include "fullscreen/Board.h"
+#include "fullscreen/View.h"
 
 namespace tradevane::fullscreen {
 namespace {
@@ -233,7 +234,7 @@ bool playUntilTheEnd(Board& board, const sigset_t* waitMask) {
   if (colour) setUpColours();
   while (!board.finished() && caughtSignal == 0) {
     Canvas canvas(COLS, LINES);
-    board.draw(canvas);
+    drawBoard(board, canvas);
     erase();
     paint(canvas, colour, utf8);
     refresh();
@@ -241,7 +242,7 @@ bool playUntilTheEnd(Board& board, const sigset_t* waitMask) {
     // Waits for a key; a signal (a resize among them) wakes the wait too.
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int ready = ::ppoll(&input, 1, nullptr, waitMask);
-    const bool small = COLS < Board::kLeastWidth || LINES < Board::kLeastHeight;
+    const bool small = COLS < kLeastWidth || LINES < kLeastHeight;
     bool sawKey = false;
     for (int key; !board.finished() && (key = getch()) != ERR;) {
       sawKey = true;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fullscreen/Board.h"
+#include "fullscreen/View.h"
 #include "game/SaveFile.h"
 
 namespace {
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 2; i < size && !board.finished(); ++i) {
     board.press(keyOf(data[i]));
     tradevane::fullscreen::Canvas canvas(width, height);
-    board.draw(canvas);
+    drawBoard(board, canvas);
   }
   if (board.saved()) {
     std::ostringstream sink;

@@ -26,25 +26,4 @@ void endDay(Game& game) {
   game.history.record(game.stocks);
 }
 
-double holdingValue(const Stock& stock) {
-  // Nothing held is worth nothing, also at a price that has grown past the
-  // largest double (0 times inf would be nan).
-  if (stock.getOwned() == 0) return 0;
-  return stock.getOwned() * stock.getvalue();
-}
-
-double holdingsValue(const Game& game) {
-  double value = 0;
-  for (const auto& stock : game.stocks) value += holdingValue(*stock);
-  return value;
-}
-
-double worthChange(double now, double before) {
-  // A worth that stayed at the same infinity did not change (inf - inf is nan).
-  if (now == before) return 0;
-  return now - before;
-}
-
-double netWorth(const Game& game) { return game.player.getCash() + holdingsValue(game); }
-
 }  // namespace tradevane

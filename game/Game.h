@@ -47,17 +47,6 @@ LoadOutcome continueGame(Game& game);
 // the largest int).
 void endDay(Game& game);
 
-// What the player's holding in `stock` is worth at its price; 0 when nothing
-// is held, whatever the price.
-double holdingValue(const Stock& stock);
-// What the player's holdings are worth at current prices.
-double holdingsValue(const Game& game);
-// The player's net worth: the cash and the holdings at current prices.
-double netWorth(const Game& game);
-// How far a net worth moved from `before` to `now`: 0 when it stayed the same,
-// infinities included.
-double worthChange(double now, double before);
-
 }  // namespace tradevane
 
 #endif  // TRADEVANE_GAME_GAME_H_

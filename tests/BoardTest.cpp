@@ -1,6 +1,7 @@
 // The full-screen board, drawn on a plain grid of characters: no terminal.
 
 #include "fullscreen/Board.h"
+#include "fullscreen/View.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include "fullscreen/Chart.h"
 #include "fullscreen/Format.h"
+#include "game/Figures.h"
 #include "game/NumberText.h"
 #include "game/SaveFile.h"
 #include "tests/CommaLocale.h"
@@ -35,7 +37,7 @@ class BoardTest : public SessionTest {
   }
   static Canvas screen(const Board& board, int width = 80, int height = 24) {
     Canvas canvas(width, height);
-    board.draw(canvas);
+    drawBoard(board, canvas);
     return canvas;
   }
   // The row of the canvas that holds `text`; -1 when none does.

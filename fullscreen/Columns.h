@@ -1,0 +1,33 @@
+#ifndef TRADEVANE_FULLSCREEN_COLUMNS_H_
+#define TRADEVANE_FULLSCREEN_COLUMNS_H_
+
+#include <string>
+
+#include "stocks/Stock.h"
+
+namespace tradevane::fullscreen {
+
+// The table's columns: how wide each is at a given width of the terminal, and
+// the text of the heading and of each cell of a company's row.
+
+struct Columns {
+  // The widths for a table `width` cells wide: the company's name takes what
+  // the figures leave, and from 100 columns the industry is shown in full.
+  explicit Columns(int width);
+
+  int number = 2, name = 20, industry = 4, price = 11, move = 8, available = 9, held = 9,
+      value = 12;
+};
+
+// The heading row, each title fitted to its column, one blank between columns.
+std::string headingRow(const Columns& columns);
+
+// A company's row in `slot` (0 to 22), each figure fitted to its column.
+std::string stockRow(const Columns& columns, int slot, const Stock& stock);
+
+// Where the move column starts in a row, for its rise or fall colour.
+int moveColumnStart(const Columns& columns);
+
+}  // namespace tradevane::fullscreen
+
+#endif  // TRADEVANE_FULLSCREEN_COLUMNS_H_

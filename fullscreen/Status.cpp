@@ -1,0 +1,85 @@
+#include "fullscreen/Status.h"
+
+#include "fullscreen/Format.h"
+
+namespace tradevane::fullscreen {
+
+std::string continuedStatus(const LoadOutcome& outcome, const Game& game) {
+  switch (outcome.status) {
+    case LoadOutcome::Status::kLoaded:
+      return "Continued from " + game.saveFile + ", day " + std::to_string(game.day);
+    case LoadOutcome::Status::kMissing:
+      return "No saved game in " + game.saveFile + ": a new game begins";
+    case LoadOutcome::Status::kUnreadable:
+      return game.saveFile + " could not be read (" + outcome.reason + "): a new game begins";
+    case LoadOutcome::Status::kDamaged:
+      return game.saveFile + " is damaged at line " + std::to_string(outcome.badLine) +
+             ": a new game begins";
+  }
+  return "";
+}
+
+std::string newGameStatus(const SaveSummary& save, const std::string& saveFile) {
+  if (save.day) {
+    return "New game: saving will replace the game of day " + std::to_string(*save.day) + " in " +
+           saveFile;
+  }
+  if (save.exists) return "New game: saving will replace " + saveFile;
+  return "New game: day 1, 100,000.00 in cash";
+}
+
+std::string purchaseStatus(bool accepted, double amount, const std::string& name, double price,
+                           double cash) {
+  if (accepted) return "Bought " + shares(amount) + " " + name + " for " + money(amount * price);
+  return "Not enough cash: " + money(amount * price) + " needed, " + money(cash) + " held";
+}
+
+std::string saleStatus(bool accepted, double amount, const std::string& name, double price,
+                       double held) {
+  if (accepted) return "Sold " + shares(amount) + " " + name + " for " + money(amount * price);
+  return "Not enough shares: " + shares(held) + " held";
+}
+
+std::string cancelledStatus(bool buying) {
+  return buying ? "Purchase cancelled" : "Sale cancelled";
+}
+
+std::string zeroAmountStatus() { return "Type an amount above zero"; }
+
+std::string unusablePriceStatus(double price) {
+  return "Nothing to fill in: the price is " + money(price);
+}
+
+std::string unusableCashStatus(double cash) {
+  return "Nothing to fill in: the cash is " + money(cash);
+}
+
+std::string tooManySharesStatus(double shares) {
+  return "Nothing to fill in: " + fullscreen::shares(shares) +
+         " shares are more than the prompt holds";
+}
+
+std::string dayStatus(int day) { return "Day " + std::to_string(day) + " begins"; }
+
+std::string sortedStatus(SortOrder order) {
+  switch (order) {
+    case SortOrder::kNumber:
+      return "Sorted by number";
+    case SortOrder::kPrice:
+      return "Sorted by price";
+    case SortOrder::kMove:
+      return "Sorted by move";
+    case SortOrder::kValue:
+      return "Sorted by holding value";
+  }
+  return "";
+}
+
+std::string saveStatus(const SaveOutcome& outcome, const std::string& saveFile) {
+  if (outcome.saved) return "Saved to " + saveFile;
+  return "Save failed: " + saveFile + ": " + outcome.reason;
+}
+
+std::string quitStatus(bool quit) { return quit ? "Left without saving" : "The game goes on"; }
+
+}  // namespace tradevane::fullscreen

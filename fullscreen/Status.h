@@ -1,0 +1,45 @@
+#ifndef TRADEVANE_FULLSCREEN_STATUS_H_
+#define TRADEVANE_FULLSCREEN_STATUS_H_
+
+#include <string>
+
+#include "fullscreen/Board.h"
+#include "game/Game.h"
+#include "game/SaveFile.h"
+
+namespace tradevane::fullscreen {
+
+// The words of the board's status line: what the last key did.
+
+// After Continue Game: continued, or why a new game begins instead.
+std::string continuedStatus(const LoadOutcome& outcome, const Game& game);
+// After New Game: what a save will replace, if anything.
+std::string newGameStatus(const SaveSummary& save, const std::string& saveFile);
+
+// A purchase of `amount` shares of `name` at `price`, accepted or refused for
+// want of cash (`cash` held before it).
+std::string purchaseStatus(bool accepted, double amount, const std::string& name, double price,
+                           double cash);
+// A sale of `amount` shares of `name` at `price`, accepted or refused for want
+// of shares (`held` before it).
+std::string saleStatus(bool accepted, double amount, const std::string& name, double price,
+                       double held);
+std::string cancelledStatus(bool buying);
+std::string zeroAmountStatus();
+
+// Why `a` filled nothing in: a price that is not above zero or not finite,
+// cash below zero or not a number, or more shares than the prompt holds.
+std::string unusablePriceStatus(double price);
+std::string unusableCashStatus(double cash);
+std::string tooManySharesStatus(double shares);
+
+std::string dayStatus(int day);
+std::string sortedStatus(SortOrder order);
+// After `q`: saved, or why not (the game then goes on).
+std::string saveStatus(const SaveOutcome& outcome, const std::string& saveFile);
+// After the y/n question of `x`.
+std::string quitStatus(bool quit);
+
+}  // namespace tradevane::fullscreen
+
+#endif  // TRADEVANE_FULLSCREEN_STATUS_H_

@@ -1,0 +1,35 @@
+#ifndef TRADEVANE_GAME_FIGURES_H_
+#define TRADEVANE_GAME_FIGURES_H_
+
+#include "game/Game.h"
+#include "stocks/Stock.h"
+
+namespace tradevane {
+
+// The figures that both front ends show or test, worked out in one place.
+
+// The shares of `stock` still to be bought: those in issue less the player's.
+double sharesAvailable(const Stock& stock);
+
+// What the player's holding in `stock` is worth at its price; 0 when nothing
+// is held, whatever the price (0 times a price grown to inf would be nan).
+double holdingValue(const Stock& stock);
+
+// What all the player's holdings are worth at current prices.
+double holdingsValue(const Game& game);
+
+// The player's net worth: the cash and the holdings at current prices.
+double netWorth(const Game& game);
+
+// How far a net worth moved from `before` to `now`: 0 when it stayed the
+// same, infinities included (inf - inf would be nan).
+double worthChange(double now, double before);
+
+// Whether `amount` can be offered for a trade: a number, finite and not below
+// zero (zero is a trade). Whether the account then accepts it is the
+// account's rule.
+bool isUsableAmount(double amount);
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_GAME_FIGURES_H_
