@@ -3,17 +3,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "stocks/Stock.h"
@@ -22,49 +19,19 @@
 namespace tradevane::testing {
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-// Runs the game in `dir` with `args`, `input` on standard input and standard
-// output going to `outputFile` (a file in `dir`, read back, unless given).
+// Runs the game in `dir` with `args` and `input` on standard input.
 Outcome runGame(const std::filesystem::path& dir, const std::vector<std::string>& args,
-                const std::string& input, std::string outputFile = "") {
-  std::ofstream(dir / ".input") << input;
-  const bool ownOutput = outputFile.empty();
-  if (ownOutput) outputFile = (dir / ".out").string();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::vector<char*> argv{const_cast<char*>("tradevane")};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const int in = ::open((dir / ".input").c_str(), O_RDONLY);
-    const int out = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open((dir / ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(err, 2);
-    ::execv(TRADEVANE_BINARY, argv.data());
-    ::_exit(127);
-  }
-  Outcome run;
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return run;
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  if (ownOutput) run.out = readFile(outputFile);
-  run.err = readFile(dir / ".err");
-  return run;
+                const std::string& input) {
+  return run(Launch(dir, args), input);
 }
 
-// The files a run left in `dir`, but for the runner's own.
+// The files a run left in `dir`.
 std::vector<std::string> filesIn(const std::filesystem::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir))
-    if (entry.path().filename().string().front() != '.') names.push_back(entry.path().filename());
+    names.push_back(entry.path().filename());
   return names;
 }
 
@@ -175,139 +142,53 @@ TEST(CommandLineTest, TheSameSeedReplaysTheSameGameAtAnyClock) {
   EXPECT_EQ(out.str(), first.out);
 }
 
-// The game started in `dir` with its standard input on a pipe that the test
-// writes, standard output on `output` and standard error read back.
-class PipedGame {
- public:
-  PipedGame(const std::filesystem::path& dir, int output) : dir_(dir) {
-    int input[2];
-    if (::pipe(input) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int err = ::open((dir / ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (err < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-      ::dup2(input[0], 0);
-      ::dup2(output, 1);
-      ::dup2(err, 2);
-      ::close(input[1]);
-      ::execl(TRADEVANE_BINARY, "tradevane", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(input[0]);
-    input_ = input[1];
-    ::fcntl(input_, F_SETFL, O_NONBLOCK);
-  }
-  ~PipedGame() {
-    if (input_ >= 0) ::close(input_);
-    if (pid_ > 0 && status_ == -2) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  PipedGame(const PipedGame&) = delete;
-  PipedGame& operator=(const PipedGame&) = delete;
-
-  void type(const std::string& keys) {
-    ASSERT_EQ(::write(input_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-  }
-
-  // Types `keys` over and over (as `yes` would) until the game ends; its exit
-  // status, or -1 when it has not ended within `limit`.
-  int statusTypingEndlessly(const std::string& keys, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      static_cast<void>(::write(input_, keys.data(), keys.size()));  // a full pipe waits
-      if (ended()) return status_;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return -1;
-  }
-
-  // The exit status once the game has ended (-1 for a signal); waits for it.
-  int status() {
-    if (status_ == -2) {
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return status_;
-  }
-
-  std::string err() const { return readFile(dir_ / ".err"); }
-
- private:
-  bool ended() {
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) != pid_) return false;
-    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return true;
-  }
-
-  std::filesystem::path dir_;
-  pid_t pid_ = -1;
-  int input_ = -1;
-  int status_ = -2;  // -2 while running
-};
-
-// The test writes to pipes whose reader may have gone.
-class IgnoringSigpipe {
- public:
-  IgnoringSigpipe() : old_(std::signal(SIGPIPE, SIG_IGN)) {}
-  ~IgnoringSigpipe() { std::signal(SIGPIPE, old_); }
-  IgnoringSigpipe(const IgnoringSigpipe&) = delete;
-  IgnoringSigpipe& operator=(const IgnoringSigpipe&) = delete;
-
- private:
-  void (*old_)(int);
-};
-
 TEST(CommandLineTest, AnOutputThatCannotBeWrittenEndsTheGameAtOnceWithStatusOne) {
-  const IgnoringSigpipe ignoring;
   const auto said = [](int error) {
     return "tradevane: standard output: " + std::string(std::strerror(error)) + "\n";
   };
+  // Keys without end, as `yes 1` types them.
+  Process::Finish endless;
+  endless.input = "1\n";
+  endless.repeat = true;
+  endless.limit = std::chrono::seconds(1);
   {
     SCOPED_TRACE("a full disk, keys without end");
     TempDir dir;
-    const int full = ::open("/dev/full", O_WRONLY);
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
-    PipedGame game(dir.path(), full);
+    Process game(Launch(dir.path()), full);
     ::close(full);
-    EXPECT_EQ(game.statusTypingEndlessly("1\n", std::chrono::seconds(1)), 1);
-    EXPECT_EQ(game.err(), said(ENOSPC));
+    const Outcome run = game.finish(endless);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, said(ENOSPC));
     EXPECT_TRUE(filesIn(dir.path()).empty()) << "nothing was saved";
   }
   {
     SCOPED_TRACE("a closed pipe, keys without end");
     TempDir dir;
     int output[2];
-    ASSERT_EQ(::pipe(output), 0);
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
     ::close(output[0]);
-    PipedGame game(dir.path(), output[1]);
+    Process game(Launch(dir.path()), output[1]);
     ::close(output[1]);
-    EXPECT_EQ(game.statusTypingEndlessly("1\n", std::chrono::seconds(1)), 1)
-        << "not killed by SIGPIPE";
-    EXPECT_EQ(game.err(), said(EPIPE));
+    const Outcome run = game.finish(endless);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.signal, 0) << "not killed by SIGPIPE";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, said(EPIPE));
   }
   {
-    SCOPED_TRACE("a pipe closed after the save was made");
+    SCOPED_TRACE("output read until the menu, then no more");
     TempDir dir;
-    int output[2];
-    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);  // the game holds no reading end
-    PipedGame game(dir.path(), output[1]);
-    ::close(output[1]);
-    game.type("1\n");
-    // Reads until the menu is shown, then stops reading: "Saved." cannot be
-    // written.
-    std::string shown;
-    char buffer[4096];
-    for (ssize_t n; shown.find("Select from the options:") == std::string::npos &&
-                    (n = ::read(output[0], buffer, sizeof buffer)) > 0;)
-      shown.append(buffer, static_cast<std::size_t>(n));
-    ::close(output[0]);
-    game.type("6\n");
-    EXPECT_EQ(game.status(), 1);
-    EXPECT_EQ(game.err(), said(EPIPE));
+    Process game(Launch(dir.path()));
+    ASSERT_TRUE(game.type("1\n"));
+    ASSERT_TRUE(game.readUntil("Select from the options:"));
+    game.closeOutput();  // "Saved." cannot be written
+    ASSERT_TRUE(game.type("6\n"));
+    const Outcome run = game.finish();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, said(EPIPE));
     std::ifstream save(dir.path() / "Tradevane-Save.txt");
     int lines = 0;
     for (std::string line; std::getline(save, line);) ++lines;
@@ -315,10 +196,13 @@ TEST(CommandLineTest, AnOutputThatCannotBeWrittenEndsTheGameAtOnceWithStatusOne)
   }
   {
     SCOPED_TRACE("--version on a full disk");
-    TempDir dir;
-    const Outcome help = runGame(dir.path(), {"--version"}, "", "/dev/full");
-    EXPECT_EQ(help.status, 1);
-    EXPECT_EQ(help.err, said(ENOSPC));
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    Process version(Launch({}, {"--version"}), full);
+    ::close(full);
+    const Outcome run = version.finish();
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, said(ENOSPC));
   }
 }
 
