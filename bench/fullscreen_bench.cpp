@@ -10,9 +10,6 @@
 // repaint or the memory of the long game is more than 10% above the short one.
 
 #include <curses.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,9 +24,10 @@
 #include <vector>
 
 #include "fullscreen/Board.h"
-#include "fullscreen/View.h"
 #include "fullscreen/Terminal.h"
+#include "fullscreen/View.h"
 #include "stocks/Stock.h"
+#include "tests/Harness.h"
 
 namespace {
 
@@ -87,48 +85,6 @@ Bytes measureBytes() {
 }
 
 // 2. Latency: the built game on a pseudo-terminal.
-class Pty {
- public:
-  explicit Pty(const std::filesystem::path& dir) {
-    winsize size{24, 80, 0, 0};
-    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      ::setenv("TERM", "xterm-256color", 1);
-      ::setenv("LC_ALL", "C.UTF-8", 1);
-      ::execl(TRADEVANE_BINARY, "tradevane", "--full-screen", "--seed=1",
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~Pty() {
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    ::close(master_);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  void type(const std::string& keys) {
-    if (::write(master_, keys.data(), keys.size()) < 0) std::exit(2);
-  }
-  // Reads until the terminal has been quiet for `quietMs`; the time of the
-  // last byte.
-  Clock::time_point settle(int quietMs = 30) {
-    Clock::time_point last = Clock::now();
-    pollfd ready{master_, POLLIN, 0};
-    while (::poll(&ready, 1, quietMs) > 0) {
-      char buffer[65536];
-      if (::read(master_, buffer, sizeof buffer) <= 0) break;
-      last = Clock::now();
-    }
-    return last;
-  }
-
- private:
-  int master_ = -1;
-  pid_t pid_ = -1;
-};
 
 struct Spread {
   double median, p99;
@@ -145,7 +101,8 @@ std::pair<Spread, Spread> measureLatency(int presses) {
   std::filesystem::create_directories(dir);
   std::vector<double> days, purchases;
   {
-    Pty pty(dir);
+    testing::Terminal pty(testing::Launch(dir, {"--full-screen", "--seed=1"}));
+    if (!pty.started()) std::exit(2);
     pty.settle(300);
     pty.type("1");
     pty.settle(100);

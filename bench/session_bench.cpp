@@ -8,8 +8,6 @@
 // fixes the clock the game seeds its generator from; the same session played
 // in-process with that seed gives the expected output and its flush points.
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,11 +26,14 @@
 
 #include "console/Console.h"
 #include "game/Game.h"
+#include "tests/Harness.h"
 
 namespace {
 
+using namespace tradevane::testing;
+
 constexpr const char* kClock = "1700000000";
-constexpr int kRepeats = 3;
+constexpr int kPairs = 7;  // the medians are of this many runs of each
 
 // A realistic mix of menu passes, ending with Save&Exit.
 std::string makeScript(int passes) {
@@ -86,8 +87,9 @@ std::uint64_t fnv1a(std::uint64_t hash, const char* data, std::size_t size) {
 }
 constexpr std::uint64_t kFnvStart = 14695981039346656037u;
 
+// What one run of a program came to.
 struct Run {
-  double seconds = 0;
+  double seconds = 0, cpuSeconds = 0;
   long peakKb = 0;
   long writes = 0;
   std::uint64_t outputSize = 0;
@@ -95,75 +97,38 @@ struct Run {
   int status = -1;
 };
 
-// Runs `argv` in `dir` with the shim preloaded, `input` piped in and its
-// output drained from a pipe.
-Run runThroughPipes(const std::vector<std::string>& argv, const std::filesystem::path& dir,
-                    const std::string& input) {
+// Runs `program` (with `args`) in `dir` with the shim preloaded and `input`
+// piped in; its output is hashed as it comes.
+Run runOnce(const std::string& program, const std::vector<std::string>& args,
+            const std::filesystem::path& dir, const std::string& input) {
+  std::filesystem::remove(dir / "Tradevane-Save.txt");
   const std::filesystem::path reportFile = dir / "report.txt";
-  int in[2], out[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0) std::exit(2);
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::setenv("LD_PRELOAD", TRADEVANE_IO_SHIM, 1);
-    ::setenv("TRADEVANE_BENCH_CLOCK", kClock, 1);
-    ::setenv("TRADEVANE_BENCH_REPORT", reportFile.c_str(), 1);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+  Launch launch(dir, args);
+  launch.program = program;
+  launch.with("LD_PRELOAD", TRADEVANE_IO_SHIM)
+      .with("TRADEVANE_BENCH_CLOCK", kClock)
+      .with("TRADEVANE_BENCH_REPORT", reportFile.string());
   Run run;
-  std::size_t sent = 0;
-  std::vector<char> buffer(1 << 16);
-  bool outputOpen = true;
-  while (outputOpen) {
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {sent < input.size() ? in[1] : -1, POLLOUT, 0}};
-    ::poll(fds, 2, -1);
-    if (fds[1].revents & (POLLOUT | POLLERR)) {
-      const ssize_t n = ::write(in[1], input.data() + sent, input.size() - sent);
-      if (n > 0) sent += static_cast<std::size_t>(n);
-      if (n < 0 && errno != EAGAIN) sent = input.size();
-      if (sent == input.size()) ::close(in[1]);
-    }
-    if (fds[0].revents & (POLLIN | POLLHUP)) {
-      const ssize_t n = ::read(out[0], buffer.data(), buffer.size());
-      if (n <= 0) {
-        outputOpen = false;
-      } else {
-        run.outputSize += static_cast<std::uint64_t>(n);
-        run.outputHash = fnv1a(run.outputHash, buffer.data(), static_cast<std::size_t>(n));
-      }
-    }
-  }
-  if (sent < input.size()) ::close(in[1]);
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  Process process(launch);
+  Process::Finish how;
+  how.input = input;
+  how.limit = std::chrono::minutes(10);
+  how.sink = [&run](std::string_view piece) {
+    run.outputSize += piece.size();
+    run.outputHash = fnv1a(run.outputHash, piece.data(), piece.size());
+  };
+  const Outcome outcome = process.finish(how);
+  run.seconds = outcome.seconds;
+  run.cpuSeconds = outcome.cpuSeconds;
+  run.status = outcome.status;
   std::ifstream(reportFile) >> run.writes >> run.peakKb;
   return run;
 }
 
-// The fastest of a few runs.
-Run bestOf(const std::vector<std::string>& argv, const std::filesystem::path& dir,
-           const std::string& input) {
-  Run best;
-  for (int i = 0; i < kRepeats; ++i) {
-    std::filesystem::remove(dir / "Tradevane-Save.txt");
-    const Run run = runThroughPipes(argv, dir, input);
-    if (i == 0 || run.seconds < best.seconds) best = run;
-  }
-  return best;
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 }  // namespace
@@ -174,10 +139,10 @@ int main() {
   std::filesystem::create_directories(dir);
   const std::filesystem::path chunksFile = dir / "chunks.bin";
 
-  std::printf("%8s | %9s %9s | %9s %9s | %5s | %8s | %7s %7s %7s\n", "passes", "game s", "us/pass",
-              "base s", "us/pass", "ratio", "peak KB", "writes", "needed", "base");
-  std::printf("%8s | %19s | %19s | %5s | %8s | %23s\n", "", "the game", "baseline", "", "",
-              "write calls per pass");
+  std::printf("%8s | %15s | %15s | %11s | %8s | %23s\n", "", "game, us a pass", "baseline", "ratio",
+              "", "write calls a pass");
+  std::printf("%8s | %7s %7s | %7s %7s | %5s %5s | %8s | %7s %7s %7s\n", "passes", "wall", "cpu",
+              "wall", "cpu", "wall", "cpu", "peak KB", "game", "needed", "base");
   bool ok = true;
   long firstPeak = 0;
   for (const int passes : {1000, 10000, 100000}) {
@@ -204,21 +169,45 @@ int main() {
     }
     const double needed = static_cast<double>(recorder.chunks.size()) / passes;
 
-    const Run gameRun = bestOf({TRADEVANE_BINARY}, dir, script);
-    const Run baseRun = bestOf({TRADEVANE_BASELINE, chunksFile.string()}, dir, script);
-    if (gameRun.status != 0 || baseRun.status != 0 || gameRun.outputSize != expectedSize ||
-        gameRun.outputHash != expectedHash || baseRun.outputHash != expectedHash) {
+    // Pairs of runs, game and baseline in turns (which goes first alternates),
+    // so that a busy spell of the machine weighs on both alike.
+    std::vector<double> gameWall, gameCpu, baseWall, baseCpu, wallRatios, cpuRatios;
+    Run gameRun, baseRun;
+    bool same = true;
+    for (int pair = 0; pair < kPairs; ++pair) {
+      const auto game = [&] { return runOnce(kGame, {}, dir, script); };
+      const auto base = [&] {
+        return runOnce(TRADEVANE_BASELINE, {chunksFile.string()}, dir, script);
+      };
+      if (pair % 2 == 0) {
+        gameRun = game();
+        baseRun = base();
+      } else {
+        baseRun = base();
+        gameRun = game();
+      }
+      same = same && gameRun.status == 0 && baseRun.status == 0 &&
+             gameRun.outputSize == expectedSize && gameRun.outputHash == expectedHash &&
+             baseRun.outputHash == expectedHash;
+      gameWall.push_back(gameRun.seconds);
+      gameCpu.push_back(gameRun.cpuSeconds);
+      baseWall.push_back(baseRun.seconds);
+      baseCpu.push_back(baseRun.cpuSeconds);
+      wallRatios.push_back(gameRun.seconds / baseRun.seconds);
+      cpuRatios.push_back(gameRun.cpuSeconds / baseRun.cpuSeconds);
+    }
+    if (!same) {
       std::printf("%8d | the runs did not write the expected output\n", passes);
       ok = false;
       continue;
     }
     if (firstPeak == 0) firstPeak = gameRun.peakKb;
-    const double ratio = gameRun.seconds / baseRun.seconds;
-    std::printf("%8d | %9.3f %9.2f | %9.3f %9.2f | %5.2f | %8ld | %7.2f %7.2f %7.2f\n", passes,
-                gameRun.seconds, 1e6 * gameRun.seconds / passes, baseRun.seconds,
-                1e6 * baseRun.seconds / passes, ratio, gameRun.peakKb,
-                static_cast<double>(gameRun.writes) / passes, needed,
-                static_cast<double>(baseRun.writes) / passes);
+    const double perPass = 1e6 / passes;
+    std::printf("%8d | %7.2f %7.2f | %7.2f %7.2f | %5.2f %5.2f | %8ld | %7.2f %7.2f %7.2f\n",
+                passes, median(gameWall) * perPass, median(gameCpu) * perPass,
+                median(baseWall) * perPass, median(baseCpu) * perPass, median(wallRatios),
+                median(cpuRatios), gameRun.peakKb, static_cast<double>(gameRun.writes) / passes,
+                needed, static_cast<double>(baseRun.writes) / passes);
     std::fflush(stdout);
     if (passes == 100000 && gameRun.peakKb > firstPeak * 1.1) {
       std::printf("peak memory grew by more than 10%% from 1,000 passes\n");

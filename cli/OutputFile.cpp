@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace tradevane {
 
@@ -33,6 +34,18 @@ OutputFile::int_type OutputFile::overflow(int_type c) {
     pbump(1);
   }
   return drained ? traits_type::not_eof(c) : traits_type::eof();
+}
+
+std::streamsize OutputFile::xsputn(const char* data, std::streamsize size) {
+  // What fits goes to the buffer at once; the rest through overflow, a
+  // character at a time, as the stream buffer would.
+  const std::streamsize room = epptr() - pptr();
+  if (size <= room) {
+    std::memcpy(pptr(), data, static_cast<std::size_t>(size));
+    pbump(static_cast<int>(size));
+    return size;
+  }
+  return std::streambuf::xsputn(data, size);
 }
 
 int OutputFile::sync() { return drain() ? 0 : -1; }

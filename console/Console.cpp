@@ -32,8 +32,11 @@ void menuLoop(Game& game, Dialogue& dialogue) {
   std::ostream& out = dialogue.out;
   bool saved = false;
   while (!saved) {
-    out << "\nDAY " << game.day << std::endl;
-    out << kMenu << "Select from the options:";
+    {
+      Writer menu(out);
+      menu << "\nDAY " << game.day << endLine;
+      menu << kMenu << "Select from the options:";
+    }
     switch (dialogue.readKey()) {
       case '1':
         showStockList(game.stocks, dialogue);

@@ -4,6 +4,7 @@
 #include <iosfwd>
 
 #include "console/Dialogue.h"
+#include "console/Writer.h"
 #include "game/OpeningMarket.h"
 #include "portfolio/Portfolio.h"
 
@@ -12,7 +13,7 @@ namespace tradevane {
 // The screens that show the game and change none of its figures.
 
 // "Current Balance is ", the cash, and two line ends.
-void writeBalanceLine(const Portfolio& player, std::ostream& out);
+void writeBalanceLine(const Portfolio& player, Writer& out);
 
 // "Display Stock List": every stock with all its figures, then the return
 // prompt, whose key is discarded.

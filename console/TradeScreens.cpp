@@ -5,6 +5,7 @@
 
 #include "console/MarketScreens.h"
 #include "console/Number.h"
+#include "console/Writer.h"
 #include "game/Figures.h"
 #include "game/Trades.h"
 
@@ -12,7 +13,7 @@ namespace tradevane {
 namespace {
 
 // The balance line and the numbered listing that open both screens.
-void writeChoices(const Market& stocks, const Portfolio& player, std::ostream& out) {
+void writeChoices(const Market& stocks, const Portfolio& player, Writer& out) {
   writeBalanceLine(player, out);
   out << "Choose Stock from the list \n";
   for (int k = 0; k < Max; ++k) {
@@ -20,7 +21,7 @@ void writeChoices(const Market& stocks, const Portfolio& player, std::ostream& o
     out << "(" << k + 1 << ") Company Name:" << stock.getName()
         << ", Stock Price:" << Number{stock.getvalue()}
         << ", Available stocks:" << Number{sharesAvailable(stock)}
-        << ", Stock owned by the player:" << Number{stock.getOwned()} << std::endl;
+        << ", Stock owned by the player:" << Number{stock.getOwned()} << endLine;
   }
 }
 
@@ -42,20 +43,22 @@ struct Order {
 // reporting a number or an amount that cannot be used.
 std::optional<Order> takeOrder(const Market& stocks, const Portfolio& player, Dialogue& dialogue,
                                const ScreenTexts& texts) {
-  std::ostream& out = dialogue.out;
+  Writer out(dialogue.out);
   out << texts.title;
   writeChoices(stocks, player, out);
   out << "Select the Stock:";
+  out.send();
   const std::optional<int> stockNum = dialogue.readStockSlot();
-  if (texts.lineEndAfterNumber) out << std::endl;
+  if (texts.lineEndAfterNumber) out << endLine;
   if (!stockNum) {
     out << "Invalid stock number, choose 1 to 23\n";
     return std::nullopt;
   }
-  out << texts.selected << stocks[*stockNum]->getName() << std::endl;
+  out << texts.selected << stocks[*stockNum]->getName() << endLine;
   out << "Set the trade amount:";
+  out.send();
   const std::optional<double> inputTrade = dialogue.readAmount();
-  out << std::endl;
+  out << endLine;
   if (!inputTrade) {
     out << "Invalid trade amount\n";
     return std::nullopt;

@@ -148,7 +148,7 @@ class Terminal {
   // ends as the terminal sends them, "\r\n"); false after ten seconds.
   bool waitForOutput(std::string_view text);
   // Reads until nothing has come for `quietMs`; the time of the last byte.
-  std::chrono::steady_clock::time_point settle(int quietMs);
+  std::chrono::steady_clock::time_point settle(int quietMs = 30);
 
   void type(std::string_view keys);
   void resize(int rows, int columns);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace tradevane {
 namespace {
@@ -61,6 +63,34 @@ TEST(NumberTest, AgreesWithTheStreamOnRandomDoubles) {
     std::memcpy(&any, &pattern, sizeof any);
     for (const double value : {any, prices(bits), prices(bits) / 1e6})
       ASSERT_EQ(viaNumber(value), viaStream(value)) << value;
+  }
+}
+
+TEST(NumberTest, AgreesWithTheStreamWhereItWorksTheDigitsOutItself) {
+  // Every place of a double, at and around its edges, halves at the sixth
+  // digit, prices as repricing leaves them, and doubles of any size.
+  std::vector<double> values;
+  for (double power = 1e-320; power < 1e300; power *= 10) {
+    for (const double scale : {1.0, 9.999994, 9.999995, 9.999996, 1.000005, 1.0000050001,
+                               1.0000049999, 1.234565, 2.5, 0.99999999999999989})
+      values.push_back(power * scale);
+    values.push_back(std::nextafter(power, 0.0));
+    values.push_back(std::nextafter(power, 1e300));
+  }
+  std::mt19937_64 bits(29);
+  std::uniform_real_distribution<double> price(0.0001, 999999.0);
+  std::uniform_int_distribution<int> move(-29, 31);
+  for (int i = 0; i < 200000; ++i) {
+    double p = price(bits);
+    for (int day = 0; day < 3; ++day) p = (1 + move(bits) / 100.0) * p;
+    values.push_back(p);
+    values.push_back(std::round(p * 100) / 100);  // two decimals
+    values.push_back(std::ldexp(static_cast<double>(bits() >> 11),
+                                std::uniform_int_distribution<int>(-1100, 1000)(bits)));
+  }
+  for (const double value : values) {
+    ASSERT_EQ(viaNumber(value), viaStream(value)) << value;
+    ASSERT_EQ(viaNumber(-value), viaStream(-value)) << -value;
   }
 }
 
