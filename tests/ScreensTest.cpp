@@ -13,16 +13,34 @@ using ScreensTest = SessionTest;
 
 const std::string kNewGame = std::string(kTitle) + menu(1);
 
-TEST_F(ScreensTest, NewGameThenSaveAndExit) { EXPECT_EQ(play("1\n6\n"), kNewGame + "Saved.\n"); }
-
-TEST_F(ScreensTest, StartUpPassesOverOtherKeysAndBlankLines) {
-  // Continue Game with no save file goes on as a new game.
-  EXPECT_EQ(play("x\n\n \t\n3 2\n6\n"),
-            std::string(kTitle) + "No saveData found Starting a New Game\n" + menu(1) + "Saved.\n");
-}
-
-TEST_F(ScreensTest, UnknownMenuKeysShowTheMenuAgain) {
-  EXPECT_EQ(play("1\n7\n0\na\n\n6\n"), kNewGame + menu(1) + menu(1) + menu(1) + "Saved.\n");
+TEST_F(ScreensTest, SessionsShowExactlyTheirScreens) {
+  const struct {
+    const char* what;
+    std::string input, output;
+  } cases[] = {
+      {"New Game, then Save&Exit", "1\n6\n", kNewGame + "Saved.\n"},
+      // Continue Game with no save file goes on as a new game.
+      {"start-up passes over other keys and blank lines", "x\n\n \t\n3 2\n6\n",
+       std::string(kTitle) + "No saveData found Starting a New Game\n" + menu(1) + "Saved.\n"},
+      {"unknown menu keys show the menu again", "1\n7\n0\na\n\n6\n",
+       kNewGame + menu(1) + menu(1) + menu(1) + "Saved.\n"},
+      {"the portfolio of a new game", "15\n6\n",
+       kNewGame +
+           "\nPlayer's Portfolio\n\nPlayer currently does not own any stock.\n"
+           "Current Balance is 100000\n\n" +
+           menu(1) + "Saved.\n"},
+      {"each day advance counts the day", "1\n4\n4\n4\n6\n",
+       kNewGame + "\nMove to the next day\n" + menu(2) + "\nMove to the next day\n" + menu(3) +
+           "\nMove to the next day\n" + menu(4) + "Saved.\n"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(game.saveFile);
+    std::ostringstream output;
+    Game fresh = anotherGame(output);
+    std::istringstream in(c.input);
+    EXPECT_EQ(tradevane::play(fresh, in, output), 0) << c.what;
+    EXPECT_EQ(output.str(), c.output) << c.what;
+  }
 }
 
 TEST_F(ScreensTest, OpeningUpdateMovesEveryStockButTheFirst) {
@@ -87,14 +105,6 @@ TEST_F(ScreensTest, ReturnPromptKeyIsDiscardedAndTheRestOfTheLineIsTypedAhead) {
             std::string::npos);
 }
 
-TEST_F(ScreensTest, PortfolioOfANewGame) {
-  EXPECT_EQ(play("15\n6\n"), kNewGame +
-                                 "\nPlayer's Portfolio\n\n"
-                                 "Player currently does not own any stock.\n"
-                                 "Current Balance is 100000\n\n" +
-                                 menu(1) + "Saved.\n");
-}
-
 TEST_F(ScreensTest, PortfolioListsOnlyHoldingsAboveZero) {
   game.stocks[1]->setOwned(0.5);
   game.stocks[2]->setOwned(-3);
@@ -116,10 +126,8 @@ TEST_F(ScreensTest, PortfolioListsOnlyHoldingsAboveZero) {
                         menu(1) + "Saved.\n");
 }
 
-TEST_F(ScreensTest, DayAdvanceMovesStocksTwoToTwentyThreeAndCountsTheDay) {
-  const std::string output = play("1\n4\n4\n4\n6\n");
-  EXPECT_EQ(output, kNewGame + "\nMove to the next day\n" + menu(2) + "\nMove to the next day\n" +
-                        menu(3) + "\nMove to the next day\n" + menu(4) + "Saved.\n");
+TEST_F(ScreensTest, DayAdvanceMovesStocksTwoToTwentyThree) {
+  play("1\n4\n4\n4\n6\n");
   ExpectedMarket expected(kSeed);
   for (int pass = 0; pass < 4; ++pass) expected.fromSecondStock();
   expectMarket(game, expected);

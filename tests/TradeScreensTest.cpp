@@ -28,39 +28,102 @@ std::string choices(const Game& game, double cash, const std::array<double, 23>&
   return text;
 }
 
-TEST_F(TradeScreensTest, BuyingTenOfTheFirstStockMovesTheWholeMarket) {
-  const std::string output = play("1\n2\n1\n10\n6\n");
+TEST_F(TradeScreensTest, BothScreensShowTheBalanceAndTheListingBeforeAsking) {
   ExpectedMarket expected(kSeed);
   expected.fromSecondStock();
-  const std::string listing = choices(game, 100000, expected.price);
-  EXPECT_NE(listing.find("(1) Company Name:Witchcraft Company inc., Stock Price:999, "
-                         "Available stocks:121120, Stock owned by the player:0\n"),
+  std::array<double, 23> holdings{};
+  holdings[3] = 10;
+  const struct {
+    const char* what;
+    double spaceWaterHeld;
+    std::string input, output;
+  } cases[] = {
+      {"buying ten of the first stock", 0, "1\n2\n1\n10\n6\n",
+       "Buy Stock \n" + choices(game, 100000, expected.price) +
+           "Select the Stock:\nSelected stock is Witchcraft Company inc.\n"
+           "Set the trade amount:\nTransition was succeed\n"},
+      {"selling a holding of ten", 10, "1\n3\n4\n10\n6\n",
+       "\n Sell Stock \n" + choices(game, 100000, expected.price, holdings) +
+           "Select the Stock:Selected  stock  is Space Water inc.\n"
+           "Set the trade amount:\nTransition was succeed\n"},
+  };
+  EXPECT_NE(cases[0].output.find("(1) Company Name:Witchcraft Company inc., Stock Price:999, "
+                                 "Available stocks:121120, Stock owned by the player:0\n"),
             std::string::npos);
-  EXPECT_EQ(output, std::string(kTitle) + menu(1) + "Buy Stock \n" + listing +
-                        "Select the Stock:\nSelected stock is Witchcraft Company inc.\n"
-                        "Set the trade amount:\nTransition was succeed\n" +
-                        menu(1) + "Saved.\n");
-  EXPECT_EQ(game.player.getCash(), 100000 - 10 * 999);
-  EXPECT_EQ(game.stocks[0]->getOwned(), 10);
-  EXPECT_EQ(game.stocks[0]->getChange(), 10);
-  expected.wholeMarket();
-  expectMarket(game, expected);
+  for (const auto& c : cases) {
+    std::ostringstream output;
+    Game fresh = anotherGame(output);
+    fresh.stocks[3]->setOwned(c.spaceWaterHeld);
+    std::srand(kSeed);
+    std::istringstream in(c.input);
+    tradevane::play(fresh, in, output);
+    EXPECT_EQ(output.str(), std::string(kTitle) + menu(1) + c.output + menu(1) + "Saved.\n")
+        << c.what;
+  }
 }
 
-TEST_F(TradeScreensTest, ARefusedPurchaseStillMovesTheWholeMarket) {
-  game.stocks[5]->setOwned(3);
-  const std::string output = play("1\n2\n6\n1000\n6\n");
-  EXPECT_NE(output.find("Select the Stock:\nSelected stock is The Japanese Car inc.\n"
-                        "Set the trade amount:\ninsufficient cash\n" +
-                        menu(1)),
-            std::string::npos);
-  EXPECT_EQ(game.player.getCash(), 100000);
-  EXPECT_EQ(game.stocks[5]->getOwned(), 3);
-  EXPECT_EQ(game.stocks[5]->getChange(), -1 - 3);
-  ExpectedMarket expected(kSeed);
-  expected.fromSecondStock();
-  expected.wholeMarket();
-  expectMarket(game, expected);
+TEST_F(TradeScreensTest, EachTradeChangesTheCashTheHoldingAndTheMarketAsTheRulesSay) {
+  const struct {
+    const char* what;
+    int slot;
+    double heldBefore;
+    std::string typed;  // after New Game
+    std::string shown;  // what the screen says of the trade
+    bool buying, accepted;
+    double amount;
+  } cases[] = {
+      {"ten of the first stock", 0, 0, "2\n1\n10\n",
+       "Select the Stock:\nSelected stock is Witchcraft Company inc.\n"
+       "Set the trade amount:\nTransition was succeed\n",
+       true, true, 10},
+      {"a fraction", 0, 0, "2\n1\n2.5\n", "Set the trade amount:\nTransition was succeed\n", true,
+       true, 2.5},
+      // A purchase of nothing is still a purchase: it moves the whole market.
+      {"nothing", 0, 0, "2\n1\n0\n", "Set the trade amount:\nTransition was succeed\n", true, true,
+       0},
+      {"minus nothing", 0, 0, "2\n1\n-0\n", "Set the trade amount:\nTransition was succeed\n", true,
+       true, 0},
+      {"an exponent", 0, 0, "2\n1\n1e2\n", "Set the trade amount:\nTransition was succeed\n", true,
+       true, 100},
+      {"a number and an amount on one line", 3, 0, "2\n4 10\n",
+       "Select the Stock:\nSelected stock is Space Water inc.\n"
+       "Set the trade amount:\nTransition was succeed\n",
+       true, true, 10},
+      // A refused purchase still moves the whole market.
+      {"more than the cash", 5, 3, "2\n6\n1000\n",
+       "Select the Stock:\nSelected stock is The Japanese Car inc.\n"
+       "Set the trade amount:\ninsufficient cash\n",
+       true, false, 1000},
+      {"the whole holding", 3, 10, "3\n4\n10\n",
+       "Select the Stock:Selected  stock  is Space Water inc.\n"
+       "Set the trade amount:\nTransition was succeed\n",
+       false, true, 10},
+      {"more than held", 0, 2, "3\n1\n2.5\n", "Set the trade amount:\ninsufficient stock\n", false,
+       false, 2.5},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream output;
+    Game fresh = anotherGame(output);
+    fresh.stocks[c.slot]->setOwned(c.heldBefore);
+    std::srand(kSeed);
+    std::istringstream in("1\n" + c.typed + "6\n");
+    tradevane::play(fresh, in, output);
+    EXPECT_NE(output.str().find(c.shown + menu(1) + "Saved.\n"), std::string::npos) << c.what;
+
+    ExpectedMarket expected(kSeed);
+    expected.fromSecondStock();
+    const double price = expected.price[c.slot];  // a trade is at the listed price
+    if (c.buying) expected.wholeMarket();
+    expectMarket(fresh, expected);
+    const double sign = c.buying ? 1 : -1;
+    const Stock& traded = *fresh.stocks[c.slot];
+    // A refused trade leaves a change of -1 less the holding.
+    EXPECT_EQ(traded.getChange(), c.accepted ? sign * c.amount : -1 - c.heldBefore) << c.what;
+    EXPECT_EQ(traded.getOwned(), c.accepted ? c.heldBefore + sign * c.amount : c.heldBefore)
+        << c.what;
+    EXPECT_EQ(fresh.player.getCash(), c.accepted ? 100000 - sign * c.amount * price : 100000)
+        << c.what;
+  }
 }
 
 TEST_F(TradeScreensTest, TheNewChangeFirstWeighsOnTheRollAfterThePurchase) {
@@ -74,74 +137,6 @@ TEST_F(TradeScreensTest, TheNewChangeFirstWeighsOnTheRollAfterThePurchase) {
   expected.base[2] = 100;
   expected.fromSecondStock();
   expectMarket(game, expected);
-}
-
-TEST_F(TradeScreensTest, SellingTheWholeHoldingMovesNoPrice) {
-  game.stocks[3]->setOwned(10);
-  const std::string output = play("1\n3\n4\n10\n5\n6\n");
-  ExpectedMarket expected(kSeed);
-  expected.fromSecondStock();
-  std::array<double, 23> holdings{};
-  holdings[3] = 10;
-  const std::string listing = choices(game, 100000, expected.price, holdings);
-  EXPECT_NE(
-      output.find("\n Sell Stock \n" + listing +
-                  "Select the Stock:Selected  stock  is Space Water inc.\n"
-                  "Set the trade amount:\nTransition was succeed\n" +
-                  menu(1) + "\nPlayer's Portfolio\n\nPlayer currently does not own any stock.\n"),
-      std::string::npos);
-  EXPECT_EQ(game.stocks[3]->getOwned(), 0);
-  EXPECT_EQ(game.stocks[3]->getChange(), -10);
-  EXPECT_EQ(game.player.getCash(), 100000 + 10 * expected.price[3]);
-  expectMarket(game, expected);
-}
-
-TEST_F(TradeScreensTest, SellingMoreThanHeldIsRefused) {
-  game.stocks[0]->setOwned(2);
-  const std::string output = play("1\n3\n1\n2.5\n6\n");
-  EXPECT_NE(output.find("Set the trade amount:\ninsufficient stock\n" + menu(1)),
-            std::string::npos);
-  EXPECT_EQ(game.stocks[0]->getOwned(), 2);
-  EXPECT_EQ(game.stocks[0]->getChange(), -1 - 2);
-  EXPECT_EQ(game.player.getCash(), 100000);
-}
-
-TEST_F(TradeScreensTest, AmountsAreTradedAsTyped) {
-  const struct {
-    const char* amount;
-    double holding, cash;
-  } cases[] = {
-      {"2.5", 2.5, 100000 - 2.5 * 999},
-      // A purchase of nothing is still a purchase: it moves the whole market.
-      {"0", 0, 100000},
-      {"-0", 0, 100000},
-      {"1e2", 100, 100000 - 100 * 999},
-  };
-  for (const auto& c : cases) {
-    std::ostringstream output;
-    Game fresh = anotherGame(output);
-    std::srand(kSeed);
-    std::istringstream in(std::string("1\n2\n1\n") + c.amount + "\n6\n");
-    tradevane::play(fresh, in, output);
-    EXPECT_NE(output.str().find("Set the trade amount:\nTransition was succeed\n"),
-              std::string::npos)
-        << c.amount;
-    EXPECT_EQ(fresh.stocks[0]->getOwned(), c.holding) << c.amount;
-    EXPECT_EQ(fresh.player.getCash(), c.cash) << c.amount;
-    EXPECT_EQ(fresh.stocks[0]->getChange(), c.holding) << c.amount;
-    ExpectedMarket expected(kSeed);
-    expected.fromSecondStock();
-    expected.wholeMarket();
-    expectMarket(fresh, expected);
-  }
-}
-
-TEST_F(TradeScreensTest, ANumberAndAnAmountOnOneLineAreTakenWithoutWaiting) {
-  const std::string output = play("1\n2\n4 10\n6\n");
-  EXPECT_NE(output.find("Select the Stock:\nSelected stock is Space Water inc.\n"
-                        "Set the trade amount:\nTransition was succeed\n"),
-            std::string::npos);
-  EXPECT_EQ(game.stocks[3]->getOwned(), 10);
 }
 
 TEST_F(TradeScreensTest, BadInputTradesNothingMovesNothingAndDiscardsItsLine) {
