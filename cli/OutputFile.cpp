@@ -7,14 +7,16 @@
 
 namespace tradevane {
 
-OutputFile::OutputFile(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+OutputFile::OutputFile(int fd, WriteCall write) : fd_(fd), write_(write) {
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
 
 OutputFile::~OutputFile() { drain(); }
 
 bool OutputFile::drain() {
   const char* next = pbase();
   while (next < pptr()) {
-    const ssize_t written = ::write(fd_, next, static_cast<std::size_t>(pptr() - next));
+    const ssize_t written = write_(fd_, next, static_cast<std::size_t>(pptr() - next));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       if (error_ == 0) error_ = written < 0 ? errno : EIO;

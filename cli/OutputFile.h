@@ -1,6 +1,8 @@
 #ifndef TRADEVANE_CLI_OUTPUTFILE_H_
 #define TRADEVANE_CLI_OUTPUTFILE_H_
 
+#include <unistd.h>
+
 #include <array>
 #include <streambuf>
 
@@ -11,7 +13,10 @@ namespace tradevane {
 // call for whatever was buffered (more only when the system takes part of it).
 class OutputFile : public std::streambuf {
  public:
-  explicit OutputFile(int fd);
+  // The write call, which a test may replace to fail or interrupt it.
+  using WriteCall = ssize_t (*)(int fd, const void* data, size_t size);
+
+  explicit OutputFile(int fd, WriteCall write = ::write);
   ~OutputFile() override;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -28,6 +33,7 @@ class OutputFile : public std::streambuf {
   bool drain();
 
   int fd_;
+  WriteCall write_;
   int error_ = 0;
   std::array<char, 65536> buffer_;
 };

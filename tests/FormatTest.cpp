@@ -1,5 +1,7 @@
 #include "fullscreen/Format.h"
 
+#include "fullscreen/Canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -43,13 +45,54 @@ TEST(FormatTest, MoneyInAColumnDropsTheCentsThenTurnsToAnExponent) {
   } cases[] = {
       {1187190, 12, "1,187,190.00"},
       {1187190, 11, "1,187,190"},
+      {1187190, 9, "1,187,190"},  // exactly as wide as the column
       {1187190, 8, "1.19e+06"},
-      {623330, 10, "623,330.00"},
+      {623330, 10, "623,330.00"},  // exactly as wide as the column
       {-5, 12, "-5.00"},
       {std::numeric_limits<double>::infinity(), 12, "inf"},
       {1e300, 12, "1.00e+300"},
   };
   for (const auto& c : cases) EXPECT_EQ(moneyIn(c.value, c.width), c.text) << c.value;
+}
+
+TEST(CanvasTest, BytesThatAreNotWholeCharactersStandForThemselves) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::u32string glyphs;
+  } cases[] = {
+      {"whole characters", "a…b", U"a…b"},
+      {"a sequence cut at the end", "ab\xE2\x80", U"ab\u00E2\u0080"},
+      {"a lead byte last", "ab\xC3", U"ab\u00C3"},
+      {"a sequence broken in the middle", "\xE2\x80z", U"\u00E2\u0080z"},
+  };
+  for (const auto& c : cases) {
+    Canvas canvas(10, 1);
+    EXPECT_EQ(canvas.write(0, 0, c.text), static_cast<int>(c.glyphs.size())) << c.what;
+    for (std::size_t i = 0; i < c.glyphs.size(); ++i)
+      EXPECT_EQ(canvas.at(0, static_cast<int>(i)).glyph, c.glyphs[i]) << c.what << " at " << i;
+  }
+}
+
+TEST(CanvasTest, TextFitsItsCellsExactly) {
+  const struct {
+    std::string text;
+    int width;
+    Align align;
+    Cut cut;
+    std::string fitted;
+  } cases[] = {
+      {"Bank", 6, Align::kLeft, Cut::kEllipsis, "Bank  "},
+      {"12", 4, Align::kRight, Cut::kEllipsis, "  12"},
+      {"Witchcraft", 10, Align::kLeft, Cut::kEllipsis, "Witchcraft"},
+      {"Witchcraft Company", 8, Align::kLeft, Cut::kEllipsis, "Witchcr…"},
+      {"RealEstate", 4, Align::kLeft, Cut::kPlain, "Real"},
+      {"a…bcd", 3, Align::kLeft, Cut::kEllipsis, "a……"},
+      {"abc", 0, Align::kLeft, Cut::kEllipsis, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fitCells(c.text, c.width, c.align, c.cut), c.fitted) << c.text << " in " << c.width;
+  }
 }
 
 }  // namespace

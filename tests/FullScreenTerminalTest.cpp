@@ -65,6 +65,42 @@ TEST(FullScreenTerminalTest, PlaysSavesAndContinues) {
   EXPECT_TRUE(terminal.givenBack());
 }
 
+TEST(FullScreenTerminalTest, SavesToTheSaveFileItIsGiven) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.path() / "games");
+  {
+    Terminal terminal(fullScreen(dir.path(), {"--save-file=games/second.txt"}));
+    EXPECT_SHOWN(terminal, "2  Continue Game: no saved game yet");
+    terminal.type("1n");
+    EXPECT_SHOWN(terminal, "Day 2 begins");
+    terminal.type("q");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    EXPECT_SHOWN(terminal, "Saved to games/second.txt.");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Tradevane-Save.txt"));
+  Terminal terminal(fullScreen(dir.path(), {"-f", "games/second.txt"}));
+  EXPECT_SHOWN(terminal, "2  Continue Game: day 2 in games/second.txt");
+}
+
+TEST(FullScreenTerminalTest, KeysWaitForRoomOnATerminalTooNarrowOrTooLow) {
+  // Too narrow but tall enough, and wide enough but too low.
+  for (const auto& [rows, columns] : {std::pair{30, 79}, std::pair{23, 120}}) {
+    SCOPED_TRACE(::testing::Message() << columns << "x" << rows);
+    TempDir dir;
+    Terminal terminal(fullScreen(dir.path()));
+    EXPECT_SHOWN(terminal, "T R A D E V A N E");
+    terminal.type("1");
+    EXPECT_SHOWN(terminal, "Day 1 ");
+    terminal.resize(rows, columns);
+    EXPECT_SHOWN(terminal, "this one is " + std::to_string(columns) + "x" + std::to_string(rows));
+    terminal.type("nn");  // no day passes
+    terminal.settle(100);
+    terminal.resize(24, 80);
+    EXPECT_SHOWN(terminal, "Net worth");
+    EXPECT_NE(terminal.text().find("Day 1 "), std::string::npos) << terminal.text();
+  }
+}
+
 TEST(FullScreenTerminalTest, SignalsEndTheGameUnsavedAndGiveTheTerminalBack) {
   for (const auto& [number, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"},
                                      std::pair{SIGQUIT, "SIGQUIT"}}) {

@@ -96,6 +96,35 @@ TEST_F(PriceHistoryTest, TheFullScreenSaveCarriesTheHistoryAndTheLineDialoguesDo
   EXPECT_EQ(damaged.history.prices(4), std::deque<double>{game.stocks[4]->getvalue()});
 }
 
+TEST_F(PriceHistoryTest, NewAndContinuedGamesRecordTheOpeningUpdate) {
+  // A new game: the opening prices, then the opening update's.
+  startNewGame(game);
+  for (int slot = 0; slot < 23; ++slot) {
+    ASSERT_EQ(game.history.prices(slot).size(), 2u) << slot;
+    EXPECT_EQ(game.history.prices(slot).back(), game.stocks[slot]->getvalue()) << slot;
+  }
+  // Continued from a line dialogue's save (no block): the loaded prices,
+  // then the opening update's.
+  for (int day = 0; day < 3; ++day) endDay(game);
+  ASSERT_TRUE(writeSaveFile(game).saved);
+  std::ostringstream sink;
+  Game continued = anotherGame(sink);
+  continueGame(continued);
+  for (int slot = 0; slot < 23; ++slot) {
+    EXPECT_EQ(
+        continued.history.prices(slot),
+        (std::deque<double>{game.stocks[slot]->getvalue(), continued.stocks[slot]->getvalue()}))
+        << slot;
+  }
+  // Continued from a full-screen save: its prices, then the opening update's.
+  ASSERT_TRUE(writeSaveFile(game, true).saved);
+  Game fromBlock = anotherGame(sink);
+  continueGame(fromBlock);
+  std::deque<double> expected = game.history.prices(7);
+  expected.push_back(fromBlock.stocks[7]->getvalue());
+  EXPECT_EQ(fromBlock.history.prices(7), expected);
+}
+
 TEST_F(PriceHistoryTest, MemoryStaysFlatOverALongGame) {
   for (int day = 0; day < 5000; ++day) endDay(game);
   for (int slot = 0; slot < 23; ++slot)

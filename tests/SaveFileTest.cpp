@@ -1,4 +1,5 @@
 #include "console/SaveScreens.h"
+#include "game/FileText.h"
 #include "game/SaveFile.h"
 
 #include <gtest/gtest.h>
@@ -546,6 +547,71 @@ TEST_F(SaveFileTest, ASaveFileThatCannotBeReadStartsANewGameSayingWhy) {
     messages << loadMessage(readSaveFile(loaded));
     EXPECT_EQ(messages.str(), c.message) << c.name;
     EXPECT_EQ(saveFileText(loaded), newGameText()) << c.name;
+  }
+}
+
+TEST_F(SaveFileTest, AFileIsReadWholeOrSaysWhyNotAndItsDescriptorIsClosed) {
+  const std::string text = saveFileText(game);
+  const struct {
+    const char* name;
+    std::function<void(const std::string& path, FileCalls& calls)> setUp;
+    FileText::Status status;
+    std::string reason;
+  } cases[] = {
+      {"a save", [&text](const std::string& path, FileCalls&) { writeFile(path, text); },
+       FileText::Status::kRead, ""},
+      {"a read interrupted at first",
+       [&text](const std::string& path, FileCalls& calls) {
+         writeFile(path, text);
+         auto interrupted = std::make_shared<bool>(false);
+         calls.read = [interrupted](int fd, void* data, size_t size) -> ssize_t {
+           if (!*interrupted) return *interrupted = true, errno = EINTR, -1;
+           return ::read(fd, data, size);
+         };
+       },
+       FileText::Status::kRead, ""},
+      {"an I/O error",
+       [&text](const std::string& path, FileCalls& calls) {
+         writeFile(path, text);
+         calls.read = [](int, void*, size_t) -> ssize_t { return errno = EIO, -1; };
+       },
+       FileText::Status::kUnreadable, std::strerror(EIO)},
+      {"the largest file read",
+       [](const std::string& path, FileCalls&) {
+         std::ofstream(path).close();
+         std::filesystem::resize_file(path, kLargestFileText);
+       },
+       FileText::Status::kRead, ""},
+      {"a byte more",
+       [](const std::string& path, FileCalls&) {
+         std::ofstream(path).close();
+         std::filesystem::resize_file(path, kLargestFileText + 1);
+       },
+       FileText::Status::kUnreadable, std::strerror(EFBIG)},
+      {"a folder",
+       [](const std::string& path, FileCalls&) { std::filesystem::create_directory(path); },
+       FileText::Status::kUnreadable, std::strerror(EISDIR)},
+      {"nothing", [](const std::string&, FileCalls&) {}, FileText::Status::kMissing, ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(savePath());
+    FileCalls calls = realFileCalls();
+    c.setUp(savePath(), calls);
+    int opened = 0, closed = 0;
+    const auto open = calls.open;
+    calls.open = [&opened, open](const char* path, int flags) {
+      const int fd = open(path, flags);
+      if (fd >= 0) ++opened;
+      return fd;
+    };
+    calls.close = [&closed](int fd) { return ++closed, ::close(fd); };
+    const FileText file = readFileText(savePath(), calls);
+    EXPECT_EQ(file.status, c.status) << c.name;
+    EXPECT_EQ(file.reason, c.reason) << c.name;
+    if (c.status == FileText::Status::kRead) {
+      EXPECT_EQ(file.text.size(), std::filesystem::file_size(savePath())) << c.name;
+    }
+    EXPECT_EQ(closed, opened) << c.name << ": every descriptor opened is closed";
   }
 }
 
