@@ -33,7 +33,7 @@ namespace {
 using namespace tradevane::testing;
 
 constexpr const char* kClock = "1700000000";
-constexpr int kPairs = 7;  // the medians are of this many runs of each
+constexpr int kPairs = 11;  // the medians are of this many runs of each
 
 // A realistic mix of menu passes, ending with Save&Exit.
 std::string makeScript(int passes) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace tradevane {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 constexpr int kLeastPower = -323;
 struct PowersOfTen {
   std::array<double, 632> values{};
-  PowersOfTen() {
+  PowersOfTen() noexcept {
     for (int k = 0; k < 632; ++k)
       values[static_cast<std::size_t>(k)] = std::pow(10.0, k + kLeastPower);
   }
@@ -37,6 +38,35 @@ int placeOf(double size) {
   return place;
 }
 
+// "00" to "99".
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// A whole number below 10^6 in plain decimal, two digits at a time from the
+// last.
+char* writeWhole(char* out, std::uint32_t value) {
+  const int length = value < 10       ? 1
+                     : value < 100    ? 2
+                     : value < 1000   ? 3
+                     : value < 10000  ? 4
+                     : value < 100000 ? 5
+                                      : 6;
+  char* at = out + length;
+  while (value >= 100) {
+    at -= 2;
+    std::memcpy(at, kPairs + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    std::memcpy(at - 2, kPairs + 2 * value, 2);
+  } else {
+    at[-1] = static_cast<char>('0' + value);
+  }
+  return out + length;
+}
+
 // The general conversion: printf's %.6g.
 char* writeGeneral(char* out, double value) {
   return std::to_chars(out, out + 32, value, std::chars_format::general, 6).ptr;
@@ -56,7 +86,7 @@ char* writeNumber(char* out, double value) {
   if (value < 0) *out++ = '-';
   // A whole number below 10^6 has at most six digits: written in full.
   if (size < 1e6 && static_cast<double>(static_cast<std::uint32_t>(size)) == size)
-    return std::to_chars(out, out + 7, static_cast<std::uint32_t>(size)).ptr;
+    return writeWhole(out, static_cast<std::uint32_t>(size));
 
   // The six significant digits as a whole number, rounded to nearest, ties to
   // even as printf rounds. The scaled size is within a few units in its last
@@ -75,22 +105,22 @@ char* writeNumber(char* out, double value) {
     digits = 100000;
     ++place;
   }
-  char six[6];
-  for (int i = 5; i >= 0; --i) {
-    six[i] = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  }
+  char six[12] = {};  // six digits, and room to copy six from any of them
+  std::memcpy(six, kPairs + 2 * (digits / 10000), 2);
+  std::memcpy(six + 2, kPairs + 2 * (digits / 100 % 100), 2);
+  std::memcpy(six + 4, kPairs + 2 * (digits % 100), 2);
   int kept = 6;  // trailing zeros are dropped
   while (six[kept - 1] == '0') --kept;
 
+  // The pieces are copied six bytes at a time, the most any takes, into the
+  // caller's room (kNumberRoom) and cut to length after.
   if (place < -4 || place >= 6) {
     // One digit, the point and the rest if any, then the exponent with its
     // sign and at least two digits: 1.23457e+15, 5e-05.
-    *out++ = six[0];
-    if (kept > 1) {
-      *out++ = '.';
-      for (int i = 1; i < kept; ++i) *out++ = six[i];
-    }
+    out[0] = six[0];
+    out[1] = '.';
+    std::memcpy(out + 2, six + 1, 5);
+    out += kept > 1 ? kept + 1 : 1;
     *out++ = 'e';
     *out++ = place < 0 ? '-' : '+';
     const int exponent = place < 0 ? -place : place;
@@ -98,21 +128,18 @@ char* writeNumber(char* out, double value) {
     return std::to_chars(out, out + 3, exponent).ptr;
   }
   if (place < 0) {
-    // "0.", -place - 1 zeros, the digits.
-    *out++ = '0';
-    *out++ = '.';
-    for (int i = place + 1; i < 0; ++i) *out++ = '0';
-    for (int i = 0; i < kept; ++i) *out++ = six[i];
-    return out;
+    // "0.", -place - 1 zeros, the digits: 0.0123457.
+    std::memcpy(out, "0.0000", 6);
+    std::memcpy(out + 1 - place, six, 6);
+    return out + 1 - place + kept;
   }
-  // The point after place + 1 digits, when any digit follows it.
+  // The point after place + 1 digits, when any digit follows it: 1028.97.
   const int before = place + 1;
-  for (int i = 0; i < before; ++i) *out++ = six[i];
-  if (kept > before) {
-    *out++ = '.';
-    for (int i = before; i < kept; ++i) *out++ = six[i];
-  }
-  return out;
+  std::memcpy(out, six, 6);
+  if (kept <= before) return out + before;
+  out[before] = '.';
+  std::memcpy(out + before + 1, six + before, 6);
+  return out + kept + 1;
 }
 
 }  // namespace tradevane

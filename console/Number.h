@@ -11,9 +11,9 @@ struct Number {
   double value;
 };
 
-// The longest text writeNumber writes: a sign, a digit, a point, five digits
-// and an exponent of up to three digits ("-1.23457e-308").
-inline constexpr int kLongestNumber = 13;
+// The room writeNumber needs after `out`: the longest text it writes is 13
+// characters ("-1.23457e-308"), and it may write a little past its end.
+inline constexpr int kNumberRoom = 32;
 
 // Writes `value` as Number shows it from `out` on; returns the end. The six
 // digits are worked out directly, several times faster than the general
@@ -22,7 +22,7 @@ inline constexpr int kLongestNumber = 13;
 char* writeNumber(char* out, double value);
 
 inline std::ostream& operator<<(std::ostream& out, Number number) {
-  char text[32];
+  char text[kNumberRoom];
   return out.write(text, writeNumber(text, number.value) - text);
 }
 

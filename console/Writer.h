@@ -48,7 +48,7 @@ class Writer {
   }
   // A figure as the screens show it (printf's %g, six significant digits).
   Writer& operator<<(Number number) {
-    char digits[32];
+    char digits[kNumberRoom];
     return *this << std::string_view(
                digits, static_cast<std::size_t>(writeNumber(digits, number.value) - digits));
   }
