@@ -44,6 +44,9 @@ constexpr char kPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The two digits of `value` (below 100).
+const char* pairOf(std::uint32_t value) { return kPairs + static_cast<std::size_t>(value) * 2; }
+
 // A whole number below 10^6 in plain decimal, two digits at a time from the
 // last.
 char* writeWhole(char* out, std::uint32_t value) {
@@ -56,11 +59,11 @@ char* writeWhole(char* out, std::uint32_t value) {
   char* at = out + length;
   while (value >= 100) {
     at -= 2;
-    std::memcpy(at, kPairs + 2 * (value % 100), 2);
+    std::memcpy(at, pairOf(value % 100), 2);
     value /= 100;
   }
   if (value >= 10) {
-    std::memcpy(at - 2, kPairs + 2 * value, 2);
+    std::memcpy(at - 2, pairOf(value), 2);
   } else {
     at[-1] = static_cast<char>('0' + value);
   }
@@ -106,9 +109,9 @@ char* writeNumber(char* out, double value) {
     ++place;
   }
   char six[12] = {};  // six digits, and room to copy six from any of them
-  std::memcpy(six, kPairs + 2 * (digits / 10000), 2);
-  std::memcpy(six + 2, kPairs + 2 * (digits / 100 % 100), 2);
-  std::memcpy(six + 4, kPairs + 2 * (digits % 100), 2);
+  std::memcpy(six, pairOf(digits / 10000), 2);
+  std::memcpy(six + 2, pairOf(digits / 100 % 100), 2);
+  std::memcpy(six + 4, pairOf(digits % 100), 2);
   int kept = 6;  // trailing zeros are dropped
   while (six[kept - 1] == '0') --kept;
 
@@ -129,7 +132,9 @@ char* writeNumber(char* out, double value) {
   }
   if (place < 0) {
     // "0.", -place - 1 zeros, the digits: 0.0123457.
-    std::memcpy(out, "0.0000", 6);
+    out[0] = '0';
+    out[1] = '.';
+    std::memset(out + 2, '0', 4);
     std::memcpy(out + 1 - place, six, 6);
     return out + 1 - place + kept;
   }
