@@ -11,19 +11,19 @@ Game::Game(std::ostream& out) : player(kStartingCash, out), stocks(openingMarket
 
 void startNewGame(Game& game) {
   openingUpdate(game.stocks);
-  game.history.record(game.stocks);
+  game.history.setToday(game.stocks);
 }
 
 LoadOutcome continueGame(Game& game) {
   LoadOutcome outcome = readSaveFile(game);
   openingUpdate(game.stocks);
-  game.history.record(game.stocks);
+  game.history.setToday(game.stocks);
   return outcome;
 }
 
 void endDay(Game& game) {
   advanceDay(game.stocks, game.day);
-  game.history.record(game.stocks);
+  game.history.beginDay(game.stocks);
 }
 
 }  // namespace tradevane

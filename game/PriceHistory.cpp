@@ -6,7 +6,8 @@
 namespace tradevane {
 namespace {
 
-constexpr std::string_view kHeading = "tradevane price history 1";
+constexpr std::string_view kHeading = "tradevane price history 2";       // a price a day
+constexpr std::string_view kFirstHeading = "tradevane price history 1";  // a price a move
 constexpr std::string_view kEnd = "end of price history";
 
 // Takes the next line of `text`, without its line end (and carriage return).
@@ -21,19 +22,33 @@ std::optional<std::string_view> nextLine(std::string_view& text) {
 
 }  // namespace
 
-void PriceHistory::add(int slot, double price) {
-  std::deque<double>& prices = prices_[slot];
-  if (prices.size() == kMostPrices) prices.pop_front();
-  prices.push_back(price);
+void PriceHistory::setToday(const Market& stocks) {
+  for (int slot = 0; slot < Max; ++slot) {
+    std::deque<double>& prices = prices_[slot];
+    if (prices.empty()) {
+      prices.push_back(stocks[slot]->getvalue());
+    } else {
+      prices.back() = stocks[slot]->getvalue();
+    }
+  }
 }
 
-void PriceHistory::record(const Market& stocks) {
-  for (int slot = 0; slot < Max; ++slot) add(slot, stocks[slot]->getvalue());
+void PriceHistory::beginDay(const Market& stocks) {
+  for (int slot = 0; slot < Max; ++slot) {
+    std::deque<double>& prices = prices_[slot];
+    if (prices.size() == kMostDays) prices.pop_front();
+    prices.push_back(stocks[slot]->getvalue());
+  }
 }
 
 void PriceHistory::restart(const Market& stocks) {
   for (auto& prices : prices_) prices.clear();
-  record(stocks);
+  setToday(stocks);
+}
+
+void PriceHistory::keepLast(std::size_t days) {
+  for (auto& prices : prices_)
+    while (prices.size() > days) prices.pop_front();
 }
 
 std::string PriceHistory::blockText() const {
@@ -54,7 +69,8 @@ std::string PriceHistory::blockText() const {
 }
 
 std::optional<PriceHistory> PriceHistory::fromBlock(std::string_view text) {
-  if (nextLine(text) != kHeading) return std::nullopt;
+  const std::optional<std::string_view> heading = nextLine(text);
+  if (heading != kHeading && heading != kFirstHeading) return std::nullopt;
   PriceHistory history;
   for (int slot = 0; slot < Max; ++slot) {
     const std::optional<std::string_view> line = nextLine(text);
@@ -63,7 +79,7 @@ std::optional<PriceHistory> PriceHistory::fromBlock(std::string_view text) {
     while (!numbers.empty()) {
       const std::optional<ReadNumber> price = readNumber(numbers);
       if (!price) return std::nullopt;
-      if (history.prices_[slot].size() == kMostPrices) return std::nullopt;
+      if (history.prices_[slot].size() == kMostDays) return std::nullopt;
       history.prices_[slot].push_back(price->value);
       numbers.remove_prefix(price->used);
       if (!numbers.empty() && numbers[0] != ' ') return std::nullopt;
@@ -71,6 +87,9 @@ std::optional<PriceHistory> PriceHistory::fromBlock(std::string_view text) {
     }
   }
   if (nextLine(text) != kEnd) return std::nullopt;
+  // Every company has a price for every day, today's at least.
+  for (const auto& prices : history.prices_)
+    if (prices.empty() || prices.size() != history.prices_[0].size()) return std::nullopt;
   return history;
 }
 

@@ -12,31 +12,37 @@
 
 namespace tradevane {
 
-// The prices each company has had: one price a company for every pass that
-// moved the market (the opening update, each purchase's re-roll, each day
-// advance), the oldest first. Each company keeps only its most recent
-// kMostPrices, so a long game takes no more memory than a short one.
+// Each company's price at the end of each day, the oldest first and today's
+// last: today's moves with the market (the opening update, each purchase's
+// re-roll) until the day ends. Each company keeps only its most recent
+// kMostDays, so a long game takes no more memory than a short one.
 class PriceHistory {
  public:
-  static constexpr std::size_t kMostPrices = 1000;
+  static constexpr std::size_t kMostDays = 1000;
 
-  // Adds every stock's current price.
-  void record(const Market& stocks);
-  // Starts again from every stock's current price.
+  // Today's prices are the market's current ones.
+  void setToday(const Market& stocks);
+  // The day ended: the market's current prices begin the next one.
+  void beginDay(const Market& stocks);
+  // Starts again with only today, at the market's current prices.
   void restart(const Market& stocks);
+  // Keeps at most the most recent `days` days (a game of day n has had n).
+  void keepLast(std::size_t days);
 
   const std::deque<double>& prices(int slot) const { return prices_[slot]; }
+  // How many days are recorded (the same for every company).
+  std::size_t days() const { return prices_[0].size(); }
 
   // The block a save file carries after its last stock record: a heading
   // with its version, a line of prices for each company and an end line.
   std::string blockText() const;
   // Reads a block that blockText wrote from the text after the last stock
-  // record; nullopt when there is none or it is damaged in any way.
+  // record; nullopt when there is none or it is damaged in any way. A block
+  // of the first version, which held a price for every move of the market,
+  // reads its prices as days.
   static std::optional<PriceHistory> fromBlock(std::string_view text);
 
  private:
-  void add(int slot, double price);
-
   std::array<std::deque<double>, Max> prices_;
 };
 

@@ -195,6 +195,9 @@ LoadOutcome readSaveFile(Game& game) {
   outcome.status = LoadOutcome::Status::kLoaded;
   if (std::optional<PriceHistory> history = PriceHistory::fromBlock(afterRecords(file.text))) {
     game.history = std::move(*history);
+    // A game of day n has had n days (a block that counted moves may hold more).
+    game.history.keepLast(game.day > 0 ? static_cast<std::size_t>(game.day) : 1);
+    game.history.setToday(game.stocks);
     outcome.historyLoaded = true;
   } else {
     game.history.restart(game.stocks);

@@ -17,7 +17,7 @@ TradeOutcome buyShares(Game& game, int slot, double amount) {
   // previous trade; this one first weighs on the next roll.
   rerollAndReprice(game.stocks);
   chosen.setChange(portfolioChange);
-  game.history.record(game.stocks);
+  game.history.setToday(game.stocks);
   return {newOwed != -1, price, chosen.getOwned()};
 }
 

@@ -322,10 +322,10 @@ TEST_F(BoardTest, NothingHeldAddsNothingAtAPriceGrownPastTheLargestDouble) {
 TEST_F(BoardTest, TheStatusLineSaysWhatHappened) {
   Board board(game);
   type(board, "1");
-  EXPECT_EQ(game.history.prices(0).size(), 2u) << "the opening prices and the opening update";
+  EXPECT_EQ(game.history.prices(0).size(), 1u) << "day 1";
   type(board, "b10\n");
   EXPECT_EQ(board.status(), "Bought 10 Witchcraft Company inc. for 9,990.00");
-  EXPECT_EQ(game.history.prices(0).size(), 3u) << "and the purchase's re-roll";
+  EXPECT_EQ(game.history.prices(0).size(), 1u) << "a purchase moves day 1's bar";
   EXPECT_EQ(game.stocks[0]->getOwned(), 10);
 
   type(board, "jjjjj");  // The Japanese Car inc.
@@ -345,7 +345,7 @@ TEST_F(BoardTest, TheStatusLineSaysWhatHappened) {
   const std::size_t recorded = game.history.prices(0).size();
   type(board, "nn");
   EXPECT_EQ(board.status(), "Day 3 begins");
-  EXPECT_EQ(game.history.prices(0).size(), recorded + 2) << "a sale records nothing, a day does";
+  EXPECT_EQ(game.history.prices(0).size(), recorded + 2) << "a day adds a bar, a sale none";
   type(board, "q");
   EXPECT_EQ(board.status(), "Saved to " + game.saveFile);
   EXPECT_TRUE(board.finished());

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "console/SaveScreens.h"
+#include "game/NumberText.h"
 #include "game/SaveFile.h"
+#include "game/Trades.h"
 #include "tests/Session.h"
 
 namespace tradevane::testing {
@@ -21,13 +23,14 @@ int countLines(const std::string& text) {
   return lines;
 }
 
-TEST_F(PriceHistoryTest, KeepsTheMostRecentThousandPricesAndReadsItsBlockBack) {
+TEST_F(PriceHistoryTest, KeepsTheMostRecentThousandDaysAndReadsItsBlockBack) {
   PriceHistory history;
-  for (int pass = 0; pass < 1500; ++pass) {
-    game.stocks[3]->setValue(pass + 1.0 / 3);
-    history.record(game.stocks);
+  history.restart(game.stocks);
+  for (int day = 0; day < 1500; ++day) {
+    game.stocks[3]->setValue(day + 1.0 / 3);
+    history.beginDay(game.stocks);
   }
-  ASSERT_EQ(history.prices(3).size(), PriceHistory::kMostPrices);
+  ASSERT_EQ(history.prices(3).size(), PriceHistory::kMostDays);
   EXPECT_EQ(history.prices(3).front(), 500 + 1.0 / 3);
   EXPECT_EQ(history.prices(3).back(), 1499 + 1.0 / 3);
 
@@ -38,15 +41,15 @@ TEST_F(PriceHistoryTest, KeepsTheMostRecentThousandPricesAndReadsItsBlockBack) {
 
 TEST_F(PriceHistoryTest, ADamagedBlockIsRefusedWhole) {
   PriceHistory history;
-  history.record(game.stocks);
-  history.record(game.stocks);
+  history.restart(game.stocks);
+  history.beginDay(game.stocks);
   const std::string good = history.blockText();
   const auto replaced = [&good](const std::string& from, const std::string& to) {
     std::string text = good;
     text.replace(text.find(from), from.size(), to);
     return text;
   };
-  std::string tooMany = "tradevane price history 1\n";
+  std::string tooMany = "tradevane price history 2\n";
   for (int i = 0; i <= 1000; ++i) tooMany += "1 ";
   tooMany += "1\n";
   const struct {
@@ -54,7 +57,8 @@ TEST_F(PriceHistoryTest, ADamagedBlockIsRefusedWhole) {
     std::string text;
   } cases[] = {
       {"nothing", ""},
-      {"another version", replaced("history 1", "history 2")},
+      {"another version", replaced("history 2", "history 3")},
+      {"a company with fewer days", replaced(" 999\n", "\n")},
       {"a word for a price", replaced("999", "abc")},
       {"a price out of range", replaced("999", "1e999")},
       {"two prices run together", replaced("999 ", "999,")},
@@ -80,7 +84,7 @@ TEST_F(PriceHistoryTest, TheFullScreenSaveCarriesTheHistoryAndTheLineDialoguesDo
   EXPECT_TRUE(outcome.historyLoaded);
   for (int slot = 0; slot < 23; ++slot)
     EXPECT_EQ(loaded.history.prices(slot), game.history.prices(slot));
-  EXPECT_EQ(loaded.history.prices(4).size(), 6u) << "the opening prices and five days";
+  EXPECT_EQ(loaded.history.prices(4).size(), 6u) << "day 1 and five more";
 
   // The line dialogue's save stays 163 lines, and its loader passes over the block.
   EXPECT_TRUE(saveAndSay(loaded, sink));
@@ -96,39 +100,66 @@ TEST_F(PriceHistoryTest, TheFullScreenSaveCarriesTheHistoryAndTheLineDialoguesDo
   EXPECT_EQ(damaged.history.prices(4), std::deque<double>{game.stocks[4]->getvalue()});
 }
 
-TEST_F(PriceHistoryTest, NewAndContinuedGamesRecordTheOpeningUpdate) {
-  // A new game: the opening prices, then the opening update's.
+TEST_F(PriceHistoryTest, ABarADayAtTheDaysLastPrice) {
+  // A new game: day 1 at the opening update's prices.
   startNewGame(game);
   for (int slot = 0; slot < 23; ++slot) {
-    ASSERT_EQ(game.history.prices(slot).size(), 2u) << slot;
-    EXPECT_EQ(game.history.prices(slot).back(), game.stocks[slot]->getvalue()) << slot;
+    EXPECT_EQ(game.history.prices(slot), std::deque<double>{game.stocks[slot]->getvalue()}) << slot;
   }
-  // Continued from a line dialogue's save (no block): the loaded prices,
-  // then the opening update's.
+  // Purchases move today's bar; they add none.
+  buyShares(game, 0, 1);
+  buyShares(game, 0, 1);
+  EXPECT_EQ(game.history.days(), 1u);
+  EXPECT_EQ(game.history.prices(4).back(), game.stocks[4]->getvalue());
+  const double dayOneEnd = game.stocks[4]->getvalue();
+  // A day's end keeps its last price and begins the next day.
+  endDay(game);
+  EXPECT_EQ(game.history.prices(4), (std::deque<double>{dayOneEnd, game.stocks[4]->getvalue()}));
   for (int day = 0; day < 3; ++day) endDay(game);
+  ASSERT_EQ(game.history.days(), 5u);
+
+  // Continued from a line dialogue's save (no block): only today, at the
+  // opening update's prices.
   ASSERT_TRUE(writeSaveFile(game).saved);
   std::ostringstream sink;
   Game continued = anotherGame(sink);
   continueGame(continued);
   for (int slot = 0; slot < 23; ++slot) {
-    EXPECT_EQ(
-        continued.history.prices(slot),
-        (std::deque<double>{game.stocks[slot]->getvalue(), continued.stocks[slot]->getvalue()}))
+    EXPECT_EQ(continued.history.prices(slot),
+              std::deque<double>{continued.stocks[slot]->getvalue()})
         << slot;
   }
-  // Continued from a full-screen save: its prices, then the opening update's.
+  // Continued from a full-screen save: its days, today's at the opening
+  // update's prices.
   ASSERT_TRUE(writeSaveFile(game, true).saved);
   Game fromBlock = anotherGame(sink);
   continueGame(fromBlock);
   std::deque<double> expected = game.history.prices(7);
-  expected.push_back(fromBlock.stocks[7]->getvalue());
+  expected.back() = fromBlock.stocks[7]->getvalue();
   EXPECT_EQ(fromBlock.history.prices(7), expected);
+}
+
+TEST_F(PriceHistoryTest, ABlockOfTheFirstVersionReadsItsPricesAsDays) {
+  for (int day = 0; day < 2; ++day) endDay(game);  // day 3
+  ASSERT_TRUE(writeSaveFile(game).saved);
+  // Five prices a company, for a game of three days: the last three stay.
+  std::string block = "tradevane price history 1\n";
+  for (int slot = 0; slot < 23; ++slot) {
+    block += "1 2 3 4 " + generalText(game.stocks[slot]->getvalue(), 17) + "\n";
+  }
+  block += "end of price history\n";
+  std::ofstream(game.saveFile, std::ios::app) << block;
+  std::ostringstream sink;
+  Game loaded = anotherGame(sink);
+  const LoadOutcome outcome = readSaveFile(loaded);
+  EXPECT_TRUE(outcome.historyLoaded);
+  EXPECT_EQ(loaded.history.prices(5), (std::deque<double>{3, 4, game.stocks[5]->getvalue()}));
 }
 
 TEST_F(PriceHistoryTest, MemoryStaysFlatOverALongGame) {
   for (int day = 0; day < 5000; ++day) endDay(game);
   for (int slot = 0; slot < 23; ++slot)
-    EXPECT_EQ(game.history.prices(slot).size(), PriceHistory::kMostPrices);
+    EXPECT_EQ(game.history.prices(slot).size(), PriceHistory::kMostDays);
   EXPECT_EQ(game.history.prices(22).back(), game.stocks[22]->getvalue());
 }
 
