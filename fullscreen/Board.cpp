@@ -43,7 +43,16 @@ std::vector<int> Board::rows() const {
   return order;
 }
 
+void Board::resize(int width, int height) {
+  roomy_ = width >= kLeastWidth && height >= kLeastHeight;
+  tableRows_ = layoutFor(height).tableRows;
+}
+
 void Board::press(int key) {
+  if (!roomy_) {
+    pressSmall(key);
+    return;
+  }
   switch (phase_) {
     case Phase::kChooser:
       pressChooser(key);
@@ -54,17 +63,32 @@ void Board::press(int key) {
     case Phase::kAmount:
       pressAmount(key);
       break;
-    case Phase::kConfirmQuit: {
-      const bool quit = key == 'y' || key == 'Y';
-      phase_ = quit ? Phase::kFinished : Phase::kPlaying;
-      status_ = quitStatus(quit);
+    case Phase::kConfirmQuit:
+      answerQuit(key);
       break;
-    }
     case Phase::kHelp:
       phase_ = beforeHelp_;
       break;
     case Phase::kFinished:
       break;
+  }
+}
+
+void Board::answerQuit(int key) {
+  const bool quit = key == 'y' || key == 'Y';
+  phase_ = quit ? Phase::kFinished : Phase::kPlaying;
+  status_ = quitStatus(quit);
+}
+
+void Board::pressSmall(int key) {
+  if (phase_ == Phase::kConfirmQuit) {
+    answerQuit(key);
+  } else if (phase_ == Phase::kChooser && (key == 'q' || key == 'x')) {
+    phase_ = Phase::kFinished;
+  } else if (key == 'q') {
+    saveAndQuit();
+  } else if (key == 'x') {
+    phase_ = Phase::kConfirmQuit;
   }
 }
 
@@ -94,11 +118,41 @@ void Board::begin(bool continuing) {
 void Board::moveSelection(int step) {
   const std::vector<int> order = rows();
   const auto at = std::find(order.begin(), order.end(), selected_) - order.begin();
-  const auto next = std::clamp<long>(at + step, 0, Max - 1);
-  selected_ = order[static_cast<std::size_t>(next)];
+  selectRow(static_cast<int>(at) + step);
+}
+
+void Board::selectRow(int row) {
+  selected_ = rows()[static_cast<std::size_t>(std::clamp(row, 0, Max - 1))];
+}
+
+// Digits select a company by its number once Enter is pressed; Backspace
+// takes one back and Esc forgets them. False for any other key, which also
+// forgets them.
+bool Board::typeNumber(int key) {
+  if (key >= '0' && key <= '9') {
+    if (goingTo_.size() < 2) goingTo_ += static_cast<char>(key);
+    return true;
+  }
+  if (goingTo_.empty()) return false;
+  if (key == key::kBackspace) {
+    goingTo_.pop_back();
+    return true;
+  }
+  if (key == key::kEnter) {
+    const int number = std::stoi(goingTo_);
+    if (number >= 1 && number <= Max) {
+      selected_ = number - 1;
+    } else {
+      status_ = noSuchCompanyStatus(goingTo_);
+    }
+  }
+  const bool used = key == key::kEnter || key == key::kEscape;
+  goingTo_.clear();
+  return used;
 }
 
 void Board::pressPlaying(int key) {
+  if (typeNumber(key)) return;
   switch (key) {
     case key::kUp:
     case 'k':
@@ -108,10 +162,30 @@ void Board::pressPlaying(int key) {
     case 'j':
       moveSelection(1);
       break;
-    case 'b':
+    case key::kHome:
+    case 'g':
+      selectRow(0);
+      break;
+    case key::kEnd:
+    case 'G':
+      selectRow(Max - 1);
+      break;
+    case key::kPageUp:
+      moveSelection(-tableRows_);
+      break;
+    case key::kPageDown:
+      moveSelection(tableRows_);
+      break;
     case 's':
+      if (!(game_.stocks[selected_]->getOwned() > 0)) {
+        status_ = holdNoneStatus(game_.stocks[selected_]->getName());
+        break;
+      }
+      [[fallthrough]];
+    case 'b':
       buying_ = key == 'b';
       prompt_.clear();
+      promptNote_.clear();
       phase_ = Phase::kAmount;
       break;
     case 'n':
@@ -122,6 +196,7 @@ void Board::pressPlaying(int key) {
     case 'o':
       sort_ = static_cast<SortOrder>((static_cast<int>(sort_) + 1) % 4);
       status_ = sortedStatus(sort_);
+      selectRow(0);  // the top of the new order: the dearest, the biggest mover
       break;
     case '?':
       beforeHelp_ = phase_;
@@ -139,7 +214,10 @@ void Board::pressPlaying(int key) {
 }
 
 void Board::pressAmount(int key) {
-  if (prompt_.edit(key, key::kBackspace)) return;
+  if (prompt_.edit(key, key::kBackspace)) {
+    promptNote_.clear();
+    return;
+  }
   if (key == 'a') {
     fillMost();
   } else if (key == key::kEscape) {
@@ -157,29 +235,29 @@ void Board::fillMost() {
   if (buying_) {
     const double price = stock.getvalue(), cash = game_.player.getCash();
     if (!(price > 0) || !std::isfinite(price)) {
-      status_ = unusablePriceStatus(price);
+      promptNote_ = unusablePriceStatus(price);
       return;
     }
     if (!(cash >= 0)) {
-      status_ = unusableCashStatus(cash);
+      promptNote_ = unusableCashStatus(cash);
       return;
     }
     const std::optional<double> affordable = mostAffordable(cash, price);
     if (!affordable) {
-      status_ = tooManySharesStatus(cash / price);
+      promptNote_ = tooManySharesStatus(cash / price);
       return;
     }
     most = *affordable;
   } else if (!(most > 0)) {
     return;
   }
-  if (!prompt_.fill(most)) status_ = tooManySharesStatus(most);
+  if (!prompt_.fill(most)) promptNote_ = tooManySharesStatus(most);
 }
 
 void Board::confirmAmount() {
   const double amount = prompt_.amount();
   if (!boardSendsAmount(amount)) {
-    status_ = zeroAmountStatus();
+    promptNote_ = zeroAmountStatus();  // shown on the prompt, which stays open
     return;
   }
   const Stock& stock = *game_.stocks[selected_];

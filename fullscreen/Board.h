@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fullscreen/AmountPrompt.h"
+#include "fullscreen/Layout.h"
 #include "game/Game.h"
 #include "game/SaveFile.h"
 
@@ -21,6 +22,10 @@ inline constexpr int kDown = 0x110001;
 inline constexpr int kEnter = 0x110002;
 inline constexpr int kEscape = 0x110003;
 inline constexpr int kBackspace = 0x110004;
+inline constexpr int kHome = 0x110005;
+inline constexpr int kEnd = 0x110006;
+inline constexpr int kPageUp = 0x110007;
+inline constexpr int kPageDown = 0x110008;
 }  // namespace key
 
 // The orders `o` cycles the table through.
@@ -41,6 +46,10 @@ class Board {
   explicit Board(Game& game);
 
   void press(int key);
+  // The terminal's size, for the keys that move a page and for a terminal
+  // too small to play on, where only q, x and the answer to x work.
+  void resize(int width, int height);
+  bool roomy() const { return roomy_; }
 
   Phase phase() const { return phase_; }
   bool finished() const { return phase_ == Phase::kFinished; }
@@ -62,6 +71,11 @@ class Board {
   // no prompt is open).
   bool buying() const { return buying_; }
   const std::string& typed() const { return prompt_.text(); }
+  // What the prompt has to say of the amount (why Enter traded nothing);
+  // empty when it has nothing.
+  const std::string& promptNote() const { return promptNote_; }
+  // The digits of a company's number typed to select it; empty when none.
+  const std::string& goingTo() const { return goingTo_; }
   // The net worth when the day began.
   double dayStartWorth() const { return dayStartWorth_; }
 
@@ -71,6 +85,10 @@ class Board {
   void pressAmount(int key);
   void begin(bool continuing);
   void moveSelection(int step);
+  void selectRow(int row);
+  bool typeNumber(int key);
+  void pressSmall(int key);
+  void answerQuit(int key);
   void fillMost();
   void confirmAmount();
   void saveAndQuit();
@@ -84,6 +102,10 @@ class Board {
   SortOrder sort_ = SortOrder::kNumber;
   bool buying_ = true;
   AmountPrompt prompt_;
+  std::string promptNote_;
+  std::string goingTo_;
+  int tableRows_ = 13;
+  bool roomy_ = true;
   std::string status_;
   bool saved_ = false;
   double dayStartWorth_ = 0;

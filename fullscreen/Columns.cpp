@@ -10,16 +10,41 @@ namespace tradevane::fullscreen {
 
 Columns::Columns(int width) {
   if (width >= 100) industry = 10;
-  const int fixed = number + industry + price + move + available + held + value + 7;
+  if (width >= 120) {
+    issued = 11;
+    share = 8;
+  }
+  int fixed = number + industry + price + move + available + held + value + 7;
+  if (issued > 0) fixed += issued + share + 2;
   name = std::max(8, width - fixed);
+  if (width >= 120) name = std::min(name, kLongestName);
 }
+
+namespace {
+
+// A figure in its column, on the right.
+std::string figure(double value, int width, Figure kind) {
+  return fitCells(figureIn(value, static_cast<std::size_t>(width), kind), width, Align::kRight);
+}
+
+// A share percentage in its column: as a move, without the plus sign.
+std::string sharePercent(double value, int width) {
+  std::string text = figureIn(value, static_cast<std::size_t>(width) + 1, Figure::kPercent);
+  if (text[0] == '+') text.erase(0, 1);
+  return fitCells(text, width, Align::kRight);
+}
+
+}  // namespace
 
 std::string headingRow(const Columns& c) {
   return fitCells("#", c.number, Align::kRight) + " " + fitCells("Company", c.name) + " " +
          fitCells(c.industry < 10 ? "Ind." : "Industry", c.industry) + " " +
          fitCells("Price", c.price, Align::kRight) + " " + fitCells("Move", c.move, Align::kRight) +
          " " + fitCells("Available", c.available, Align::kRight) + " " +
-         fitCells("Held", c.held, Align::kRight) + " " + fitCells("Value", c.value, Align::kRight);
+         fitCells("Held", c.held, Align::kRight) + " " + fitCells("Value", c.value, Align::kRight) +
+         (c.issued > 0 ? " " + fitCells("In issue", c.issued, Align::kRight) + " " +
+                             fitCells("Share", c.share, Align::kRight)
+                       : "");
 }
 
 std::string stockRow(const Columns& c, int slot, const Stock& stock) {
@@ -28,11 +53,14 @@ std::string stockRow(const Columns& c, int slot, const Stock& stock) {
   return fitCells(std::to_string(slot + 1), c.number, Align::kRight) + " " +
          fitCells(stock.getName(), c.name) + " " +
          fitCells(stock.getIndustry(), c.industry, Align::kLeft, Cut::kPlain) + " " +
-         fitCells(moneyIn(stock.getvalue(), c.price), c.price, Align::kRight) + " " +
-         fitCells(percent(stock.getDay_changePer()), c.move, Align::kRight) + " " +
-         fitCells(shares(sharesAvailable(stock)), c.available, Align::kRight) + " " +
-         fitCells(shares(stock.getOwned()), c.held, Align::kRight) + " " +
-         fitCells(moneyIn(holdingValue(stock), c.value), c.value, Align::kRight);
+         figure(stock.getvalue(), c.price, Figure::kMoney) + " " +
+         figure(stock.getDay_changePer(), c.move, Figure::kPercent) + " " +
+         figure(sharesAvailable(stock), c.available, Figure::kShares) + " " +
+         figure(stock.getOwned(), c.held, Figure::kShares) + " " +
+         figure(holdingValue(stock), c.value, Figure::kMoney) +
+         (c.issued > 0 ? " " + figure(stock.getTotalstock(), c.issued, Figure::kShares) + " " +
+                             sharePercent(100 * stock.getShare(), c.share)
+                       : "");
 }
 
 int moveColumnStart(const Columns& c) {

@@ -12,11 +12,16 @@ namespace tradevane::fullscreen {
 
 struct Columns {
   // The widths for a table `width` cells wide: the company's name takes what
-  // the figures leave, and from 100 columns the industry is shown in full.
+  // the figures leave; from 100 columns the industry is shown in full, and
+  // from 120 the shares in issue and the share percentage too, while the name
+  // stops growing at kLongestName.
   explicit Columns(int width);
+
+  static constexpr int kLongestName = 28;
 
   int number = 2, name = 20, industry = 4, price = 11, move = 8, available = 9, held = 9,
       value = 12;
+  int issued = 0, share = 0;  // 0: not shown
 };
 
 // The heading row, each title fitted to its column, one blank between columns.

@@ -31,14 +31,6 @@ std::string grouped(double value, int decimals) {
 
 std::string money(double value) { return grouped(value, 2); }
 
-std::string moneyIn(double value, std::size_t width) {
-  std::string text = grouped(value, 2);
-  if (text.size() <= width) return text;
-  text = grouped(value, 0);
-  if (text.size() <= width) return text;
-  return exponentText(value, 2);
-}
-
 std::string shares(double value) {
   std::string text = grouped(value, 2);
   if (text.find('.') == std::string::npos) return text;
@@ -59,6 +51,65 @@ std::string signedMoney(double value) {
   const std::string text = money(value);
   if (text == "-0.00") return "+0.00";
   return text[0] == '-' || text == "nan" ? text : "+" + text;
+}
+
+namespace {
+
+// `core` signed and marked as `kind` shows it: a move has its sign and a
+// percent sign.
+std::string marked(const std::string& core, double value, Figure kind) {
+  if (kind != Figure::kPercent) return core;
+  return (value < 0 ? "" : "+") + core + "%";
+}
+
+std::string inFull(double value, Figure kind) {
+  switch (kind) {
+    case Figure::kMoney:
+      return money(value);
+    case Figure::kShares:
+      return shares(value);
+    case Figure::kPercent:
+      return percent(value);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string figureIn(double value, std::size_t width, Figure kind) {
+  std::string text = inFull(value, kind);
+  if (text.size() <= width || !std::isfinite(value)) return text;
+  // Thousands, millions, billions and trillions: the unit of which the figure
+  // holds 1 to 999, or the next when the figure rounds up to 1000 of it
+  // (999.999K shows as 1.00M), with as many decimals (two at most) as fit.
+  static constexpr struct {
+    double size;
+    char letter;
+  } kUnits[] = {{1e3, 'K'}, {1e6, 'M'}, {1e9, 'B'}, {1e12, 'T'}, {1e15, '\0'}};
+  const double size = std::fabs(value);
+  std::size_t unit = 0;
+  while (unit < 4 && size >= kUnits[unit + 1].size) ++unit;
+  for (int decimals = 2; size >= 1e3 && decimals >= 0; --decimals) {
+    std::size_t shown = unit;
+    std::string core = fixedText(value / kUnits[shown].size, decimals);
+    if (std::min(core.find('.'), core.size()) - (value < 0 ? 1 : 0) > 3) {
+      ++shown;
+      core = fixedText(value / kUnits[shown].size, decimals);
+    }
+    if (kUnits[shown].letter == '\0') break;  // a thousand trillions and more
+    text = marked(core + kUnits[shown].letter, value, kind);
+    if (text.size() <= width) return text;
+  }
+  // Past the trillions (or where nothing else fits): 1.68e+16, 1.7e+16, 2e+16.
+  for (int decimals = 2; decimals >= 0; --decimals) {
+    text = marked(exponentText(value, decimals), value, kind);
+    if (text.size() <= width) break;
+  }
+  return text;
+}
+
+std::string moneyIn(double value, std::size_t width) {
+  return figureIn(value, width, Figure::kMoney);
 }
 
 }  // namespace tradevane::fullscreen

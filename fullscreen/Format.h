@@ -9,10 +9,6 @@ namespace tradevane::fullscreen {
 // Money with two decimals and thousands separators: 1,187,190.00, -5.50.
 std::string money(double value);
 
-// Money in at most `width` characters: two decimals where they fit, else
-// whole units, else the exponent form (1.19e+15) as a last resort.
-std::string moneyIn(double value, std::size_t width);
-
 // A number of shares with up to two decimals and thousands separators:
 // 10, 2.5, 12,131, 0.33.
 std::string shares(double value);
@@ -22,6 +18,19 @@ std::string percent(double value);
 
 // A change of money with its sign: +1,234.50, -20.00.
 std::string signedMoney(double value);
+
+// What a figure is, for its full form: money (1,234.56), shares (12,131.5) or
+// a move (+6.00%).
+enum class Figure { kMoney, kShares, kPercent };
+
+// A figure in at most `width` characters: in full while that fits, then with
+// a suffix for thousands, millions, billions or trillions and as many of two
+// decimals as fit (123.41K, 12.35M, 1.68B, 96.98T), and past that, or where
+// nothing else fits, in exponent form (1.68e+16). inf and nan as they are.
+std::string figureIn(double value, std::size_t width, Figure kind);
+
+// Money in at most `width` characters, as figureIn.
+std::string moneyIn(double value, std::size_t width);
 
 }  // namespace tradevane::fullscreen
 

@@ -46,6 +46,12 @@ std::string cancelledStatus(bool buying) {
 
 std::string zeroAmountStatus() { return "Type an amount above zero"; }
 
+std::string holdNoneStatus(const std::string& name) { return "You hold no " + name; }
+
+std::string noSuchCompanyStatus(const std::string& typed) {
+  return "No company " + typed + ": type 1 to " + std::to_string(Max);
+}
+
 std::string unusablePriceStatus(double price) {
   return "Nothing to fill in: the price is " + money(price);
 }

@@ -25,6 +25,10 @@ std::string purchaseStatus(bool accepted, double amount, const std::string& name
 std::string saleStatus(bool accepted, double amount, const std::string& name, double price,
                        double held);
 std::string cancelledStatus(bool buying);
+// `s` on a company the player holds none of.
+std::string holdNoneStatus(const std::string& name);
+// A number typed to select a company that is not 1 to 23.
+std::string noSuchCompanyStatus(const std::string& typed);
 std::string zeroAmountStatus();
 
 // Why `a` filled nothing in: a price that is not above zero or not finite,

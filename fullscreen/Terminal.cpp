@@ -126,7 +126,10 @@ char32_t plainGlyph(char32_t glyph) {
     case U'↑':
       return U'^';
     case U'↓':
+    case U'▼':
       return U'v';
+    case U'▲':
+      return U'^';
     case U'▁':
     case U'▂':
     case U'▃':
@@ -167,6 +170,14 @@ int boardKey(int key) {
       return key::kUp;
     case KEY_DOWN:
       return key::kDown;
+    case KEY_HOME:
+      return key::kHome;
+    case KEY_END:
+      return key::kEnd;
+    case KEY_PPAGE:
+      return key::kPageUp;
+    case KEY_NPAGE:
+      return key::kPageDown;
     case KEY_ENTER:
     case '\n':
     case '\r':
@@ -242,11 +253,14 @@ bool playUntilTheEnd(Board& board, const sigset_t* waitMask) {
     // Waits for a key; a signal (a resize among them) wakes the wait too.
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int ready = ::ppoll(&input, 1, nullptr, waitMask);
-    const bool small = COLS < kLeastWidth || LINES < kLeastHeight;
+    board.resize(COLS, LINES);  // a small screen takes only the keys that leave
     bool sawKey = false;
     for (int key; !board.finished() && (key = getch()) != ERR;) {
       sawKey = true;
-      if (key == KEY_RESIZE || small) continue;  // a small screen waits for room
+      if (key == KEY_RESIZE) {
+        board.resize(COLS, LINES);
+        continue;
+      }
       board.press(boardKey(key));
     }
     // Readable with no key to take: the input has ended.

@@ -21,10 +21,15 @@ Style changeStyle(double change) {
   return Style::kNormal;
 }
 
-void drawTooSmall(Canvas& canvas) {
+// What a terminal too small to play on shows: the size it needs, and the
+// keys that still work.
+void drawTooSmall(const Board& board, Canvas& canvas) {
   const std::string size = std::to_string(canvas.width()) + "x" + std::to_string(canvas.height());
   canvas.write(0, 0, "Tradevane needs a terminal of at least 80x24;", Style::kWarning);
-  canvas.write(1, 0, "this one is " + size + ". Make it larger to play on.", Style::kWarning);
+  canvas.write(1, 0, "this one is " + size + ". Make it larger to play on,", Style::kWarning);
+  canvas.write(2, 0, "or press q to save and quit, x to quit.", Style::kWarning);
+  if (board.phase() == Phase::kConfirmQuit)
+    canvas.write(3, 0, "Quit without saving? y/n", Style::kWarning);
 }
 
 void drawChooser(const Board& board, Canvas& canvas) {
@@ -47,37 +52,85 @@ void drawChooser(const Board& board, Canvas& canvas) {
   canvas.write(top + 6, left, "Up and down move the highlight; x leaves.");
 }
 
+// A field of a panel line: a label and a figure, written in full while the
+// line fits the width and otherwise shortened, the longest first, until it
+// does (the day is never shortened).
+struct Field {
+  std::string label;
+  double value = 0;
+  Style style = Style::kNormal;
+  bool withSign = false;   // a change: a plus sign before a rise
+  std::string after = {};  // written after the figure (a percentage)
+  std::string fixed = {};  // the figure's text, when it is not a sum of money
+  std::string text = {};   // the figure as shown
+};
+
+std::string moneyField(const Field& field, std::size_t width) {
+  const std::string sign = field.withSign && !(field.value < 0) ? "+" : "";
+  if (width <= sign.size()) return sign + moneyIn(field.value, 1);
+  const std::string text = sign + moneyIn(field.value, width - sign.size());
+  // A fall too small to show is no change.
+  return field.withSign && text == "-0.00" ? "+0.00" : text;
+}
+
+void drawPanelLine(Canvas& canvas, int row, std::vector<Field> fields) {
+  for (Field& f : fields) f.text = f.fixed.empty() ? moneyField(f, 40) : f.fixed;
+  const auto length = [&fields] {
+    int total = 0;
+    for (const Field& f : fields) total += cellsOf(f.label + " " + f.text + f.after) + 3;
+    return total - 3;
+  };
+  while (length() > canvas.width()) {
+    Field* longest = nullptr;
+    for (Field& f : fields)
+      if (f.fixed.empty() && (longest == nullptr || f.text.size() > longest->text.size()))
+        longest = &f;
+    if (longest == nullptr) break;
+    const std::string shorter = moneyField(*longest, longest->text.size() - 1);
+    if (shorter.size() >= longest->text.size()) break;  // as short as it goes
+    longest->text = shorter;
+  }
+  int column = 0;
+  for (const Field& f : fields) {
+    column = canvas.write(row, column, f.label, Style::kHeading);
+    column = canvas.write(row, column + 1, f.text + f.after, f.style) + 3;
+  }
+}
+
+// A change of net worth from `base`, with its sign and its percentage.
+Field changeField(const std::string& label, double amount, double base) {
+  Field field{label, amount, changeStyle(amount), true};
+  if (base != 0 && std::isfinite(amount / base))
+    field.after = " (" + figureIn(amount / base * 100, 10, Figure::kPercent) + ")";
+  return field;
+}
+
 // The day, the cash, the holdings and the net worth; then the net worth's
 // change since the start and since the day began.
 void drawPanel(const Board& board, Canvas& canvas) {
   const Game& game = board.game();
   const double worth = netWorth(game);
-  int column = 0;
-  const auto field = [&canvas, &column](int row, const std::string& label, const std::string& value,
-                                        Style style) {
-    column = canvas.write(row, column, label, Style::kHeading);
-    column = canvas.write(row, column + 1, value, style) + 3;
-  };
   // The day takes five cells whatever its digits, so the panel does not shift
   // (and go to the terminal again whole) when the day reaches 10 or 100.
-  field(0, "Day", fitCells(std::to_string(game.day), 5), Style::kNormal);
-  field(0, "Cash", money(game.player.getCash()), Style::kNormal);
-  field(0, "Holdings", money(holdingsValue(game)), Style::kNormal);
-  field(0, "Net worth", money(worth), Style::kNormal);
-  column = 0;
-  const auto change = [&field](const std::string& label, double amount, double base) {
-    std::string text = signedMoney(amount);
-    if (base != 0 && std::isfinite(amount / base))
-      text += " (" + percent(amount / base * 100) + ")";
-    field(1, label, text, changeStyle(amount));
-  };
-  change("Since the start", worthChange(worth, kStartingCash), kStartingCash);
-  change("Today", worthChange(worth, board.dayStartWorth()), board.dayStartWorth());
+  Field day{"Day"};
+  day.fixed = fitCells(std::to_string(game.day), 5);
+  drawPanelLine(canvas, 0,
+                {day, Field{"Cash", game.player.getCash()}, Field{"Holdings", holdingsValue(game)},
+                 Field{"Net worth", worth}});
+  drawPanelLine(
+      canvas, 1,
+      {changeField("Since the start", worthChange(worth, kStartingCash), kStartingCash),
+       changeField("Today", worthChange(worth, board.dayStartWorth()), board.dayStartWorth())});
 }
+
+// The companies out of view above and below the table.
+struct Hidden {
+  int above = 0, below = 0;
+};
 
 // The heading and `visible` rows from `top`, scrolled so that the selected row
 // is on screen.
-void drawTable(const Board& board, Canvas& canvas, int top, int visible) {
+Hidden drawTable(const Board& board, Canvas& canvas, int top, int visible) {
   const Columns columns(canvas.width());
   canvas.write(top, 0, headingRow(columns), Style::kHeading);
   canvas.restyle(top, 0, canvas.width(), Style::kHeading);
@@ -95,51 +148,107 @@ void drawTable(const Board& board, Canvas& canvas, int top, int visible) {
                    changeStyle(stock.getDay_changePer()));
     if (slot == board.selected()) canvas.restyle(row, 0, canvas.width(), Style::kSelected);
   }
+  return {first, Max - first - visible};
 }
 
-// The selected company's recorded prices under a title.
+// "▲ 4 more" at the right of the table's heading, "▼ 3 more" at the right of
+// the line under its last row, for the companies out of view.
+void markHidden(Canvas& canvas, const Layout& layout, const Hidden& hidden) {
+  const auto mark = [&canvas](int row, const char* arrow, int count) {
+    if (count == 0) return;
+    const std::string text = std::string(" ") + arrow + " " + std::to_string(count) + " more";
+    canvas.write(row, canvas.width() - cellsOf(text), text, Style::kHeading);
+  };
+  mark(layout.tableTop, "▲", hidden.above);
+  mark(layout.chartTop, "▼", hidden.below);
+}
+
+// The selected company's price at the end of each day, today's last, under
+// its title: "Bank of Mars, days 1 to 32".
 void drawPrices(const Board& board, Canvas& canvas, int top, int height) {
   const Game& game = board.game();
   const auto& prices = game.history.prices(board.selected());
   const int drawn = drawChart(canvas, {top + 1, 0, canvas.width(), height}, prices);
-  canvas.write(top, 0,
-               game.stocks[board.selected()]->getName() + ": the last " + std::to_string(drawn) +
-                   " of " + std::to_string(prices.size()) + " recorded prices",
-               Style::kHeading);
+  const int firstDay = game.day - drawn + 1;
+  canvas.write(
+      top, 0,
+      game.stocks[board.selected()]->getName() +
+          (drawn == 1 ? ", day " + std::to_string(game.day)
+                      : ", days " + std::to_string(firstDay) + " to " + std::to_string(game.day)),
+      Style::kHeading);
 }
 
-// The amount prompt or the quit question while they are open; otherwise what
-// the last key did.
+// The amount prompt: what is bought or sold, the amount typed, what it comes
+// to and a hint, or what the prompt has to say. The hint gives way first,
+// then the company's name, so that the amount and its figure always show.
+std::string promptLine(const Board& board, int width) {
+  const Game& game = board.game();
+  const Stock& stock = *game.stocks[board.selected()];
+  const double amount = AmountPrompt::amountOf(board.typed());
+  const std::string figure = board.buying() ? "cost " + money(amount * stock.getvalue()) + " of " +
+                                                  money(game.player.getCash())
+                                            : "proceeds " + money(amount * stock.getvalue()) +
+                                                  ", " + shares(stock.getOwned()) + " held";
+  const std::string verb = board.buying() ? "Buy " : "Sell ";
+  const std::string rest = ": " + board.typed() + "_  " + figure;
+  const std::string hint =
+      board.promptNote().empty() ? "  (Enter, Esc, a = most)" : "  " + board.promptNote();
+  const int room = width - cellsOf(verb) - cellsOf(rest);
+  const std::string& name = stock.getName();
+  if (cellsOf(name) + cellsOf(hint) <= room) return verb + name + rest + hint;
+  if (!board.promptNote().empty()) {
+    // The note matters more than the name.
+    const int nameRoom = std::max(4, room - cellsOf(hint));
+    return verb + fitCells(name, std::min(nameRoom, cellsOf(name))) + rest + hint;
+  }
+  return verb + fitCells(name, std::clamp(room, 4, cellsOf(name))) + rest;
+}
+
+// The amount prompt or the quit question while they are open, the number of
+// a company being typed; otherwise what the last key did.
 void drawStatus(const Board& board, Canvas& canvas) {
   const int row = canvas.height() - 2;
+  Style style = Style::kWarning;
+  std::string text;
   if (board.phase() == Phase::kAmount) {
-    const Game& game = board.game();
-    const Stock& stock = *game.stocks[board.selected()];
-    const double amount = AmountPrompt::amountOf(board.typed());
-    const std::string figure = board.buying() ? "cost " + money(amount * stock.getvalue()) +
-                                                    " of " + money(game.player.getCash())
-                                              : "proceeds " + money(amount * stock.getvalue()) +
-                                                    ", " + shares(stock.getOwned()) + " held";
-    const std::string text = std::string(board.buying() ? "Buy " : "Sell ") + stock.getName() +
-                             ": " + board.typed() + "_  " + figure + "  (Enter, Esc, a = most)";
-    canvas.write(row, 0, text, Style::kWarning);
-    canvas.restyle(row, 0, canvas.width(), Style::kWarning);
-    return;
+    text = promptLine(board, canvas.width());
+  } else if (board.phase() == Phase::kConfirmQuit) {
+    text = "Quit without saving? y/n";
+  } else if (!board.goingTo().empty()) {
+    text = "Go to company " + board.goingTo() + "_  (1 to 23, Enter, Esc)";
+  } else {
+    text = board.status();
+    style = Style::kStatus;
   }
-  if (board.phase() == Phase::kConfirmQuit) {
-    canvas.write(row, 0, "Quit without saving? y/n", Style::kWarning);
-    canvas.restyle(row, 0, canvas.width(), Style::kWarning);
-    return;
-  }
-  canvas.write(row, 0, board.status(), Style::kStatus);
-  canvas.restyle(row, 0, canvas.width(), Style::kStatus);
+  canvas.write(row, 0, text, style);
+  canvas.restyle(row, 0, canvas.width(), style);
 }
 
-void drawKeys(Canvas& canvas) {
+// The keys that work now, as many as the width holds, the most used first.
+void drawKeys(const Board& board, Canvas& canvas) {
+  static constexpr const char* kPlaying[] = {
+      "↑↓/kj select",  "b buy",  "s sell",         "n end day",      "o sort",          "? help",
+      "q save & quit", "x quit", "g/G first/last", "PgUp/PgDn page", "1-23 Enter go to"};
+  static constexpr const char* kAmount[] = {"0-9 . amount", "Backspace delete", "a most",
+                                            "Enter trade", "Esc cancel"};
+  static constexpr const char* kGoingTo[] = {"0-9 number", "Backspace delete", "Enter go to",
+                                             "Esc cancel"};
+  std::vector<const char*> keys;
+  if (board.phase() == Phase::kAmount) {
+    keys.assign(std::begin(kAmount), std::end(kAmount));
+  } else if (!board.goingTo().empty()) {
+    keys.assign(std::begin(kGoingTo), std::end(kGoingTo));
+  } else {
+    keys.assign(std::begin(kPlaying), std::end(kPlaying));
+  }
+  std::string bar;
+  for (const char* key : keys) {
+    const std::string next = bar.empty() ? key : bar + "  " + key;
+    if (cellsOf(next) > canvas.width()) break;
+    bar = next;
+  }
   const int row = canvas.height() - 1;
-  canvas.write(row, 0,
-               "↑↓/kj select  b buy  s sell  n end day  o sort  ? help  q save & quit  x quit",
-               Style::kKeys);
+  canvas.write(row, 0, bar, Style::kKeys);
   canvas.restyle(row, 0, canvas.width(), Style::kKeys);
 }
 
@@ -175,7 +284,7 @@ void drawHelp(Canvas& canvas) {
 void drawBoard(const Board& board, Canvas& canvas) {
   const int width = canvas.width(), height = canvas.height();
   if (width < kLeastWidth || height < kLeastHeight) {
-    drawTooSmall(canvas);
+    drawTooSmall(board, canvas);
     return;
   }
   if (board.phase() == Phase::kChooser || (board.finished() && board.status().empty())) {
@@ -183,14 +292,12 @@ void drawBoard(const Board& board, Canvas& canvas) {
     return;
   }
   drawPanel(board, canvas);
-  // Two panel lines, the table's heading, the chart's title, the status line
-  // and the key bar; the rest is shared by the table and the chart.
-  const int free = height - 6;
-  const int visible = std::min(Max, free - 5);
-  drawTable(board, canvas, 2, visible);
-  drawPrices(board, canvas, 3 + visible, free - visible);
+  const Layout layout = layoutFor(height);
+  const Hidden hidden = drawTable(board, canvas, layout.tableTop, layout.tableRows);
+  drawPrices(board, canvas, layout.chartTop, layout.chartHeight);
+  markHidden(canvas, layout, hidden);
   drawStatus(board, canvas);
-  drawKeys(canvas);
+  drawKeys(board, canvas);
   if (board.phase() == Phase::kHelp) drawHelp(canvas);
 }
 

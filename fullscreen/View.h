@@ -3,6 +3,7 @@
 
 #include "fullscreen/Board.h"
 #include "fullscreen/Canvas.h"
+#include "fullscreen/Layout.h"
 
 namespace tradevane::fullscreen {
 
@@ -10,9 +11,6 @@ namespace tradevane::fullscreen {
 // one function a region: the chooser, or the panel, the table, the chart, the
 // status line, the key bar and the help over them; below the least size, a
 // message asking for room.
-
-inline constexpr int kLeastWidth = 80;
-inline constexpr int kLeastHeight = 24;
 
 void drawBoard(const Board& board, Canvas& canvas);
 

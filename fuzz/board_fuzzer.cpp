@@ -35,6 +35,14 @@ int keyOf(std::uint8_t byte) {
       return key::kUp;
     case 0x02:
       return key::kDown;
+    case 0x03:
+      return key::kHome;
+    case 0x04:
+      return key::kEnd;
+    case 0x05:
+      return key::kPageUp;
+    case 0x06:
+      return key::kPageDown;
     case '\r':
     case '\n':
       return key::kEnter;
@@ -66,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   game.saveFile = saveFile;
   std::srand(1);
   tradevane::fullscreen::Board board(game);
+  board.resize(width, height);
   for (std::size_t i = 2; i < size && !board.finished(); ++i) {
     board.press(keyOf(data[i]));
     tradevane::fullscreen::Canvas canvas(width, height);

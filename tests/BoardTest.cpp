@@ -13,7 +13,9 @@
 #include <string>
 
 #include "fullscreen/Chart.h"
+#include "fullscreen/Columns.h"
 #include "fullscreen/Format.h"
+#include "fullscreen/Layout.h"
 #include "game/Figures.h"
 #include "game/NumberText.h"
 #include "game/SaveFile.h"
@@ -25,6 +27,10 @@ namespace {
 
 using fullscreen::Board;
 using fullscreen::Canvas;
+using fullscreen::cellsOf;
+using fullscreen::Columns;
+using fullscreen::Layout;
+using fullscreen::layoutFor;
 using fullscreen::SortOrder;
 using fullscreen::Style;
 namespace key = fullscreen::key;
@@ -137,24 +143,27 @@ TEST_F(BoardTest, SortOrdersCycleAndKeepTheNumbers) {
   EXPECT_EQ(board.status(), "Sorted by price");
   expectSorted([](const Stock& s) { return s.getvalue(); }, "price");
   EXPECT_EQ(board.rows()[0], 8) << "Future cars inc. is the dearest";
+  // After each sort the first row of the new order is selected and shown.
+  EXPECT_EQ(board.selected(), 8);
+  EXPECT_EQ(screen(board).line(3).substr(0, 20), " 9 Future cars inc. ");
   // The selection moves through the table's order, and the numbers stay.
   const std::vector<int> byPrice = board.rows();
-  const auto at = std::find(byPrice.begin(), byPrice.end(), 0) - byPrice.begin();
-  type(board, "k");
-  EXPECT_EQ(board.selected(), byPrice[at - 1]);
-  type(board, std::string(23, 'k'));
-  EXPECT_EQ(screen(board).line(3).substr(0, 20), " 9 Future cars inc. ");
+  type(board, "jj");
+  EXPECT_EQ(board.selected(), byPrice[2]);
   type(board, "o");
   EXPECT_EQ(board.sortOrder(), SortOrder::kMove);
   expectSorted([](const Stock& s) { return s.getDay_changePer(); }, "move");
+  EXPECT_EQ(board.selected(), board.rows()[0]) << "the biggest mover";
   type(board, "o");
   EXPECT_EQ(board.status(), "Sorted by holding value");
   expectSorted([](const Stock& s) { return s.getOwned() * s.getvalue(); }, "value");
   EXPECT_EQ(board.rows()[0], 4);
   EXPECT_EQ(board.rows()[1], 9);
+  EXPECT_EQ(board.selected(), 4);
   type(board, "o");
   EXPECT_EQ(board.sortOrder(), SortOrder::kNumber);
   EXPECT_EQ(board.rows()[22], 22);
+  EXPECT_EQ(board.selected(), 0);
 }
 
 TEST_F(BoardTest, ThePanelShowsCashHoldingsAndNetWorth) {
@@ -196,11 +205,18 @@ TEST_F(BoardTest, TheAmountPromptTakesDigitsOnePointAndBackspace) {
   EXPECT_EQ(game.stocks[1]->getvalue(), price);
   EXPECT_EQ(game.player.getCash(), 100000);
 
-  // Enter with nothing, or nothing but zero, keeps the prompt open.
-  type(board, "b\n");
-  EXPECT_EQ(board.status(), "Type an amount above zero");
-  type(board, "0.0\n");
-  EXPECT_EQ(board.status(), "Type an amount above zero");
+  // Enter with nothing, or nothing but zero, keeps the prompt open and says
+  // so on it.
+  for (const char* typed : {"\n", "0.0\n"}) {
+    type(board, "b");
+    type(board, typed);
+    EXPECT_EQ(board.promptNote(), "Type an amount above zero") << typed;
+    const int row = rowWith(screen(board), "Type an amount above zero");
+    EXPECT_EQ(row, 22) << "on the prompt's line\n" << screen(board).text();
+    type(board, "5");
+    EXPECT_EQ(board.promptNote(), "") << "typing clears it";
+    board.press(key::kEscape);
+  }
   EXPECT_EQ(game.stocks[1]->getvalue(), price);
 }
 
@@ -245,7 +261,8 @@ TEST_F(BoardTest, TheAKeyAnswersAtOnceForAnyPriceCashOrHolding) {
           // Nothing filled in: either nothing is held to sell, or the status
           // says why.
           if (trade == 'b' || figure > 0) {
-            EXPECT_EQ(board.status().rfind("Nothing to fill in: ", 0), 0u) << board.status();
+            EXPECT_EQ(board.promptNote().rfind("Nothing to fill in: ", 0), 0u)
+                << board.promptNote();
           }
         } else {
           const double amount = readNumber(board.typed())->value;
@@ -375,18 +392,251 @@ TEST_F(BoardTest, QuittingWithoutSavingAsksFirst) {
   EXPECT_FALSE(std::filesystem::exists(game.saveFile));
 }
 
-TEST_F(BoardTest, HelpAndASmallTerminal) {
-  Board board(game);
-  type(board, "1?");
-  EXPECT_GE(rowWith(screen(board), "q                save and quit"), 0);
-  type(board, "n");
-  EXPECT_EQ(game.day, 1) << "the key that closes the help does nothing else";
-  EXPECT_EQ(rowWith(screen(board), "save and quit  "), -1);
+TEST_F(BoardTest, TheHelpCoversWhatIsUnderIt) {
+  for (const auto& [width, height] : {std::pair{80, 24}, std::pair{200, 60}}) {
+    Board board(game);
+    type(board, "1");
+    board.resize(width, height);
+    const Canvas plain = screen(board, width, height);
+    type(board, "?");
+    const Canvas help = screen(board, width, height);
+    // Every cell of the box is the help's: its words or a blank, in its style.
+    const int top = rowWith(help, "Keys");
+    ASSERT_GT(top, 0);
+    const int left = static_cast<int>(help.line(top).find("Keys")) - 2;
+    for (int row = top - 1; row < top + 15; ++row) {
+      for (int column = left; column < left + 66; ++column) {
+        EXPECT_EQ(help.at(row, column).style, Style::kStatus) << row << "," << column;
+        const char32_t glyph = help.at(row, column).glyph;
+        EXPECT_TRUE(glyph < 0x2500 || glyph > 0x259F)
+            << "no chart or box glyph shows through at " << row << "," << column;
+      }
+    }
+    EXPECT_NE(plain.text(), help.text());
+    type(board, "n");
+    EXPECT_EQ(game.day, 1) << "the key that closes the help does nothing else";
+    EXPECT_EQ(screen(board, width, height).text(), plain.text());
+  }
+}
 
-  const Canvas small = screen(board, 79, 30);
-  EXPECT_EQ(small.line(0), "Tradevane needs a terminal of at least 80x24;");
-  EXPECT_EQ(small.line(1), "this one is 79x30. Make it larger to play on.");
-  EXPECT_EQ(screen(board, 80, 23).line(1), "this one is 80x23. Make it larger to play on.");
+TEST_F(BoardTest, ASmallTerminalSaysHowToLeaveAndTakesOnlyThoseKeys) {
+  Board board(game);
+  type(board, "1");
+  for (const auto& [width, height] : {std::pair{79, 30}, std::pair{120, 23}}) {
+    board.resize(width, height);
+    const Canvas small = screen(board, width, height);
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    EXPECT_EQ(small.line(0), "Tradevane needs a terminal of at least 80x24;");
+    EXPECT_EQ(small.line(1), "this one is " + size + ". Make it larger to play on,");
+    EXPECT_EQ(small.line(2), "or press q to save and quit, x to quit.");
+    type(board, "nb1\n");
+    EXPECT_EQ(game.day, 1) << size << ": other keys wait for room";
+    EXPECT_EQ(game.stocks[0]->getOwned(), 0) << size;
+  }
+  // x asks first, there too.
+  type(board, "x");
+  EXPECT_EQ(screen(board, 79, 30).line(3), "Quit without saving? y/n");
+  type(board, "n");
+  EXPECT_FALSE(board.finished());
+  type(board, "q");
+  EXPECT_TRUE(board.saved());
+  EXPECT_TRUE(std::filesystem::exists(game.saveFile));
+
+  std::ostringstream sink;
+  Game other = anotherGame(sink);
+  Board leaving(other);
+  type(leaving, "1");
+  leaving.resize(60, 20);
+  type(leaving, "xy");
+  EXPECT_TRUE(leaving.finished());
+  EXPECT_FALSE(leaving.saved());
+}
+
+TEST_F(BoardTest, KeysGetAroundTheTable) {
+  const struct {
+    const char* keys;
+    int height;
+    int selected;  // slot
+  } cases[] = {
+      {"G", 24, 22},     {"Gg", 24, 0},        {"jjj", 24, 3},
+      {"\x05", 24, 22},  {"\x05\x01", 24, 0},   // End, Home
+      {"\x03", 24, 13},  {"\x03\x03", 24, 22},  // a page of 13 rows down
+      {"\x03", 40, 22},  {"G\x02", 24, 9},      // a page up
+      {"17\n", 24, 16},  {"7\n", 24, 6},       {"24\n", 24, 0},
+      {"2\b3\n", 24, 2}, {"12\x1b", 24, 0},    {"1j", 24, 1},
+  };
+  const auto keyOf = [](char c) {
+    switch (c) {
+      case '\x01':
+        return key::kHome;
+      case '\x05':
+        return key::kEnd;
+      case '\x02':
+        return key::kPageUp;
+      case '\x03':
+        return key::kPageDown;
+      case '\b':
+        return key::kBackspace;
+      case '\x1b':
+        return key::kEscape;
+      case '\n':
+        return key::kEnter;
+      default:
+        return static_cast<int>(c);
+    }
+  };
+  for (const auto& c : cases) {
+    std::ostringstream sink;
+    Game fresh = anotherGame(sink);
+    Board board(fresh);
+    board.resize(80, c.height);
+    type(board, "1");
+    for (const char k : std::string(c.keys)) board.press(keyOf(k));
+    EXPECT_EQ(board.selected(), c.selected) << ::testing::PrintToString(c.keys);
+    if (std::string(c.keys) == "24\n") {
+      EXPECT_EQ(board.status(), "No company 24: type 1 to 23");
+    }
+  }
+  // The number being typed shows, with its keys.
+  Board board(game);
+  type(board, "11");
+  const Canvas going = screen(board);
+  EXPECT_GE(rowWith(going, "Go to company 1_"), 0) << going.text();
+  EXPECT_GE(rowWith(going, "Enter go to"), 0);
+}
+
+TEST_F(BoardTest, MarksTellHowManyRowsAreOutOfView) {
+  const struct {
+    int height;
+    const char* keys;
+    const char* above;
+    const char* below;
+  } cases[] = {
+      {24, "", nullptr, "▼ 10 more"},
+      {24, "G", "▲ 10 more", nullptr},
+      {24, "jjjjjjjjjjjj", "▲ 6 more", "▼ 4 more"},
+      {30, "", nullptr, "▼ 4 more"},
+      {30, "G", "▲ 4 more", nullptr},
+      {40, "", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    Board board(game);
+    type(board, std::string("1") + c.keys);
+    const Canvas canvas = screen(board, 80, c.height);
+    const Layout layout = layoutFor(c.height);
+    const std::string heading = canvas.line(layout.tableTop);
+    const std::string title = canvas.line(layout.chartTop);
+    const std::string what = std::to_string(c.height) + " rows, keys " + c.keys;
+    EXPECT_EQ(heading.find("▲") != std::string::npos, c.above != nullptr) << what << heading;
+    EXPECT_EQ(title.find("▼") != std::string::npos, c.below != nullptr) << what << title;
+    if (c.above != nullptr) {
+      EXPECT_EQ(heading.substr(heading.size() - std::strlen(c.above)), c.above) << what;
+    }
+    if (c.below != nullptr) {
+      EXPECT_EQ(title.substr(title.size() - std::strlen(c.below)), c.below) << what;
+    }
+  }
+}
+
+TEST_F(BoardTest, ThePromptSaysWhatItWants) {
+  Board board(game);
+  type(board, "1");
+  // Selling what is not held opens no prompt.
+  type(board, std::string(20, 'j') + "s");
+  EXPECT_EQ(board.status(), "You hold no Bank of Mars");
+  EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
+  // The prompt's own keys on the bar.
+  type(board, "b");
+  Canvas canvas = screen(board);
+  EXPECT_EQ(
+      canvas.line(23).rfind("0-9 . amount  Backspace delete  a most  Enter trade  Esc cancel", 0),
+      0u)
+      << canvas.line(23);
+  // A long amount keeps its cost on the line; the hint gives way first.
+  game.stocks[20]->setName("The Very Long Name of a Bank of Mars inc.");
+  type(board, std::string(15, '9'));
+  canvas = screen(board);
+  const std::string line = canvas.line(22);
+  EXPECT_NE(line.find("999999999999999_"), std::string::npos) << line;
+  EXPECT_NE(line.find("cost " + fullscreen::money(999999999999999.0 * game.stocks[20]->getvalue()) +
+                      " of 100,000.00"),
+            std::string::npos)
+      << line;
+  EXPECT_LE(cellsOf(line), 80);
+}
+
+TEST_F(BoardTest, EveryFigureFitsItsColumnAtAnyMagnitude) {
+  const double figures[] = {0.01, 999999.99, 1e6, 1.68e10, 9.7e16, 1e300, 123411.3333, 0.5};
+  for (const int width : {80, 200}) {
+    for (const double figure : figures) {
+      std::ostringstream sink;
+      Game fresh = anotherGame(sink);
+      Board board(fresh);
+      board.resize(width, 60);
+      type(board, "1");
+      for (int slot = 0; slot < 23; ++slot) {
+        fresh.stocks[slot]->setValue(figure);
+        fresh.stocks[slot]->setOwned(figure);
+        fresh.stocks[slot]->setDay_changePer(-figure);
+      }
+      fresh.player.setCash(figure);
+      const Canvas canvas = screen(board, width, 60);
+      const Columns columns(width);
+      const std::string what = std::to_string(width) + " columns, " + std::to_string(figure);
+      // The blank between columns stays blank in every row (nothing spills),
+      // and no figure is cut.
+      std::vector<int> gaps;
+      int at = 0;
+      for (const int w :
+           {columns.number, columns.name, columns.industry, columns.price, columns.move,
+            columns.available, columns.held, columns.value, columns.issued, columns.share}) {
+        if (w == 0) continue;
+        at += w;
+        gaps.push_back(at++);
+      }
+      gaps.pop_back();
+      for (int row = 3; row < 3 + 23; ++row) {
+        for (const int gap : gaps)
+          EXPECT_EQ(canvas.at(row, gap).glyph, U' ') << what << " row " << row;
+        const std::string line = canvas.line(row);
+        EXPECT_EQ(line.substr(columns.number + columns.name + 2).find("…"), std::string::npos)
+            << what << ": " << line;
+      }
+      for (int row = 0; row < 2; ++row) {
+        EXPECT_LE(cellsOf(canvas.line(row)), width) << what;
+        EXPECT_EQ(canvas.at(row, width - 1).glyph, U' ') << what << ": the panel is not cut\n"
+                                                         << canvas.line(row);
+      }
+      EXPECT_NE(canvas.line(0).find("Net worth "), std::string::npos) << what;
+    }
+  }
+}
+
+TEST_F(BoardTest, FromAHundredAndTwentyColumnsTheNameStopsGrowing) {
+  EXPECT_EQ(Columns(119).issued, 0);
+  EXPECT_EQ(Columns(120).name, Columns::kLongestName);
+  EXPECT_EQ(Columns(200).name, Columns::kLongestName);
+  Board board(game);
+  type(board, "1");
+  const Canvas wide = screen(board, 200, 60);
+  EXPECT_NE(wide.line(2).find("In issue"), std::string::npos) << wide.line(2);
+  EXPECT_NE(wide.line(3).find("121,120    1.00%"), std::string::npos) << wide.line(3);
+}
+
+TEST_F(BoardTest, TheChartHasABarADay) {
+  Board board(game);
+  type(board, "1b1\nb1\nb1\n");
+  EXPECT_EQ(game.history.days(), 1u) << "three purchases, one day";
+  EXPECT_EQ(rowWith(screen(board), "Witchcraft Company inc., day 1"), 16);
+  type(board, "nnn");
+  EXPECT_EQ(rowWith(screen(board), "Witchcraft Company inc., days 1 to 4"), 16);
+  type(board, "q");
+  std::ostringstream sink;
+  Game continued = anotherGame(sink);
+  Board again(continued);
+  type(again, "2");
+  EXPECT_EQ(continued.history.days(), 4u);
+  EXPECT_EQ(rowWith(screen(again), "Witchcraft Company inc., days 1 to 4"), 16);
 }
 
 TEST(ChartTest, ScalesPricesBetweenTheLowestAndTheHighest) {

@@ -37,22 +37,41 @@ TEST(FormatTest, MoneySharesAndMoves) {
   }
 }
 
-TEST(FormatTest, MoneyInAColumnDropsTheCentsThenTurnsToAnExponent) {
+TEST(FormatTest, AFigureFitsItsColumnInFullThenShortThenAsAnExponent) {
+  const double inf = std::numeric_limits<double>::infinity();
   const struct {
     double value;
     std::size_t width;
+    Figure kind;
     const char* text;
   } cases[] = {
-      {1187190, 12, "1,187,190.00"},
-      {1187190, 11, "1,187,190"},
-      {1187190, 9, "1,187,190"},  // exactly as wide as the column
-      {1187190, 8, "1.19e+06"},
-      {623330, 10, "623,330.00"},  // exactly as wide as the column
-      {-5, 12, "-5.00"},
-      {std::numeric_limits<double>::infinity(), 12, "inf"},
-      {1e300, 12, "1.00e+300"},
+      {623330, 10, Figure::kMoney, "623,330.00"},  // exactly as wide as the column
+      {999999.99, 10, Figure::kMoney, "999,999.99"},
+      {999999.99, 9, Figure::kMoney, "1.00M"},  // rounds up to the next unit
+      {1187190, 11, Figure::kMoney, "1.19M"},   // never without its cents
+      {-1234567.89, 6, Figure::kMoney, "-1.23M"},
+      {-1234567.89, 5, Figure::kMoney, "-1.2M"},
+      {1.68e9, 8, Figure::kMoney, "1.68B"},
+      {96.98e12, 8, Figure::kMoney, "96.98T"},
+      {9.7e16, 11, Figure::kMoney, "9.70e+16"},
+      {9.7e16, 7, Figure::kMoney, "9.7e+16"},
+      {9.7e16, 6, Figure::kMoney, "1e+17"},
+      {1e300, 12, Figure::kMoney, "1.00e+300"},
+      {inf, 12, Figure::kMoney, "inf"},
+      {0.01, 4, Figure::kMoney, "0.01"},
+      {-999.99, 6, Figure::kMoney, "-1e+03"},  // below a thousand: no unit
+      {500.5, 5, Figure::kMoney, "5e+02"},     // never "0.50K", nor "1K"
+      {123411.33, 9, Figure::kShares, "123.41K"},
+      {1000000, 9, Figure::kShares, "1,000,000"},
+      {0.5, 9, Figure::kShares, "0.5"},
+      {12.5, 8, Figure::kPercent, "+12.50%"},
+      {10000, 8, Figure::kPercent, "+10.00K%"},
+      {-1e300, 8, Figure::kPercent, "-1e+300%"},
   };
-  for (const auto& c : cases) EXPECT_EQ(moneyIn(c.value, c.width), c.text) << c.value;
+  for (const auto& c : cases) {
+    EXPECT_EQ(figureIn(c.value, c.width, c.kind), c.text) << c.value << " in " << c.width;
+    EXPECT_LE(figureIn(c.value, c.width, c.kind).size(), c.width) << c.value;
+  }
 }
 
 TEST(CanvasTest, BytesThatAreNotWholeCharactersStandForThemselves) {

@@ -98,6 +98,13 @@ TEST(FullScreenTerminalTest, KeysWaitForRoomOnATerminalTooNarrowOrTooLow) {
     terminal.resize(24, 80);
     EXPECT_SHOWN(terminal, "Net worth");
     EXPECT_NE(terminal.text().find("Day 1 "), std::string::npos) << terminal.text();
+    // There, q saves and quits.
+    terminal.resize(rows, columns);
+    EXPECT_SHOWN(terminal, "or press q to save and quit, x to quit.");
+    terminal.type("q");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    EXPECT_SHOWN(terminal, "Saved to Tradevane-Save.txt.");
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "Tradevane-Save.txt"));
   }
 }
 
