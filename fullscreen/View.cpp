@@ -257,6 +257,8 @@ void drawHelp(Canvas& canvas) {
       "Keys",
       "",
       "  Up, Down, k, j   select a company",
+      "  g, G, Home, End  the first or the last; PgUp, PgDn a page",
+      "  1 to 23, Enter   the company of that number",
       "  b                buy the selected company's shares",
       "  s                sell them",
       "     at the amount prompt: digits and one point, Backspace,",
