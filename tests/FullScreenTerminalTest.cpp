@@ -109,19 +109,33 @@ TEST(FullScreenTerminalTest, KeysWaitForRoomOnATerminalTooNarrowOrTooLow) {
 }
 
 TEST(FullScreenTerminalTest, SignalsEndTheGameUnsavedAndGiveTheTerminalBack) {
-  for (const auto& [number, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGHUP, "SIGHUP"},
-                                     std::pair{SIGQUIT, "SIGQUIT"}}) {
+  const struct {
+    int number;
+    const char* name;
+    const char* typed;  // the key that sends it; sent with kill when none
+  } cases[] = {
+      {SIGTERM, "SIGTERM", nullptr},
+      {SIGHUP, "SIGHUP", nullptr},
+      {SIGQUIT, "SIGQUIT", nullptr},
+      {SIGQUIT, "SIGQUIT", "\x1c"},  // Ctrl-backslash
+  };
+  for (const auto& c : cases) {
     TempDir dir;
     Terminal terminal(fullScreen(dir.path()));
     ASSERT_TRUE(terminal.started());
     EXPECT_SHOWN(terminal, "T R A D E V A N E");
     terminal.type("1");
     EXPECT_SHOWN(terminal, "Net worth 100,000.00");
-    terminal.signal(number);
-    EXPECT_EQ(terminal.exitStatus(), 128 + number) << name;
-    EXPECT_SHOWN(terminal, std::string("tradevane: ") + name + ": the game was not saved.");
-    EXPECT_TRUE(terminal.givenBack()) << name;
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Tradevane-Save.txt")) << name;
+    EXPECT_FALSE(terminal.givenBack()) << "the board has the terminal";
+    if (c.typed != nullptr) {
+      terminal.type(c.typed);
+    } else {
+      terminal.signal(c.number);
+    }
+    EXPECT_EQ(terminal.exitStatus(), 128 + c.number) << c.name;
+    EXPECT_SHOWN(terminal, std::string("tradevane: ") + c.name + ": the game was not saved.");
+    EXPECT_TRUE(terminal.givenBack()) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Tradevane-Save.txt")) << c.name;
   }
 }
 
@@ -137,20 +151,6 @@ TEST(FullScreenTerminalTest, TheEndOfInputGivesTheTerminalBack) {
   EXPECT_SHOWN(terminal, "End of input: the game was not saved.");
   EXPECT_TRUE(terminal.givenBack());
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "Tradevane-Save.txt"));
-}
-
-TEST(FullScreenTerminalTest, CtrlBackslashGivesTheTerminalBack) {
-  TempDir dir;
-  Terminal terminal(fullScreen(dir.path()));
-  ASSERT_TRUE(terminal.started());
-  EXPECT_SHOWN(terminal, "T R A D E V A N E");
-  terminal.type("1");
-  EXPECT_SHOWN(terminal, "Net worth 100,000.00");
-  EXPECT_FALSE(terminal.givenBack()) << "the board has the terminal";
-  terminal.type("\x1c");  // Ctrl-\ sends SIGQUIT
-  EXPECT_EQ(terminal.exitStatus(), 128 + SIGQUIT);
-  EXPECT_SHOWN(terminal, "tradevane: SIGQUIT: the game was not saved.");
-  EXPECT_TRUE(terminal.givenBack());
 }
 
 TEST(FullScreenTerminalTest, CtrlZStopsTheGameAndFgRedrawsTheBoard) {
