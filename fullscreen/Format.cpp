@@ -87,16 +87,15 @@ std::string figureIn(double value, std::size_t width, Figure kind) {
     char letter;
   } kUnits[] = {{1e3, 'K'}, {1e6, 'M'}, {1e9, 'B'}, {1e12, 'T'}, {1e15, '\0'}};
   const double size = std::fabs(value);
-  std::size_t unit = 0;
-  while (unit < 4 && size >= kUnits[unit + 1].size) ++unit;
-  for (int decimals = 2; size >= 1e3 && decimals >= 0; --decimals) {
+  std::size_t unit = 0;  // the last, a thousand trillions and more, has no letter
+  while (unit + 1 < std::size(kUnits) && size >= kUnits[unit + 1].size) ++unit;
+  for (int decimals = 2; size >= 1e3 && kUnits[unit].letter != '\0' && decimals >= 0; --decimals) {
     std::size_t shown = unit;
     std::string core = fixedText(value / kUnits[shown].size, decimals);
     if (std::min(core.find('.'), core.size()) - (value < 0 ? 1 : 0) > 3) {
-      ++shown;
+      if (kUnits[++shown].letter == '\0') break;
       core = fixedText(value / kUnits[shown].size, decimals);
     }
-    if (kUnits[shown].letter == '\0') break;  // a thousand trillions and more
     text = marked(core + kUnits[shown].letter, value, kind);
     if (text.size() <= width) return text;
   }
