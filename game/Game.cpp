@@ -1,5 +1,7 @@
 #include "game/Game.h"
 
+#include <cstdlib>
+
 #include "game/PricePasses.h"
 #include "game/SaveFile.h"
 
@@ -10,19 +12,24 @@ Game::Game(std::ostream& out) : player(kStartingCash, out), stocks(openingMarket
 }
 
 void startNewGame(Game& game) {
-  openingUpdate(game.stocks);
+  if (!game.challenge) openingUpdate(game.stocks);
   game.history.setToday(game.stocks);
 }
 
 LoadOutcome continueGame(Game& game) {
   LoadOutcome outcome = readSaveFile(game);
-  openingUpdate(game.stocks);
+  if (!game.challenge) openingUpdate(game.stocks);
   game.history.setToday(game.stocks);
   return outcome;
 }
 
 void endDay(Game& game) {
-  advanceDay(game.stocks, game.day);
+  if (game.challenge) {
+    std::srand(daySeed(game.challenge->seed, game.day));
+    moveWholeMarket(game.stocks, game.day);
+  } else {
+    advanceDay(game.stocks, game.day);
+  }
   game.history.beginDay(game.stocks);
 }
 

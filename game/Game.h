@@ -2,11 +2,13 @@
 #define TRADEVANE_GAME_GAME_H_
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "game/FileCalls.h"
 #include "game/OpeningMarket.h"
 #include "game/PriceHistory.h"
+#include "game/Rules.h"
 #include "portfolio/Portfolio.h"
 
 namespace tradevane {
@@ -25,6 +27,8 @@ struct Game {
   Portfolio player;
   Market stocks;
   int day = 1;
+  // The challenge the game is, under its rules; free play when empty.
+  std::optional<Challenge> challenge;
   // Each company's prices, added to by every pass that moves the market.
   PriceHistory history;
   // The save file, resolved against the working directory.
@@ -36,15 +40,18 @@ struct Game {
 
 struct LoadOutcome;
 
-// New Game: the opening update moves stocks 2 to 23 once.
+// New Game: the opening update moves stocks 2 to 23 once (a challenge starts
+// at the opening prices).
 void startNewGame(Game& game);
 
 // Continue Game: loads the save file when it can, and then, loaded or not,
-// the opening update moves stocks 2 to 23 once. Says what the load found.
+// the opening update moves stocks 2 to 23 once (a challenge moves nothing).
+// Says what the load found.
 LoadOutcome continueGame(Game& game);
 
-// End the day of trade: stocks 2 to 23 move and the day counts up (held at
-// the largest int).
+// End the day of trade: stocks 2 to 23 move (in a challenge all 23, by the
+// rolls of its seed and the day) and the day counts up (held at the largest
+// int).
 void endDay(Game& game);
 
 }  // namespace tradevane

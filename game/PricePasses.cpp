@@ -11,8 +11,8 @@ void reprice(Stock& stock) {
   stock.setValue(newValue);
 }
 
-void rollAndRepriceFromSecondStock(Market& stocks) {
-  for (int i = 1; i < Max; ++i) {
+void rollAndReprice(Market& stocks, int from) {
+  for (int i = from; i < Max; ++i) {
     Stock& stock = *stocks[i];
     stock.setDay_changePer(stock.stockChange());
     reprice(stock);
@@ -21,10 +21,15 @@ void rollAndRepriceFromSecondStock(Market& stocks) {
 
 }  // namespace
 
-void openingUpdate(Market& stocks) { rollAndRepriceFromSecondStock(stocks); }
+void openingUpdate(Market& stocks) { rollAndReprice(stocks, 1); }
 
 void advanceDay(Market& stocks, int& day) {
-  rollAndRepriceFromSecondStock(stocks);
+  rollAndReprice(stocks, 1);
+  if (day < INT_MAX) day = day + 1;
+}
+
+void moveWholeMarket(Market& stocks, int& day) {
+  rollAndReprice(stocks, 0);
   if (day < INT_MAX) day = day + 1;
 }
 

@@ -16,6 +16,10 @@ void openingUpdate(Market& stocks);
 // counts up. The day stays at the largest int rather than overflow.
 void advanceDay(Market& stocks, int& day);
 
+// A challenge's day end: all 23 stocks, from the first, each rolled and
+// repriced before the next; then the day counts up as in advanceDay.
+void moveWholeMarket(Market& stocks, int& day);
+
 // After every purchase, accepted or refused: all 23 stocks roll a fresh move,
 // and only then are all 23 repriced.
 void rerollAndReprice(Market& stocks);

@@ -2,11 +2,43 @@
 
 #include <cmath>
 
+#include "game/Figures.h"
 #include "game/PricePasses.h"
 
 namespace tradevane {
 
+namespace {
+
+bool isWhole(double amount) { return std::isfinite(amount) && amount == std::floor(amount); }
+
+// A challenge's trade: checked before the account sees it, and no price moves.
+TradeOutcome challengeTrade(Game& game, int slot, double amount, bool buying) {
+  Stock& chosen = *game.stocks[slot];
+  TradeOutcome outcome;
+  outcome.price = chosen.getvalue();
+  outcome.holding = chosen.getOwned();
+  if (!isWhole(amount)) {
+    outcome.refusal = TradeOutcome::Refusal::kWholeShares;
+  } else if (buying && amount > sharesAvailable(chosen)) {
+    outcome.refusal = TradeOutcome::Refusal::kAvailable;
+  } else if (buying && !(amount * outcome.price <= game.player.getCash())) {
+    outcome.refusal = TradeOutcome::Refusal::kCash;
+  } else if (!buying && !(amount <= chosen.getOwned())) {
+    outcome.refusal = TradeOutcome::Refusal::kShares;
+  } else {
+    const double held = chosen.getOwned();
+    chosen.setOwned(buying ? game.player.buyStock(amount, outcome.price, held)
+                           : game.player.sellStock(amount, outcome.price, held));
+    outcome.accepted = true;
+    outcome.holding = chosen.getOwned();
+  }
+  return outcome;
+}
+
+}  // namespace
+
 TradeOutcome buyShares(Game& game, int slot, double amount) {
+  if (game.challenge) return challengeTrade(game, slot, amount, true);
   Stock& chosen = *game.stocks[slot];
   const double price = chosen.getvalue();
   const double before_trade = chosen.getOwned();
@@ -18,10 +50,13 @@ TradeOutcome buyShares(Game& game, int slot, double amount) {
   rerollAndReprice(game.stocks);
   chosen.setChange(portfolioChange);
   game.history.setToday(game.stocks);
-  return {newOwed != -1, price, chosen.getOwned()};
+  const bool accepted = newOwed != -1;
+  return {accepted, accepted ? TradeOutcome::Refusal::kNone : TradeOutcome::Refusal::kCash, price,
+          chosen.getOwned()};
 }
 
 TradeOutcome sellShares(Game& game, int slot, double amount) {
+  if (game.challenge) return challengeTrade(game, slot, amount, false);
   Stock& chosen = *game.stocks[slot];
   const double price = chosen.getvalue();
   const double before_trade = chosen.getOwned();
@@ -29,7 +64,9 @@ TradeOutcome sellShares(Game& game, int slot, double amount) {
   if (newOwed > -1) chosen.setOwned(newOwed);
   const double after_trade = newOwed - before_trade;
   chosen.setChange(after_trade);
-  return {newOwed != -1, price, chosen.getOwned()};
+  const bool accepted = newOwed != -1;
+  return {accepted, accepted ? TradeOutcome::Refusal::kNone : TradeOutcome::Refusal::kShares, price,
+          chosen.getOwned()};
 }
 
 std::optional<double> mostAffordable(double cash, double price) {

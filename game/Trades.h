@@ -9,7 +9,16 @@ namespace tradevane {
 
 // What a trade came to.
 struct TradeOutcome {
+  // Why a trade was refused.
+  enum class Refusal {
+    kNone,        // accepted
+    kCash,        // not enough cash
+    kShares,      // not enough shares held
+    kAvailable,   // a challenge: more than are available
+    kWholeShares  // a challenge: not a whole number of shares
+  };
   bool accepted = false;
+  Refusal refusal = Refusal::kNone;
   double price = 0;    // the price a share was traded at, before any move
   double holding = 0;  // the player's holding in the stock afterwards
 };
@@ -19,9 +28,14 @@ struct TradeOutcome {
 // above -1 is stored. Accepted or refused, every stock then rolls a fresh
 // move and is repriced; last, the change in holding is recorded on the stock,
 // where it weighs on that stock's later moves.
+//
+// In a challenge no price moves and nothing weighs on later moves; a purchase
+// of a fraction of a share, or of more shares than are available, is refused
+// before the account sees it, and a refused purchase changes nothing.
 TradeOutcome buyShares(Game& game, int slot, double amount);
 
-// A sale through the account: the same, but no price moves.
+// A sale through the account: the same, but no price moves. In a challenge,
+// whole shares only, and a refused sale changes nothing.
 TradeOutcome sellShares(Game& game, int slot, double amount);
 
 // The most shares that `cash` pays for at `price` under the account's rule

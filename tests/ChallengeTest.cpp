@@ -1,0 +1,168 @@
+// The challenge's rules beside free play's, and the prices a challenge's seed
+// alone decides.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "game/Figures.h"
+#include "game/SaveFile.h"
+#include "game/Trades.h"
+#include "tests/Session.h"
+
+namespace tradevane::testing {
+namespace {
+
+using ChallengeTest = SessionTest;
+
+std::array<double, 23> pricesOf(const Game& game) {
+  std::array<double, 23> prices{};
+  for (int slot = 0; slot < 23; ++slot) prices[slot] = game.stocks[slot]->getvalue();
+  return prices;
+}
+
+TEST_F(ChallengeTest, TheSameTradesUnderBothRuleSets) {
+  const struct {
+    const char* what;
+    bool challenge;
+    int slot;
+    double cash, amount;
+    bool buying;
+    bool accepted;
+    TradeOutcome::Refusal refusal;
+    bool pricesMove;
+  } cases[] = {
+      {"refused for cash: everything re-rolls", false, 5, 100, 10, true, false,
+       TradeOutcome::Refusal::kCash, true},
+      {"refused for cash: nothing moves", true, 5, 100, 10, true, false,
+       TradeOutcome::Refusal::kCash, false},
+      {"more than available: accepted", false, 17, 1e9, 1301, true, true,
+       TradeOutcome::Refusal::kNone, true},
+      {"more than available: refused", true, 17, 1e9, 1301, true, false,
+       TradeOutcome::Refusal::kAvailable, false},
+      {"a fraction of a share: accepted", false, 0, 1e5, 2.5, true, true,
+       TradeOutcome::Refusal::kNone, true},
+      {"a fraction of a share: refused", true, 0, 1e5, 2.5, true, false,
+       TradeOutcome::Refusal::kWholeShares, false},
+      {"a sale: no price moves", false, 3, 0, 4, false, true, TradeOutcome::Refusal::kNone, false},
+      {"a sale: no price moves either", true, 3, 0, 4, false, true, TradeOutcome::Refusal::kNone,
+       false},
+      {"selling more than held", true, 3, 0, 11, false, false, TradeOutcome::Refusal::kShares,
+       false},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream sink;
+    Game played = anotherGame(sink);
+    if (c.challenge) played.challenge = Challenge{42, 5};
+    played.player.setCash(c.cash);
+    played.stocks[3]->setOwned(10);
+    std::srand(kSeed);
+    const std::array<double, 23> before = pricesOf(played);
+    const TradeOutcome outcome =
+        c.buying ? buyShares(played, c.slot, c.amount) : sellShares(played, c.slot, c.amount);
+    EXPECT_EQ(outcome.accepted, c.accepted) << c.what;
+    EXPECT_EQ(outcome.refusal, c.refusal) << c.what;
+    EXPECT_EQ(pricesOf(played) != before, c.pricesMove) << c.what;
+    if (c.challenge && !c.accepted) {
+      EXPECT_EQ(played.player.getCash(), c.cash) << c.what << ": a refusal changes nothing";
+      EXPECT_EQ(played.stocks[c.slot]->getChange(), 0) << c.what;
+    }
+  }
+}
+
+TEST_F(ChallengeTest, ATradeOfEveryShareWeighsOnlyInFreePlay) {
+  for (const bool challenge : {false, true}) {
+    std::ostringstream sink;
+    Game played = anotherGame(sink);
+    if (challenge) played.challenge = Challenge{42, 5};
+    played.player.setCash(1e12);
+    ASSERT_TRUE(buyShares(played, 2, 12131).accepted);  // every share of Mr.Green Tea inc.
+    EXPECT_EQ(played.stocks[2]->getChange(), challenge ? 0 : 12131);
+    EXPECT_EQ(played.stocks[2]->Stock::stockChange(), challenge ? 1 : 100) << "the base move";
+  }
+}
+
+TEST_F(ChallengeTest, TheDayAdvanceMovesAllTwentyThreeInAChallenge) {
+  for (const bool challenge : {false, true}) {
+    std::ostringstream sink;
+    Game played = anotherGame(sink);
+    if (challenge) played.challenge = Challenge{42, 5};
+    startNewGame(played);
+    EXPECT_EQ(played.stocks[1]->getvalue() != 1000, !challenge)
+        << "a new challenge starts at the opening prices";
+    endDay(played);
+    EXPECT_EQ(played.stocks[0]->getvalue() != 999, challenge) << "the first stock";
+    EXPECT_EQ(played.day, 2);
+  }
+}
+
+// Plays a challenge of seed 7: New, then on each day the trades listed for it
+// (slot, amount; a negative amount sells), then the day's end; the prices of
+// each day.
+std::vector<std::array<double, 23>> playChallenge(Game& game,
+                                                  const std::vector<std::vector<int>>& trades,
+                                                  int fromDay = 1) {
+  std::vector<std::array<double, 23>> days;
+  for (int day = fromDay; day <= static_cast<int>(trades.size()); ++day) {
+    days.push_back(pricesOf(game));
+    const std::vector<int>& today = trades[static_cast<std::size_t>(day - 1)];
+    for (std::size_t i = 0; i + 1 < today.size(); i += 2) {
+      if (today[i + 1] > 0) {
+        buyShares(game, today[i], today[i + 1]);
+      } else {
+        sellShares(game, today[i], -today[i + 1]);
+      }
+    }
+    std::srand(12345);  // whatever else draws from the generator meanwhile
+    endDay(game);
+  }
+  days.push_back(pricesOf(game));
+  return days;
+}
+
+TEST_F(ChallengeTest, PricesAreTheSeedsAndTheDaysAloneWhateverIsTraded) {
+  const std::vector<std::vector<int>> quiet = {{}, {}, {}, {}};
+  const std::vector<std::vector<int>> busy = {{0, 10, 2, 5000}, {0, -10, 5, 3}, {}, {8, 1}};
+  std::ostringstream sink;
+  Game first = anotherGame(sink), second = anotherGame(sink), other = anotherGame(sink);
+  first.challenge = second.challenge = Challenge{7, 4};
+  other.challenge = Challenge{8, 4};
+  for (Game* game : {&first, &second, &other}) startNewGame(*game);
+  const auto a = playChallenge(first, quiet);
+  const auto b = playChallenge(second, busy);
+  const auto c = playChallenge(other, quiet);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c) << "another seed, another market";
+  EXPECT_NE(first.player.getCash(), second.player.getCash());
+}
+
+TEST_F(ChallengeTest, ASavedAndContinuedChallengeMeetsThePricesOfOnePlayedThrough) {
+  const std::vector<std::vector<int>> trades = {{0, 10}, {4, 20}, {0, -5}, {9, 1}};
+  std::ostringstream sink;
+  Game through = anotherGame(sink);
+  through.challenge = Challenge{99, 4};
+  startNewGame(through);
+  const auto whole = playChallenge(through, trades);
+
+  Game firstHalf = anotherGame(sink);
+  firstHalf.challenge = Challenge{99, 4};
+  startNewGame(firstHalf);
+  playChallenge(firstHalf, {trades[0], trades[1]});
+  ASSERT_EQ(firstHalf.day, 3);
+  ASSERT_TRUE(writeSaveFile(firstHalf, true).saved);
+  Game continued = anotherGame(sink);
+  continued.challenge = Challenge{99, 4};
+  std::srand(1);  // a continued challenge draws nothing before its next day
+  ASSERT_EQ(continueGame(continued).status, LoadOutcome::Status::kLoaded);
+  EXPECT_EQ(pricesOf(continued), whole[2]) << "continuing moves nothing";
+  const auto rest = playChallenge(continued, trades, 3);
+  EXPECT_EQ(rest.back(), whole.back());
+  EXPECT_EQ(netWorth(continued), netWorth(through));
+  EXPECT_EQ(continued.day, 5);
+  EXPECT_TRUE(continued.challenge->finishedOn(continued.day));
+}
+
+}  // namespace
+}  // namespace tradevane::testing
