@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "game/Figures.h"
 #include "game/PricePasses.h"
 #include "game/SaveFile.h"
 
@@ -9,17 +10,23 @@ namespace tradevane {
 
 Game::Game(std::ostream& out) : player(kStartingCash, out), stocks(openingMarket()) {
   history.restart(stocks);
+  journal.setWorthToday(kStartingCash);
+}
+
+void noteToday(Game& game) {
+  game.history.setToday(game.stocks);
+  game.journal.setWorthToday(netWorth(game));
 }
 
 void startNewGame(Game& game) {
   if (!game.challenge) openingUpdate(game.stocks);
-  game.history.setToday(game.stocks);
+  noteToday(game);
 }
 
 LoadOutcome continueGame(Game& game) {
   LoadOutcome outcome = readSaveFile(game);
   if (!game.challenge) openingUpdate(game.stocks);
-  game.history.setToday(game.stocks);
+  noteToday(game);
   return outcome;
 }
 
@@ -31,6 +38,7 @@ void endDay(Game& game) {
     advanceDay(game.stocks, game.day);
   }
   game.history.beginDay(game.stocks);
+  game.journal.beginDay(netWorth(game));
 }
 
 }  // namespace tradevane

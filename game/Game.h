@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/FileCalls.h"
+#include "game/Journal.h"
 #include "game/OpeningMarket.h"
 #include "game/PriceHistory.h"
 #include "game/Rules.h"
@@ -31,6 +32,8 @@ struct Game {
   std::optional<Challenge> challenge;
   // Each company's prices, added to by every pass that moves the market.
   PriceHistory history;
+  // The trades, the holdings' costs and the net worth by day.
+  Journal journal;
   // The save file, resolved against the working directory.
   std::string saveFile = "Tradevane-Save.txt";
   // The system calls that reading and writing the save go through; tests put
@@ -48,6 +51,9 @@ void startNewGame(Game& game);
 // the opening update moves stocks 2 to 23 once (a challenge moves nothing).
 // Says what the load found.
 LoadOutcome continueGame(Game& game);
+
+// Today's prices and net worth, after anything moved them, for the charts.
+void noteToday(Game& game);
 
 // End the day of trade: stocks 2 to 23 move (in a challenge all 23, by the
 // rolls of its seed and the day) and the day counts up (held at the largest

@@ -9,7 +9,9 @@
 #include <utility>
 
 #include "game/AtomicFile.h"
+#include "game/Figures.h"
 #include "game/FileText.h"
+#include "game/Journal.h"
 #include "game/NumberText.h"
 
 namespace tradevane {
@@ -193,15 +195,33 @@ LoadOutcome readSaveFile(Game& game) {
   }
   applySavedGame(*parsed.game, game);
   outcome.status = LoadOutcome::Status::kLoaded;
-  if (std::optional<PriceHistory> history = PriceHistory::fromBlock(afterRecords(file.text))) {
+  const std::string_view blocks = afterRecords(file.text);
+  // A game of day n has had n days (a block that counted moves may hold more).
+  const std::size_t days = game.day > 0 ? static_cast<std::size_t>(game.day) : 1;
+  if (std::optional<PriceHistory> history = PriceHistory::fromBlock(blocks)) {
     game.history = std::move(*history);
-    // A game of day n has had n days (a block that counted moves may hold more).
-    game.history.keepLast(game.day > 0 ? static_cast<std::size_t>(game.day) : 1);
+    game.history.keepLast(days);
     game.history.setToday(game.stocks);
     outcome.historyLoaded = true;
   } else {
     game.history.restart(game.stocks);
   }
+  // The journal follows the price history; without one, each holding costs
+  // what it is worth today, and the rules stay as the caller chose them.
+  const std::size_t journalAt = blocks.find(kJournalHeading);
+  std::optional<Journal::Read> read;
+  if (outcome.historyLoaded && journalAt != std::string_view::npos)
+    read = Journal::fromBlock(blocks.substr(journalAt));
+  if (read) {
+    game.journal = std::move(read->journal);
+    game.journal.keepLastDays(days);
+    game.challenge = read->challenge;
+    outcome.journalLoaded = true;
+  } else {
+    game.journal = Journal();
+    game.journal.costAtPrices(game.stocks);
+  }
+  game.journal.setWorthToday(netWorth(game));
   return outcome;
 }
 
@@ -217,7 +237,7 @@ SaveSummary summariseSaveFile(const std::string& path, const FileCalls& calls) {
 
 SaveOutcome writeSaveFile(const Game& game, bool withHistory) {
   std::string text = saveFileText(game);
-  if (withHistory) text += game.history.blockText();
+  if (withHistory) text += game.history.blockText() + game.journal.blockText(game.challenge);
   if (std::optional<std::string> failure = replaceFile(game.saveFile, text, game.fileCalls))
     return {false, std::move(*failure)};
   return {};

@@ -70,12 +70,15 @@ struct LoadOutcome {
   std::string reason;
   int badLine = 0;
   bool historyLoaded = false;  // the prices for the charts came back too
+  bool journalLoaded = false;  // and the journal, the costs and the rules
 };
 
 // Reads the save file and, when it is whole, puts it into the game's account,
 // day and stocks; each stock keeps its industry kind and its change. The price
 // history comes back when the file carries an undamaged history block, and
-// otherwise starts again from the loaded prices. Anything else loads nothing.
+// otherwise starts again from the loaded prices; the journal (and with it the
+// rules) when an undamaged journal block follows, and otherwise starts empty
+// with each holding costing what it is worth. Anything else loads nothing.
 LoadOutcome readSaveFile(Game& game);
 
 // What New/Continue needs to know of the save file at `path` before loading it.
@@ -92,7 +95,8 @@ struct SaveOutcome {
 };
 
 // Writes the game over the save file (through a symbolic link to the file it
-// leads to), followed by its price history when `withHistory` is set. When the
+// leads to), followed by its price history and journal when `withHistory` is
+// set. When the
 // file cannot be written, any earlier save is left as it was.
 SaveOutcome writeSaveFile(const Game& game, bool withHistory = false);
 

@@ -9,6 +9,16 @@ namespace tradevane {
 
 namespace {
 
+// Puts an accepted trade of `shares` (none is no trade to keep) in the journal.
+void keep(Game& game, int slot, bool buying, double shares, double price, double heldBefore) {
+  if (!(shares > 0)) return;
+  if (buying) {
+    game.journal.bought(game.day, slot, shares, price, game.player.getCash());
+  } else {
+    game.journal.sold(game.day, slot, shares, price, heldBefore, game.player.getCash());
+  }
+}
+
 bool isWhole(double amount) { return std::isfinite(amount) && amount == std::floor(amount); }
 
 // A challenge's trade: checked before the account sees it, and no price moves.
@@ -31,6 +41,8 @@ TradeOutcome challengeTrade(Game& game, int slot, double amount, bool buying) {
                            : game.player.sellStock(amount, outcome.price, held));
     outcome.accepted = true;
     outcome.holding = chosen.getOwned();
+    keep(game, slot, buying, amount, outcome.price, held);
+    noteToday(game);
   }
   return outcome;
 }
@@ -49,8 +61,9 @@ TradeOutcome buyShares(Game& game, int slot, double amount) {
   // previous trade; this one first weighs on the next roll.
   rerollAndReprice(game.stocks);
   chosen.setChange(portfolioChange);
-  game.history.setToday(game.stocks);
   const bool accepted = newOwed != -1;
+  if (accepted) keep(game, slot, true, amount, price, before_trade);
+  noteToday(game);
   return {accepted, accepted ? TradeOutcome::Refusal::kNone : TradeOutcome::Refusal::kCash, price,
           chosen.getOwned()};
 }
@@ -65,6 +78,8 @@ TradeOutcome sellShares(Game& game, int slot, double amount) {
   const double after_trade = newOwed - before_trade;
   chosen.setChange(after_trade);
   const bool accepted = newOwed != -1;
+  if (accepted) keep(game, slot, false, amount, price, before_trade);
+  noteToday(game);
   return {accepted, accepted ? TradeOutcome::Refusal::kNone : TradeOutcome::Refusal::kShares, price,
           chosen.getOwned()};
 }

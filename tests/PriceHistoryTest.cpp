@@ -74,7 +74,7 @@ TEST_F(PriceHistoryTest, TheFullScreenSaveCarriesTheHistoryAndTheLineDialoguesDo
   for (int day = 0; day < 5; ++day) endDay(game);
   ASSERT_TRUE(writeSaveFile(game, true).saved);
   const std::string withHistory = readFile(game.saveFile);
-  EXPECT_EQ(countLines(withHistory), 163 + 25);
+  EXPECT_EQ(countLines(withHistory), 163 + 25 + 6) << "the game, its prices and its journal";
   EXPECT_EQ(withHistory.substr(0, saveFileText(game).size()), saveFileText(game));
 
   std::ostringstream sink;

@@ -1,0 +1,160 @@
+#include "game/Journal.h"
+
+#include <cmath>
+#include <vector>
+
+#include "game/NumberText.h"
+#include "game/SaveFile.h"
+
+namespace tradevane {
+namespace {
+
+constexpr std::string_view kEnd = "end of journal";
+
+std::optional<std::string_view> nextLine(std::string_view& text) {
+  if (text.empty()) return std::nullopt;
+  const std::size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+// The numbers of a line after its `word` and a blank; nullopt when the word
+// is not there or anything after it is not a number.
+std::optional<std::vector<double>> numbersAfter(std::string_view line, std::string_view word) {
+  if (line.substr(0, word.size()) != word) return std::nullopt;
+  line.remove_prefix(word.size());
+  std::vector<double> numbers;
+  while (!line.empty()) {
+    if (line[0] != ' ') return std::nullopt;
+    line.remove_prefix(1);
+    const std::optional<ReadNumber> number = readNumber(line);
+    if (!number || line.substr(0, 1) == " ") return std::nullopt;
+    numbers.push_back(number->value);
+    line.remove_prefix(number->used);
+  }
+  return numbers;
+}
+
+bool isCount(double value, double most) {
+  return value >= 0 && value <= most && value == std::floor(value);
+}
+
+}  // namespace
+
+void Journal::bought(int day, int slot, double shares, double price, double cashAfter) {
+  costs_[static_cast<std::size_t>(slot)] += shares * price;
+  if (entries_.size() == kMostEntries) entries_.pop_front();
+  entries_.push_back({day, true, slot, shares, price, cashAfter, 0});
+}
+
+double Journal::sold(int day, int slot, double shares, double price, double heldBefore,
+                     double cashAfter) {
+  const double average = averageCost(slot, heldBefore);
+  const double gain = shares * (price - average);
+  double& cost = costs_[static_cast<std::size_t>(slot)];
+  cost = shares == heldBefore ? 0 : cost - shares * average;
+  if (entries_.size() == kMostEntries) entries_.pop_front();
+  entries_.push_back({day, false, slot, shares, price, cashAfter, gain});
+  return gain;
+}
+
+double Journal::averageCost(int slot, double held) const {
+  if (!(held > 0)) return 0;
+  return costs_[static_cast<std::size_t>(slot)] / held;
+}
+
+void Journal::costAtPrices(const Market& stocks) {
+  for (int slot = 0; slot < Max; ++slot) {
+    const Stock& stock = *stocks[slot];
+    costs_[static_cast<std::size_t>(slot)] =
+        stock.getOwned() > 0 ? stock.getOwned() * stock.getvalue() : 0;
+  }
+}
+
+void Journal::setWorthToday(double worth) {
+  if (worth_.empty()) {
+    worth_.push_back(worth);
+  } else {
+    worth_.back() = worth;
+  }
+}
+
+void Journal::beginDay(double worth) {
+  if (worth_.size() == kMostDays) worth_.pop_front();
+  worth_.push_back(worth);
+}
+
+void Journal::keepLastDays(std::size_t days) {
+  while (worth_.size() > days) worth_.pop_front();
+}
+
+std::string Journal::blockText(const std::optional<Challenge>& challenge) const {
+  std::string text(kJournalHeading);
+  text += '\n';
+  text += challenge ? "rules challenge " + std::to_string(challenge->seed) + " " +
+                          std::to_string(challenge->days)
+                    : std::string("rules free");
+  text += "\nworth";
+  for (const double worth : worth_) text += " " + formatNumber(worth);
+  text += "\ncosts";
+  for (const double cost : costs_) text += " " + formatNumber(cost);
+  text += "\ntrades " + std::to_string(entries_.size()) + "\n";
+  for (const JournalEntry& e : entries_) {
+    text += std::to_string(e.day) + (e.buying ? " buy " : " sell ") + std::to_string(e.slot + 1) +
+            " " + formatNumber(e.shares) + " " + formatNumber(e.price) + " " +
+            formatNumber(e.cashAfter) + " " + formatNumber(e.gain) + "\n";
+  }
+  text += kEnd;
+  text += '\n';
+  return text;
+}
+
+std::optional<Journal::Read> Journal::fromBlock(std::string_view text) {
+  if (nextLine(text) != kJournalHeading) return std::nullopt;
+  Read read;
+  const std::optional<std::string_view> rules = nextLine(text);
+  if (!rules) return std::nullopt;
+  if (*rules != "rules free") {
+    const auto numbers = numbersAfter(*rules, "rules challenge");
+    if (!numbers || numbers->size() != 2 || !isCount((*numbers)[0], 4294967295.0) ||
+        !isCount((*numbers)[1], kLongestChallenge) || (*numbers)[1] < 1)
+      return std::nullopt;
+    read.challenge =
+        Challenge{static_cast<std::uint32_t>((*numbers)[0]), static_cast<int>((*numbers)[1])};
+  }
+  const auto line = nextLine(text);
+  const auto worth = line ? numbersAfter(*line, "worth") : std::nullopt;
+  if (!worth || worth->empty() || worth->size() > kMostDays) return std::nullopt;
+  read.journal.worth_.assign(worth->begin(), worth->end());
+  const auto costLine = nextLine(text);
+  const auto costs = costLine ? numbersAfter(*costLine, "costs") : std::nullopt;
+  if (!costs || costs->size() != Max) return std::nullopt;
+  std::copy(costs->begin(), costs->end(), read.journal.costs_.begin());
+  const auto countLine = nextLine(text);
+  const auto count = countLine ? numbersAfter(*countLine, "trades") : std::nullopt;
+  if (!count || count->size() != 1 || !isCount((*count)[0], kMostEntries)) return std::nullopt;
+  for (int i = 0; i < static_cast<int>((*count)[0]); ++i) {
+    std::optional<std::string_view> entry = nextLine(text);
+    if (!entry) return std::nullopt;
+    // "<day> buy|sell <number> <shares> <price> <cash after> <gain>"
+    const std::size_t first = entry->find(' ');
+    const std::size_t second = entry->find(' ', first == std::string_view::npos ? 0 : first + 1);
+    if (first == std::string_view::npos || second == std::string_view::npos) return std::nullopt;
+    const std::string_view side = entry->substr(first + 1, second - first - 1);
+    if (side != "buy" && side != "sell") return std::nullopt;
+    const std::optional<long long> day = readInteger(entry->substr(0, first));
+    const auto figures = numbersAfter(entry->substr(second), "");
+    if (!day || *day < 1 || *day > 2147483647 || !figures || figures->size() != 5 ||
+        !isCount((*figures)[0], Max) || (*figures)[0] < 1)
+      return std::nullopt;
+    read.journal.entries_.push_back({static_cast<int>(*day), side == "buy",
+                                     static_cast<int>((*figures)[0]) - 1, (*figures)[1],
+                                     (*figures)[2], (*figures)[3], (*figures)[4]});
+  }
+  if (nextLine(text) != kEnd) return std::nullopt;
+  return read;
+}
+
+}  // namespace tradevane
