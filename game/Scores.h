@@ -1,0 +1,77 @@
+#ifndef TRADEVANE_GAME_SCORES_H_
+#define TRADEVANE_GAME_SCORES_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/FileCalls.h"
+
+namespace tradevane {
+
+// The score table: one finished challenge a line in `scores.tsv`, its fields
+// separated by tabs: the seed, the days, the final net worth, the player's
+// name, the date and time it ended, and which try it was on this machine for
+// that challenge (1, the first on a market not seen before, is the one that
+// counts for bragging).
+
+struct Score {
+  std::uint32_t seed = 0;
+  int days = 0;
+  double worth = 0;
+  std::string name;
+  std::string when;  // "2026-12-14 11:55", local time
+  int attempt = 1;
+};
+
+// A table as read: its scores, and its lines that are not scores (each kept
+// as it was, never lost on a rewrite) by their line numbers.
+struct ScoreTable {
+  std::vector<Score> scores;
+  std::vector<std::string> lines;  // every line, the damaged ones too
+  std::vector<int> damagedLines;
+};
+
+ScoreTable parseScores(std::string_view text);
+std::string scoreLine(const Score& score);
+
+// The scores of one challenge, best first; among equal net worths the
+// earlier first.
+std::vector<Score> challengeScores(const ScoreTable& table, std::uint32_t seed, int days);
+// Each challenge of the table once, the one played most recently first.
+std::vector<std::pair<std::uint32_t, int>> challengesNewestFirst(const ScoreTable& table);
+
+// The folder of the score table and of the challenges' saves:
+// $XDG_DATA_HOME/tradevane, or ~/.local/share/tradevane.
+std::filesystem::path dataDirectory();
+// The player's name for the table: $USER, or "player" (tabs and line ends
+// become blanks).
+std::string playerName();
+// The local date and time, "2026-12-14 11:55".
+std::string localTimeNow();
+
+// What recording a score came to.
+struct Recorded {
+  bool saved = false;
+  std::string reason;  // why not, when not saved
+  Score score;         // with its try number
+  int rank = 0;        // in its challenge, 1 the best
+  std::vector<int> damagedLines;
+};
+
+// Adds `score` to the table in `directory` (created when missing) as the next
+// try at its challenge. A lock keeps two games ending at once from losing
+// either, and the table is replaced whole or not at all.
+Recorded recordScore(const std::filesystem::path& directory, Score score,
+                     const FileCalls& calls = realFileCalls());
+
+// Reads the table in `directory`; an empty table when there is none.
+ScoreTable readScores(const std::filesystem::path& directory,
+                      const FileCalls& calls = realFileCalls());
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_GAME_SCORES_H_
