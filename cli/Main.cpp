@@ -4,8 +4,10 @@
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <ostream>
+#include <vector>
 
 #include "cli/Options.h"
 #include "cli/OutputFile.h"
@@ -13,7 +15,11 @@
 #include "fullscreen/Terminal.h"
 #endif
 #include "console/Console.h"
+#include "fullscreen/Canvas.h"
+#include "fullscreen/Format.h"
 #include "game/Game.h"
+#include "game/Rules.h"
+#include "game/Scores.h"
 #include "stocks/Stock.h"
 
 namespace tradevane {
@@ -38,12 +44,30 @@ int writeAndEnd(const std::string& text) {
   return statusAfterOutput(file, 0);
 }
 
+#ifdef TRADEVANE_FULL_SCREEN
+// The challenge the board offers: the one on the command line, or today's.
+fullscreen::ChallengeOffer challengeOffer(const Options& options) {
+  fullscreen::ChallengeOffer offer;
+  offer.challenge.seed = options.challenge && options.seed ? *options.seed : todaysSeed();
+  offer.challenge.days = options.days.value_or(kChallengeDays);
+  offer.scores = dataDirectory();
+  offer.saveFile = (offer.scores / ("challenge-" + std::to_string(offer.challenge.seed) + "-" +
+                                    std::to_string(offer.challenge.days) + ".txt"))
+                       .string();
+  offer.startAtOnce = options.challenge;
+  return offer;
+}
+#endif
+
 int playOnTheWholeTerminal(const Options& options) {
 #ifdef TRADEVANE_FULL_SCREEN
   std::ostream nowhere(nullptr);  // the account's outcome lines are not shown
   Game game(nowhere);
   game.saveFile = options.saveFile;
-  const fullscreen::Ending ending = fullscreen::playFullScreen(game);
+  // A challenge's save goes in the data folder, made when it is first needed.
+  std::error_code ignored;
+  std::filesystem::create_directories(dataDirectory(), ignored);
+  const fullscreen::Ending ending = fullscreen::playFullScreen(game, challengeOffer(options));
   (ending.toError ? std::cerr : std::cout) << ending.message << std::endl;
   return ending.status;
 #else
@@ -52,6 +76,37 @@ int playOnTheWholeTerminal(const Options& options) {
             << std::endl;
   return kMisused;
 #endif
+}
+
+// --scores: the best ten of each challenge, the one played most recently
+// first, or of the one that --seed and --days name.
+int printScores(const Options& options) {
+  const ScoreTable table = readScores(dataDirectory());
+  for (const int line : table.damagedLines) {
+    std::cerr << "tradevane: " << (dataDirectory() / "scores.tsv").string() << ": line " << line
+              << " is not a score; it was passed over" << std::endl;
+  }
+  std::vector<std::pair<std::uint32_t, int>> challenges = challengesNewestFirst(table);
+  if (options.seed) challenges = {{*options.seed, *options.days}};
+  OutputFile file(STDOUT_FILENO);
+  std::ostream out(&file);
+  bool first = true;
+  for (const auto& [seed, days] : challenges) {
+    const std::vector<Score> scores = challengeScores(table, seed, days);
+    if (!first) out << '\n';
+    first = false;
+    out << "Challenge " << seed << ", " << days << " days\n";
+    if (scores.empty()) out << "  no score recorded\n";
+    for (std::size_t i = 0; i < scores.size() && i < 10; ++i) {
+      const Score& s = scores[i];
+      out << fullscreen::fitCells(std::to_string(i + 1) + ".", 4, fullscreen::Align::kRight)
+          << fullscreen::fitCells(fullscreen::money(s.worth), 18, fullscreen::Align::kRight) << "  "
+          << s.name << "  " << s.when << (s.attempt == 1 ? "  first try" : "") << '\n';
+    }
+  }
+  if (challenges.empty()) out << "No challenge has been finished yet.\n";
+  out.flush();
+  return statusAfterOutput(file, 0);
 }
 
 }  // namespace
@@ -66,6 +121,8 @@ int runProgram(int argc, char* argv[]) {
       return writeAndEnd(usageText());
     case CommandLine::Action::kVersion:
       return writeAndEnd(versionText());
+    case CommandLine::Action::kScores:
+      return printScores(line.options);
     case CommandLine::Action::kMisuse:
       std::cerr << "tradevane: " << line.problem << "\nTry 'tradevane --help'." << std::endl;
       return kMisused;
@@ -73,8 +130,10 @@ int runProgram(int argc, char* argv[]) {
       break;
   }
 
-  Stock::fixSeed(line.options.seed);
-  if (line.options.fullScreen) return playOnTheWholeTerminal(line.options);
+  // A challenge's seed is the challenge's, not the generator's.
+  if (!line.options.challenge) Stock::fixSeed(line.options.seed);
+  if (line.options.fullScreen || line.options.challenge)
+    return playOnTheWholeTerminal(line.options);
   OutputFile file(STDOUT_FILENO);
   std::ostream out(&file);
   Game game(out);

@@ -14,7 +14,11 @@ namespace {
 // tell a missing argument (':') from an unknown option ('?'). It prints
 // nothing itself while opterr is 0.
 constexpr const char* kShortOptions = "+:hVf:F";
-constexpr int kSeed = 256;  // a long option with no short form
+// Long options with no short form.
+constexpr int kSeed = 256;
+constexpr int kChallenge = 257;
+constexpr int kDays = 258;
+constexpr int kScores = 259;
 
 constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -22,6 +26,9 @@ constexpr option kLongOptions[] = {
     {"save-file", required_argument, nullptr, 'f'},
     {"seed", required_argument, nullptr, kSeed},
     {"full-screen", no_argument, nullptr, 'F'},
+    {"challenge", no_argument, nullptr, kChallenge},
+    {"days", required_argument, nullptr, kDays},
+    {"scores", no_argument, nullptr, kScores},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -70,6 +77,7 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
       case 'f':
         if (*optarg == '\0') return misuse("the save file name is empty");
         line.options.saveFile = optarg;
+        line.options.saveFileGiven = true;
         break;
       case kSeed: {
         const std::optional<unsigned> seed = parseSeed(optarg);
@@ -82,6 +90,20 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
       case 'F':
         line.options.fullScreen = true;
         break;
+      case kChallenge:
+        line.options.challenge = true;
+        break;
+      case kDays: {
+        const std::optional<unsigned> days = parseSeed(optarg);
+        if (!days || *days < 1 || *days > 3650)
+          return misuse(std::string("invalid number of days '") + optarg +
+                        "': give a whole number from 1 to 3650");
+        line.options.days = static_cast<int>(*days);
+        break;
+      }
+      case kScores:
+        line.options.scores = true;
+        break;
       case ':':
         return misuse("option '" + optionName(optopt, typed) + "' needs an argument");
       default:  // '?'
@@ -92,6 +114,18 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
     }
   }
   if (optind < argc) return misuse(std::string("unexpected argument '") + argv[optind] + "'");
+  const Options& o = line.options;
+  if (o.days && !o.challenge && !o.scores)
+    return misuse("--days goes with --challenge or --scores");
+  if (o.challenge && o.saveFileGiven)
+    return misuse("a challenge keeps its own save: --save-file goes without --challenge");
+  if (o.scores && line.action == CommandLine::Action::kPlay) {
+    if (o.challenge || o.fullScreen || o.saveFileGiven)
+      return misuse("--scores goes only with --seed and --days");
+    if (o.days.has_value() != o.seed.has_value())
+      return misuse("--scores takes --seed and --days together, or neither");
+    line.action = CommandLine::Action::kScores;
+  }
   return line;
 }
 
@@ -104,12 +138,18 @@ std::string usageText() {
          "      --seed=N          use N (0 to 4294967295) instead of the clock to seed the\n"
          "                        market's moves, so the same keys replay the same game\n"
          "  -F, --full-screen     play on the whole terminal: a table, a chart and keys\n"
+         "      --challenge       play today's challenge on the whole terminal: 30 days on\n"
+         "                        a market its seed alone moves, by fair rules, scored\n"
+         "      --days=N          a challenge of N days (1 to 3650); --seed=N chooses\n"
+         "                        another challenge than today's\n"
+         "      --scores          print the best ten of each challenge played (of one,\n"
+         "                        with --seed and --days) and exit\n"
          "  -h, --help            show this help and exit\n"
          "  -V, --version         show the version and exit\n"
          "\n"
          "Exit status: 0 when the game ends, 1 when its output could not be written,\n"
          "2 when the command line is wrong, 128 and the signal's number when a\n"
-         "full-screen game is ended by SIGHUP, SIGINT or SIGTERM.\n";
+         "full-screen game is ended by SIGHUP, SIGINT, SIGQUIT or SIGTERM.\n";
 }
 
 std::string versionText() { return "tradevane " TRADEVANE_VERSION "\n"; }

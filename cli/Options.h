@@ -14,6 +14,13 @@ struct Options {
   std::optional<unsigned> seed;
   // Plays on the whole terminal instead of line by line.
   bool fullScreen = false;
+  // Plays a challenge on the whole terminal: the one of `seed` (today's date
+  // when none) and `days` (30 when none).
+  bool challenge = false;
+  std::optional<int> days;
+  bool saveFileGiven = false;
+  // Prints the score table and exits.
+  bool scores = false;
 };
 
 struct CommandLine {
@@ -21,6 +28,7 @@ struct CommandLine {
     kPlay,
     kHelp,     // -h, --help
     kVersion,  // -V, --version
+    kScores,   // --scores
     kMisuse,   // `problem` names what is wrong
   };
   Action action = Action::kPlay;

@@ -7,10 +7,10 @@
 
 namespace tradevane::fullscreen {
 
-bool AmountPrompt::edit(int key, int backspace) {
+bool AmountPrompt::edit(int key, int backspace, bool wholeOnly) {
   if (key >= '0' && key <= '9') {
     if (text_.size() < kLongest) text_ += static_cast<char>(key);
-  } else if (key == '.') {
+  } else if (key == '.' && !wholeOnly) {
     if (text_.find('.') == std::string::npos && text_.size() < kLongest) text_ += '.';
   } else if (key == backspace) {
     if (!text_.empty()) text_.pop_back();

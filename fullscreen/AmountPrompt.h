@@ -12,8 +12,9 @@ class AmountPrompt {
  public:
   static constexpr std::size_t kLongest = 15;
 
-  // Takes a digit, a point or Backspace; false for any other key.
-  bool edit(int key, int backspace);
+  // Takes a digit, a point (unless `wholeOnly`) or Backspace; false for any
+  // other key.
+  bool edit(int key, int backspace, bool wholeOnly = false);
   void clear() { text_.clear(); }
   // Puts the shortest plain decimal that reads back as `amount` in the
   // prompt; false, leaving it as it was, when that is longer than kLongest.

@@ -11,8 +11,55 @@
 
 namespace tradevane::fullscreen {
 
-Board::Board(Game& game) : game_(game), save_(summariseSaveFile(game.saveFile, game.fileCalls)) {
+Board::Board(Game& game, std::optional<ChallengeOffer> offer)
+    : game_(game),
+      save_(summariseSaveFile(game.saveFile, game.fileCalls)),
+      offer_(std::move(offer)) {
   continueChosen_ = save_.exists;
+  if (offer_) {
+    offerSave_ = summariseSaveFile(offer_->saveFile, game.fileCalls);
+    const std::vector<Score> scores =
+        challengeScores(readScores(offer_->scores), offer_->challenge.seed, offer_->challenge.days);
+    if (!scores.empty()) best_ = scores.front().worth;
+    if (offer_->startAtOnce) beginChallenge();
+  }
+}
+
+// The offered challenge: continued from its save, or new; one played to its
+// end is not played again.
+void Board::beginChallenge() {
+  const Challenge& challenge = offer_->challenge;
+  if (offerSave_.day && challenge.finishedOn(*offerSave_.day)) {
+    status_ = finishedChallengeStatus(challenge, offerSave_.worth);
+    return;
+  }
+  game_.saveFile = offer_->saveFile;
+  game_.challenge = challenge;
+  if (offerSave_.exists) {
+    const LoadOutcome outcome = continueGame(game_);
+    status_ = continuedStatus(outcome, game_);
+    game_.challenge = challenge;  // whatever the file said, it is this challenge
+  } else {
+    startNewGame(game_);
+    status_ = newChallengeStatus(challenge);
+  }
+  dayStartWorth_ = netWorth(game_);
+  phase_ = Phase::kPlaying;
+}
+
+// The last day has ended: the challenge is saved as finished, its score
+// recorded, and its summary shown.
+void Board::finishChallenge() {
+  const SaveOutcome saved = writeSaveFile(game_, true);
+  Score score{game_.challenge->seed, game_.challenge->days, netWorth(game_),
+              playerName(),          localTimeNow(),        1};
+  recorded_ = recordScore(offer_->scores, score, game_.fileCalls);
+  if (recorded_->saved && (!best_ || score.worth > *best_)) best_ = score.worth;
+  status_ = !saved.saved       ? saveStatus(saved, game_.saveFile)
+            : recorded_->saved ? "Challenge finished"
+                               : scoreNotRecordedStatus(recorded_->reason);
+  saved_ = saved.saved;
+  phase_ = Phase::kSummary;
 }
 
 std::vector<int> Board::rows() const {
@@ -69,6 +116,17 @@ void Board::press(int key) {
     case Phase::kHelp:
       phase_ = beforeHelp_;
       break;
+    case Phase::kJournal:
+      pressJournal(key);
+      break;
+    case Phase::kSummary:
+      if (key == key::kEnter) phase_ = Phase::kScores;
+      if (key == 'q' || key == 'x') phase_ = Phase::kFinished;
+      break;
+    case Phase::kScores:
+      if (key == 'q' || key == 'x') phase_ = Phase::kFinished;
+      if (key == key::kEnter || key == key::kEscape) phase_ = Phase::kSummary;
+      break;
     case Phase::kFinished:
       break;
   }
@@ -95,12 +153,32 @@ void Board::pressSmall(int key) {
 void Board::pressChooser(int key) {
   if (key == '1' || key == '2') {
     begin(key == '2');
+  } else if (key == '3' && offer_) {
+    beginChallenge();
   } else if (key == key::kEnter) {
     begin(continueChosen_);
   } else if (key == key::kUp || key == key::kDown || key == 'k' || key == 'j') {
     continueChosen_ = !continueChosen_;
   } else if (key == 'x' || key == 'q') {
     phase_ = Phase::kFinished;
+  }
+}
+
+void Board::pressJournal(int key) {
+  const int entries = static_cast<int>(game_.journal.entries().size());
+  const int page = std::max(1, tableRows_);
+  if (key == key::kDown || key == 'j') {
+    journalTop_ = std::min(journalTop_ + 1, std::max(0, entries - 1));
+  } else if (key == key::kUp || key == 'k') {
+    journalTop_ = std::max(journalTop_ - 1, 0);
+  } else if (key == key::kPageDown) {
+    journalTop_ = std::min(journalTop_ + page, std::max(0, entries - 1));
+  } else if (key == key::kPageUp) {
+    journalTop_ = std::max(journalTop_ - page, 0);
+  } else if (key == key::kHome || key == 'g') {
+    journalTop_ = 0;
+  } else {
+    phase_ = Phase::kPlaying;  // any other key closes it
   }
 }
 
@@ -192,6 +270,14 @@ void Board::pressPlaying(int key) {
       endDay(game_);
       dayStartWorth_ = netWorth(game_);
       status_ = dayStatus(game_.day);
+      if (game_.challenge && game_.challenge->finishedOn(game_.day) && offer_) finishChallenge();
+      break;
+    case 't':
+      journalTop_ = 0;
+      phase_ = Phase::kJournal;
+      break;
+    case 'w':
+      chartingWorth_ = !chartingWorth_;
       break;
     case 'o':
       sort_ = static_cast<SortOrder>((static_cast<int>(sort_) + 1) % 4);
@@ -214,7 +300,7 @@ void Board::pressPlaying(int key) {
 }
 
 void Board::pressAmount(int key) {
-  if (prompt_.edit(key, key::kBackspace)) {
+  if (prompt_.edit(key, key::kBackspace, game_.challenge.has_value())) {
     promptNote_.clear();
     return;
   }
@@ -248,9 +334,12 @@ void Board::fillMost() {
       return;
     }
     most = *affordable;
+    // A challenge trades whole shares, no more than are available.
+    if (game_.challenge) most = std::floor(std::min(most, sharesAvailable(stock)));
   } else if (!(most > 0)) {
     return;
   }
+  if (game_.challenge) most = std::floor(most);
   if (!prompt_.fill(most)) promptNote_ = tooManySharesStatus(most);
 }
 
@@ -264,12 +353,18 @@ void Board::confirmAmount() {
   const std::string name = stock.getName();
   if (buying_) {
     const double cashBefore = game_.player.getCash();
+    const double available = sharesAvailable(stock);
     const TradeOutcome outcome = buyShares(game_, selected_, amount);
-    status_ = purchaseStatus(outcome.accepted, amount, name, outcome.price, cashBefore);
+    status_ = outcome.refusal == TradeOutcome::Refusal::kAvailable ||
+                      outcome.refusal == TradeOutcome::Refusal::kWholeShares
+                  ? challengeRefusalStatus(outcome.refusal, available)
+                  : purchaseStatus(outcome.accepted, amount, name, outcome.price, cashBefore);
   } else {
     const double heldBefore = stock.getOwned();
     const TradeOutcome outcome = sellShares(game_, selected_, amount);
-    status_ = saleStatus(outcome.accepted, amount, name, outcome.price, heldBefore);
+    status_ = outcome.refusal == TradeOutcome::Refusal::kWholeShares
+                  ? challengeRefusalStatus(outcome.refusal, 0)
+                  : saleStatus(outcome.accepted, amount, name, outcome.price, heldBefore);
   }
   prompt_.clear();
   phase_ = Phase::kPlaying;

@@ -1,6 +1,8 @@
 #ifndef TRADEVANE_FULLSCREEN_BOARD_H_
 #define TRADEVANE_FULLSCREEN_BOARD_H_
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "fullscreen/Layout.h"
 #include "game/Game.h"
 #include "game/SaveFile.h"
+#include "game/Scores.h"
 
 namespace tradevane::fullscreen {
 
@@ -28,6 +31,14 @@ inline constexpr int kPageUp = 0x110007;
 inline constexpr int kPageDown = 0x110008;
 }  // namespace key
 
+// A challenge the board offers, and where it keeps its save and its scores.
+struct ChallengeOffer {
+  Challenge challenge;
+  std::string saveFile;
+  std::filesystem::path scores;  // the score table's folder
+  bool startAtOnce = false;      // no chooser first, unless it was finished
+};
+
 // The orders `o` cycles the table through.
 enum class SortOrder { kNumber, kPrice, kMove, kValue };
 
@@ -40,10 +51,13 @@ class Board {
     kAmount,       // an amount at the prompt
     kConfirmQuit,  // y or n: quit without saving?
     kHelp,         // any key closes the help
+    kJournal,      // the trades, newest first
+    kSummary,      // a challenge played to its end
+    kScores,       // the challenge's score table
     kFinished,     // saved with `q`, or left with `x`
   };
 
-  explicit Board(Game& game);
+  explicit Board(Game& game, std::optional<ChallengeOffer> offer = std::nullopt);
 
   void press(int key);
   // The terminal's size, for the keys that move a page and for a terminal
@@ -79,6 +93,18 @@ class Board {
   // The net worth when the day began.
   double dayStartWorth() const { return dayStartWorth_; }
 
+  // The challenge the chooser offers, and what its save holds.
+  const std::optional<ChallengeOffer>& offer() const { return offer_; }
+  const SaveSummary& offerSave() const { return offerSave_; }
+  // The best net worth recorded on the game's challenge.
+  std::optional<double> bestScore() const { return best_; }
+  // What recording the finished challenge came to.
+  const std::optional<Recorded>& recorded() const { return recorded_; }
+  // The chart shows the net worth by day instead of the selected company.
+  bool chartingWorth() const { return chartingWorth_; }
+  // The first journal entry shown, counted from the newest.
+  int journalTop() const { return journalTop_; }
+
  private:
   void pressChooser(int key);
   void pressPlaying(int key);
@@ -88,6 +114,9 @@ class Board {
   void selectRow(int row);
   bool typeNumber(int key);
   void pressSmall(int key);
+  void beginChallenge();
+  void finishChallenge();
+  void pressJournal(int key);
   void answerQuit(int key);
   void fillMost();
   void confirmAmount();
@@ -109,6 +138,12 @@ class Board {
   std::string status_;
   bool saved_ = false;
   double dayStartWorth_ = 0;
+  std::optional<ChallengeOffer> offer_;
+  SaveSummary offerSave_;
+  std::optional<double> best_;
+  std::optional<Recorded> recorded_;
+  bool chartingWorth_ = false;
+  int journalTop_ = 0;
 };
 
 }  // namespace tradevane::fullscreen

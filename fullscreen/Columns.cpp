@@ -9,12 +9,17 @@
 namespace tradevane::fullscreen {
 
 Columns::Columns(int width) {
-  if (width >= 100) industry = 10;
-  if (width >= 120) {
+  if (width >= 100) {
+    industry = 10;
+    cost = 10;
+    gain = 10;
+  }
+  if (width >= 141) {
     issued = 11;
     share = 8;
   }
   int fixed = number + industry + price + move + available + held + value + 7;
+  if (cost > 0) fixed += cost + gain + 2;
   if (issued > 0) fixed += issued + share + 2;
   name = std::max(8, width - fixed);
   if (width >= 120) name = std::min(name, kLongestName);
@@ -25,6 +30,15 @@ namespace {
 // A figure in its column, on the right.
 std::string figure(double value, int width, Figure kind) {
   return fitCells(figureIn(value, static_cast<std::size_t>(width), kind), width, Align::kRight);
+}
+
+// A gain in its column: with its sign, and blank for none.
+std::string signedFigure(double value, int width) {
+  if (value == 0) return std::string(static_cast<std::size_t>(width), ' ');
+  const std::string sign = value > 0 ? "+" : "";
+  return fitCells(
+      sign + figureIn(value, static_cast<std::size_t>(width) - sign.size(), Figure::kMoney), width,
+      Align::kRight);
 }
 
 // A share percentage in its column: as a move, without the plus sign.
@@ -42,12 +56,16 @@ std::string headingRow(const Columns& c) {
          fitCells("Price", c.price, Align::kRight) + " " + fitCells("Move", c.move, Align::kRight) +
          " " + fitCells("Available", c.available, Align::kRight) + " " +
          fitCells("Held", c.held, Align::kRight) + " " + fitCells("Value", c.value, Align::kRight) +
+         (c.cost > 0 ? " " + fitCells("Avg cost", c.cost, Align::kRight) + " " +
+                           fitCells("Gain", c.gain, Align::kRight)
+                     : "") +
          (c.issued > 0 ? " " + fitCells("In issue", c.issued, Align::kRight) + " " +
                              fitCells("Share", c.share, Align::kRight)
                        : "");
 }
 
-std::string stockRow(const Columns& c, int slot, const Stock& stock) {
+std::string stockRow(const Columns& c, int slot, const Stock& stock, double averageCost,
+                     double gain) {
   // A narrow table shows the industry's first letters ("Real" for RealEstate),
   // without an ellipsis.
   return fitCells(std::to_string(slot + 1), c.number, Align::kRight) + " " +
@@ -58,9 +76,18 @@ std::string stockRow(const Columns& c, int slot, const Stock& stock) {
          figure(sharesAvailable(stock), c.available, Figure::kShares) + " " +
          figure(stock.getOwned(), c.held, Figure::kShares) + " " +
          figure(holdingValue(stock), c.value, Figure::kMoney) +
+         (c.cost > 0
+              ? " " + figure(averageCost, c.cost, Figure::kMoney) + " " + signedFigure(gain, c.gain)
+              : "") +
          (c.issued > 0 ? " " + figure(stock.getTotalstock(), c.issued, Figure::kShares) + " " +
                              sharePercent(100 * stock.getShare(), c.share)
                        : "");
+}
+
+int gainColumnStart(const Columns& c) {
+  if (c.gain == 0) return -1;
+  return c.number + c.name + c.industry + c.price + c.move + c.available + c.held + c.value +
+         c.cost + 9;
 }
 
 int moveColumnStart(const Columns& c) {

@@ -67,6 +67,30 @@ std::string tooManySharesStatus(double shares) {
 
 std::string dayStatus(int day) { return "Day " + std::to_string(day) + " begins"; }
 
+std::string newChallengeStatus(const Challenge& challenge) {
+  return "Challenge " + std::to_string(challenge.seed) + ": " + std::to_string(challenge.days) +
+         " days to make the most of 100,000.00";
+}
+
+std::string finishedChallengeStatus(const Challenge& challenge, double worth) {
+  return "Challenge " + std::to_string(challenge.seed) + " was finished with " + money(worth);
+}
+
+std::string scoreNotRecordedStatus(const std::string& reason) {
+  return "Score not recorded: " + reason;
+}
+
+std::string challengeRefusalStatus(TradeOutcome::Refusal refusal, double available) {
+  switch (refusal) {
+    case TradeOutcome::Refusal::kAvailable:
+      return "Only " + shares(available) + " available";
+    case TradeOutcome::Refusal::kWholeShares:
+      return "Whole shares only";
+    default:
+      return "";
+  }
+}
+
 std::string sortedStatus(SortOrder order) {
   switch (order) {
     case SortOrder::kNumber:

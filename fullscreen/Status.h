@@ -6,6 +6,7 @@
 #include "fullscreen/Board.h"
 #include "game/Game.h"
 #include "game/SaveFile.h"
+#include "game/Trades.h"
 
 namespace tradevane::fullscreen {
 
@@ -38,6 +39,12 @@ std::string unusableCashStatus(double cash);
 std::string tooManySharesStatus(double shares);
 
 std::string dayStatus(int day);
+// A challenge begun, or refused because it was played to its end already.
+std::string newChallengeStatus(const Challenge& challenge);
+std::string finishedChallengeStatus(const Challenge& challenge, double worth);
+std::string scoreNotRecordedStatus(const std::string& reason);
+// Why a challenge's purchase or sale was refused.
+std::string challengeRefusalStatus(TradeOutcome::Refusal refusal, double available);
 std::string sortedStatus(SortOrder order);
 // After `q`: saved, or why not (the game then goes on).
 std::string saveStatus(const SaveOutcome& outcome, const std::string& saveFile);

@@ -271,7 +271,7 @@ bool playUntilTheEnd(Board& board, const sigset_t* waitMask) {
 
 }  // namespace
 
-Ending playFullScreen(Game& game) {
+Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
     return {2, "tradevane: --full-screen needs a terminal on standard input and output", true};
   // The environment's locale decides which characters the terminal shows, and
@@ -286,7 +286,7 @@ Ending playFullScreen(Game& game) {
       return {2, "tradevane: --full-screen needs a terminal that can move the cursor (TERM)", true};
   }
   const SignalCatcher signals;
-  Board board(game);
+  Board board(game, std::move(offer));
   bool inputEnded = false;
   try {
     const CursesSession session(stdout, stdin);

@@ -2,8 +2,10 @@
 #define TRADEVANE_FULLSCREEN_TERMINAL_H_
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "fullscreen/Board.h"
 #include "fullscreen/Canvas.h"
 #include "game/Game.h"
 
@@ -24,7 +26,7 @@ struct Ending {
 // SIGHUP (which end without saving, with status 128 plus the signal's
 // number), or by an exception. Needs a terminal on both that TERM names and
 // that can move the cursor; without one the status is 2.
-Ending playFullScreen(Game& game);
+Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer = std::nullopt);
 
 // Whether the terminal that TERM names, on `fd`, can show the board.
 enum class TerminalFit { kFits, kUnknown, kCannotMoveTheCursor };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "fullscreen/Columns.h"
 #include "fullscreen/Format.h"
 #include "game/Figures.h"
+#include "game/Scores.h"
 
 namespace tradevane::fullscreen {
 namespace {
@@ -47,9 +49,134 @@ void drawChooser(const Board& board, Canvas& canvas) {
     second += ": no saved game yet";
   }
   canvas.write(top + 3, left, second, Style::kNormal, 60);
+  int below = top + 5;
+  if (const auto& offer = board.offer()) {
+    const Challenge& challenge = offer->challenge;
+    std::string third = (challenge.seed == todaysSeed()
+                             ? "  3  Today's challenge ("
+                             : "  3  Challenge " + std::to_string(challenge.seed) + " (") +
+                        std::to_string(challenge.days) + " days)";
+    const SaveSummary& played = board.offerSave();
+    if (played.day && challenge.finishedOn(*played.day)) {
+      third += ": finished with " + money(played.worth);
+    } else if (played.day) {
+      third += ": day " + std::to_string(*played.day) + " of " + std::to_string(challenge.days);
+    }
+    canvas.write(top + 4, left, third, Style::kNormal, 60);
+    below = top + 6;
+  }
   canvas.restyle(top + (board.continueChosen() ? 3 : 2), left, 60, Style::kSelected);
-  canvas.write(top + 5, left, "1 or 2 chooses; Enter takes the highlighted one.");
-  canvas.write(top + 6, left, "Up and down move the highlight; x leaves.");
+  canvas.write(below, left,
+               board.offer() ? "1, 2 or 3 chooses; Enter takes the highlighted one."
+                             : "1 or 2 chooses; Enter takes the highlighted one.");
+  canvas.write(below + 1, left, "Up and down move the highlight; x leaves.");
+  if (!board.status().empty()) canvas.write(below + 3, left, board.status(), Style::kWarning, 60);
+}
+
+// A challenge played to its end: the final net worth, the gain, the rank,
+// the best and the worst sale and the net worth by day.
+void drawSummary(const Board& board, Canvas& canvas) {
+  const Game& game = board.game();
+  const Challenge& challenge = *game.challenge;
+  const double worth = netWorth(game);
+  int row = 0;
+  canvas.write(row++, 0,
+               "Challenge " + std::to_string(challenge.seed) + ", " +
+                   std::to_string(challenge.days) + " days: finished",
+               Style::kHeading);
+  ++row;
+  canvas.write(row++, 0, "Final net worth  " + money(worth));
+  canvas.write(row++, 0,
+               "Gain             " + signedMoney(worth - kStartingCash) + " (" +
+                   figureIn((worth - kStartingCash) / kStartingCash * 100, 12, Figure::kPercent) +
+                   ")",
+               changeStyle(worth - kStartingCash));
+  if (const auto& recorded = board.recorded(); recorded && recorded->saved) {
+    canvas.write(row++, 0,
+                 "Rank             " + std::to_string(recorded->rank) + " in this challenge, " +
+                     (recorded->score.attempt == 1
+                          ? std::string("your first try")
+                          : "try " + std::to_string(recorded->score.attempt) + " on this machine"));
+  } else {
+    canvas.write(row++, 0, "Rank             not recorded", Style::kWarning);
+  }
+  const JournalEntry* best = nullptr;
+  const JournalEntry* worst = nullptr;
+  for (const JournalEntry& entry : game.journal.entries()) {
+    if (entry.buying) continue;
+    if (best == nullptr || entry.gain > best->gain) best = &entry;
+    if (worst == nullptr || entry.gain < worst->gain) worst = &entry;
+  }
+  const auto sale = [&game](const JournalEntry* entry) {
+    if (entry == nullptr) return std::string("no sale");
+    return signedMoney(entry->gain) + " on " + shares(entry->shares) + " " +
+           game.stocks[entry->slot]->getName() + ", day " + std::to_string(entry->day);
+  };
+  canvas.write(row++, 0, "Best sale        " + sale(best));
+  canvas.write(row++, 0, "Worst sale       " + sale(worst));
+  ++row;
+  const auto& byDay = game.journal.worthByDay();
+  const int drawn =
+      drawChart(canvas, {row + 1, 0, canvas.width(), canvas.height() - row - 3}, byDay);
+  canvas.write(
+      row, 0,
+      "Net worth, days " + std::to_string(game.day - drawn + 1) + " to " + std::to_string(game.day),
+      Style::kHeading);
+}
+
+// The challenge's best ten, the player's score highlighted.
+void drawScores(const Board& board, Canvas& canvas) {
+  const auto& offer = board.offer();
+  const Challenge& challenge = offer->challenge;
+  canvas.write(0, 0,
+               "Challenge " + std::to_string(challenge.seed) + ", " +
+                   std::to_string(challenge.days) + " days: the best ten",
+               Style::kHeading);
+  const std::vector<Score> scores =
+      challengeScores(readScores(offer->scores), challenge.seed, challenge.days);
+  const auto& recorded = board.recorded();
+  for (std::size_t i = 0; i < scores.size() && i < 10; ++i) {
+    const Score& s = scores[i];
+    const int row = 2 + static_cast<int>(i);
+    canvas.write(row, 0,
+                 fitCells(std::to_string(i + 1) + ".", 4, Align::kRight) + " " +
+                     fitCells(money(s.worth), 16, Align::kRight) + "  " + fitCells(s.name, 16) +
+                     "  " + s.when + (s.attempt == 1 ? "  first try" : ""));
+    if (recorded && recorded->saved && s.attempt == recorded->score.attempt)
+      canvas.restyle(row, 0, canvas.width(), Style::kSelected);
+  }
+  if (scores.empty()) canvas.write(2, 0, "No score recorded.");
+}
+
+// The trades, newest first, from the board's scroll position.
+void drawJournal(const Board& board, Canvas& canvas, int top, int rows) {
+  const Game& game = board.game();
+  canvas.write(top, 0,
+               fitCells("Day", 6, Align::kRight) + "  " + fitCells("Trade", 6) +
+                   fitCells("Shares", 10, Align::kRight) + "  " + fitCells("Company", 24) +
+                   fitCells("Price", 12, Align::kRight) +
+                   fitCells("Cash after", 14, Align::kRight) + fitCells("Gain", 12, Align::kRight),
+               Style::kHeading);
+  canvas.restyle(top, 0, canvas.width(), Style::kHeading);
+  const auto& entries = game.journal.entries();
+  if (entries.empty()) canvas.write(top + 1, 0, "No trade yet.");
+  for (int i = 0; i < rows; ++i) {
+    const int index = static_cast<int>(entries.size()) - 1 - board.journalTop() - i;
+    if (index < 0) break;
+    const JournalEntry& e = entries[static_cast<std::size_t>(index)];
+    const int row = top + 1 + i;
+    canvas.write(
+        row, 0,
+        fitCells(std::to_string(e.day), 6, Align::kRight) + "  " +
+            fitCells(e.buying ? "buy" : "sell", 6) +
+            fitCells(figureIn(e.shares, 10, Figure::kShares), 10, Align::kRight) + "  " +
+            fitCells(game.stocks[e.slot]->getName(), 24) +
+            fitCells(figureIn(e.price, 11, Figure::kMoney), 12, Align::kRight) +
+            fitCells(figureIn(e.cashAfter, 13, Figure::kMoney), 14, Align::kRight) +
+            (e.buying ? std::string()
+                      : fitCells(figureIn(e.gain, 11, Figure::kMoney), 12, Align::kRight)));
+    if (!e.buying) canvas.restyle(row, 76, 12, changeStyle(e.gain));
+  }
 }
 
 // A field of a panel line: a label and a figure, written in full while the
@@ -62,6 +189,7 @@ struct Field {
   bool withSign = false;   // a change: a plus sign before a rise
   std::string after = {};  // written after the figure (a percentage)
   std::string fixed = {};  // the figure's text, when it is not a sum of money
+  bool optional = false;   // left out when the line cannot hold it
   std::string text = {};   // the figure as shown
 };
 
@@ -87,7 +215,14 @@ void drawPanelLine(Canvas& canvas, int row, std::vector<Field> fields) {
         longest = &f;
     if (longest == nullptr) break;
     const std::string shorter = moneyField(*longest, longest->text.size() - 1);
-    if (shorter.size() >= longest->text.size()) break;  // as short as it goes
+    if (shorter.size() >= longest->text.size()) {
+      // As short as it goes: an optional field gives way, the last first.
+      const auto dropped =
+          std::find_if(fields.rbegin(), fields.rend(), [](const Field& f) { return f.optional; });
+      if (dropped == fields.rend()) break;
+      fields.erase(std::next(dropped).base());
+      continue;
+    }
     longest->text = shorter;
   }
   int column = 0;
@@ -114,13 +249,25 @@ void drawPanel(const Board& board, Canvas& canvas) {
   // (and go to the terminal again whole) when the day reaches 10 or 100.
   Field day{"Day"};
   day.fixed = fitCells(std::to_string(game.day), 5);
+  if (game.challenge) {
+    day.label = "Challenge";
+    day.fixed = std::to_string(game.challenge->seed) + ", day " +
+                std::to_string(std::min(game.day, game.challenge->days)) + " of " +
+                std::to_string(game.challenge->days);
+  }
   drawPanelLine(canvas, 0,
                 {day, Field{"Cash", game.player.getCash()}, Field{"Holdings", holdingsValue(game)},
                  Field{"Net worth", worth}});
-  drawPanelLine(
-      canvas, 1,
-      {changeField("Since the start", worthChange(worth, kStartingCash), kStartingCash),
-       changeField("Today", worthChange(worth, board.dayStartWorth()), board.dayStartWorth())});
+  std::vector<Field> second;
+  if (game.challenge && board.bestScore()) second.push_back(Field{"Best", *board.bestScore()});
+  second.push_back(
+      changeField("Since the start", worthChange(worth, kStartingCash), kStartingCash));
+  second.push_back(
+      changeField("Today", worthChange(worth, board.dayStartWorth()), board.dayStartWorth()));
+  Field gain{"Gain", holdingsGain(game), changeStyle(holdingsGain(game)), true};
+  gain.optional = true;
+  second.push_back(gain);
+  drawPanelLine(canvas, 1, second);
 }
 
 // The companies out of view above and below the table.
@@ -143,9 +290,15 @@ Hidden drawTable(const Board& board, Canvas& canvas, int top, int visible) {
     const int slot = order[first + i];
     const Stock& stock = *board.game().stocks[slot];
     const int row = top + 1 + i;
-    canvas.write(row, 0, stockRow(columns, slot, stock));
+    const Game& game = board.game();
+    const double gain = holdingGain(game, slot);
+    canvas.write(
+        row, 0,
+        stockRow(columns, slot, stock, game.journal.averageCost(slot, stock.getOwned()), gain));
     canvas.restyle(row, moveColumnStart(columns), columns.move,
                    changeStyle(stock.getDay_changePer()));
+    if (gainColumnStart(columns) >= 0)
+      canvas.restyle(row, gainColumnStart(columns), columns.gain, changeStyle(gain));
     if (slot == board.selected()) canvas.restyle(row, 0, canvas.width(), Style::kSelected);
   }
   return {first, Max - first - visible};
@@ -167,12 +320,13 @@ void markHidden(Canvas& canvas, const Layout& layout, const Hidden& hidden) {
 // its title: "Bank of Mars, days 1 to 32".
 void drawPrices(const Board& board, Canvas& canvas, int top, int height) {
   const Game& game = board.game();
-  const auto& prices = game.history.prices(board.selected());
+  const bool worth = board.chartingWorth();
+  const auto& prices = worth ? game.journal.worthByDay() : game.history.prices(board.selected());
   const int drawn = drawChart(canvas, {top + 1, 0, canvas.width(), height}, prices);
   const int firstDay = game.day - drawn + 1;
   canvas.write(
       top, 0,
-      game.stocks[board.selected()]->getName() +
+      (worth ? std::string("Net worth") : game.stocks[board.selected()]->getName()) +
           (drawn == 1 ? ", day " + std::to_string(game.day)
                       : ", days " + std::to_string(firstDay) + " to " + std::to_string(game.day)),
       Style::kHeading);
@@ -227,14 +381,25 @@ void drawStatus(const Board& board, Canvas& canvas) {
 // The keys that work now, as many as the width holds, the most used first.
 void drawKeys(const Board& board, Canvas& canvas) {
   static constexpr const char* kPlaying[] = {
-      "↑↓/kj select",  "b buy",  "s sell",         "n end day",      "o sort",          "? help",
-      "q save & quit", "x quit", "g/G first/last", "PgUp/PgDn page", "1-23 Enter go to"};
+      "↑↓/kj select",     "b buy",         "s sell",       "n end day",      "o sort",
+      "? help",           "q save & quit", "x quit",       "g/G first/last", "PgUp/PgDn page",
+      "1-23 Enter go to", "t journal",     "w worth chart"};
   static constexpr const char* kAmount[] = {"0-9 . amount", "Backspace delete", "a most",
                                             "Enter trade", "Esc cancel"};
   static constexpr const char* kGoingTo[] = {"0-9 number", "Backspace delete", "Enter go to",
                                              "Esc cancel"};
+  static constexpr const char* kJournal[] = {"↑↓/kj scroll", "PgUp/PgDn page", "g newest",
+                                             "any other key closes"};
+  static constexpr const char* kSummary[] = {"Enter the score table", "q quit"};
+  static constexpr const char* kScores[] = {"Enter back", "q quit"};
   std::vector<const char*> keys;
-  if (board.phase() == Phase::kAmount) {
+  if (board.phase() == Phase::kJournal) {
+    keys.assign(std::begin(kJournal), std::end(kJournal));
+  } else if (board.phase() == Phase::kSummary) {
+    keys.assign(std::begin(kSummary), std::end(kSummary));
+  } else if (board.phase() == Phase::kScores) {
+    keys.assign(std::begin(kScores), std::end(kScores));
+  } else if (board.phase() == Phase::kAmount) {
     keys.assign(std::begin(kAmount), std::end(kAmount));
   } else if (!board.goingTo().empty()) {
     keys.assign(std::begin(kGoingTo), std::end(kGoingTo));
@@ -293,8 +458,24 @@ void drawBoard(const Board& board, Canvas& canvas) {
     drawChooser(board, canvas);
     return;
   }
+  if (board.phase() == Phase::kSummary || board.phase() == Phase::kScores) {
+    if (board.phase() == Phase::kSummary) {
+      drawSummary(board, canvas);
+    } else {
+      drawScores(board, canvas);
+    }
+    drawStatus(board, canvas);
+    drawKeys(board, canvas);
+    return;
+  }
   drawPanel(board, canvas);
   const Layout layout = layoutFor(height);
+  if (board.phase() == Phase::kJournal) {
+    drawJournal(board, canvas, layout.tableTop, height - layout.tableTop - 3);
+    drawStatus(board, canvas);
+    drawKeys(board, canvas);
+    return;
+  }
   const Hidden hidden = drawTable(board, canvas, layout.tableTop, layout.tableRows);
   drawPrices(board, canvas, layout.chartTop, layout.chartHeight);
   markHidden(canvas, layout, hidden);

@@ -19,6 +19,18 @@ double holdingsValue(const Game& game) {
 
 double netWorth(const Game& game) { return game.player.getCash() + holdingsValue(game); }
 
+double holdingGain(const Game& game, int slot) {
+  const Stock& stock = *game.stocks[slot];
+  if (!(stock.getOwned() > 0)) return 0;
+  return holdingValue(stock) - game.journal.cost(slot);
+}
+
+double holdingsGain(const Game& game) {
+  double gain = 0;
+  for (int slot = 0; slot < Max; ++slot) gain += holdingGain(game, slot);
+  return gain;
+}
+
 double worthChange(double now, double before) {
   if (now == before) return 0;
   return now - before;

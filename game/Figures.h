@@ -21,6 +21,12 @@ double holdingsValue(const Game& game);
 // The player's net worth: the cash and the holdings at current prices.
 double netWorth(const Game& game);
 
+// What the player's holding in `slot` would gain if sold at its price: its
+// value less what it cost (0 when nothing is held).
+double holdingGain(const Game& game, int slot);
+// The same for all the holdings.
+double holdingsGain(const Game& game);
+
 // How far a net worth moved from `before` to `now`: 0 when it stayed the
 // same, infinities included (inf - inf would be nan).
 double worthChange(double now, double before);

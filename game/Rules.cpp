@@ -1,5 +1,7 @@
 #include "game/Rules.h"
 
+#include <ctime>
+
 namespace tradevane {
 
 unsigned daySeed(std::uint32_t seed, int day) {
@@ -10,6 +12,14 @@ unsigned daySeed(std::uint32_t seed, int day) {
   mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBULL;
   mixed ^= mixed >> 31;
   return static_cast<unsigned>(mixed);
+}
+
+std::uint32_t todaysSeed() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return static_cast<std::uint32_t>((local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 +
+                                    local.tm_mday);
 }
 
 }  // namespace tradevane

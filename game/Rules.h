@@ -30,6 +30,9 @@ inline constexpr int kLongestChallenge = 3650;
 // The seed of the rolls that end `day` of the challenge of `seed`.
 unsigned daySeed(std::uint32_t seed, int day);
 
+// Today's challenge's seed: the local date as a number, 20261214.
+std::uint32_t todaysSeed();
+
 }  // namespace tradevane
 
 #endif  // TRADEVANE_GAME_RULES_H_

@@ -231,7 +231,12 @@ SaveSummary summariseSaveFile(const std::string& path, const FileCalls& calls) {
   summary.exists = file.status != FileText::Status::kMissing;
   if (file.status != FileText::Status::kRead) return summary;
   const ParsedSave parsed = parseText(file.text);
-  if (parsed.game) summary.day = parsed.game->day;
+  if (parsed.game) {
+    summary.day = parsed.game->day;
+    summary.worth = parsed.game->cash;
+    for (const SavedStock& stock : parsed.game->stocks)
+      if (stock.owned != 0) summary.worth += stock.owned * stock.value;
+  }
   return summary;
 }
 

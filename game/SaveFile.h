@@ -85,6 +85,7 @@ LoadOutcome readSaveFile(Game& game);
 struct SaveSummary {
   bool exists = false;
   std::optional<int> day;  // when the file holds a whole save
+  double worth = 0;        // and the net worth it holds
 };
 SaveSummary summariseSaveFile(const std::string& path, const FileCalls& calls = realFileCalls());
 

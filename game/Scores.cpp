@@ -96,7 +96,7 @@ ScoreTable parseScores(std::string_view text) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    table.lines.emplace_back(line);
+    table.text.emplace_back(line);
     if (std::optional<Score> score = scoreOf(line)) {
       table.scores.push_back(std::move(*score));
     } else {
@@ -201,7 +201,7 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
   for (const Score& earlier : table.scores)
     if (earlier.seed == score.seed && earlier.days == score.days) ++score.attempt;
   std::string text;
-  for (const std::string& line : table.lines) text += line + "\n";
+  for (const std::string& line : table.text) text += line + "\n";
   text += scoreLine(score) + "\n";
   if (std::optional<std::string> failure = replaceFile(path, text, calls)) {
     recorded.reason = *failure;

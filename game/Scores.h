@@ -31,7 +31,7 @@ struct Score {
 // as it was, never lost on a rewrite) by their line numbers.
 struct ScoreTable {
   std::vector<Score> scores;
-  std::vector<std::string> lines;  // every line, the damaged ones too
+  std::vector<std::string> text;  // every line, the damaged ones too
   std::vector<int> damagedLines;
 };
 

@@ -603,9 +603,12 @@ TEST_F(BoardTest, EveryFigureFitsItsColumnAtAnyMagnitude) {
             << what << ": " << line;
       }
       for (int row = 0; row < 2; ++row) {
-        EXPECT_LE(cellsOf(canvas.line(row)), width) << what;
-        EXPECT_EQ(canvas.at(row, width - 1).glyph, U' ') << what << ": the panel is not cut\n"
-                                                         << canvas.line(row);
+        // Not cut: every field whole, so the line ends as a figure ends.
+        const std::string line = canvas.line(row);
+        EXPECT_LE(cellsOf(line), width) << what;
+        EXPECT_NE(std::string("0123456789%)KMBTf").find(line.back()), std::string::npos)
+            << what << ": the panel is cut\n"
+            << line;
       }
       EXPECT_NE(canvas.line(0).find("Net worth "), std::string::npos) << what;
     }
