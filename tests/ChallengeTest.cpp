@@ -85,15 +85,30 @@ TEST_F(ChallengeTest, ATradeOfEveryShareWeighsOnlyInFreePlay) {
 }
 
 TEST_F(ChallengeTest, TheDayAdvanceMovesAllTwentyThreeInAChallenge) {
-  for (const bool challenge : {false, true}) {
+  {
+    SCOPED_TRACE("free play: the opening update and the day, from the second stock");
     std::ostringstream sink;
     Game played = anotherGame(sink);
-    if (challenge) played.challenge = Challenge{42, 5};
+    std::srand(kSeed);
     startNewGame(played);
-    EXPECT_EQ(played.stocks[1]->getvalue() != 1000, !challenge)
-        << "a new challenge starts at the opening prices";
     endDay(played);
-    EXPECT_EQ(played.stocks[0]->getvalue() != 999, challenge) << "the first stock";
+    ExpectedMarket expected(kSeed);
+    expected.fromSecondStock();
+    expected.fromSecondStock();
+    expectMarket(played, expected);
+    EXPECT_EQ(played.stocks[0]->getvalue(), 999);
+  }
+  {
+    SCOPED_TRACE("a challenge: the opening prices, then all 23 by the day's rolls");
+    std::ostringstream sink;
+    Game played = anotherGame(sink);
+    played.challenge = Challenge{42, 5};
+    startNewGame(played);
+    expectMarket(played, ExpectedMarket(kSeed));  // unmoved
+    endDay(played);
+    ExpectedMarket expected(daySeed(42, 1));
+    expected.fromFirstStock();
+    expectMarket(played, expected);
     EXPECT_EQ(played.day, 2);
   }
 }

@@ -35,6 +35,13 @@ struct ExpectedMarket {
       reprice(slot);
     }
   }
+  // A challenge's day end: all 23, each rolled and repriced before the next.
+  void fromFirstStock() {
+    for (int slot = 0; slot < 23; ++slot) {
+      move[slot] = roll(slot);
+      reprice(slot);
+    }
+  }
   // After a purchase: all 23 rolled, then all 23 repriced.
   void wholeMarket() {
     for (int slot = 0; slot < 23; ++slot) move[slot] = roll(slot);
