@@ -26,16 +26,16 @@ Board::Board(Game& game, std::optional<ChallengeOffer> offer)
 }
 
 // The offered challenge: continued from its save, or new; one played to its
-// end is not played again.
+// end is not continued but played again from its first day, as the next try.
 void Board::beginChallenge() {
   const Challenge& challenge = offer_->challenge;
-  if (offerSave_.day && challenge.finishedOn(*offerSave_.day)) {
-    status_ = finishedChallengeStatus(challenge, offerSave_.worth);
-    return;
-  }
+  const bool finished = offerSave_.day && challenge.finishedOn(*offerSave_.day);
   game_.saveFile = offer_->saveFile;
   game_.challenge = challenge;
-  if (offerSave_.exists) {
+  if (finished) {
+    startNewGame(game_);
+    status_ = finishedChallengeStatus(challenge, offerSave_.worth);
+  } else if (offerSave_.exists) {
     const LoadOutcome outcome = continueGame(game_);
     status_ = continuedStatus(outcome, game_);
     game_.challenge = challenge;  // whatever the file said, it is this challenge

@@ -73,7 +73,8 @@ std::string newChallengeStatus(const Challenge& challenge) {
 }
 
 std::string finishedChallengeStatus(const Challenge& challenge, double worth) {
-  return "Challenge " + std::to_string(challenge.seed) + " was finished with " + money(worth);
+  return "Challenge " + std::to_string(challenge.seed) + " again: your last try finished with " +
+         money(worth);
 }
 
 std::string scoreNotRecordedStatus(const std::string& reason) {

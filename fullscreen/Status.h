@@ -39,7 +39,7 @@ std::string unusableCashStatus(double cash);
 std::string tooManySharesStatus(double shares);
 
 std::string dayStatus(int day);
-// A challenge begun, or refused because it was played to its end already.
+// A challenge begun, or begun again after a try that finished.
 std::string newChallengeStatus(const Challenge& challenge);
 std::string finishedChallengeStatus(const Challenge& challenge, double worth);
 std::string scoreNotRecordedStatus(const std::string& reason);

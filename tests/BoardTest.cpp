@@ -18,6 +18,7 @@
 #include "fullscreen/Layout.h"
 #include "game/Figures.h"
 #include "game/NumberText.h"
+#include "game/Rules.h"
 #include "game/SaveFile.h"
 #include "tests/CommaLocale.h"
 #include "tests/Session.h"
@@ -640,6 +641,117 @@ TEST_F(BoardTest, TheChartHasABarADay) {
   type(again, "2");
   EXPECT_EQ(continued.history.days(), 4u);
   EXPECT_EQ(rowWith(screen(again), "Witchcraft Company inc., days 1 to 4"), 16);
+}
+
+// A challenge offered to the board, kept in the test's folder.
+fullscreen::ChallengeOffer offerIn(const std::filesystem::path& dir, std::uint32_t seed, int days) {
+  fullscreen::ChallengeOffer offer;
+  offer.challenge = Challenge{seed, days};
+  offer.scores = dir / "data";
+  offer.saveFile = (dir / "data" / "challenge.txt").string();
+  std::filesystem::create_directories(offer.scores);
+  return offer;
+}
+
+TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
+  const fullscreen::ChallengeOffer offer = offerIn(dir.path(), todaysSeed(), 2);
+  Board board(game, offer);
+  Canvas chooser = screen(board);
+  EXPECT_GE(rowWith(chooser, "3  Today's challenge (2 days)"), 0) << chooser.text();
+  type(board, "3");
+  ASSERT_TRUE(game.challenge);
+  EXPECT_EQ(game.stocks[1]->getvalue(), 1000) << "a challenge starts at the opening prices";
+  EXPECT_EQ(
+      screen(board).line(0).rfind("Challenge " + std::to_string(todaysSeed()) + ", day 1 of 2", 0),
+      0u)
+      << screen(board).line(0);
+  // Its rules at the prompt: whole shares, no more than are available.
+  type(board, std::string(17, 'j') + "b1.5");  // Bank of America, 1,300 shares
+  EXPECT_EQ(board.typed(), "15");
+  board.press(key::kBackspace);
+  type(board, "1301\n");
+  EXPECT_EQ(board.status(), "Only 1,300 available");
+  EXPECT_EQ(game.stocks[17]->getOwned(), 0);
+  type(board, "b2\n");
+  EXPECT_EQ(game.stocks[17]->getOwned(), 2);
+  type(board, "s1\n");
+  // The journal, newest first, and the worth chart.
+  type(board, "t");
+  Canvas journal = screen(board);
+  const int sale = rowWith(journal, "sell");
+  ASSERT_GE(sale, 0) << journal.text();
+  EXPECT_GT(rowWith(journal, " buy "), sale) << "newest first";
+  type(board, "x");  // any other key closes it
+  EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
+  type(board, "w");
+  EXPECT_GE(rowWith(screen(board), "Net worth, day 1"), 0);
+
+  // Two days end it: saved, scored and summed up.
+  type(board, "nn");
+  ASSERT_EQ(board.phase(), Board::Phase::kSummary);
+  const Canvas summary = screen(board);
+  EXPECT_GE(rowWith(summary, "Final net worth  " + fullscreen::money(netWorth(game))), 0)
+      << summary.text();
+  EXPECT_GE(rowWith(summary, "Rank             1 in this challenge, your first try"), 0);
+  EXPECT_GE(rowWith(summary, "Best sale        "), 0);
+  EXPECT_GE(rowWith(summary, "Net worth, days 1 to 3"), 0);
+  type(board, "\n");
+  EXPECT_EQ(board.phase(), Board::Phase::kScores);
+  const Canvas scores = screen(board);
+  const int mine = rowWith(scores, fullscreen::money(netWorth(game)));
+  ASSERT_EQ(mine, 2) << scores.text();
+  EXPECT_EQ(scores.line(mine).rfind("  1.", 0), 0u);
+  EXPECT_NE(scores.line(mine).find("first try"), std::string::npos);
+  EXPECT_EQ(scores.at(mine, 0).style, Style::kSelected) << "the player's score stands out";
+  type(board, "q");
+  EXPECT_TRUE(board.finished());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Tradevane-Save.txt"))
+      << "never over the free game's save";
+  ASSERT_TRUE(std::filesystem::exists(offer.saveFile));
+
+  // Played again: the chooser says how the last try ended; a second try.
+  std::ostringstream sink;
+  Game again = anotherGame(sink);
+  Board second(again, offer);
+  EXPECT_GE(rowWith(screen(second), "3  Today's challenge (2 days): finished with "), 0)
+      << screen(second).text();
+  type(second, "3");
+  EXPECT_EQ(again.day, 1);
+  EXPECT_NE(second.status().find("again: your last try finished with"), std::string::npos);
+  EXPECT_TRUE(second.bestScore());
+  type(second, "nn");
+  ASSERT_TRUE(second.recorded() && second.recorded()->saved);
+  EXPECT_EQ(second.recorded()->score.attempt, 2);
+  EXPECT_GE(rowWith(screen(second), "try 2 on this machine"), 0);
+}
+
+TEST_F(BoardTest, AChallengeInProgressIsContinuedFromItsOwnSave) {
+  const fullscreen::ChallengeOffer offer = offerIn(dir.path(), 42, 5);
+  {
+    Board board(game, offer);
+    type(board, "3nnq");
+    ASSERT_TRUE(board.saved());
+  }
+  std::ostringstream sink;
+  Game again = anotherGame(sink);
+  fullscreen::ChallengeOffer atOnce = offer;
+  atOnce.startAtOnce = true;  // as --challenge opens it
+  Board board(again, atOnce);
+  EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
+  EXPECT_EQ(again.day, 3);
+  EXPECT_EQ(again.stocks[0]->getvalue(), game.stocks[0]->getvalue()) << "continuing moves nothing";
+}
+
+TEST_F(BoardTest, AverageCostAndGainFromAHundredColumns) {
+  Board board(game);
+  type(board, "1jjb10\n");
+  Canvas narrow = screen(board, 99, 30);
+  EXPECT_EQ(narrow.line(2).find("Avg cost"), std::string::npos);
+  Canvas wide = screen(board, 100, 30);
+  EXPECT_NE(wide.line(2).find("Avg cost"), std::string::npos) << wide.line(2);
+  const std::string row = wide.line(5);  // Mr.Green Tea inc.
+  EXPECT_NE(row.find(fullscreen::money(game.journal.averageCost(2, 10))), std::string::npos) << row;
+  EXPECT_NE(wide.line(1).find("Gain "), std::string::npos) << wide.line(1);
 }
 
 TEST(ChartTest, ScalesPricesBetweenTheLowestAndTheHighest) {
