@@ -64,9 +64,6 @@ int playOnTheWholeTerminal(const Options& options) {
   std::ostream nowhere(nullptr);  // the account's outcome lines are not shown
   Game game(nowhere);
   game.saveFile = options.saveFile;
-  // A challenge's save goes in the data folder, made when it is first needed.
-  std::error_code ignored;
-  std::filesystem::create_directories(dataDirectory(), ignored);
   const fullscreen::Ending ending = fullscreen::playFullScreen(game, challengeOffer(options));
   (ending.toError ? std::cerr : std::cout) << ending.message << std::endl;
   return ending.status;

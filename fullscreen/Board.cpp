@@ -30,6 +30,11 @@ Board::Board(Game& game, std::optional<ChallengeOffer> offer)
 void Board::beginChallenge() {
   const Challenge& challenge = offer_->challenge;
   const bool finished = offerSave_.day && challenge.finishedOn(*offerSave_.day);
+  // Its save goes in the data folder, made when it is first needed; one that
+  // cannot be made shows when the save fails.
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(offer_->saveFile).parent_path(),
+                                      ignored);
   game_.saveFile = offer_->saveFile;
   game_.challenge = challenge;
   if (finished) {

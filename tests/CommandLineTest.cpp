@@ -59,6 +59,24 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
       {{"--save-file="}, 2, "", "tradevane: the save file name is empty"},
       {{"stray"}, 2, "", "tradevane: unexpected argument 'stray'"},
       {{"--seed=1", "--", "-V"}, 2, "", "tradevane: unexpected argument '-V'"},
+      {{"--days=5"}, 2, "", "tradevane: --days goes with --challenge or --scores"},
+      {{"--challenge", "--days=0"},
+       2,
+       "",
+       "tradevane: invalid number of days '0': give a whole number from 1 to 3650"},
+      {{"--challenge", "--days=3651"},
+       2,
+       "",
+       "tradevane: invalid number of days '3651': give a whole number from 1 to 3650"},
+      {{"--challenge", "-f", "x.txt"},
+       2,
+       "",
+       "tradevane: a challenge keeps its own save: --save-file goes without --challenge"},
+      {{"--scores", "--seed=4"},
+       2,
+       "",
+       "tradevane: --scores takes --seed and --days together, or neither"},
+      {{"--scores", "-F"}, 2, "", "tradevane: --scores goes only with --seed and --days"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -140,6 +158,34 @@ TEST(CommandLineTest, TheSameSeedReplaysTheSameGameAtAnyClock) {
   tradevane::play(game, in, out);
   Stock::fixSeed(std::nullopt);
   EXPECT_EQ(out.str(), first.out);
+}
+
+TEST(CommandLineTest, ScoresArePrintedBestFirstNewestChallengeFirst) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data" / "tradevane";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "scores.tsv") << "7\t3\t101000\tann\t2026-12-13 10:00\t1\n"
+                                     << "20261214\t30\t99000\tbob\t2026-12-14 09:00\t1\n"
+                                     << "a damaged line\n"
+                                     << "7\t3\t105000\tcy\t2026-12-13 11:00\t2\n";
+  Launch scores(dir.path(), {"--scores"});
+  scores.with("XDG_DATA_HOME", (dir.path() / "data").string());
+  const Outcome all = run(scores, "");
+  EXPECT_EQ(all.status, 0);
+  EXPECT_EQ(all.out,
+            "Challenge 20261214, 30 days\n"
+            "  1.         99,000.00  bob  2026-12-14 09:00  first try\n"
+            "\n"
+            "Challenge 7, 3 days\n"
+            "  1.        105,000.00  cy  2026-12-13 11:00\n"
+            "  2.        101,000.00  ann  2026-12-13 10:00  first try\n");
+  EXPECT_EQ(all.err, "tradevane: " + (data / "scores.tsv").string() +
+                         ": line 3 is not a score; it was passed over\n");
+  Launch one(dir.path(), {"--scores", "--seed=7", "--days=3"});
+  one.with("XDG_DATA_HOME", (dir.path() / "data").string());
+  const Outcome seven = run(one, "");
+  EXPECT_EQ(seven.out.rfind("Challenge 7, 3 days\n  1.", 0), 0u) << seven.out;
+  EXPECT_EQ(seven.out.find("20261214"), std::string::npos);
 }
 
 TEST(CommandLineTest, AnOutputThatCannotBeWrittenEndsTheGameAtOnceWithStatusOne) {

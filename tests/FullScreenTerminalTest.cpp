@@ -108,6 +108,35 @@ TEST(FullScreenTerminalTest, KeysWaitForRoomOnATerminalTooNarrowOrTooLow) {
   }
 }
 
+TEST(FullScreenTerminalTest, AChallengePlayedToItsScoreTableAndListed) {
+  TempDir dir;
+  {
+    Terminal terminal(Launch(dir.path(), {"--challenge", "--seed=42", "--days=3"}));
+    EXPECT_SHOWN(terminal, "Challenge 42, day 1 of 3");
+    terminal.type("b5\r");
+    EXPECT_SHOWN(terminal, "Bought 5 Witchcraft Company inc. for 4,995.00");
+    terminal.type("n");
+    EXPECT_SHOWN(terminal, "Day 2 begins");
+    terminal.type("s5\r");
+    EXPECT_SHOWN(terminal, "Sold 5 Witchcraft Company inc.");
+    terminal.type("nn");
+    EXPECT_SHOWN(terminal, "Challenge 42, 3 days: finished");
+    EXPECT_SHOWN(terminal, "Rank             1 in this challenge, your first try");
+    terminal.type("\r");
+    EXPECT_SHOWN(terminal, "Challenge 42, 3 days: the best ten");
+    EXPECT_SHOWN(terminal, "first try");
+    terminal.type("q");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    EXPECT_TRUE(terminal.givenBack());
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "tradevane" / "challenge-42-3.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Tradevane-Save.txt"));
+  const Outcome scores = run(Launch(dir.path(), {"--scores"}), "");
+  EXPECT_EQ(scores.status, 0);
+  EXPECT_EQ(scores.out.rfind("Challenge 42, 3 days\n  1.", 0), 0u) << scores.out;
+  EXPECT_NE(scores.out.find("first try"), std::string::npos);
+}
+
 TEST(FullScreenTerminalTest, SignalsEndTheGameUnsavedAndGiveTheTerminalBack) {
   const struct {
     int number;

@@ -26,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 // the program; never returns.
 [[noreturn]] void execute(const Launch& launch) {
   if (!launch.dir.empty() && ::chdir(launch.dir.c_str()) != 0) ::_exit(126);
+  // Scores and challenges go in the working directory's "data", never in the
+  // home of whoever runs the tests, unless the launch says where.
+  if (!launch.dir.empty()) ::setenv("XDG_DATA_HOME", (launch.dir / "data").c_str(), 1);
   for (const auto& [name, value] : launch.environment) ::setenv(name.c_str(), value.c_str(), 1);
   // A signal the caller ignores would stay ignored in the program.
   std::signal(SIGPIPE, SIG_DFL);

@@ -53,7 +53,9 @@ struct Launch {
 
   std::vector<std::string> args;  // after the program's name
   std::string program = kGame;
-  std::filesystem::path dir;  // the working directory; the caller's when empty
+  // The working directory, the caller's when empty; its folder "data" stands
+  // for the data folder (XDG_DATA_HOME) unless `environment` says otherwise.
+  std::filesystem::path dir;
   std::vector<std::pair<std::string, std::string>> environment;  // set over the caller's
 };
 
