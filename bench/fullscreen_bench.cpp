@@ -6,8 +6,11 @@
 //     percentile;
 //  3. the peak memory of a game of 1,000 and of 100,000 days, each drawn after
 //     every day.
+//  4. the time to read a score table of 100,000 lines and rank a challenge.
 // Exits non-zero when a day advance sends more than a quarter of a full
-// repaint or the memory of the long game is more than 10% above the short one.
+// repaint, the memory of the long game is more than 10% above the short one,
+// a key with the journal open takes 16 ms or more at the 99th percentile, or
+// the score table takes 50 ms or more.
 
 #include <curses.h>
 #include <sys/wait.h>
@@ -26,6 +29,7 @@
 #include "fullscreen/Board.h"
 #include "fullscreen/Terminal.h"
 #include "fullscreen/View.h"
+#include "game/Scores.h"
 #include "stocks/Stock.h"
 #include "tests/Harness.h"
 
@@ -95,11 +99,15 @@ Spread spread(std::vector<double> micros) {
   return {micros[micros.size() / 2], micros[micros.size() * 99 / 100]};
 }
 
-std::pair<Spread, Spread> measureLatency(int presses) {
+struct Latency {
+  Spread days, purchases, journal;
+};
+
+Latency measureLatency(int presses) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("tradevane-bench-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
-  std::vector<double> days, purchases;
+  std::vector<double> days, purchases, journal;
   {
     testing::Terminal pty(testing::Launch(dir, {"--full-screen", "--seed=1"}));
     if (!pty.started()) std::exit(2);
@@ -117,9 +125,13 @@ std::pair<Spread, Spread> measureLatency(int presses) {
       pty.settle();
       purchases.push_back(timed("\r"));
     }
+    // The journal open, its trades scrolled a line a key.
+    pty.type("t");
+    pty.settle(100);
+    for (int i = 0; i < presses; ++i) journal.push_back(timed(i % 40 < 20 ? "j" : "k"));
   }
   std::filesystem::remove_all(dir);
-  return {spread(days), spread(purchases)};
+  return {spread(days), spread(purchases), spread(journal)};
 }
 
 // 3. Memory: a long game in a child of its own, reporting its peak.
@@ -166,16 +178,44 @@ int main() {
       bytes.largestDay / repaint);
   ok = ok && bytes.largestDay <= repaint / 4;
 
-  const auto [days, purchases] = measureLatency(200);
+  const Latency latency = measureLatency(200);
   std::printf(
       "key to screen settled on a pseudo-terminal, 200 presses each:\n"
       "  day advance  median %7.0f us   99th percentile %7.0f us\n"
-      "  purchase     median %7.0f us   99th percentile %7.0f us\n",
-      days.median, days.p99, purchases.median, purchases.p99);
+      "  purchase     median %7.0f us   99th percentile %7.0f us\n"
+      "  journal      median %7.0f us   99th percentile %7.0f us\n",
+      latency.days.median, latency.days.p99, latency.purchases.median, latency.purchases.p99,
+      latency.journal.median, latency.journal.p99);
+  ok = ok && latency.journal.p99 < 16000;
 
   const long shortGame = peakKbAfterDays(1000), longGame = peakKbAfterDays(100000);
   std::printf("peak memory: 1,000 days %ld KB, 100,000 days %ld KB (%+.1f%%)\n", shortGame,
               longGame, 100.0 * (static_cast<double>(longGame) / shortGame - 1));
   ok = ok && shortGame > 0 && longGame <= shortGame * 1.1;
+
+  // 4. The score table: 100,000 lines read and one challenge ranked.
+  {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tradevane-scores-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+      std::ofstream table(dir / "scores.tsv");
+      for (int i = 0; i < 100000; ++i) {
+        table << scoreLine(Score{static_cast<std::uint32_t>(20260000 + i % 365), 30,
+                                 90000.0 + (i * 7919) % 20000, "player" + std::to_string(i % 50),
+                                 "2026-12-14 12:00", 1 + i / 365})
+              << "\n";
+      }
+    }
+    const auto start = Clock::now();
+    const ScoreTable table = readScores(dir);
+    const std::vector<Score> ranked = challengeScores(table, 20260100, 30);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    std::printf("score table of %zu lines read and a challenge of %zu ranked: %.1f ms\n",
+                table.scores.size(), ranked.size(), ms);
+    std::filesystem::remove_all(dir);
+    ok = ok && table.scores.size() == 100000 && ms < 50;
+  }
+
   return ok ? 0 : 1;
 }

@@ -30,6 +30,8 @@ FileText readFileText(const std::string& path, const FileCalls& calls) {
     file = {FileText::Status::kUnreadable, "", "not a regular file"};
   } else {
     file.status = FileText::Status::kRead;
+    if (status.st_size > 0 && static_cast<std::size_t>(status.st_size) <= kLargestFileText)
+      file.text.reserve(static_cast<std::size_t>(status.st_size));
     char buffer[65536];
     while (file.status == FileText::Status::kRead) {
       const ssize_t got = calls.read(fd, buffer, sizeof buffer);

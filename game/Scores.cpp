@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -22,28 +23,36 @@ namespace {
 constexpr const char* kTableName = "scores.tsv";
 constexpr const char* kLockName = "scores.lock";
 
-std::vector<std::string_view> fieldsOf(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (;;) {
+constexpr std::size_t kFields = 6;
+
+// The six tab-separated fields of a line; false when there are more or fewer.
+bool fieldsOf(std::string_view line, std::array<std::string_view, kFields>& fields) {
+  for (std::size_t i = 0; i < kFields; ++i) {
     const std::size_t tab = line.find('\t');
-    fields.push_back(line.substr(0, tab));
-    if (tab == std::string_view::npos) return fields;
+    fields[i] = line.substr(0, tab);
+    if (tab == std::string_view::npos) return i + 1 == kFields;
     line.remove_prefix(tab + 1);
   }
+  return false;
 }
 
-// A whole number from `least` to `most` that is the whole field.
+// A whole number from `least` to `most` written in plain digits that is the
+// whole field (no sign, no blank, no leading zero).
 std::optional<long long> wholeField(std::string_view field, long long least, long long most) {
-  if (field.empty() || field[0] == ' ' || field[0] == '+') return std::nullopt;
-  const std::optional<long long> value = readInteger(field);
-  if (!value || std::to_string(*value) != field || *value < least || *value > most)
+  if (field.empty() || field.size() > 18 || (field[0] == '0' && field.size() > 1))
     return std::nullopt;
+  long long value = 0;
+  for (const char c : field) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < least || value > most) return std::nullopt;
   return value;
 }
 
 std::optional<Score> scoreOf(std::string_view line) {
-  const std::vector<std::string_view> fields = fieldsOf(line);
-  if (fields.size() != 6) return std::nullopt;
+  std::array<std::string_view, kFields> fields;
+  if (!fieldsOf(line, fields)) return std::nullopt;
   const auto seed = wholeField(fields[0], 0, 4294967295LL);
   const auto days = wholeField(fields[1], 1, 3650);
   const auto attempt = wholeField(fields[5], 1, 2147483647LL);
@@ -89,6 +98,7 @@ class Lock {
 
 ScoreTable parseScores(std::string_view text) {
   ScoreTable table;
+  table.scores.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -96,7 +106,6 @@ ScoreTable parseScores(std::string_view text) {
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     ++number;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    table.text.emplace_back(line);
     if (std::optional<Score> score = scoreOf(line)) {
       table.scores.push_back(std::move(*score));
     } else {
@@ -200,8 +209,9 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
   score.attempt = 1;
   for (const Score& earlier : table.scores)
     if (earlier.seed == score.seed && earlier.days == score.days) ++score.attempt;
-  std::string text;
-  for (const std::string& line : table.text) text += line + "\n";
+  // The table as it was, its damaged lines too, and the new score after it.
+  std::string text = file.text;
+  if (!text.empty() && text.back() != '\n') text += '\n';
   text += scoreLine(score) + "\n";
   if (std::optional<std::string> failure = replaceFile(path, text, calls)) {
     recorded.reason = *failure;

@@ -27,11 +27,10 @@ struct Score {
   int attempt = 1;
 };
 
-// A table as read: its scores, and its lines that are not scores (each kept
-// as it was, never lost on a rewrite) by their line numbers.
+// A table as read: its scores, and the numbers of its lines that are not
+// scores (a rewrite keeps them as they were).
 struct ScoreTable {
   std::vector<Score> scores;
-  std::vector<std::string> text;  // every line, the damaged ones too
   std::vector<int> damagedLines;
 };
 
