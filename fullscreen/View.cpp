@@ -430,10 +430,12 @@ void drawHelp(Canvas& canvas) {
       "     a for the most you can afford or hold, Enter, Esc",
       "  n                end the day: stocks 2 to 23 move",
       "  o                sort by number, price, move, holding value",
+      "  t                the journal of trades;  w  the chart of net worth",
       "  q                save and quit",
       "  x                quit without saving (asks y/n)",
       "",
-      "Every purchase, even a refused one, moves the whole market.",
+      "Free play: every purchase, even a refused one, moves the market.",
+      "A challenge: prices move only when a day ends; whole shares.",
       "Any key closes this help.",
   };
   const int height = static_cast<int>(std::size(kLines)) + 2, width = 66;
