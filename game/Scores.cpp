@@ -152,6 +152,7 @@ std::vector<std::pair<std::uint32_t, int>> challengesNewestFirst(const ScoreTabl
   std::stable_sort(seen.begin(), seen.end(),
                    [](const Seen& a, const Seen& b) { return a.latest > b.latest; });
   std::vector<std::pair<std::uint32_t, int>> challenges;
+  challenges.reserve(seen.size());
   for (const Seen& s : seen) challenges.emplace_back(s.seed, s.days);
   return challenges;
 }
