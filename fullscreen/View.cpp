@@ -148,15 +148,22 @@ void drawScores(const Board& board, Canvas& canvas) {
   if (scores.empty()) canvas.write(2, 0, "No score recorded.");
 }
 
-// The trades, newest first, from the board's scroll position.
+// The trades, newest first, from the board's scroll position: the day, buy or
+// sell, the shares, the company (which takes what the figures leave), the
+// price, the amount, the cash after it and a sale's gain.
 void drawJournal(const Board& board, Canvas& canvas, int top, int rows) {
   const Game& game = board.game();
-  canvas.write(top, 0,
-               fitCells("Day", 6, Align::kRight) + "  " + fitCells("Trade", 6) +
-                   fitCells("Shares", 10, Align::kRight) + "  " + fitCells("Company", 24) +
-                   fitCells("Price", 12, Align::kRight) +
-                   fitCells("Cash after", 14, Align::kRight) + fitCells("Gain", 12, Align::kRight),
-               Style::kHeading);
+  const int company = std::max(13, canvas.width() - 67);
+  const auto figure = [](double value, int width, Figure kind) {
+    return fitCells(figureIn(value, static_cast<std::size_t>(width), kind), width, Align::kRight);
+  };
+  canvas.write(
+      top, 0,
+      fitCells("Day", 5, Align::kRight) + " " + fitCells("", 4) + " " +
+          fitCells("Shares", 8, Align::kRight) + " " + fitCells("Company", company) + " " +
+          fitCells("Price", 10, Align::kRight) + " " + fitCells("Amount", 11, Align::kRight) + " " +
+          fitCells("Cash after", 12, Align::kRight) + " " + fitCells("Gain", 10, Align::kRight),
+      Style::kHeading);
   canvas.restyle(top, 0, canvas.width(), Style::kHeading);
   const auto& entries = game.journal.entries();
   if (entries.empty()) canvas.write(top + 1, 0, "No trade yet.");
@@ -167,15 +174,13 @@ void drawJournal(const Board& board, Canvas& canvas, int top, int rows) {
     const int row = top + 1 + i;
     canvas.write(
         row, 0,
-        fitCells(std::to_string(e.day), 6, Align::kRight) + "  " +
-            fitCells(e.buying ? "buy" : "sell", 6) +
-            fitCells(figureIn(e.shares, 10, Figure::kShares), 10, Align::kRight) + "  " +
-            fitCells(game.stocks[e.slot]->getName(), 24) +
-            fitCells(figureIn(e.price, 11, Figure::kMoney), 12, Align::kRight) +
-            fitCells(figureIn(e.cashAfter, 13, Figure::kMoney), 14, Align::kRight) +
-            (e.buying ? std::string()
-                      : fitCells(figureIn(e.gain, 11, Figure::kMoney), 12, Align::kRight)));
-    if (!e.buying) canvas.restyle(row, 76, 12, changeStyle(e.gain));
+        fitCells(std::to_string(e.day), 5, Align::kRight) + " " +
+            fitCells(e.buying ? "buy" : "sell", 4) + " " + figure(e.shares, 8, Figure::kShares) +
+            " " + fitCells(game.stocks[e.slot]->getName(), company) + " " +
+            figure(e.price, 10, Figure::kMoney) + " " + figure(e.amount(), 11, Figure::kMoney) +
+            " " + figure(e.cashAfter, 12, Figure::kMoney) +
+            (e.buying ? std::string() : " " + figure(e.gain, 10, Figure::kMoney)));
+    if (!e.buying) canvas.restyle(row, company + 57, 10, changeStyle(e.gain));
   }
 }
 

@@ -681,6 +681,13 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   const int sale = rowWith(journal, "sell");
   ASSERT_GE(sale, 0) << journal.text();
   EXPECT_GT(rowWith(journal, " buy "), sale) << "newest first";
+  const JournalEntry& sold = game.journal.entries().back();
+  const std::string line = journal.line(sale);
+  EXPECT_LE(cellsOf(line), 80);
+  EXPECT_NE(line.find("Bank of Amer"), std::string::npos) << line;
+  EXPECT_NE(line.find(fullscreen::money(sold.amount())), std::string::npos) << line;
+  EXPECT_NE(line.find(fullscreen::money(sold.cashAfter)), std::string::npos) << line;
+  EXPECT_NE(line.find(fullscreen::money(sold.gain)), std::string::npos) << line;
   type(board, "x");  // any other key closes it
   EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
   type(board, "w");
