@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -73,7 +74,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tradevane::Game game(nowhere);
   game.saveFile = saveFile;
   std::srand(1);
-  tradevane::fullscreen::Board board(game);
+  // Every other input offers a short challenge, which '3' begins.
+  std::optional<tradevane::fullscreen::ChallengeOffer> offer;
+  if (data[0] & 1) {
+    offer.emplace();
+    offer->challenge = tradevane::Challenge{data[1], 1 + data[0] % 4};
+    offer->scores = workDir() / "data";
+    offer->saveFile = (workDir() / "data" / "challenge.txt").string();
+  }
+  tradevane::fullscreen::Board board(game, offer);
   board.resize(width, height);
   for (std::size_t i = 2; i < size && !board.finished(); ++i) {
     board.press(keyOf(data[i]));
@@ -83,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (board.saved()) {
     std::ostringstream sink;
     tradevane::Game loaded(sink);
-    loaded.saveFile = saveFile;
+    loaded.saveFile = game.saveFile;
     if (tradevane::readSaveFile(loaded).status != tradevane::LoadOutcome::Status::kLoaded)
       std::abort();
     if (tradevane::saveFileText(loaded) != tradevane::saveFileText(game)) std::abort();
