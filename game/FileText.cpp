@@ -13,6 +13,15 @@ FileText unreadable(int error) { return {FileText::Status::kUnreadable, "", std:
 
 }  // namespace
 
+std::optional<std::string_view> nextLine(std::string_view& text) {
+  if (text.empty()) return std::nullopt;
+  const std::size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 FileText readFileText(const std::string& path, const FileCalls& calls) {
   // Non-blocking, so that opening a pipe does not wait for a writer.
   const int fd = calls.open(path.c_str(), O_RDONLY | O_NONBLOCK);

@@ -2,7 +2,9 @@
 #define TRADEVANE_GAME_FILETEXT_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "game/FileCalls.h"
 
@@ -19,6 +21,10 @@ struct FileText {
   std::string text;
   std::string reason;
 };
+
+// Takes the next line of `text` off its front, without its line end (and the
+// carriage returns of other systems' line ends); nullopt when none is left.
+std::optional<std::string_view> nextLine(std::string_view& text);
 
 // No save file comes near this size; a larger file is refused rather than read
 // into memory.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/FileText.h"
 #include "game/NumberText.h"
 #include "game/SaveFile.h"
 
@@ -10,15 +11,6 @@ namespace tradevane {
 namespace {
 
 constexpr std::string_view kEnd = "end of journal";
-
-std::optional<std::string_view> nextLine(std::string_view& text) {
-  if (text.empty()) return std::nullopt;
-  const std::size_t end = text.find('\n');
-  std::string_view line = text.substr(0, end);
-  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
 
 // The numbers of a line after its `word` and a blank; nullopt when the word
 // is not there or anything after it is not a number.

@@ -1,5 +1,6 @@
 #include "game/PriceHistory.h"
 
+#include "game/FileText.h"
 #include "game/NumberText.h"
 #include "game/SaveFile.h"
 
@@ -9,16 +10,6 @@ namespace {
 constexpr std::string_view kHeading = "tradevane price history 2";       // a price a day
 constexpr std::string_view kFirstHeading = "tradevane price history 1";  // a price a move
 constexpr std::string_view kEnd = "end of price history";
-
-// Takes the next line of `text`, without its line end (and carriage return).
-std::optional<std::string_view> nextLine(std::string_view& text) {
-  if (text.empty()) return std::nullopt;
-  const std::size_t end = text.find('\n');
-  std::string_view line = text.substr(0, end);
-  text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
 
 }  // namespace
 
