@@ -339,12 +339,12 @@ void Board::fillMost() {
       return;
     }
     most = *affordable;
-    // A challenge trades whole shares, no more than are available.
-    if (game_.challenge) most = std::floor(std::min(most, sharesAvailable(stock)));
+    // A challenge buys no more than are available.
+    if (game_.challenge) most = std::min(most, sharesAvailable(stock));
   } else if (!(most > 0)) {
     return;
   }
-  if (game_.challenge) most = std::floor(most);
+  if (game_.challenge) most = std::floor(most);  // and trades whole shares
   if (!prompt_.fill(most)) promptNote_ = tooManySharesStatus(most);
 }
 
@@ -356,21 +356,10 @@ void Board::confirmAmount() {
   }
   const Stock& stock = *game_.stocks[selected_];
   const std::string name = stock.getName();
-  if (buying_) {
-    const double cashBefore = game_.player.getCash();
-    const double available = sharesAvailable(stock);
-    const TradeOutcome outcome = buyShares(game_, selected_, amount);
-    status_ = outcome.refusal == TradeOutcome::Refusal::kAvailable ||
-                      outcome.refusal == TradeOutcome::Refusal::kWholeShares
-                  ? challengeRefusalStatus(outcome.refusal, available)
-                  : purchaseStatus(outcome.accepted, amount, name, outcome.price, cashBefore);
-  } else {
-    const double heldBefore = stock.getOwned();
-    const TradeOutcome outcome = sellShares(game_, selected_, amount);
-    status_ = outcome.refusal == TradeOutcome::Refusal::kWholeShares
-                  ? challengeRefusalStatus(outcome.refusal, 0)
-                  : saleStatus(outcome.accepted, amount, name, outcome.price, heldBefore);
-  }
+  const TradeBefore before{game_.player.getCash(), stock.getOwned(), sharesAvailable(stock)};
+  const TradeOutcome outcome =
+      buying_ ? buyShares(game_, selected_, amount) : sellShares(game_, selected_, amount);
+  status_ = tradeStatus(outcome, buying_, amount, name, before);
   prompt_.clear();
   phase_ = Phase::kPlaying;
 }

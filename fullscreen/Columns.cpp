@@ -27,18 +27,10 @@ Columns::Columns(int width) {
 
 namespace {
 
-// A figure in its column, on the right.
-std::string figure(double value, int width, Figure kind) {
-  return fitCells(figureIn(value, static_cast<std::size_t>(width), kind), width, Align::kRight);
-}
-
 // A gain in its column: with its sign, and blank for none.
 std::string signedFigure(double value, int width) {
   if (value == 0) return std::string(static_cast<std::size_t>(width), ' ');
-  const std::string sign = value > 0 ? "+" : "";
-  return fitCells(
-      sign + figureIn(value, static_cast<std::size_t>(width) - sign.size(), Figure::kMoney), width,
-      Align::kRight);
+  return fitCells(signedMoneyIn(value, static_cast<std::size_t>(width)), width, Align::kRight);
 }
 
 // A share percentage in its column: as a move, without the plus sign.
@@ -71,15 +63,15 @@ std::string stockRow(const Columns& c, int slot, const Stock& stock, double aver
   return fitCells(std::to_string(slot + 1), c.number, Align::kRight) + " " +
          fitCells(stock.getName(), c.name) + " " +
          fitCells(stock.getIndustry(), c.industry, Align::kLeft, Cut::kPlain) + " " +
-         figure(stock.getvalue(), c.price, Figure::kMoney) + " " +
-         figure(stock.getDay_changePer(), c.move, Figure::kPercent) + " " +
-         figure(sharesAvailable(stock), c.available, Figure::kShares) + " " +
-         figure(stock.getOwned(), c.held, Figure::kShares) + " " +
-         figure(holdingValue(stock), c.value, Figure::kMoney) +
-         (c.cost > 0
-              ? " " + figure(averageCost, c.cost, Figure::kMoney) + " " + signedFigure(gain, c.gain)
-              : "") +
-         (c.issued > 0 ? " " + figure(stock.getTotalstock(), c.issued, Figure::kShares) + " " +
+         figureCell(stock.getvalue(), c.price, Figure::kMoney) + " " +
+         figureCell(stock.getDay_changePer(), c.move, Figure::kPercent) + " " +
+         figureCell(sharesAvailable(stock), c.available, Figure::kShares) + " " +
+         figureCell(stock.getOwned(), c.held, Figure::kShares) + " " +
+         figureCell(holdingValue(stock), c.value, Figure::kMoney) +
+         (c.cost > 0 ? " " + figureCell(averageCost, c.cost, Figure::kMoney) + " " +
+                           signedFigure(gain, c.gain)
+                     : "") +
+         (c.issued > 0 ? " " + figureCell(stock.getTotalstock(), c.issued, Figure::kShares) + " " +
                              sharePercent(100 * stock.getShare(), c.share)
                        : "");
 }

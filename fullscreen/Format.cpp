@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "fullscreen/Canvas.h"
 #include "game/NumberText.h"
 
 namespace tradevane::fullscreen {
@@ -47,10 +48,23 @@ std::string percent(double value) {
   return text[0] == '-' ? text : "+" + text;
 }
 
-std::string signedMoney(double value) {
-  const std::string text = money(value);
+namespace {
+
+// `text`, a sum of money, with the sign of a change: a plus before a rise,
+// and a fall too small to show is no change.
+std::string withSign(const std::string& text) {
   if (text == "-0.00") return "+0.00";
   return text[0] == '-' || text == "nan" ? text : "+" + text;
+}
+
+}  // namespace
+
+std::string signedMoney(double value) { return withSign(money(value)); }
+
+std::string signedMoneyIn(double value, std::size_t width) {
+  // Room for the plus sign where one will stand.
+  const bool plus = !(value < 0) && !std::isnan(value);
+  return withSign(moneyIn(value, width > 1 && plus ? width - 1 : width));
 }
 
 namespace {
@@ -109,6 +123,10 @@ std::string figureIn(double value, std::size_t width, Figure kind) {
 
 std::string moneyIn(double value, std::size_t width) {
   return figureIn(value, width, Figure::kMoney);
+}
+
+std::string figureCell(double value, int width, Figure kind) {
+  return fitCells(figureIn(value, static_cast<std::size_t>(width), kind), width, Align::kRight);
 }
 
 }  // namespace tradevane::fullscreen

@@ -18,6 +18,8 @@ std::string percent(double value);
 
 // A change of money with its sign: +1,234.50, -20.00.
 std::string signedMoney(double value);
+// The same in at most `width` characters, as moneyIn shortens it.
+std::string signedMoneyIn(double value, std::size_t width);
 
 // What a figure is, for its full form: money (1,234.56), shares (12,131.5) or
 // a move (+6.00%).
@@ -31,6 +33,9 @@ std::string figureIn(double value, std::size_t width, Figure kind);
 
 // Money in at most `width` characters, as figureIn.
 std::string moneyIn(double value, std::size_t width);
+
+// A figure in exactly `width` cells, on the right, as figureIn writes it.
+std::string figureCell(double value, int width, Figure kind);
 
 }  // namespace tradevane::fullscreen
 

@@ -28,16 +28,22 @@ std::string newGameStatus(const SaveSummary& save, const std::string& saveFile) 
   return "New game: day 1, 100,000.00 in cash";
 }
 
-std::string purchaseStatus(bool accepted, double amount, const std::string& name, double price,
-                           double cash) {
-  if (accepted) return "Bought " + shares(amount) + " " + name + " for " + money(amount * price);
-  return "Not enough cash: " + money(amount * price) + " needed, " + money(cash) + " held";
-}
-
-std::string saleStatus(bool accepted, double amount, const std::string& name, double price,
-                       double held) {
-  if (accepted) return "Sold " + shares(amount) + " " + name + " for " + money(amount * price);
-  return "Not enough shares: " + shares(held) + " held";
+std::string tradeStatus(const TradeOutcome& outcome, bool buying, double amount,
+                        const std::string& name, const TradeBefore& before) {
+  const std::string cost = money(amount * outcome.price);
+  switch (outcome.refusal) {
+    case TradeOutcome::Refusal::kNone:
+      return (buying ? "Bought " : "Sold ") + shares(amount) + " " + name + " for " + cost;
+    case TradeOutcome::Refusal::kCash:
+      return "Not enough cash: " + cost + " needed, " + money(before.cash) + " held";
+    case TradeOutcome::Refusal::kShares:
+      return "Not enough shares: " + shares(before.held) + " held";
+    case TradeOutcome::Refusal::kAvailable:
+      return "Only " + shares(before.available) + " available";
+    case TradeOutcome::Refusal::kWholeShares:
+      return "Whole shares only";
+  }
+  return "";
 }
 
 std::string cancelledStatus(bool buying) {
@@ -79,17 +85,6 @@ std::string finishedChallengeStatus(const Challenge& challenge, double worth) {
 
 std::string scoreNotRecordedStatus(const std::string& reason) {
   return "Score not recorded: " + reason;
-}
-
-std::string challengeRefusalStatus(TradeOutcome::Refusal refusal, double available) {
-  switch (refusal) {
-    case TradeOutcome::Refusal::kAvailable:
-      return "Only " + shares(available) + " available";
-    case TradeOutcome::Refusal::kWholeShares:
-      return "Whole shares only";
-    default:
-      return "";
-  }
 }
 
 std::string sortedStatus(SortOrder order) {

@@ -17,14 +17,14 @@ std::string continuedStatus(const LoadOutcome& outcome, const Game& game);
 // After New Game: what a save will replace, if anything.
 std::string newGameStatus(const SaveSummary& save, const std::string& saveFile);
 
-// A purchase of `amount` shares of `name` at `price`, accepted or refused for
-// want of cash (`cash` held before it).
-std::string purchaseStatus(bool accepted, double amount, const std::string& name, double price,
-                           double cash);
-// A sale of `amount` shares of `name` at `price`, accepted or refused for want
-// of shares (`held` before it).
-std::string saleStatus(bool accepted, double amount, const std::string& name, double price,
-                       double held);
+// The figures before a trade that its refusal names.
+struct TradeBefore {
+  double cash = 0, held = 0, available = 0;
+};
+// What a purchase (or a sale) of `amount` shares of `name` came to: bought or
+// sold for what, or why it was refused.
+std::string tradeStatus(const TradeOutcome& outcome, bool buying, double amount,
+                        const std::string& name, const TradeBefore& before);
 std::string cancelledStatus(bool buying);
 // `s` on a company the player holds none of.
 std::string holdNoneStatus(const std::string& name);
@@ -43,8 +43,6 @@ std::string dayStatus(int day);
 std::string newChallengeStatus(const Challenge& challenge);
 std::string finishedChallengeStatus(const Challenge& challenge, double worth);
 std::string scoreNotRecordedStatus(const std::string& reason);
-// Why a challenge's purchase or sale was refused.
-std::string challengeRefusalStatus(TradeOutcome::Refusal refusal, double available);
 std::string sortedStatus(SortOrder order);
 // After `q`: saved, or why not (the game then goes on).
 std::string saveStatus(const SaveOutcome& outcome, const std::string& saveFile);

@@ -154,9 +154,6 @@ void drawScores(const Board& board, Canvas& canvas) {
 void drawJournal(const Board& board, Canvas& canvas, int top, int rows) {
   const Game& game = board.game();
   const int company = std::max(13, canvas.width() - 67);
-  const auto figure = [](double value, int width, Figure kind) {
-    return fitCells(figureIn(value, static_cast<std::size_t>(width), kind), width, Align::kRight);
-  };
   canvas.write(
       top, 0,
       fitCells("Day", 5, Align::kRight) + " " + fitCells("", 4) + " " +
@@ -172,14 +169,15 @@ void drawJournal(const Board& board, Canvas& canvas, int top, int rows) {
     if (index < 0) break;
     const JournalEntry& e = entries[static_cast<std::size_t>(index)];
     const int row = top + 1 + i;
-    canvas.write(
-        row, 0,
-        fitCells(std::to_string(e.day), 5, Align::kRight) + " " +
-            fitCells(e.buying ? "buy" : "sell", 4) + " " + figure(e.shares, 8, Figure::kShares) +
-            " " + fitCells(game.stocks[e.slot]->getName(), company) + " " +
-            figure(e.price, 10, Figure::kMoney) + " " + figure(e.amount(), 11, Figure::kMoney) +
-            " " + figure(e.cashAfter, 12, Figure::kMoney) +
-            (e.buying ? std::string() : " " + figure(e.gain, 10, Figure::kMoney)));
+    canvas.write(row, 0,
+                 fitCells(std::to_string(e.day), 5, Align::kRight) + " " +
+                     fitCells(e.buying ? "buy" : "sell", 4) + " " +
+                     figureCell(e.shares, 8, Figure::kShares) + " " +
+                     fitCells(game.stocks[e.slot]->getName(), company) + " " +
+                     figureCell(e.price, 10, Figure::kMoney) + " " +
+                     figureCell(e.amount(), 11, Figure::kMoney) + " " +
+                     figureCell(e.cashAfter, 12, Figure::kMoney) +
+                     (e.buying ? std::string() : " " + figureCell(e.gain, 10, Figure::kMoney)));
     if (!e.buying) canvas.restyle(row, company + 57, 10, changeStyle(e.gain));
   }
 }
@@ -199,11 +197,7 @@ struct Field {
 };
 
 std::string moneyField(const Field& field, std::size_t width) {
-  const std::string sign = field.withSign && !(field.value < 0) ? "+" : "";
-  if (width <= sign.size()) return sign + moneyIn(field.value, 1);
-  const std::string text = sign + moneyIn(field.value, width - sign.size());
-  // A fall too small to show is no change.
-  return field.withSign && text == "-0.00" ? "+0.00" : text;
+  return field.withSign ? signedMoneyIn(field.value, width) : moneyIn(field.value, width);
 }
 
 void drawPanelLine(Canvas& canvas, int row, std::vector<Field> fields) {
@@ -269,7 +263,8 @@ void drawPanel(const Board& board, Canvas& canvas) {
       changeField("Since the start", worthChange(worth, kStartingCash), kStartingCash));
   second.push_back(
       changeField("Today", worthChange(worth, board.dayStartWorth()), board.dayStartWorth()));
-  Field gain{"Gain", holdingsGain(game), changeStyle(holdingsGain(game)), true};
+  const double gained = holdingsGain(game);
+  Field gain{"Gain", gained, changeStyle(gained), true};
   gain.optional = true;
   second.push_back(gain);
   drawPanelLine(canvas, 1, second);

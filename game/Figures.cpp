@@ -6,10 +6,12 @@ namespace tradevane {
 
 double sharesAvailable(const Stock& stock) { return stock.getTotalstock() - stock.getOwned(); }
 
-double holdingValue(const Stock& stock) {
-  if (stock.getOwned() == 0) return 0;
-  return stock.getOwned() * stock.getvalue();
+double holdingWorth(double owned, double price) {
+  if (owned == 0) return 0;
+  return owned * price;
 }
+
+double holdingValue(const Stock& stock) { return holdingWorth(stock.getOwned(), stock.getvalue()); }
 
 double holdingsValue(const Game& game) {
   double value = 0;

@@ -11,8 +11,10 @@ namespace tradevane {
 // The shares of `stock` still to be bought: those in issue less the player's.
 double sharesAvailable(const Stock& stock);
 
-// What the player's holding in `stock` is worth at its price; 0 when nothing
-// is held, whatever the price (0 times a price grown to inf would be nan).
+// What a holding of `owned` shares is worth at `price`; 0 when nothing is
+// held, whatever the price (0 times a price grown to inf would be nan).
+double holdingWorth(double owned, double price);
+// The same for the player's holding in `stock`.
 double holdingValue(const Stock& stock);
 
 // What all the player's holdings are worth at current prices.

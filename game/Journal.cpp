@@ -17,16 +17,9 @@ constexpr std::string_view kEnd = "end of journal";
 std::optional<std::vector<double>> numbersAfter(std::string_view line, std::string_view word) {
   if (line.substr(0, word.size()) != word) return std::nullopt;
   line.remove_prefix(word.size());
-  std::vector<double> numbers;
-  while (!line.empty()) {
-    if (line[0] != ' ') return std::nullopt;
-    line.remove_prefix(1);
-    const std::optional<ReadNumber> number = readNumber(line);
-    if (!number || line.substr(0, 1) == " ") return std::nullopt;
-    numbers.push_back(number->value);
-    line.remove_prefix(number->used);
-  }
-  return numbers;
+  if (line.empty()) return std::vector<double>{};
+  if (line[0] != ' ') return std::nullopt;
+  return readNumbers(line.substr(1));
 }
 
 bool isCount(double value, double most) {

@@ -98,6 +98,19 @@ std::optional<ReadNumber> readNumber(std::string_view text) {
   return ReadNumber{lead.negative ? -value : value, used};
 }
 
+std::optional<std::vector<double>> readNumbers(std::string_view text) {
+  std::vector<double> numbers;
+  while (!text.empty()) {
+    const std::optional<ReadNumber> number = readNumber(text);
+    if (!number) return std::nullopt;
+    numbers.push_back(number->value);
+    text.remove_prefix(number->used);
+    if (!text.empty() && text[0] != ' ') return std::nullopt;
+    if (!text.empty()) text.remove_prefix(1);
+  }
+  return numbers;
+}
+
 std::optional<long long> readInteger(std::string_view text) {
   const Lead lead = skipLead(text);
   const std::string_view digits = text.substr(lead.at);

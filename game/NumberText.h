@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tradevane {
 
@@ -26,6 +27,11 @@ struct ReadNumber {
 // small for a double reads as zero of its sign; nullopt when no number starts
 // there or it is too large for a double.
 std::optional<ReadNumber> readNumber(std::string_view text);
+
+// The numbers of `text`, each as readNumber reads it and each but the last
+// followed by one blank (a blank may end the text); nullopt when anything
+// else is there. An empty text holds no number.
+std::optional<std::vector<double>> readNumbers(std::string_view text);
 
 // A base-10 integer at the start of `text` as strtol reads it: white space, an
 // optional sign and digits; nullopt when none is there or it is outside a

@@ -66,16 +66,9 @@ std::optional<PriceHistory> PriceHistory::fromBlock(std::string_view text) {
   for (int slot = 0; slot < Max; ++slot) {
     const std::optional<std::string_view> line = nextLine(text);
     if (!line) return std::nullopt;
-    std::string_view numbers = *line;
-    while (!numbers.empty()) {
-      const std::optional<ReadNumber> price = readNumber(numbers);
-      if (!price) return std::nullopt;
-      if (history.prices_[slot].size() == kMostDays) return std::nullopt;
-      history.prices_[slot].push_back(price->value);
-      numbers.remove_prefix(price->used);
-      if (!numbers.empty() && numbers[0] != ' ') return std::nullopt;
-      if (!numbers.empty()) numbers.remove_prefix(1);
-    }
+    const std::optional<std::vector<double>> prices = readNumbers(*line);
+    if (!prices || prices->size() > kMostDays) return std::nullopt;
+    history.prices_[slot].assign(prices->begin(), prices->end());
   }
   if (nextLine(text) != kEnd) return std::nullopt;
   // Every company has a price for every day, today's at least.

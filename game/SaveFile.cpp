@@ -235,7 +235,7 @@ SaveSummary summariseSaveFile(const std::string& path, const FileCalls& calls) {
     summary.day = parsed.game->day;
     summary.worth = parsed.game->cash;
     for (const SavedStock& stock : parsed.game->stocks)
-      if (stock.owned != 0) summary.worth += stock.owned * stock.value;
+      summary.worth += holdingWorth(stock.owned, stock.value);
   }
   return summary;
 }

@@ -39,7 +39,6 @@ TradeOutcome challengeTrade(Game& game, int slot, double amount, bool buying) {
     const double held = chosen.getOwned();
     chosen.setOwned(buying ? game.player.buyStock(amount, outcome.price, held)
                            : game.player.sellStock(amount, outcome.price, held));
-    outcome.accepted = true;
     outcome.holding = chosen.getOwned();
     keep(game, slot, buying, amount, outcome.price, held);
     noteToday(game);
@@ -64,7 +63,7 @@ TradeOutcome buyShares(Game& game, int slot, double amount) {
   const bool accepted = newOwed != -1;
   if (accepted) keep(game, slot, true, amount, price, before_trade);
   noteToday(game);
-  return {accepted, accepted ? TradeOutcome::Refusal::kNone : TradeOutcome::Refusal::kCash, price,
+  return {accepted ? TradeOutcome::Refusal::kNone : TradeOutcome::Refusal::kCash, price,
           chosen.getOwned()};
 }
 
@@ -80,7 +79,7 @@ TradeOutcome sellShares(Game& game, int slot, double amount) {
   const bool accepted = newOwed != -1;
   if (accepted) keep(game, slot, false, amount, price, before_trade);
   noteToday(game);
-  return {accepted, accepted ? TradeOutcome::Refusal::kNone : TradeOutcome::Refusal::kShares, price,
+  return {accepted ? TradeOutcome::Refusal::kNone : TradeOutcome::Refusal::kShares, price,
           chosen.getOwned()};
 }
 

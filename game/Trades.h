@@ -17,10 +17,11 @@ struct TradeOutcome {
     kAvailable,   // a challenge: more than are available
     kWholeShares  // a challenge: not a whole number of shares
   };
-  bool accepted = false;
   Refusal refusal = Refusal::kNone;
   double price = 0;    // the price a share was traded at, before any move
   double holding = 0;  // the player's holding in the stock afterwards
+
+  bool accepted() const { return refusal == Refusal::kNone; }
 };
 
 // A purchase of `amount` shares of the stock in `slot` (0 to 22) at its

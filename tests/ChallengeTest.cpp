@@ -62,7 +62,7 @@ TEST_F(ChallengeTest, TheSameTradesUnderBothRuleSets) {
     const std::array<double, 23> before = pricesOf(played);
     const TradeOutcome outcome =
         c.buying ? buyShares(played, c.slot, c.amount) : sellShares(played, c.slot, c.amount);
-    EXPECT_EQ(outcome.accepted, c.accepted) << c.what;
+    EXPECT_EQ(outcome.accepted(), c.accepted) << c.what;
     EXPECT_EQ(outcome.refusal, c.refusal) << c.what;
     EXPECT_EQ(pricesOf(played) != before, c.pricesMove) << c.what;
     if (c.challenge && !c.accepted) {
@@ -78,7 +78,7 @@ TEST_F(ChallengeTest, ATradeOfEveryShareWeighsOnlyInFreePlay) {
     Game played = anotherGame(sink);
     if (challenge) played.challenge = Challenge{42, 5};
     played.player.setCash(1e12);
-    ASSERT_TRUE(buyShares(played, 2, 12131).accepted);  // every share of Mr.Green Tea inc.
+    ASSERT_TRUE(buyShares(played, 2, 12131).accepted());  // every share of Mr.Green Tea inc.
     EXPECT_EQ(played.stocks[2]->getChange(), challenge ? 0 : 12131);
     EXPECT_EQ(played.stocks[2]->Stock::stockChange(), challenge ? 1 : 100) << "the base move";
   }
