@@ -17,6 +17,7 @@
 #include "console/Console.h"
 #include "fullscreen/Canvas.h"
 #include "fullscreen/Format.h"
+#include "game/ChallengePlay.h"
 #include "game/Game.h"
 #include "game/Rules.h"
 #include "game/Scores.h"
@@ -46,16 +47,11 @@ int writeAndEnd(const std::string& text) {
 
 #ifdef TRADEVANE_FULL_SCREEN
 // The challenge the board offers: the one on the command line, or today's.
-fullscreen::ChallengeOffer challengeOffer(const Options& options) {
-  fullscreen::ChallengeOffer offer;
-  offer.challenge.seed = options.challenge && options.seed ? *options.seed : todaysSeed();
-  offer.challenge.days = options.days.value_or(kChallengeDays);
-  offer.scores = dataDirectory();
-  offer.saveFile = (offer.scores / ("challenge-" + std::to_string(offer.challenge.seed) + "-" +
-                                    std::to_string(offer.challenge.days) + ".txt"))
-                       .string();
-  offer.startAtOnce = options.challenge;
-  return offer;
+ChallengeOffer challengeOffer(const Options& options) {
+  const bool chosen = options.challenge && options.seed;
+  const Challenge challenge{chosen ? *options.seed : todaysSeed(),
+                            options.days.value_or(kChallengeDays)};
+  return offerChallenge(challenge, dataDirectory(), !chosen, options.challenge);
 }
 #endif
 
@@ -89,12 +85,12 @@ int printScores(const Options& options) {
   std::ostream out(&file);
   bool first = true;
   for (const auto& [seed, days] : challenges) {
-    const std::vector<Score> scores = challengeScores(table, seed, days);
+    const std::vector<Score> scores = bestScores(table, seed, days);
     if (!first) out << '\n';
     first = false;
     out << "Challenge " << seed << ", " << days << " days\n";
     if (scores.empty()) out << "  no score recorded\n";
-    for (std::size_t i = 0; i < scores.size() && i < 10; ++i) {
+    for (std::size_t i = 0; i < scores.size(); ++i) {
       const Score& s = scores[i];
       out << fullscreen::fitCells(std::to_string(i + 1) + ".", 4, fullscreen::Align::kRight)
           << fullscreen::fitCells(fullscreen::money(s.worth), 18, fullscreen::Align::kRight) << "  "

@@ -25,6 +25,15 @@ std::string loadMessage(const LoadOutcome& outcome) {
     case LoadOutcome::Status::kDamaged:
       return "Save file damaged at line " + std::to_string(outcome.badLine) +
              ", Starting a New Game\n";
+    case LoadOutcome::Status::kOtherRules:
+      if (const auto& challenge = outcome.savedChallenge) {
+        const std::string seed = std::to_string(challenge->seed);
+        const std::string days = std::to_string(challenge->days);
+        return "Save file is challenge " + seed + " of " + days +
+               " days: play it with --challenge --seed=" + seed + " --days=" + days +
+               ", Starting a New Game\n";
+      }
+      return "Save file holds free play, Starting a New Game\n";
   }
   return "";
 }

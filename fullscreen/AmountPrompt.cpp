@@ -7,17 +7,18 @@
 
 namespace tradevane::fullscreen {
 
-bool AmountPrompt::edit(int key, int backspace, bool wholeOnly) {
+AmountPrompt::Edit AmountPrompt::edit(int key, int backspace, AmountStep step) {
   if (key >= '0' && key <= '9') {
     if (text_.size() < kLongest) text_ += static_cast<char>(key);
-  } else if (key == '.' && !wholeOnly) {
+  } else if (key == '.') {
+    if (step == AmountStep::kWholeShares) return Edit::kRefused;
     if (text_.find('.') == std::string::npos && text_.size() < kLongest) text_ += '.';
   } else if (key == backspace) {
     if (!text_.empty()) text_.pop_back();
   } else {
-    return false;
+    return Edit::kNotAnEdit;
   }
-  return true;
+  return Edit::kTaken;
 }
 
 bool AmountPrompt::fill(double amount) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+#include "game/Rules.h"
+
 namespace tradevane::fullscreen {
 
 // The amount typed at the board's prompt: digits and at most one point, up to
@@ -12,9 +14,14 @@ class AmountPrompt {
  public:
   static constexpr std::size_t kLongest = 15;
 
-  // Takes a digit, a point (unless `wholeOnly`) or Backspace; false for any
-  // other key.
-  bool edit(int key, int backspace, bool wholeOnly = false);
+  // What a key did to the amount.
+  enum class Edit {
+    kTaken,     // a digit, a point or Backspace
+    kRefused,   // a point where `step` is whole shares
+    kNotAnEdit  // any other key
+  };
+  // Takes a digit, a point (where `step` allows one) or Backspace.
+  Edit edit(int key, int backspace, AmountStep step);
   void clear() { text_.clear(); }
   // Puts the shortest plain decimal that reads back as `amount` in the
   // prompt; false, leaving it as it was, when that is longer than kLongest.

@@ -12,58 +12,38 @@
 namespace tradevane::fullscreen {
 
 Board::Board(Game& game, std::optional<ChallengeOffer> offer)
-    : game_(game),
-      save_(summariseSaveFile(game.saveFile, game.fileCalls)),
+    : game_(&game),
+      save_(summariseSaveFile(game.saveFile, game.rules, game.fileCalls)),
       offer_(std::move(offer)) {
   continueChosen_ = save_.exists;
   if (offer_) {
-    offerSave_ = summariseSaveFile(offer_->saveFile, game.fileCalls);
-    const std::vector<Score> scores =
-        challengeScores(readScores(offer_->scores), offer_->challenge.seed, offer_->challenge.days);
-    if (!scores.empty()) best_ = scores.front().worth;
+    look_ = lookAtChallenge(*offer_, game.fileCalls);
     if (offer_->startAtOnce) beginChallenge();
   }
 }
 
-// The offered challenge: continued from its save, or new; one played to its
-// end is not continued but played again from its first day, as the next try.
+// The offered challenge, in a game of its own under its rules: continued
+// from its save, or new; one played to its end is played again from its
+// first day, as the next try.
 void Board::beginChallenge() {
-  const Challenge& challenge = offer_->challenge;
-  const bool finished = offerSave_.day && challenge.finishedOn(*offerSave_.day);
-  // Its save goes in the data folder, made when it is first needed; one that
-  // cannot be made shows when the save fails.
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(offer_->saveFile).parent_path(),
-                                      ignored);
-  game_.saveFile = offer_->saveFile;
-  game_.challenge = challenge;
-  if (finished) {
-    startNewGame(game_);
-    status_ = finishedChallengeStatus(challenge, offerSave_.worth);
-  } else if (offerSave_.exists) {
-    const LoadOutcome outcome = continueGame(game_);
-    status_ = continuedStatus(outcome, game_);
-    game_.challenge = challenge;  // whatever the file said, it is this challenge
-  } else {
-    startNewGame(game_);
-    status_ = newChallengeStatus(challenge);
-  }
-  dayStartWorth_ = netWorth(game_);
+  challengeGame_ = std::make_unique<Game>(quiet_, Rules::of(offer_->challenge));
+  challengeGame_->fileCalls = game_->fileCalls;
+  game_ = challengeGame_.get();
+  const ChallengeBegun begun = tradevane::beginChallenge(*game_, *offer_, look_);
+  status_ = challengeBegunStatus(begun, look_, *game_);
+  dayStartWorth_ = netWorth(*game_);
   phase_ = Phase::kPlaying;
 }
 
 // The last day has ended: the challenge is saved as finished, its score
 // recorded, and its summary shown.
 void Board::finishChallenge() {
-  const SaveOutcome saved = writeSaveFile(game_, true);
-  Score score{game_.challenge->seed, game_.challenge->days, netWorth(game_),
-              playerName(),          localTimeNow(),        1};
-  recorded_ = recordScore(offer_->scores, score, game_.fileCalls);
-  if (recorded_->saved && (!best_ || score.worth > *best_)) best_ = score.worth;
-  status_ = !saved.saved       ? saveStatus(saved, game_.saveFile)
-            : recorded_->saved ? "Challenge finished"
-                               : scoreNotRecordedStatus(recorded_->reason);
-  saved_ = saved.saved;
+  end_ = tradevane::finishChallenge(*game_, *offer_, game_->fileCalls);
+  const Recorded& recorded = end_->recorded;
+  if (recorded.saved && (!look_.best || recorded.score.worth > *look_.best))
+    look_.best = recorded.score.worth;
+  status_ = challengeEndStatus(*end_, game_->saveFile);
+  saved_ = end_->saved.saved;
   phase_ = Phase::kSummary;
 }
 
@@ -73,7 +53,7 @@ std::vector<int> Board::rows() const {
   const auto by = [this](auto figure) {
     return [this, figure](int a, int b) {
       // The largest first; a figure that is not a number goes last.
-      const double x = figure(*game_.stocks[a]), y = figure(*game_.stocks[b]);
+      const double x = figure(*game_->stocks[a]), y = figure(*game_->stocks[b]);
       return std::isnan(y) ? !std::isnan(x) : x > y;
     };
   };
@@ -100,7 +80,31 @@ void Board::resize(int width, int height) {
   tableRows_ = layoutFor(height).tableRows;
 }
 
-void Board::press(int key) {
+namespace {
+
+// The letters that stand for keys: j and k for Down and Up, g and G for Home
+// and End.
+int keyOf(int key) {
+  switch (key) {
+    case 'j':
+      return key::kDown;
+    case 'k':
+      return key::kUp;
+    case 'g':
+      return key::kHome;
+    case 'G':
+      return key::kEnd;
+    default:
+      return key;
+  }
+}
+
+}  // namespace
+
+void Board::press(int typed) {
+  // The amount prompt takes letters as they are; everywhere else they stand
+  // for the keys they name.
+  const int key = phase_ == Phase::kAmount ? typed : keyOf(typed);
   if (!roomy_) {
     pressSmall(key);
     return;
@@ -119,27 +123,43 @@ void Board::press(int key) {
       answerQuit(key);
       break;
     case Phase::kHelp:
-      phase_ = beforeHelp_;
+      close();
       break;
     case Phase::kJournal:
       pressJournal(key);
       break;
     case Phase::kSummary:
-      if (key == key::kEnter) phase_ = Phase::kScores;
+      if (key == key::kEnter) open(Phase::kScores);
       if (key == 'q' || key == 'x') phase_ = Phase::kFinished;
       break;
     case Phase::kScores:
       if (key == 'q' || key == 'x') phase_ = Phase::kFinished;
-      if (key == key::kEnter || key == key::kEscape) phase_ = Phase::kSummary;
+      if (key == key::kEnter || key == key::kEscape) close();
       break;
     case Phase::kFinished:
       break;
   }
 }
 
+// Opens an overlay over the current phase, which closing it returns to.
+void Board::open(Phase overlay) {
+  if (phase_ == overlay) return;
+  under_.push_back(phase_);
+  phase_ = overlay;
+}
+
+void Board::close() {
+  phase_ = under_.empty() ? Phase::kPlaying : under_.back();
+  if (!under_.empty()) under_.pop_back();
+}
+
 void Board::answerQuit(int key) {
   const bool quit = key == 'y' || key == 'Y';
-  phase_ = quit ? Phase::kFinished : Phase::kPlaying;
+  if (quit) {
+    phase_ = Phase::kFinished;
+  } else {
+    close();
+  }
   status_ = quitStatus(quit);
 }
 
@@ -151,7 +171,7 @@ void Board::pressSmall(int key) {
   } else if (key == 'q') {
     saveAndQuit();
   } else if (key == 'x') {
-    phase_ = Phase::kConfirmQuit;
+    open(Phase::kConfirmQuit);
   }
 }
 
@@ -162,7 +182,7 @@ void Board::pressChooser(int key) {
     beginChallenge();
   } else if (key == key::kEnter) {
     begin(continueChosen_);
-  } else if (key == key::kUp || key == key::kDown || key == 'k' || key == 'j') {
+  } else if (key == key::kUp || key == key::kDown) {
     continueChosen_ = !continueChosen_;
   } else if (key == 'x' || key == 'q') {
     phase_ = Phase::kFinished;
@@ -170,31 +190,31 @@ void Board::pressChooser(int key) {
 }
 
 void Board::pressJournal(int key) {
-  const int entries = static_cast<int>(game_.journal.entries().size());
+  const int entries = static_cast<int>(game_->journal.entries().size());
   const int page = std::max(1, tableRows_);
-  if (key == key::kDown || key == 'j') {
+  if (key == key::kDown) {
     journalTop_ = std::min(journalTop_ + 1, std::max(0, entries - 1));
-  } else if (key == key::kUp || key == 'k') {
+  } else if (key == key::kUp) {
     journalTop_ = std::max(journalTop_ - 1, 0);
   } else if (key == key::kPageDown) {
     journalTop_ = std::min(journalTop_ + page, std::max(0, entries - 1));
   } else if (key == key::kPageUp) {
     journalTop_ = std::max(journalTop_ - page, 0);
-  } else if (key == key::kHome || key == 'g') {
+  } else if (key == key::kHome) {
     journalTop_ = 0;
   } else {
-    phase_ = Phase::kPlaying;  // any other key closes it
+    close();  // any other key closes it
   }
 }
 
 void Board::begin(bool continuing) {
   if (continuing) {
-    status_ = continuedStatus(continueGame(game_), game_);
+    status_ = continuedStatus(continueGame(play()), *game_);
   } else {
-    startNewGame(game_);
-    status_ = newGameStatus(save_, game_.saveFile);
+    startNewGame(play());
+    status_ = newGameStatus(save_, game_->saveFile);
   }
-  dayStartWorth_ = netWorth(game_);
+  dayStartWorth_ = netWorth(*game_);
   phase_ = Phase::kPlaying;
 }
 
@@ -238,19 +258,15 @@ void Board::pressPlaying(int key) {
   if (typeNumber(key)) return;
   switch (key) {
     case key::kUp:
-    case 'k':
       moveSelection(-1);
       break;
     case key::kDown:
-    case 'j':
       moveSelection(1);
       break;
     case key::kHome:
-    case 'g':
       selectRow(0);
       break;
     case key::kEnd:
-    case 'G':
       selectRow(Max - 1);
       break;
     case key::kPageUp:
@@ -260,8 +276,9 @@ void Board::pressPlaying(int key) {
       moveSelection(tableRows_);
       break;
     case 's':
-      if (!(game_.stocks[selected_]->getOwned() > 0)) {
-        status_ = holdNoneStatus(game_.stocks[selected_]->getName());
+      if (game_->rules.mostToSell(game_->stocks[selected_]->getOwned()).limit ==
+          Most::Limit::kNoneHeld) {
+        status_ = holdNoneStatus(game_->stocks[selected_]->getName());
         break;
       }
       [[fallthrough]];
@@ -272,14 +289,14 @@ void Board::pressPlaying(int key) {
       phase_ = Phase::kAmount;
       break;
     case 'n':
-      endDay(game_);
-      dayStartWorth_ = netWorth(game_);
-      status_ = dayStatus(game_.day);
-      if (game_.challenge && game_.challenge->finishedOn(game_.day) && offer_) finishChallenge();
+      if (!endDay(play())) break;
+      dayStartWorth_ = netWorth(*game_);
+      status_ = dayStatus(game_->day);
+      if (game_->rules.over(game_->day) && offer_) finishChallenge();
       break;
     case 't':
       journalTop_ = 0;
-      phase_ = Phase::kJournal;
+      open(Phase::kJournal);
       break;
     case 'w':
       chartingWorth_ = !chartingWorth_;
@@ -290,14 +307,13 @@ void Board::pressPlaying(int key) {
       selectRow(0);  // the top of the new order: the dearest, the biggest mover
       break;
     case '?':
-      beforeHelp_ = phase_;
-      phase_ = Phase::kHelp;
+      open(Phase::kHelp);
       break;
     case 'q':
       saveAndQuit();
       break;
     case 'x':
-      phase_ = Phase::kConfirmQuit;
+      open(Phase::kConfirmQuit);
       break;
     default:
       break;
@@ -305,9 +321,15 @@ void Board::pressPlaying(int key) {
 }
 
 void Board::pressAmount(int key) {
-  if (prompt_.edit(key, key::kBackspace, game_.challenge.has_value())) {
-    promptNote_.clear();
-    return;
+  switch (prompt_.edit(key, key::kBackspace, game_->rules.step())) {
+    case AmountPrompt::Edit::kTaken:
+      promptNote_.clear();
+      return;
+    case AmountPrompt::Edit::kRefused:
+      promptNote_ = wholeSharesStatus();
+      return;
+    case AmountPrompt::Edit::kNotAnEdit:
+      break;
   }
   if (key == 'a') {
     fillMost();
@@ -320,32 +342,18 @@ void Board::pressAmount(int key) {
   }
 }
 
+// `a`: the most the rules let the player buy or sell, or why there is none.
 void Board::fillMost() {
-  const Stock& stock = *game_.stocks[selected_];
-  double most = stock.getOwned();  // selling: the whole holding
-  if (buying_) {
-    const double price = stock.getvalue(), cash = game_.player.getCash();
-    if (!(price > 0) || !std::isfinite(price)) {
-      promptNote_ = unusablePriceStatus(price);
-      return;
-    }
-    if (!(cash >= 0)) {
-      promptNote_ = unusableCashStatus(cash);
-      return;
-    }
-    const std::optional<double> affordable = mostAffordable(cash, price);
-    if (!affordable) {
-      promptNote_ = tooManySharesStatus(cash / price);
-      return;
-    }
-    most = *affordable;
-    // A challenge buys no more than are available.
-    if (game_.challenge) most = std::min(most, sharesAvailable(stock));
-  } else if (!(most > 0)) {
-    return;
+  const Stock& stock = *game_->stocks[selected_];
+  const Most most = buying_ ? game_->rules.mostToBuy(game_->player.getCash(), stock.getvalue(),
+                                                     sharesAvailable(stock))
+                            : game_->rules.mostToSell(stock.getOwned());
+  if (most.limit != Most::Limit::kNone) {
+    promptNote_ =
+        noMostStatus(most.limit, game_->player.getCash(), stock.getvalue(), game_->rules.step());
+  } else if (!prompt_.fill(most.shares)) {
+    promptNote_ = tooManySharesStatus(most.shares);
   }
-  if (game_.challenge) most = std::floor(most);  // and trades whole shares
-  if (!prompt_.fill(most)) promptNote_ = tooManySharesStatus(most);
 }
 
 void Board::confirmAmount() {
@@ -354,19 +362,19 @@ void Board::confirmAmount() {
     promptNote_ = zeroAmountStatus();  // shown on the prompt, which stays open
     return;
   }
-  const Stock& stock = *game_.stocks[selected_];
+  const Stock& stock = *game_->stocks[selected_];
   const std::string name = stock.getName();
-  const TradeBefore before{game_.player.getCash(), stock.getOwned(), sharesAvailable(stock)};
+  const TradeBefore before{game_->player.getCash(), stock.getOwned(), sharesAvailable(stock)};
   const TradeOutcome outcome =
-      buying_ ? buyShares(game_, selected_, amount) : sellShares(game_, selected_, amount);
+      buying_ ? buyShares(play(), selected_, amount) : sellShares(play(), selected_, amount);
   status_ = tradeStatus(outcome, buying_, amount, name, before);
   prompt_.clear();
   phase_ = Phase::kPlaying;
 }
 
 void Board::saveAndQuit() {
-  const SaveOutcome outcome = writeSaveFile(game_, true);
-  status_ = saveStatus(outcome, game_.saveFile);
+  const SaveOutcome outcome = writeSaveFile(*game_, true);
+  status_ = saveStatus(outcome, game_->saveFile);
   if (!outcome.saved) return;
   saved_ = true;
   phase_ = Phase::kFinished;

@@ -1,22 +1,24 @@
 #ifndef TRADEVANE_FULLSCREEN_BOARD_H_
 #define TRADEVANE_FULLSCREEN_BOARD_H_
 
-#include <filesystem>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "fullscreen/AmountPrompt.h"
 #include "fullscreen/Layout.h"
+#include "game/ChallengePlay.h"
 #include "game/Game.h"
 #include "game/SaveFile.h"
-#include "game/Scores.h"
 
 namespace tradevane::fullscreen {
 
 // What each key does on the full-screen board: the state machine of the
 // chooser, the table, the amount prompt, the quit question and the help, which
-// plays every rule through the game core. Drawing it is View.h's job.
+// plays every rule through the game core and asks the game's rules whatever
+// differs between free play and a challenge. Drawing it is View.h's job.
 
 // Keys that are not characters, as the terminal reports them to the board.
 namespace key {
@@ -30,14 +32,6 @@ inline constexpr int kEnd = 0x110006;
 inline constexpr int kPageUp = 0x110007;
 inline constexpr int kPageDown = 0x110008;
 }  // namespace key
-
-// A challenge the board offers, and where it keeps its save and its scores.
-struct ChallengeOffer {
-  Challenge challenge;
-  std::string saveFile;
-  std::filesystem::path scores;  // the score table's folder
-  bool startAtOnce = false;      // no chooser first, unless it was finished
-};
 
 // The orders `o` cycles the table through.
 enum class SortOrder { kNumber, kPrice, kMove, kValue };
@@ -57,6 +51,8 @@ class Board {
     kFinished,     // saved with `q`, or left with `x`
   };
 
+  // A board on the free game `game`, offering `offer` beside it; choosing
+  // the challenge makes a game of its own under its rules.
   explicit Board(Game& game, std::optional<ChallengeOffer> offer = std::nullopt);
 
   void press(int key);
@@ -71,7 +67,8 @@ class Board {
   // The outcome of the last key, for the status line.
   const std::string& status() const { return status_; }
 
-  const Game& game() const { return game_; }
+  // The game played: the free one, or the challenge once it is chosen.
+  const Game& game() const { return *game_; }
   // The save file as the board found it, for the chooser.
   const SaveSummary& saveSummary() const { return save_; }
   // The chooser's highlighted entry is Continue Game.
@@ -93,19 +90,20 @@ class Board {
   // The net worth when the day began.
   double dayStartWorth() const { return dayStartWorth_; }
 
-  // The challenge the chooser offers, and what its save holds.
+  // The challenge the chooser offers, and what is known of it.
   const std::optional<ChallengeOffer>& offer() const { return offer_; }
-  const SaveSummary& offerSave() const { return offerSave_; }
-  // The best net worth recorded on the game's challenge.
-  std::optional<double> bestScore() const { return best_; }
-  // What recording the finished challenge came to.
-  const std::optional<Recorded>& recorded() const { return recorded_; }
+  const ChallengeLook& offerLook() const { return look_; }
+  // The best net worth recorded on the challenge being played.
+  std::optional<double> bestScore() const { return look_.best; }
+  // What the end of the challenge came to, once its last day has ended.
+  const std::optional<ChallengeEnd>& challengeEnd() const { return end_; }
   // The chart shows the net worth by day instead of the selected company.
   bool chartingWorth() const { return chartingWorth_; }
   // The first journal entry shown, counted from the newest.
   int journalTop() const { return journalTop_; }
 
  private:
+  Game& play() { return *game_; }
   void pressChooser(int key);
   void pressPlaying(int key);
   void pressAmount(int key);
@@ -117,14 +115,18 @@ class Board {
   void beginChallenge();
   void finishChallenge();
   void pressJournal(int key);
+  void open(Phase overlay);
+  void close();
   void answerQuit(int key);
   void fillMost();
   void confirmAmount();
   void saveAndQuit();
 
-  Game& game_;
+  Game* game_;
+  std::ostream quiet_{nullptr};  // the challenge's account says nothing
+  std::unique_ptr<Game> challengeGame_;
   Phase phase_ = Phase::kChooser;
-  Phase beforeHelp_ = Phase::kPlaying;
+  std::vector<Phase> under_;  // where each open overlay returns to, the last opened last
   const SaveSummary save_;
   bool continueChosen_ = false;
   int selected_ = 0;
@@ -139,9 +141,8 @@ class Board {
   bool saved_ = false;
   double dayStartWorth_ = 0;
   std::optional<ChallengeOffer> offer_;
-  SaveSummary offerSave_;
-  std::optional<double> best_;
-  std::optional<Recorded> recorded_;
+  ChallengeLook look_;
+  std::optional<ChallengeEnd> end_;
   bool chartingWorth_ = false;
   int journalTop_ = 0;
 };

@@ -4,6 +4,13 @@
 
 namespace tradevane::fullscreen {
 
+std::string otherRulesWords(const std::optional<Challenge>& saved) {
+  if (!saved) return "holds free play, not this challenge";
+  const std::string seed = std::to_string(saved->seed), days = std::to_string(saved->days);
+  return "is challenge " + seed + " (" + days + " days): play it with --challenge --seed=" + seed +
+         " --days=" + days;
+}
+
 std::string continuedStatus(const LoadOutcome& outcome, const Game& game) {
   switch (outcome.status) {
     case LoadOutcome::Status::kLoaded:
@@ -15,6 +22,8 @@ std::string continuedStatus(const LoadOutcome& outcome, const Game& game) {
     case LoadOutcome::Status::kDamaged:
       return game.saveFile + " is damaged at line " + std::to_string(outcome.badLine) +
              ": a new game begins";
+    case LoadOutcome::Status::kOtherRules:
+      return game.saveFile + " " + otherRulesWords(outcome.savedChallenge) + ": a new game begins";
   }
   return "";
 }
@@ -41,7 +50,7 @@ std::string tradeStatus(const TradeOutcome& outcome, bool buying, double amount,
     case TradeOutcome::Refusal::kAvailable:
       return "Only " + shares(before.available) + " available";
     case TradeOutcome::Refusal::kWholeShares:
-      return "Whole shares only";
+      return wholeSharesStatus();
   }
   return "";
 }
@@ -51,6 +60,8 @@ std::string cancelledStatus(bool buying) {
 }
 
 std::string zeroAmountStatus() { return "Type an amount above zero"; }
+
+std::string wholeSharesStatus() { return "Whole shares only"; }
 
 std::string holdNoneStatus(const std::string& name) { return "You hold no " + name; }
 
@@ -71,6 +82,28 @@ std::string tooManySharesStatus(double shares) {
          " shares are more than the prompt holds";
 }
 
+std::string noMostStatus(Most::Limit limit, double cash, double price, AmountStep step) {
+  switch (limit) {
+    case Most::Limit::kNone:
+      break;
+    case Most::Limit::kPrice:
+      return unusablePriceStatus(price);
+    case Most::Limit::kCashUnusable:
+      return unusableCashStatus(cash);
+    case Most::Limit::kTooMany:
+      return tooManySharesStatus(cash / price);
+    case Most::Limit::kCash:
+      return "Nothing to fill in: " + money(cash) + " does not buy " +
+             (step == AmountStep::kWholeShares ? "one share" : "0.01 of a share") + " at " +
+             money(price);
+    case Most::Limit::kAvailable:
+      return "Nothing to fill in: no shares are available";
+    case Most::Limit::kNoneHeld:
+      return "Nothing to fill in: none held";
+  }
+  return "";
+}
+
 std::string dayStatus(int day) { return "Day " + std::to_string(day) + " begins"; }
 
 std::string newChallengeStatus(const Challenge& challenge) {
@@ -83,8 +116,24 @@ std::string finishedChallengeStatus(const Challenge& challenge, double worth) {
          money(worth);
 }
 
-std::string scoreNotRecordedStatus(const std::string& reason) {
-  return "Score not recorded: " + reason;
+std::string challengeBegunStatus(const ChallengeBegun& begun, const ChallengeLook& look,
+                                 const Game& game) {
+  const Challenge& challenge = *game.rules.challenge();
+  switch (begun.how) {
+    case ChallengeBegun::How::kNew:
+      return newChallengeStatus(challenge);
+    case ChallengeBegun::How::kAgain:
+      return finishedChallengeStatus(challenge, look.save.worth);
+    case ChallengeBegun::How::kContinued:
+      break;
+  }
+  return continuedStatus(begun.load, game);
+}
+
+std::string challengeEndStatus(const ChallengeEnd& end, const std::string& saveFile) {
+  if (!end.saved.saved) return saveStatus(end.saved, saveFile);
+  if (!end.recorded.saved) return "Score not recorded: " + end.recorded.reason;
+  return "Challenge finished";
 }
 
 std::string sortedStatus(SortOrder order) {

@@ -1,9 +1,11 @@
 #ifndef TRADEVANE_FULLSCREEN_STATUS_H_
 #define TRADEVANE_FULLSCREEN_STATUS_H_
 
+#include <optional>
 #include <string>
 
 #include "fullscreen/Board.h"
+#include "game/ChallengePlay.h"
 #include "game/Game.h"
 #include "game/SaveFile.h"
 #include "game/Trades.h"
@@ -12,6 +14,8 @@ namespace tradevane::fullscreen {
 
 // The words of the board's status line: what the last key did.
 
+// A save of a game under other rules: what it holds, and how to play it.
+std::string otherRulesWords(const std::optional<Challenge>& saved);
 // After Continue Game: continued, or why a new game begins instead.
 std::string continuedStatus(const LoadOutcome& outcome, const Game& game);
 // After New Game: what a save will replace, if anything.
@@ -31,18 +35,26 @@ std::string holdNoneStatus(const std::string& name);
 // A number typed to select a company that is not 1 to 23.
 std::string noSuchCompanyStatus(const std::string& typed);
 std::string zeroAmountStatus();
+// A fraction of a share where the rules trade whole shares.
+std::string wholeSharesStatus();
 
 // Why `a` filled nothing in: a price that is not above zero or not finite,
 // cash below zero or not a number, or more shares than the prompt holds.
 std::string unusablePriceStatus(double price);
 std::string unusableCashStatus(double cash);
 std::string tooManySharesStatus(double shares);
+// Why `a` found no most to fill in, as the rules' limit says.
+std::string noMostStatus(Most::Limit limit, double cash, double price, AmountStep step);
 
 std::string dayStatus(int day);
 // A challenge begun, or begun again after a try that finished.
 std::string newChallengeStatus(const Challenge& challenge);
 std::string finishedChallengeStatus(const Challenge& challenge, double worth);
-std::string scoreNotRecordedStatus(const std::string& reason);
+// How the chosen challenge began: new, again after a finished try, continued.
+std::string challengeBegunStatus(const ChallengeBegun& begun, const ChallengeLook& look,
+                                 const Game& game);
+// After the last day: finished, or what was not saved or recorded.
+std::string challengeEndStatus(const ChallengeEnd& end, const std::string& saveFile);
 std::string sortedStatus(SortOrder order);
 // After `q`: saved, or why not (the game then goes on).
 std::string saveStatus(const SaveOutcome& outcome, const std::string& saveFile);

@@ -9,6 +9,7 @@
 #include "fullscreen/Chart.h"
 #include "fullscreen/Columns.h"
 #include "fullscreen/Format.h"
+#include "fullscreen/Status.h"
 #include "game/Figures.h"
 #include "game/Scores.h"
 
@@ -43,6 +44,8 @@ void drawChooser(const Board& board, Canvas& canvas) {
   std::string second = "  2  Continue Game";
   if (save.day) {
     second += ": day " + std::to_string(*save.day) + " in " + file;
+  } else if (save.otherRules) {
+    second += ": " + file + " " + otherRulesWords(save.savedChallenge);
   } else if (save.exists) {
     second += ": " + file + " cannot be loaded";
   } else {
@@ -52,12 +55,11 @@ void drawChooser(const Board& board, Canvas& canvas) {
   int below = top + 5;
   if (const auto& offer = board.offer()) {
     const Challenge& challenge = offer->challenge;
-    std::string third = (challenge.seed == todaysSeed()
-                             ? "  3  Today's challenge ("
-                             : "  3  Challenge " + std::to_string(challenge.seed) + " (") +
+    std::string third = (offer->today ? "  3  Today's challenge ("
+                                      : "  3  Challenge " + std::to_string(challenge.seed) + " (") +
                         std::to_string(challenge.days) + " days)";
-    const SaveSummary& played = board.offerSave();
-    if (played.day && challenge.finishedOn(*played.day)) {
+    const SaveSummary& played = board.offerLook().save;
+    if (board.offerLook().finished) {
       third += ": finished with " + money(played.worth);
     } else if (played.day) {
       third += ": day " + std::to_string(*played.day) + " of " + std::to_string(challenge.days);
@@ -77,7 +79,7 @@ void drawChooser(const Board& board, Canvas& canvas) {
 // the best and the worst sale and the net worth by day.
 void drawSummary(const Board& board, Canvas& canvas) {
   const Game& game = board.game();
-  const Challenge& challenge = *game.challenge;
+  const Challenge& challenge = *game.rules.challenge();
   const double worth = netWorth(game);
   int row = 0;
   canvas.write(row++, 0,
@@ -91,7 +93,8 @@ void drawSummary(const Board& board, Canvas& canvas) {
                    figureIn((worth - kStartingCash) / kStartingCash * 100, 12, Figure::kPercent) +
                    ")",
                changeStyle(worth - kStartingCash));
-  if (const auto& recorded = board.recorded(); recorded && recorded->saved) {
+  if (const Recorded* recorded = board.challengeEnd() ? &board.challengeEnd()->recorded : nullptr;
+      recorded != nullptr && recorded->saved) {
     canvas.write(row++, 0,
                  "Rank             " + std::to_string(recorded->rank) + " in this challenge, " +
                      (recorded->score.attempt == 1
@@ -132,17 +135,16 @@ void drawScores(const Board& board, Canvas& canvas) {
                "Challenge " + std::to_string(challenge.seed) + ", " +
                    std::to_string(challenge.days) + " days: the best ten",
                Style::kHeading);
-  const std::vector<Score> scores =
-      challengeScores(readScores(offer->scores), challenge.seed, challenge.days);
-  const auto& recorded = board.recorded();
-  for (std::size_t i = 0; i < scores.size() && i < 10; ++i) {
+  const std::vector<Score>& scores = board.challengeEnd()->best;
+  const Recorded& recorded = board.challengeEnd()->recorded;
+  for (std::size_t i = 0; i < scores.size(); ++i) {
     const Score& s = scores[i];
     const int row = 2 + static_cast<int>(i);
     canvas.write(row, 0,
                  fitCells(std::to_string(i + 1) + ".", 4, Align::kRight) + " " +
                      fitCells(money(s.worth), 16, Align::kRight) + "  " + fitCells(s.name, 16) +
                      "  " + s.when + (s.attempt == 1 ? "  first try" : ""));
-    if (recorded && recorded->saved && s.attempt == recorded->score.attempt)
+    if (recorded.saved && s.attempt == recorded.score.attempt)
       canvas.restyle(row, 0, canvas.width(), Style::kSelected);
   }
   if (scores.empty()) canvas.write(2, 0, "No score recorded.");
@@ -248,17 +250,17 @@ void drawPanel(const Board& board, Canvas& canvas) {
   // (and go to the terminal again whole) when the day reaches 10 or 100.
   Field day{"Day"};
   day.fixed = fitCells(std::to_string(game.day), 5);
-  if (game.challenge) {
+  if (const auto& challenge = game.rules.challenge()) {
     day.label = "Challenge";
-    day.fixed = std::to_string(game.challenge->seed) + ", day " +
-                std::to_string(std::min(game.day, game.challenge->days)) + " of " +
-                std::to_string(game.challenge->days);
+    day.fixed = std::to_string(challenge->seed) + ", day " +
+                std::to_string(std::min(game.day, challenge->days)) + " of " +
+                std::to_string(challenge->days);
   }
   drawPanelLine(canvas, 0,
                 {day, Field{"Cash", game.player.getCash()}, Field{"Holdings", holdingsValue(game)},
                  Field{"Net worth", worth}});
   std::vector<Field> second;
-  if (game.challenge && board.bestScore()) second.push_back(Field{"Best", *board.bestScore()});
+  if (board.bestScore()) second.push_back(Field{"Best", *board.bestScore()});
   second.push_back(
       changeField("Since the start", worthChange(worth, kStartingCash), kStartingCash));
   second.push_back(
@@ -401,6 +403,7 @@ void drawKeys(const Board& board, Canvas& canvas) {
     keys.assign(std::begin(kScores), std::end(kScores));
   } else if (board.phase() == Phase::kAmount) {
     keys.assign(std::begin(kAmount), std::end(kAmount));
+    if (board.game().rules.step() == AmountStep::kWholeShares) keys.front() = "0-9 amount";
   } else if (!board.goingTo().empty()) {
     keys.assign(std::begin(kGoingTo), std::end(kGoingTo));
   } else {

@@ -1,14 +1,12 @@
 #include "game/Game.h"
 
-#include <cstdlib>
-
 #include "game/Figures.h"
-#include "game/PricePasses.h"
 #include "game/SaveFile.h"
 
 namespace tradevane {
 
-Game::Game(std::ostream& out) : player(kStartingCash, out), stocks(openingMarket()) {
+Game::Game(std::ostream& out, Rules rules)
+    : rules(rules), player(kStartingCash, out), stocks(openingMarket()) {
   history.restart(stocks);
   journal.setWorthToday(kStartingCash);
 }
@@ -19,26 +17,22 @@ void noteToday(Game& game) {
 }
 
 void startNewGame(Game& game) {
-  if (!game.challenge) openingUpdate(game.stocks);
+  game.rules.openMarket(game.stocks);
   noteToday(game);
 }
 
 LoadOutcome continueGame(Game& game) {
   LoadOutcome outcome = readSaveFile(game);
-  if (!game.challenge) openingUpdate(game.stocks);
+  game.rules.openMarket(game.stocks);
   noteToday(game);
   return outcome;
 }
 
-void endDay(Game& game) {
-  if (game.challenge) {
-    std::srand(daySeed(game.challenge->seed, game.day));
-    moveWholeMarket(game.stocks, game.day);
-  } else {
-    advanceDay(game.stocks, game.day);
-  }
+bool endDay(Game& game) {
+  if (!game.rules.endDay(game.stocks, game.day)) return false;
   game.history.beginDay(game.stocks);
   game.journal.beginDay(netWorth(game));
+  return true;
 }
 
 }  // namespace tradevane

@@ -2,7 +2,6 @@
 #define TRADEVANE_GAME_GAME_H_
 
 #include <iosfwd>
-#include <optional>
 #include <string>
 
 #include "game/FileCalls.h"
@@ -17,25 +16,29 @@ namespace tradevane {
 // Every game starts with this much cash and no shares.
 inline constexpr double kStartingCash = 100000;
 
+// The save file's name when none is given, in the working directory.
+inline constexpr const char* kDefaultSaveFile = "Tradevane-Save.txt";
+
 // Everything a game holds for the whole run. Every front end plays it through
 // the operations below, in Trades.h and in SaveFile.h, so that the rules run
 // in one place.
 struct Game {
-  // A new game: 100000 in cash, the opening market, day 1. The account writes
-  // its trade outcomes to `out`.
-  explicit Game(std::ostream& out);
+  // A new game under `rules`: 100000 in cash, the opening market, day 1. The
+  // account writes its trade outcomes to `out`.
+  explicit Game(std::ostream& out, Rules rules = Rules::freePlay());
 
+  // Free play or a challenge, for the whole life of the game: a load never
+  // changes them.
+  const Rules rules;
   Portfolio player;
   Market stocks;
   int day = 1;
-  // The challenge the game is, under its rules; free play when empty.
-  std::optional<Challenge> challenge;
   // Each company's prices, added to by every pass that moves the market.
   PriceHistory history;
   // The trades, the holdings' costs and the net worth by day.
   Journal journal;
   // The save file, resolved against the working directory.
-  std::string saveFile = "Tradevane-Save.txt";
+  std::string saveFile = kDefaultSaveFile;
   // The system calls that reading and writing the save go through; tests put
   // failing ones in.
   FileCalls fileCalls = realFileCalls();
@@ -43,22 +46,21 @@ struct Game {
 
 struct LoadOutcome;
 
-// New Game: the opening update moves stocks 2 to 23 once (a challenge starts
-// at the opening prices).
+// New Game: the rules' opening move (free play moves stocks 2 to 23 once; a
+// challenge starts at the opening prices).
 void startNewGame(Game& game);
 
 // Continue Game: loads the save file when it can, and then, loaded or not,
-// the opening update moves stocks 2 to 23 once (a challenge moves nothing).
-// Says what the load found.
+// the rules' opening move. Says what the load found.
 LoadOutcome continueGame(Game& game);
 
 // Today's prices and net worth, after anything moved them, for the charts.
 void noteToday(Game& game);
 
-// End the day of trade: stocks 2 to 23 move (in a challenge all 23, by the
-// rolls of its seed and the day) and the day counts up (held at the largest
-// int).
-void endDay(Game& game);
+// End the day of trade: the market moves as the rules say and the day counts
+// up (held at the largest int). False, changing nothing, when the game is
+// over (a challenge past its last day).
+bool endDay(Game& game);
 
 }  // namespace tradevane
 

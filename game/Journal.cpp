@@ -75,9 +75,10 @@ void Journal::keepLastDays(std::size_t days) {
   while (worth_.size() > days) worth_.pop_front();
 }
 
-std::string Journal::blockText(const std::optional<Challenge>& challenge) const {
+std::string Journal::blockText(const Rules& rules) const {
   std::string text(kJournalHeading);
   text += '\n';
+  const std::optional<Challenge>& challenge = rules.challenge();
   text += challenge ? "rules challenge " + std::to_string(challenge->seed) + " " +
                           std::to_string(challenge->days)
                     : std::string("rules free");
@@ -96,19 +97,33 @@ std::string Journal::blockText(const std::optional<Challenge>& challenge) const 
   return text;
 }
 
-std::optional<Journal::Read> Journal::fromBlock(std::string_view text) {
-  if (nextLine(text) != kJournalHeading) return std::nullopt;
-  Read read;
+namespace {
+
+// The rules line, taken from the front of `text`.
+std::optional<Rules> readRules(std::string_view& text) {
   const std::optional<std::string_view> rules = nextLine(text);
   if (!rules) return std::nullopt;
-  if (*rules != "rules free") {
-    const auto numbers = numbersAfter(*rules, "rules challenge");
-    if (!numbers || numbers->size() != 2 || !isCount((*numbers)[0], 4294967295.0) ||
-        !isCount((*numbers)[1], kLongestChallenge) || (*numbers)[1] < 1)
-      return std::nullopt;
-    read.challenge =
-        Challenge{static_cast<std::uint32_t>((*numbers)[0]), static_cast<int>((*numbers)[1])};
-  }
+  if (*rules == "rules free") return Rules::freePlay();
+  const auto numbers = numbersAfter(*rules, "rules challenge");
+  if (!numbers || numbers->size() != 2 || !isCount((*numbers)[0], kLargestSeed) ||
+      !isCount((*numbers)[1], kLongestChallenge) || (*numbers)[1] < 1)
+    return std::nullopt;
+  return Rules::of(
+      Challenge{static_cast<std::uint32_t>((*numbers)[0]), static_cast<int>((*numbers)[1])});
+}
+
+}  // namespace
+
+std::optional<Rules> Journal::rulesOf(std::string_view text) {
+  if (nextLine(text) != kJournalHeading) return std::nullopt;
+  return readRules(text);
+}
+
+std::optional<Journal::Read> Journal::fromBlock(std::string_view text) {
+  if (nextLine(text) != kJournalHeading) return std::nullopt;
+  std::optional<Rules> rules = readRules(text);
+  if (!rules) return std::nullopt;
+  Read read{Journal(), *rules};
   const auto line = nextLine(text);
   const auto worth = line ? numbersAfter(*line, "worth") : std::nullopt;
   if (!worth || worth->empty() || worth->size() > kMostDays) return std::nullopt;

@@ -64,8 +64,11 @@ class Journal {
 
   // The block a save file carries after the price history: the rules, the net
   // worth by day, the costs and the trades.
-  std::string blockText(const std::optional<Challenge>& challenge) const;
+  std::string blockText(const Rules& rules) const;
   struct Read;
+  // The rules named on the rules line of a block at the start of `text`;
+  // nullopt when there is no such line to read.
+  static std::optional<Rules> rulesOf(std::string_view text);
   // Reads a block that blockText wrote, from the start of `text`; nullopt
   // when there is none or it is damaged in any way.
   static std::optional<Read> fromBlock(std::string_view text);
@@ -78,7 +81,7 @@ class Journal {
 
 struct Journal::Read {
   Journal journal;
-  std::optional<Challenge> challenge;
+  Rules rules = Rules::freePlay();
 };
 
 }  // namespace tradevane

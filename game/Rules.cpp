@@ -1,8 +1,91 @@
 #include "game/Rules.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <ctime>
 
+#include "game/PricePasses.h"
+
 namespace tradevane {
+
+void Rules::openMarket(Market& stocks) const {
+  if (!challenge_) openingUpdate(stocks);
+}
+
+bool Rules::endDay(Market& stocks, int& day) const {
+  if (over(day)) return false;
+  if (challenge_) {
+    std::srand(daySeed(challenge_->seed, day));
+    moveWholeMarket(stocks, day);
+  } else {
+    advanceDay(stocks, day);
+  }
+  return true;
+}
+
+bool Rules::over(int day) const { return challenge_ && day > challenge_->days; }
+
+bool Rules::purchaseMovesMarket() const { return !challenge_; }
+
+bool Rules::tradeWeighs() const { return !challenge_; }
+
+AmountStep Rules::step() const {
+  return challenge_ ? AmountStep::kWholeShares : AmountStep::kHundredths;
+}
+
+namespace {
+
+bool isWhole(double amount) { return std::isfinite(amount) && amount == std::floor(amount); }
+
+}  // namespace
+
+Refusal Rules::check(const TradeAsked& trade) const {
+  if (!challenge_) return Refusal::kNone;
+  if (!isWhole(trade.amount)) return Refusal::kWholeShares;
+  if (trade.buying) {
+    if (trade.amount > trade.available) return Refusal::kAvailable;
+    if (!(trade.amount * trade.price <= trade.cash)) return Refusal::kCash;
+  } else if (!(trade.amount <= trade.held)) {
+    return Refusal::kShares;
+  }
+  return Refusal::kNone;
+}
+
+Most Rules::mostToBuy(double cash, double price, double available) const {
+  if (!(price > 0) || !std::isfinite(price)) return {0, Most::Limit::kPrice};
+  if (!(cash >= 0)) return {0, Most::Limit::kCashUnusable};
+  const std::optional<double> affordable = mostAffordable(cash, price);
+  if (!affordable) return {0, Most::Limit::kTooMany};
+  double most = *affordable;
+  if (challenge_) {
+    if (!(available >= 1)) return {0, Most::Limit::kAvailable};
+    most = std::floor(std::min(most, available));
+  }
+  if (!(most > 0)) return {0, Most::Limit::kCash};
+  return {most, Most::Limit::kNone};
+}
+
+Most Rules::mostToSell(double held) const {
+  const double most = challenge_ ? std::floor(held) : held;
+  if (!(most > 0)) return {0, Most::Limit::kNoneHeld};
+  return {most, Most::Limit::kNone};
+}
+
+std::optional<double> mostAffordable(double cash, double price) {
+  if (!(price > 0) || !std::isfinite(price) || !(cash >= 0)) return std::nullopt;
+  constexpr double kWholeSharesFrom = 1e13, kMostShares = 1e15;
+  const double shares = cash / price;
+  if (!(shares < kMostShares)) return std::nullopt;
+  const double perShare = shares < kWholeSharesFrom ? 100 : 1;
+  // Below 10^15 units the count is exact, and one unit less costs more than
+  // the few last places by which the rounded quotient can overshoot the cash,
+  // so at most one step down is ever needed; the second is a guard.
+  double units = std::floor(shares * perShare);
+  for (int step = 0; step < 2 && units / perShare * price > cash; ++step) units -= 1;
+  if (units < 0 || units / perShare * price > cash) return 0.0;
+  return units / perShare;
+}
 
 unsigned daySeed(std::uint32_t seed, int day) {
   // splitmix64 of the two, so that neighbouring days and seeds roll apart.

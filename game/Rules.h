@@ -2,8 +2,16 @@
 #define TRADEVANE_GAME_RULES_H_
 
 #include <cstdint>
+#include <optional>
+
+#include "game/OpeningMarket.h"
 
 namespace tradevane {
+
+// The whole numbers a challenge is named by: its seed and its length in days.
+inline constexpr std::uint32_t kLargestSeed = 4294967295U;
+inline constexpr int kChallengeDays = 30;
+inline constexpr int kLongestChallenge = 3650;
 
 // A challenge: a game of a fixed number of days on a market that its seed
 // alone moves, played by fair rules beside free play's:
@@ -18,14 +26,100 @@ namespace tradevane {
 // one played in one sitting.
 struct Challenge {
   std::uint32_t seed = 0;
-  int days = 30;
+  int days = kChallengeDays;
 
-  // The challenge has been played to its end: its last day has ended.
-  bool finishedOn(int day) const { return day > days; }
+  bool operator==(const Challenge&) const = default;
 };
 
-inline constexpr int kChallengeDays = 30;
-inline constexpr int kLongestChallenge = 3650;
+// Why a trade is not made.
+enum class Refusal {
+  kNone,         // allowed
+  kCash,         // not enough cash
+  kShares,       // not enough shares held
+  kAvailable,    // more than are available
+  kWholeShares,  // not a whole number of shares
+};
+
+// How finely an amount of shares may be divided.
+enum class AmountStep { kHundredths, kWholeShares };
+
+// The most shares a player can buy or sell, or why there is no such amount.
+struct Most {
+  enum class Limit {
+    kNone,          // `shares` is the most, above zero
+    kPrice,         // the price is not above zero or not finite
+    kCashUnusable,  // the cash is below zero or not a number
+    kTooMany,       // the cash buys 10^15 shares or more
+    kCash,          // the cash does not pay for one step of shares
+    kAvailable,     // none are available
+    kNoneHeld,      // nothing is held to sell
+  };
+  double shares = 0;
+  Limit limit = Limit::kNone;
+};
+
+// A trade as asked, with the figures it is judged by.
+struct TradeAsked {
+  bool buying = true;
+  double amount = 0;
+  double price = 0;
+  double cash = 0;
+  double held = 0;
+  double available = 0;
+};
+
+// The rules a game is played by, chosen when the game is made and never
+// changed: free play, or a challenge. Every question whose answer differs
+// between the two is asked here.
+class Rules {
+ public:
+  static Rules freePlay() { return Rules(std::nullopt); }
+  static Rules of(const Challenge& challenge) { return Rules(challenge); }
+
+  // The challenge played; none in free play. For the words that name it and
+  // the save's rules line.
+  const std::optional<Challenge>& challenge() const { return challenge_; }
+  bool operator==(const Rules&) const = default;
+
+  // A new or continued game's opening move: free play rolls and reprices
+  // stocks 2 to 23 once; a challenge moves nothing.
+  void openMarket(Market& stocks) const;
+  // Ends `day`: the market moves (free play stocks 2 to 23; a challenge all
+  // 23, by the rolls of its seed and the day) and the day counts up. False,
+  // and nothing moves, once the game is over.
+  bool endDay(Market& stocks, int& day) const;
+  // A challenge is over once its last day has ended; free play never is.
+  bool over(int day) const;
+
+  // Every purchase, even a refused one, rolls and reprices the whole market.
+  bool purchaseMovesMarket() const;
+  // A trade's change in holding weighs on the stock's later moves.
+  bool tradeWeighs() const;
+
+  // Why the rules refuse a trade before the account sees it; kNone when the
+  // account is to judge it (free play leaves cash and holdings to the
+  // account, whose refusals still move what a refused trade moves).
+  Refusal check(const TradeAsked& trade) const;
+  AmountStep step() const;
+
+  // The most that `cash` buys at `price`, of `available` shares, in the
+  // rules' steps.
+  Most mostToBuy(double cash, double price, double available) const;
+  // The most of a holding of `held` that can be sold, in the rules' steps.
+  Most mostToSell(double held) const;
+
+ private:
+  explicit Rules(std::optional<Challenge> challenge) : challenge_(challenge) {}
+  std::optional<Challenge> challenge_;
+};
+
+// The most shares that `cash` pays for at `price` under the account's rule
+// (the cost is at most the cash), in whole hundredths of a share, or in whole
+// shares from 10^13 shares up, where hundredths are past a double's
+// precision. Worked out at once, whatever the figures; nullopt when there is
+// no such amount to give: a price that is not above zero or not finite, cash
+// below zero or not a number, or cash that buys 10^15 shares or more.
+std::optional<double> mostAffordable(double cash, double price);
 
 // The seed of the rolls that end `day` of the challenge of `seed`.
 unsigned daySeed(std::uint32_t seed, int day);

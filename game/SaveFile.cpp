@@ -171,6 +171,14 @@ std::string_view afterRecords(const std::string& text) {
   return std::string_view(text).substr(at);
 }
 
+// The rules a save's blocks name: free play without a journal block; nullopt
+// when its rules line cannot be read.
+std::optional<Rules> savedRules(std::string_view blocks) {
+  const std::size_t journalAt = blocks.find(kJournalHeading);
+  if (journalAt == std::string_view::npos) return Rules::freePlay();
+  return Journal::rulesOf(blocks.substr(journalAt));
+}
+
 }  // namespace
 
 LoadOutcome readSaveFile(Game& game) {
@@ -193,9 +201,14 @@ LoadOutcome readSaveFile(Game& game) {
     outcome.badLine = parsed.badLine;
     return outcome;
   }
+  const std::string_view blocks = afterRecords(file.text);
+  if (const std::optional<Rules> rules = savedRules(blocks); rules && *rules != game.rules) {
+    outcome.status = LoadOutcome::Status::kOtherRules;
+    outcome.savedChallenge = rules->challenge();
+    return outcome;
+  }
   applySavedGame(*parsed.game, game);
   outcome.status = LoadOutcome::Status::kLoaded;
-  const std::string_view blocks = afterRecords(file.text);
   // A game of day n has had n days (a block that counted moves may hold more).
   const std::size_t days = game.day > 0 ? static_cast<std::size_t>(game.day) : 1;
   if (std::optional<PriceHistory> history = PriceHistory::fromBlock(blocks)) {
@@ -207,7 +220,7 @@ LoadOutcome readSaveFile(Game& game) {
     game.history.restart(game.stocks);
   }
   // The journal follows the price history; without one, each holding costs
-  // what it is worth today, and the rules stay as the caller chose them.
+  // what it is worth today.
   const std::size_t journalAt = blocks.find(kJournalHeading);
   std::optional<Journal::Read> read;
   if (outcome.historyLoaded && journalAt != std::string_view::npos)
@@ -215,7 +228,6 @@ LoadOutcome readSaveFile(Game& game) {
   if (read) {
     game.journal = std::move(read->journal);
     game.journal.keepLastDays(days);
-    game.challenge = read->challenge;
     outcome.journalLoaded = true;
   } else {
     game.journal = Journal();
@@ -225,13 +237,20 @@ LoadOutcome readSaveFile(Game& game) {
   return outcome;
 }
 
-SaveSummary summariseSaveFile(const std::string& path, const FileCalls& calls) {
+SaveSummary summariseSaveFile(const std::string& path, const Rules& rules, const FileCalls& calls) {
   const FileText file = readFileText(path, calls);
   SaveSummary summary;
   summary.exists = file.status != FileText::Status::kMissing;
   if (file.status != FileText::Status::kRead) return summary;
   const ParsedSave parsed = parseText(file.text);
-  if (parsed.game) {
+  if (!parsed.game) return summary;
+  if (const std::optional<Rules> saved = savedRules(afterRecords(file.text));
+      saved && *saved != rules) {
+    summary.otherRules = true;
+    summary.savedChallenge = saved->challenge();
+    return summary;
+  }
+  {
     summary.day = parsed.game->day;
     summary.worth = parsed.game->cash;
     for (const SavedStock& stock : parsed.game->stocks)
@@ -242,7 +261,7 @@ SaveSummary summariseSaveFile(const std::string& path, const FileCalls& calls) {
 
 SaveOutcome writeSaveFile(const Game& game, bool withHistory) {
   std::string text = saveFileText(game);
-  if (withHistory) text += game.history.blockText() + game.journal.blockText(game.challenge);
+  if (withHistory) text += game.history.blockText() + game.journal.blockText(game.rules);
   if (std::optional<std::string> failure = replaceFile(game.saveFile, text, game.fileCalls))
     return {false, std::move(*failure)};
   return {};

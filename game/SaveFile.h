@@ -65,29 +65,39 @@ struct LoadOutcome {
     kMissing,     // there is no save file
     kUnreadable,  // the file is there but could not be read: `reason` says why
     kDamaged,     // the file is not a whole save: `badLine` is its first bad line
+    kOtherRules,  // a whole save of a game under other rules: `savedChallenge`
   };
   Status status = Status::kMissing;
   std::string reason;
   int badLine = 0;
+  // With kOtherRules, the challenge the file holds; none when it holds free
+  // play.
+  std::optional<Challenge> savedChallenge;
   bool historyLoaded = false;  // the prices for the charts came back too
-  bool journalLoaded = false;  // and the journal, the costs and the rules
+  bool journalLoaded = false;  // and the journal and the costs
 };
 
-// Reads the save file and, when it is whole, puts it into the game's account,
-// day and stocks; each stock keeps its industry kind and its change. The price
-// history comes back when the file carries an undamaged history block, and
-// otherwise starts again from the loaded prices; the journal (and with it the
-// rules) when an undamaged journal block follows, and otherwise starts empty
-// with each holding costing what it is worth. Anything else loads nothing.
+// Reads the save file and, when it is whole and of a game under the game's
+// rules, puts it into the game's account, day and stocks; each stock keeps
+// its industry kind and its change. The price history comes back when the
+// file carries an undamaged history block, and otherwise starts again from
+// the loaded prices; the journal when an undamaged journal block follows, and
+// otherwise starts empty with each holding costing what it is worth. A file
+// without a journal block holds free play. Anything else loads nothing.
 LoadOutcome readSaveFile(Game& game);
 
 // What New/Continue needs to know of the save file at `path` before loading it.
 struct SaveSummary {
   bool exists = false;
-  std::optional<int> day;  // when the file holds a whole save
+  std::optional<int> day;  // when the file holds a whole save under `rules`
   double worth = 0;        // and the net worth it holds
+  // A whole save under other rules than those asked for (then `day` is
+  // empty), and the challenge it holds (none: free play).
+  bool otherRules = false;
+  std::optional<Challenge> savedChallenge;
 };
-SaveSummary summariseSaveFile(const std::string& path, const FileCalls& calls = realFileCalls());
+SaveSummary summariseSaveFile(const std::string& path, const Rules& rules,
+                              const FileCalls& calls = realFileCalls());
 
 // What a save came to.
 struct SaveOutcome {

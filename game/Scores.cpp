@@ -15,6 +15,7 @@
 #include "game/AtomicFile.h"
 #include "game/FileText.h"
 #include "game/NumberText.h"
+#include "game/Rules.h"
 #include "game/SaveFile.h"
 
 namespace tradevane {
@@ -53,8 +54,8 @@ std::optional<long long> wholeField(std::string_view field, long long least, lon
 std::optional<Score> scoreOf(std::string_view line) {
   std::array<std::string_view, kFields> fields;
   if (!fieldsOf(line, fields)) return std::nullopt;
-  const auto seed = wholeField(fields[0], 0, 4294967295LL);
-  const auto days = wholeField(fields[1], 1, 3650);
+  const auto seed = wholeField(fields[0], 0, kLargestSeed);
+  const auto days = wholeField(fields[1], 1, kLongestChallenge);
   const auto attempt = wholeField(fields[5], 1, 2147483647LL);
   const std::optional<ReadNumber> worth = readNumber(fields[2]);
   if (!seed || !days || !attempt || !worth || worth->used != fields[2].size() ||
@@ -129,6 +130,12 @@ std::vector<Score> challengeScores(const ScoreTable& table, std::uint32_t seed, 
   std::stable_sort(scores.begin(), scores.end(), [](const Score& a, const Score& b) {
     return std::isnan(b.worth) ? !std::isnan(a.worth) : a.worth > b.worth;
   });
+  return scores;
+}
+
+std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int days) {
+  std::vector<Score> scores = challengeScores(table, seed, days);
+  if (scores.size() > kBestShown) scores.resize(kBestShown);
   return scores;
 }
 

@@ -40,6 +40,10 @@ std::string scoreLine(const Score& score);
 // The scores of one challenge, best first; among equal net worths the
 // earlier first.
 std::vector<Score> challengeScores(const ScoreTable& table, std::uint32_t seed, int days);
+// How many of a challenge's scores its table shows.
+inline constexpr std::size_t kBestShown = 10;
+// The best kBestShown of challengeScores.
+std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int days);
 // Each challenge of the table once, the one played most recently first.
 std::vector<std::pair<std::uint32_t, int>> challengesNewestFirst(const ScoreTable& table);
 

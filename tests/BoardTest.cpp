@@ -644,36 +644,36 @@ TEST_F(BoardTest, TheChartHasABarADay) {
 }
 
 // A challenge offered to the board, kept in the test's folder.
-fullscreen::ChallengeOffer offerIn(const std::filesystem::path& dir, std::uint32_t seed, int days) {
-  fullscreen::ChallengeOffer offer;
-  offer.challenge = Challenge{seed, days};
-  offer.scores = dir / "data";
-  offer.saveFile = (dir / "data" / "challenge.txt").string();
-  std::filesystem::create_directories(offer.scores);
-  return offer;
+ChallengeOffer offerIn(const std::filesystem::path& dir, std::uint32_t seed, int days,
+                       bool today = false) {
+  std::filesystem::create_directories(dir / "data");
+  return offerChallenge(Challenge{seed, days}, dir / "data", today, false);
 }
 
 TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
-  const fullscreen::ChallengeOffer offer = offerIn(dir.path(), todaysSeed(), 2);
+  const ChallengeOffer offer = offerIn(dir.path(), 20261214, 2, true);
   Board board(game, offer);
   Canvas chooser = screen(board);
   EXPECT_GE(rowWith(chooser, "3  Today's challenge (2 days)"), 0) << chooser.text();
   type(board, "3");
-  ASSERT_TRUE(game.challenge);
-  EXPECT_EQ(game.stocks[1]->getvalue(), 1000) << "a challenge starts at the opening prices";
-  EXPECT_EQ(
-      screen(board).line(0).rfind("Challenge " + std::to_string(todaysSeed()) + ", day 1 of 2", 0),
-      0u)
+  const Game& played = board.game();
+  ASSERT_TRUE(played.rules.challenge());
+  EXPECT_FALSE(game.rules.challenge()) << "the free game stays free";
+  EXPECT_EQ(played.stocks[1]->getvalue(), 1000) << "a challenge starts at the opening prices";
+  EXPECT_EQ(screen(board).line(0).rfind("Challenge 20261214, day 1 of 2", 0), 0u)
       << screen(board).line(0);
   // Its rules at the prompt: whole shares, no more than are available.
-  type(board, std::string(17, 'j') + "b1.5");  // Bank of America, 1,300 shares
-  EXPECT_EQ(board.typed(), "15");
+  type(board, std::string(17, 'j') + "b1.");  // Bank of America, 1,300 shares
+  EXPECT_EQ(board.typed(), "1") << "no point in a challenge";
+  EXPECT_EQ(board.promptNote(), "Whole shares only");
+  EXPECT_EQ(rowWith(screen(board), "0-9 amount"), 23) << "and none offered on the key bar";
+  type(board, "5");
   board.press(key::kBackspace);
   type(board, "1301\n");
   EXPECT_EQ(board.status(), "Only 1,300 available");
-  EXPECT_EQ(game.stocks[17]->getOwned(), 0);
+  EXPECT_EQ(played.stocks[17]->getOwned(), 0);
   type(board, "b2\n");
-  EXPECT_EQ(game.stocks[17]->getOwned(), 2);
+  EXPECT_EQ(played.stocks[17]->getOwned(), 2);
   type(board, "s1\n");
   // The journal, newest first, and the worth chart.
   type(board, "t");
@@ -681,7 +681,7 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   const int sale = rowWith(journal, "sell");
   ASSERT_GE(sale, 0) << journal.text();
   EXPECT_GT(rowWith(journal, " buy "), sale) << "newest first";
-  const JournalEntry& sold = game.journal.entries().back();
+  const JournalEntry& sold = played.journal.entries().back();
   const std::string line = journal.line(sale);
   EXPECT_LE(cellsOf(line), 80);
   EXPECT_NE(line.find("Bank of Amer"), std::string::npos) << line;
@@ -697,7 +697,7 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   type(board, "nn");
   ASSERT_EQ(board.phase(), Board::Phase::kSummary);
   const Canvas summary = screen(board);
-  EXPECT_GE(rowWith(summary, "Final net worth  " + fullscreen::money(netWorth(game))), 0)
+  EXPECT_GE(rowWith(summary, "Final net worth  " + fullscreen::money(netWorth(played))), 0)
       << summary.text();
   EXPECT_GE(rowWith(summary, "Rank             1 in this challenge, your first try"), 0);
   EXPECT_GE(rowWith(summary, "Best sale        "), 0);
@@ -705,7 +705,7 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   type(board, "\n");
   EXPECT_EQ(board.phase(), Board::Phase::kScores);
   const Canvas scores = screen(board);
-  const int mine = rowWith(scores, fullscreen::money(netWorth(game)));
+  const int mine = rowWith(scores, fullscreen::money(netWorth(played)));
   ASSERT_EQ(mine, 2) << scores.text();
   EXPECT_EQ(scores.line(mine).rfind("  1.", 0), 0u);
   EXPECT_NE(scores.line(mine).find("first try"), std::string::npos);
@@ -723,30 +723,32 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   EXPECT_GE(rowWith(screen(second), "3  Today's challenge (2 days): finished with "), 0)
       << screen(second).text();
   type(second, "3");
-  EXPECT_EQ(again.day, 1);
+  EXPECT_EQ(second.game().day, 1);
   EXPECT_NE(second.status().find("again: your last try finished with"), std::string::npos);
   EXPECT_TRUE(second.bestScore());
   type(second, "nn");
-  ASSERT_TRUE(second.recorded() && second.recorded()->saved);
-  EXPECT_EQ(second.recorded()->score.attempt, 2);
+  ASSERT_TRUE(second.challengeEnd() && second.challengeEnd()->recorded.saved);
+  EXPECT_EQ(second.challengeEnd()->recorded.score.attempt, 2);
   EXPECT_GE(rowWith(screen(second), "try 2 on this machine"), 0);
 }
 
 TEST_F(BoardTest, AChallengeInProgressIsContinuedFromItsOwnSave) {
-  const fullscreen::ChallengeOffer offer = offerIn(dir.path(), 42, 5);
+  const ChallengeOffer offer = offerIn(dir.path(), 42, 5);
+  double price = 0;
   {
     Board board(game, offer);
     type(board, "3nnq");
     ASSERT_TRUE(board.saved());
+    price = board.game().stocks[0]->getvalue();
   }
   std::ostringstream sink;
   Game again = anotherGame(sink);
-  fullscreen::ChallengeOffer atOnce = offer;
+  ChallengeOffer atOnce = offer;
   atOnce.startAtOnce = true;  // as --challenge opens it
   Board board(again, atOnce);
   EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
-  EXPECT_EQ(again.day, 3);
-  EXPECT_EQ(again.stocks[0]->getvalue(), game.stocks[0]->getvalue()) << "continuing moves nothing";
+  EXPECT_EQ(board.game().day, 3);
+  EXPECT_EQ(board.game().stocks[0]->getvalue(), price) << "continuing moves nothing";
 }
 
 TEST_F(BoardTest, AverageCostAndGainFromAHundredColumns) {

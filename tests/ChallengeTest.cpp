@@ -54,8 +54,7 @@ TEST_F(ChallengeTest, TheSameTradesUnderBothRuleSets) {
   };
   for (const auto& c : cases) {
     std::ostringstream sink;
-    Game played = anotherGame(sink);
-    if (c.challenge) played.challenge = Challenge{42, 5};
+    Game played = anotherGame(sink, c.challenge ? Rules::of(Challenge{42, 5}) : Rules::freePlay());
     played.player.setCash(c.cash);
     played.stocks[3]->setOwned(10);
     std::srand(kSeed);
@@ -75,8 +74,7 @@ TEST_F(ChallengeTest, TheSameTradesUnderBothRuleSets) {
 TEST_F(ChallengeTest, ATradeOfEveryShareWeighsOnlyInFreePlay) {
   for (const bool challenge : {false, true}) {
     std::ostringstream sink;
-    Game played = anotherGame(sink);
-    if (challenge) played.challenge = Challenge{42, 5};
+    Game played = anotherGame(sink, challenge ? Rules::of(Challenge{42, 5}) : Rules::freePlay());
     played.player.setCash(1e12);
     ASSERT_TRUE(buyShares(played, 2, 12131).accepted());  // every share of Mr.Green Tea inc.
     EXPECT_EQ(played.stocks[2]->getChange(), challenge ? 0 : 12131);
@@ -101,8 +99,7 @@ TEST_F(ChallengeTest, TheDayAdvanceMovesAllTwentyThreeInAChallenge) {
   {
     SCOPED_TRACE("a challenge: the opening prices, then all 23 by the day's rolls");
     std::ostringstream sink;
-    Game played = anotherGame(sink);
-    played.challenge = Challenge{42, 5};
+    Game played = anotherGame(sink, Rules::of(Challenge{42, 5}));
     startNewGame(played);
     expectMarket(played, ExpectedMarket(kSeed));  // unmoved
     endDay(played);
@@ -141,9 +138,9 @@ TEST_F(ChallengeTest, PricesAreTheSeedsAndTheDaysAloneWhateverIsTraded) {
   const std::vector<std::vector<int>> quiet = {{}, {}, {}, {}};
   const std::vector<std::vector<int>> busy = {{0, 10, 2, 5000}, {0, -10, 5, 3}, {}, {8, 1}};
   std::ostringstream sink;
-  Game first = anotherGame(sink), second = anotherGame(sink), other = anotherGame(sink);
-  first.challenge = second.challenge = Challenge{7, 4};
-  other.challenge = Challenge{8, 4};
+  const Rules seven = Rules::of(Challenge{7, 4});
+  Game first = anotherGame(sink, seven), second = anotherGame(sink, seven),
+       other = anotherGame(sink, Rules::of(Challenge{8, 4}));
   for (Game* game : {&first, &second, &other}) startNewGame(*game);
   const auto a = playChallenge(first, quiet);
   const auto b = playChallenge(second, busy);
@@ -156,19 +153,17 @@ TEST_F(ChallengeTest, PricesAreTheSeedsAndTheDaysAloneWhateverIsTraded) {
 TEST_F(ChallengeTest, ASavedAndContinuedChallengeMeetsThePricesOfOnePlayedThrough) {
   const std::vector<std::vector<int>> trades = {{0, 10}, {4, 20}, {0, -5}, {9, 1}};
   std::ostringstream sink;
-  Game through = anotherGame(sink);
-  through.challenge = Challenge{99, 4};
+  const Rules rules = Rules::of(Challenge{99, 4});
+  Game through = anotherGame(sink, rules);
   startNewGame(through);
   const auto whole = playChallenge(through, trades);
 
-  Game firstHalf = anotherGame(sink);
-  firstHalf.challenge = Challenge{99, 4};
+  Game firstHalf = anotherGame(sink, rules);
   startNewGame(firstHalf);
   playChallenge(firstHalf, {trades[0], trades[1]});
   ASSERT_EQ(firstHalf.day, 3);
   ASSERT_TRUE(writeSaveFile(firstHalf, true).saved);
-  Game continued = anotherGame(sink);
-  continued.challenge = Challenge{99, 4};
+  Game continued = anotherGame(sink, rules);
   std::srand(1);  // a continued challenge draws nothing before its next day
   ASSERT_EQ(continueGame(continued).status, LoadOutcome::Status::kLoaded);
   EXPECT_EQ(pricesOf(continued), whole[2]) << "continuing moves nothing";
@@ -176,7 +171,9 @@ TEST_F(ChallengeTest, ASavedAndContinuedChallengeMeetsThePricesOfOnePlayedThroug
   EXPECT_EQ(rest.back(), whole.back());
   EXPECT_EQ(netWorth(continued), netWorth(through));
   EXPECT_EQ(continued.day, 5);
-  EXPECT_TRUE(continued.challenge->finishedOn(continued.day));
+  EXPECT_TRUE(continued.rules.over(continued.day));
+  EXPECT_FALSE(endDay(continued)) << "a finished challenge has no more days";
+  EXPECT_EQ(continued.day, 5);
 }
 
 }  // namespace

@@ -72,42 +72,93 @@ TEST_F(JournalTest, TradesAreKeptWithTheirDayCashAndGain) {
 }
 
 TEST_F(JournalTest, TheJournalAndTheWorthByDayComeBackFromASave) {
-  game.challenge = Challenge{7, 12};
-  startNewGame(game);
-  buyShares(game, 3, 10);
-  endDay(game);
-  endDay(game);
-  sellShares(game, 3, 5);
-  ASSERT_TRUE(writeSaveFile(game, true).saved);
-
+  const Rules rules = Rules::of(Challenge{7, 12});
   std::ostringstream sink;
-  Game loaded = anotherGame(sink);
+  Game played = anotherGame(sink, rules);
+  startNewGame(played);
+  buyShares(played, 3, 10);
+  endDay(played);
+  endDay(played);
+  sellShares(played, 3, 5);
+  ASSERT_TRUE(writeSaveFile(played, true).saved);
+
+  Game loaded = anotherGame(sink, rules);
   const LoadOutcome outcome = continueGame(loaded);
+  ASSERT_EQ(outcome.status, LoadOutcome::Status::kLoaded);
   EXPECT_TRUE(outcome.journalLoaded);
-  ASSERT_TRUE(loaded.challenge) << "the rules come back with it";
-  EXPECT_EQ(loaded.challenge->seed, 7u);
-  EXPECT_EQ(loaded.challenge->days, 12);
-  EXPECT_EQ(loaded.journal.worthByDay(), game.journal.worthByDay());
+  EXPECT_EQ(loaded.journal.worthByDay(), played.journal.worthByDay());
   ASSERT_EQ(loaded.journal.entries().size(), 2u);
-  EXPECT_EQ(loaded.journal.entries()[1].gain, game.journal.entries()[1].gain);
-  EXPECT_EQ(loaded.journal.averageCost(3, 5), game.journal.averageCost(3, 5));
-  EXPECT_EQ(loaded.journal.blockText(loaded.challenge), game.journal.blockText(game.challenge));
+  EXPECT_EQ(loaded.journal.entries()[1].gain, played.journal.entries()[1].gain);
+  EXPECT_EQ(loaded.journal.averageCost(3, 5), played.journal.averageCost(3, 5));
+  EXPECT_EQ(loaded.journal.blockText(loaded.rules), played.journal.blockText(played.rules));
 
   // A save of the line dialogue, or of the earlier board, has no journal:
-  // it starts empty, each holding costing what it is worth, in free play.
+  // it is free play, starting empty, each holding costing what it is worth.
+  startNewGame(game);
+  buyShares(game, 3, 10);
   ASSERT_TRUE(writeSaveFile(game).saved);
   Game plain = anotherGame(sink);
   const LoadOutcome without = readSaveFile(plain);
+  ASSERT_EQ(without.status, LoadOutcome::Status::kLoaded);
   EXPECT_FALSE(without.journalLoaded);
   EXPECT_TRUE(plain.journal.entries().empty());
-  EXPECT_EQ(plain.journal.averageCost(3, 5), plain.stocks[3]->getvalue());
-  EXPECT_FALSE(plain.challenge);
+  EXPECT_EQ(plain.journal.averageCost(3, 10), plain.stocks[3]->getvalue());
+}
+
+// The rules are the game's from the start: a save of a game under other
+// rules loads nothing and says what it holds.
+TEST_F(JournalTest, ASaveUnderOtherRulesLoadsNothing) {
+  const Rules free = Rules::freePlay(), seven = Rules::of(Challenge{7, 3}),
+              eight = Rules::of(Challenge{8, 3}), longer = Rules::of(Challenge{7, 4});
+  const struct {
+    const char* what;
+    Rules saved;
+    bool withJournal;
+    Rules loading;
+    bool loads;
+  } cases[] = {
+      {"free play, as free play", free, true, free, true},
+      {"the line dialogue's 163 lines, as free play", free, false, free, true},
+      {"a challenge, as itself", seven, true, seven, true},
+      {"a challenge, as free play", seven, true, free, false},
+      {"free play, as a challenge", free, true, seven, false},
+      {"163 lines, as a challenge", free, false, seven, false},
+      {"another seed", seven, true, eight, false},
+      {"another length", seven, true, longer, false},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream sink;
+    Game saved = anotherGame(sink, c.saved);
+    startNewGame(saved);
+    saved.day = 2;
+    ASSERT_TRUE(writeSaveFile(saved, c.withJournal).saved) << c.what;
+    Game loading = anotherGame(sink, c.loading);
+    const double opening = loading.stocks[0]->getvalue();
+    loading.player.setCash(5);
+    const LoadOutcome outcome = readSaveFile(loading);
+    const SaveSummary summary = summariseSaveFile(loading.saveFile, c.loading);
+    EXPECT_EQ(loading.rules, c.loading) << c.what << ": a load never changes the rules";
+    if (c.loads) {
+      EXPECT_EQ(outcome.status, LoadOutcome::Status::kLoaded) << c.what;
+      EXPECT_EQ(loading.day, 2) << c.what;
+      EXPECT_EQ(summary.day, 2) << c.what;
+      continue;
+    }
+    EXPECT_EQ(outcome.status, LoadOutcome::Status::kOtherRules) << c.what;
+    EXPECT_EQ(outcome.savedChallenge, c.saved.challenge()) << c.what;
+    EXPECT_EQ(loading.day, 1) << c.what << ": nothing was loaded";
+    EXPECT_EQ(loading.player.getCash(), 5) << c.what;
+    EXPECT_EQ(loading.stocks[0]->getvalue(), opening) << c.what;
+    EXPECT_TRUE(summary.otherRules) << c.what;
+    EXPECT_FALSE(summary.day) << c.what;
+    EXPECT_EQ(summary.savedChallenge, c.saved.challenge()) << c.what;
+  }
 }
 
 TEST_F(JournalTest, ADamagedJournalIsPassedOverWhole) {
   startNewGame(game);
   buyShares(game, 0, 2);
-  const std::string good = game.journal.blockText(std::nullopt);
+  const std::string good = game.journal.blockText(Rules::freePlay());
   ASSERT_TRUE(Journal::fromBlock(good));
   const auto replaced = [&good](const std::string& from, const std::string& to) {
     std::string text = good;

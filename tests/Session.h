@@ -69,9 +69,10 @@ class SessionTest : public ::testing::Test {
     std::srand(kSeed);
   }
 
-  // Another new game, its account writing to `to`, saving where `game` saves.
-  Game anotherGame(std::ostream& to) {
-    Game other(to);
+  // Another new game under `rules`, its account writing to `to`, saving where
+  // `game` saves.
+  Game anotherGame(std::ostream& to, Rules rules = Rules::freePlay()) {
+    Game other(to, rules);
     other.saveFile = game.saveFile;
     return other;
   }

@@ -1,0 +1,70 @@
+#ifndef TRADEVANE_GAME_CHALLENGEPLAY_H_
+#define TRADEVANE_GAME_CHALLENGEPLAY_H_
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/Game.h"
+#include "game/SaveFile.h"
+#include "game/Scores.h"
+
+namespace tradevane {
+
+// A challenge's life beside the game: the offer of one, its own save, the
+// best score recorded on it, the record of a finished one and its table. The
+// files are read here, so that a front end only shows what these return.
+
+// A challenge a front end offers, and where its save and its scores are kept.
+struct ChallengeOffer {
+  Challenge challenge;
+  std::string saveFile;          // challenge-SEED-DAYS.txt in the scores' folder
+  std::filesystem::path scores;  // the score table's folder
+  bool today = false;            // the challenge of today's date
+  bool startAtOnce = false;      // played without the chooser first
+};
+
+// The offer of `challenge`, its files in `folder`.
+ChallengeOffer offerChallenge(const Challenge& challenge, const std::filesystem::path& folder,
+                              bool today, bool startAtOnce);
+
+// What is known of an offered challenge before it is played.
+struct ChallengeLook {
+  SaveSummary save;            // its own save
+  std::optional<double> best;  // the best net worth recorded on it
+  bool finished = false;       // its save is of a game played to its end
+};
+ChallengeLook lookAtChallenge(const ChallengeOffer& offer, const FileCalls& calls);
+
+// How a challenge began.
+struct ChallengeBegun {
+  enum class How {
+    kNew,        // first played
+    kAgain,      // played again from its first day after a finished try
+    kContinued,  // continued from its save, or begun anew when the save could
+                 // not be loaded: `load` says which
+  };
+  How how = How::kNew;
+  LoadOutcome load;
+};
+
+// Begins `game`, made under the offer's challenge, from its save: continued,
+// or new when there is none or it holds a finished try. The data folder is
+// made when missing (one that cannot be made shows when a save fails).
+ChallengeBegun beginChallenge(Game& game, const ChallengeOffer& offer, const ChallengeLook& look);
+
+// What the end of a challenge came to.
+struct ChallengeEnd {
+  SaveOutcome saved;
+  Recorded recorded;
+  std::vector<Score> best;  // the challenge's best scores, for its table
+};
+
+// The last day of `game` has ended: it is saved as finished and its score
+// recorded under the player's name and the time now.
+ChallengeEnd finishChallenge(const Game& game, const ChallengeOffer& offer, const FileCalls& calls);
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_GAME_CHALLENGEPLAY_H_
