@@ -20,6 +20,7 @@
 #include "game/NumberText.h"
 #include "game/Rules.h"
 #include "game/SaveFile.h"
+#include "game/Scores.h"
 #include "tests/CommaLocale.h"
 #include "tests/Session.h"
 
@@ -749,6 +750,123 @@ TEST_F(BoardTest, AChallengeInProgressIsContinuedFromItsOwnSave) {
   EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
   EXPECT_EQ(board.game().day, 3);
   EXPECT_EQ(board.game().stocks[0]->getvalue(), price) << "continuing moves nothing";
+}
+
+// `a` asks the challenge's rules: whole shares, no more than are available,
+// and when nothing can be bought, why.
+TEST_F(BoardTest, TheAKeyInAChallengeFillsInWholeSharesItMayTrade) {
+  const struct {
+    const char* what;
+    int slot;
+    double cash, held;
+    bool buying;
+    std::string typed, note;
+  } cases[] = {
+      {"whole shares of what the cash buys", 3, 1000, 0, true, "5", ""},  // 5 at 191.86 of 193.80
+      {"no more than are available", 17, 1e12, 0, true, "1300", ""},
+      {"too little cash for one share", 0, 998, 0, true, "",
+       "Nothing to fill in: 998.00 does not buy one share at 999.00"},
+      {"none available", 17, 1e12, 1300, true, "", "Nothing to fill in: no shares are available"},
+      {"the whole shares held", 4, 0, 7.5, false, "7", ""},
+  };
+  for (const auto& c : cases) {
+    const ChallengeOffer offer = offerIn(dir.path(), 7, 3);
+    std::ostringstream sink;
+    Game free = anotherGame(sink);
+    Board board(free, offer);
+    type(board, "3");
+    Game& played = const_cast<Game&>(board.game());
+    played.player.setCash(c.cash);
+    played.stocks[c.slot]->setOwned(c.held);
+    type(board, std::to_string(c.slot + 1) + "\n" + (c.buying ? "b" : "s") + "a");
+    EXPECT_EQ(board.typed(), c.typed) << c.what;
+    EXPECT_EQ(board.promptNote(), c.note) << c.what;
+    if (c.typed.empty()) continue;
+    type(board, "\n");
+    EXPECT_EQ(board.status().rfind(c.buying ? "Bought " : "Sold ", 0), 0u)
+        << c.what << ": " << board.status();
+  }
+}
+
+// Free play's own rule: too little cash for a hundredth of a share says so.
+TEST_F(BoardTest, TheAKeyWithTooLittleCashSaysWhy) {
+  Board board(game);
+  type(board, "1");
+  game.player.setCash(5);
+  type(board, "ba");
+  EXPECT_EQ(board.typed(), "");
+  EXPECT_EQ(board.promptNote(), "Nothing to fill in: 5.00 does not buy 0.01 of a share at 999.00");
+}
+
+// A save of the other rules is not played: the free board and the challenge
+// each say what the file holds and begin a game of their own.
+TEST_F(BoardTest, ASaveOfTheOtherRulesBeginsANewGameSayingSo) {
+  const ChallengeOffer offer = offerIn(dir.path(), 42, 3);
+  {
+    Board board(game, offer);
+    type(board, "3nq");
+    ASSERT_TRUE(board.saved());
+  }
+  std::filesystem::copy_file(offer.saveFile, game.saveFile);
+  std::ostringstream sink;
+  Game free = anotherGame(sink);
+  Board board(free, offer);
+  EXPECT_TRUE(board.saveSummary().otherRules);
+  EXPECT_EQ(board.saveSummary().savedChallenge, (Challenge{42, 3}));
+  type(board, "2");
+  EXPECT_EQ(board.status(), game.saveFile +
+                                " is challenge 42 (3 days): play it with --challenge --seed=42 "
+                                "--days=3: a new game begins");
+  EXPECT_EQ(free.day, 1);
+  EXPECT_FALSE(free.rules.challenge());
+  EXPECT_EQ(free.stocks[0]->getvalue(), 999) << "the free market, not the challenge's";
+  type(board, "nnnn");
+  EXPECT_EQ(board.phase(), Board::Phase::kPlaying) << "free play has no last day";
+  EXPECT_FALSE(board.challengeEnd()) << "and records no score";
+
+  // A free save in the challenge's place.
+  ASSERT_TRUE(writeSaveFile(free, true).saved);
+  std::filesystem::copy_file(game.saveFile, offer.saveFile,
+                             std::filesystem::copy_options::overwrite_existing);
+  Game other = anotherGame(sink);
+  Board challenge(other, offer);
+  type(challenge, "3");
+  EXPECT_EQ(challenge.status(),
+            offer.saveFile + " holds free play, not this challenge: a new game begins");
+  EXPECT_EQ(challenge.game().day, 1);
+}
+
+// An overlay goes back to what it was opened over: the quit question asked
+// on a small terminal over the summary returns to the summary, and the
+// finished challenge plays no further day.
+TEST_F(BoardTest, OverlaysReturnToWhereTheyWereOpened) {
+  const ChallengeOffer offer = offerIn(dir.path(), 5, 2);
+  Board board(game, offer);
+  type(board, "3nn");
+  ASSERT_EQ(board.phase(), Board::Phase::kSummary);
+  board.resize(70, 20);
+  type(board, "xn");
+  board.resize(80, 24);
+  EXPECT_EQ(board.phase(), Board::Phase::kSummary);
+  type(board, "n");
+  EXPECT_EQ(board.game().day, 3) << "no day after the last";
+  const ScoreTable table = readScores(offer.scores);
+  EXPECT_EQ(table.scores.size(), 1u) << "one score";
+
+  // Help over the quit question over the journal: each closes to the last.
+  std::ostringstream sink;
+  Game other = anotherGame(sink);
+  Board free(other);
+  type(free, "1t");
+  ASSERT_EQ(free.phase(), Board::Phase::kJournal);
+  free.resize(70, 20);
+  type(free, "x");
+  EXPECT_EQ(free.phase(), Board::Phase::kConfirmQuit);
+  type(free, "n");
+  EXPECT_EQ(free.phase(), Board::Phase::kJournal);
+  free.resize(80, 24);
+  type(free, "z");
+  EXPECT_EQ(free.phase(), Board::Phase::kPlaying);
 }
 
 TEST_F(BoardTest, AverageCostAndGainFromAHundredColumns) {

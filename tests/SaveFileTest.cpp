@@ -1,6 +1,7 @@
 #include "console/SaveScreens.h"
 #include "game/FileText.h"
 #include "game/SaveFile.h"
+#include "game/Trades.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -335,6 +336,25 @@ TEST_F(SaveFileTest, ADamagedFileGoesOnAsANewGame) {
                                 "Save file damaged at line 3, Starting a New Game\n" + menu(1) +
                                 "Saved.\n");
   EXPECT_EQ(splitLines(readFile(savePath())).size(), 163u);
+}
+
+// The line dialogue plays free play only: a challenge's save is not
+// continued under free rules, and the player is told how to play it.
+TEST_F(SaveFileTest, AChallengesSaveIsNotContinuedByTheLineDialogue) {
+  std::ostringstream sink;
+  Game challenge(sink, Rules::of(Challenge{42, 3}));
+  challenge.saveFile = savePath();
+  startNewGame(challenge);
+  buyShares(challenge, 0, 10);
+  endDay(challenge);
+  ASSERT_TRUE(writeSaveFile(challenge, true).saved);
+  EXPECT_EQ(play("2\n6\n"),
+            std::string(kTitle) +
+                "Save file is challenge 42 of 3 days: play it with --challenge --seed=42 "
+                "--days=3, Starting a New Game\n" +
+                menu(1) + "Saved.\n");
+  EXPECT_EQ(game.stocks[0]->getOwned(), 0) << "nothing of the challenge was loaded";
+  EXPECT_FALSE(game.rules.challenge());
 }
 
 TEST_F(SaveFileTest, SavingReplacesTheWholeFileWithTheUsualPermissions) {
