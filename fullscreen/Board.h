@@ -62,6 +62,8 @@ class Board {
   bool roomy() const { return roomy_; }
 
   Phase phase() const { return phase_; }
+  // What the open overlay was opened over.
+  Phase underneath() const { return under_.empty() ? Phase::kPlaying : under_.back(); }
   bool finished() const { return phase_ == Phase::kFinished; }
   bool saved() const { return saved_; }
   // The outcome of the last key, for the status line.

@@ -2,88 +2,124 @@
 
 #include <algorithm>
 
-#include "fullscreen/Canvas.h"
 #include "fullscreen/Format.h"
-#include "game/Figures.h"
 
 namespace tradevane::fullscreen {
 
-Columns::Columns(int width) {
-  if (width >= 100) {
-    industry = 10;
-    cost = 10;
-    gain = 10;
+TableLayout::TableLayout(std::span<const Column> columns, int width)
+    : columns_(columns), starts_(columns.size(), 0), widths_(columns.size(), 0) {
+  const auto shown = [width](const Column& c) { return width >= c.from && width < c.until; };
+  int fixed = -1, flexible = -1;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (!shown(columns[i])) continue;
+    fixed += 1 + (columns[i].most > 0 ? 0 : columns[i].width);
+    if (columns[i].most > 0) flexible = static_cast<int>(i);
   }
-  if (width >= 141) {
-    issued = 11;
-    share = 8;
+  int at = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (!shown(columns[i])) continue;
+    const Column& c = columns[i];
+    widths_[i] =
+        static_cast<int>(i) == flexible ? std::clamp(width - fixed, c.width, c.most) : c.width;
+    starts_[i] = at;
+    at += widths_[i] + 1;
   }
-  int fixed = number + industry + price + move + available + held + value + 7;
-  if (cost > 0) fixed += cost + gain + 2;
-  if (issued > 0) fixed += issued + share + 2;
-  name = std::max(8, width - fixed);
-  if (width >= 120) name = std::min(name, kLongestName);
+}
+
+std::string TableLayout::heading() const {
+  return row([this](std::size_t column, int) { return std::string(columns_[column].title); });
+}
+
+std::string TableLayout::row(const std::function<std::string(std::size_t, int)>& cell) const {
+  std::string text;
+  for (std::size_t i = 0; i < columns_.size(); ++i) {
+    if (!shows(i)) continue;
+    if (!text.empty()) text += ' ';
+    text += fitCells(cell(i, widths_[i]), widths_[i], columns_[i].align);
+  }
+  return text;
 }
 
 namespace {
 
+constexpr int kLongestName = 28;
+
+constexpr Column kCompanyColumns[] = {
+    {"#", 2, Align::kRight},
+    {"Company", 18, Align::kLeft, 0, kNoEnd, kLongestName},
+    {"Ind.", 4, Align::kLeft, 0, kIndustryInFullFrom},
+    {"Industry", 10, Align::kLeft, kIndustryInFullFrom},
+    {"Price", 11, Align::kRight},
+    {"Move", 8, Align::kRight},
+    {"Available", 9, Align::kRight},
+    {"Held", 9, Align::kRight},
+    {"Value", 12, Align::kRight},
+    {"Avg cost", 10, Align::kRight, kCostAndGainFrom},
+    {"Gain", 10, Align::kRight, kCostAndGainFrom},
+    {"In issue", 11, Align::kRight, kInIssueFrom},
+    {"Share", 8, Align::kRight, kInIssueFrom},
+};
+
+constexpr Column kJournalColumns[] = {
+    {"Day", 5, Align::kRight},         {"", 4},
+    {"Shares", 8, Align::kRight},      {"Company", 13, Align::kLeft, 0, kNoEnd, kNoEnd},
+    {"Price", 10, Align::kRight},      {"Amount", 11, Align::kRight},
+    {"Cash after", 12, Align::kRight}, {"Gain", 10, Align::kRight},
+};
+
 // A gain in its column: with its sign, and blank for none.
 std::string signedFigure(double value, int width) {
-  if (value == 0) return std::string(static_cast<std::size_t>(width), ' ');
-  return fitCells(signedMoneyIn(value, static_cast<std::size_t>(width)), width, Align::kRight);
+  if (value == 0) return "";
+  return signedMoneyIn(value, static_cast<std::size_t>(width));
 }
 
 // A share percentage in its column: as a move, without the plus sign.
 std::string sharePercent(double value, int width) {
   std::string text = figureIn(value, static_cast<std::size_t>(width) + 1, Figure::kPercent);
   if (text[0] == '+') text.erase(0, 1);
-  return fitCells(text, width, Align::kRight);
+  return text;
 }
 
 }  // namespace
 
-std::string headingRow(const Columns& c) {
-  return fitCells("#", c.number, Align::kRight) + " " + fitCells("Company", c.name) + " " +
-         fitCells(c.industry < 10 ? "Ind." : "Industry", c.industry) + " " +
-         fitCells("Price", c.price, Align::kRight) + " " + fitCells("Move", c.move, Align::kRight) +
-         " " + fitCells("Available", c.available, Align::kRight) + " " +
-         fitCells("Held", c.held, Align::kRight) + " " + fitCells("Value", c.value, Align::kRight) +
-         (c.cost > 0 ? " " + fitCells("Avg cost", c.cost, Align::kRight) + " " +
-                           fitCells("Gain", c.gain, Align::kRight)
-                     : "") +
-         (c.issued > 0 ? " " + fitCells("In issue", c.issued, Align::kRight) + " " +
-                             fitCells("Share", c.share, Align::kRight)
-                       : "");
-}
+std::span<const Column> companyColumns() { return kCompanyColumns; }
+std::span<const Column> journalColumns() { return kJournalColumns; }
 
-std::string stockRow(const Columns& c, int slot, const Stock& stock, double averageCost,
-                     double gain) {
-  // A narrow table shows the industry's first letters ("Real" for RealEstate),
-  // without an ellipsis.
-  return fitCells(std::to_string(slot + 1), c.number, Align::kRight) + " " +
-         fitCells(stock.getName(), c.name) + " " +
-         fitCells(stock.getIndustry(), c.industry, Align::kLeft, Cut::kPlain) + " " +
-         figureCell(stock.getvalue(), c.price, Figure::kMoney) + " " +
-         figureCell(stock.getDay_changePer(), c.move, Figure::kPercent) + " " +
-         figureCell(sharesAvailable(stock), c.available, Figure::kShares) + " " +
-         figureCell(stock.getOwned(), c.held, Figure::kShares) + " " +
-         figureCell(holdingValue(stock), c.value, Figure::kMoney) +
-         (c.cost > 0 ? " " + figureCell(averageCost, c.cost, Figure::kMoney) + " " +
-                           signedFigure(gain, c.gain)
-                     : "") +
-         (c.issued > 0 ? " " + figureCell(stock.getTotalstock(), c.issued, Figure::kShares) + " " +
-                             sharePercent(100 * stock.getShare(), c.share)
-                       : "");
-}
-
-int gainColumnStart(const Columns& c) {
-  if (c.gain == 0) return -1;
-  return c.number + c.name + c.industry + c.price + c.move + c.available + c.held + c.value +
-         c.cost + 9;
-}
-
-int moveColumnStart(const Columns& c) {
-  return c.number + 1 + c.name + 1 + c.industry + 1 + c.price + 1;
+std::string companyCell(const CompanyFigures& c, std::size_t column, int width) {
+  const auto figure = [width](double value, Figure kind) {
+    return figureIn(value, static_cast<std::size_t>(width), kind);
+  };
+  switch (column) {
+    case kNumberColumn:
+      return std::to_string(c.slot + 1);
+    case kNameColumn:
+      return c.name;
+    case kShortIndustryColumn:
+      // "Real" for RealEstate, without an ellipsis.
+      return fitCells(c.industry, width, Align::kLeft, Cut::kPlain);
+    case kIndustryColumn:
+      return c.industry;
+    case kPriceColumn:
+      return figure(c.price, Figure::kMoney);
+    case kMoveColumn:
+      return figure(c.move, Figure::kPercent);
+    case kAvailableColumn:
+      return figure(c.available, Figure::kShares);
+    case kHeldColumn:
+      return figure(c.held, Figure::kShares);
+    case kValueColumn:
+      return figure(c.value, Figure::kMoney);
+    case kCostColumn:
+      return figure(c.averageCost, Figure::kMoney);
+    case kGainColumn:
+      return signedFigure(c.gain, width);
+    case kIssuedColumn:
+      return figure(c.issued, Figure::kShares);
+    case kShareColumn:
+      return sharePercent(c.share, width);
+    default:
+      return "";
+  }
 }
 
 }  // namespace tradevane::fullscreen

@@ -1,45 +1,100 @@
 #ifndef TRADEVANE_FULLSCREEN_COLUMNS_H_
 #define TRADEVANE_FULLSCREEN_COLUMNS_H_
 
+#include <cstddef>
+#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "stocks/Stock.h"
+#include "fullscreen/Canvas.h"
 
 namespace tradevane::fullscreen {
 
-// The table's columns: how wide each is at a given width of the terminal, and
-// the text of the heading and of each cell of a company's row.
+// The board's tables, each described once as a list of columns, and laid out
+// from that description on a terminal of any width: where each column
+// starts, how wide it is, and the text of its heading and rows.
 
-struct Columns {
-  // The widths for a table `width` cells wide: the company's name takes what
-  // the figures leave; from 100 columns the industry is shown in full with
-  // the holding's average cost and gain, from 120 the name stops growing at
-  // kLongestName, and from 141 the shares in issue and the share percentage
-  // join.
-  explicit Columns(int width);
+// The widths of terminal from which more of the company table shows.
+inline constexpr int kIndustryInFullFrom = 100;  // "RealEstate" for "Real"
+inline constexpr int kCostAndGainFrom = 110;     // the holding's average cost and gain
+inline constexpr int kInIssueFrom = 132;         // the shares in issue and the share
+inline constexpr int kNoEnd = 1 << 30;
 
-  static constexpr int kLongestName = 28;
-
-  int number = 2, name = 20, industry = 4, price = 11, move = 8, available = 9, held = 9,
-      value = 12;
-  int cost = 0, gain = 0;     // from 100 columns; 0: not shown
-  int issued = 0, share = 0;  // from 141 columns
+// One column of a table.
+struct Column {
+  std::string_view title;
+  int width = 0;  // the least, for the column that takes what the others leave
+  Align align = Align::kLeft;
+  int from = 0;        // the least terminal width it is shown on
+  int until = kNoEnd;  // and the first it is no longer shown on
+  int most = 0;        // above zero: this column takes the width the others
+                       // leave, up to `most`
 };
 
-// The heading row, each title fitted to its column, one blank between columns.
-std::string headingRow(const Columns& columns);
+// A table's columns laid out on a terminal `width` cells wide, one blank
+// between columns.
+class TableLayout {
+ public:
+  TableLayout(std::span<const Column> columns, int width);
 
-// A company's row in `slot` (0 to 22), each figure fitted to its column,
-// with the holding's average cost and gain where there is room for them.
-std::string stockRow(const Columns& columns, int slot, const Stock& stock, double averageCost,
-                     double gain);
+  bool shows(std::size_t column) const { return widths_[column] > 0; }
+  // Where a column starts and how wide it is; 0 wide when not shown.
+  int start(std::size_t column) const { return starts_[column]; }
+  int width(std::size_t column) const { return widths_[column]; }
+  // The heading: each shown column's title in its width.
+  std::string heading() const;
+  // A row: `cell(column, width)` of each shown column, each fitted to its
+  // width on the column's side.
+  std::string row(const std::function<std::string(std::size_t, int)>& cell) const;
 
-// Where the gain column starts in a row, for its rise or fall colour; -1
-// when it is not shown.
-int gainColumnStart(const Columns& columns);
+ private:
+  std::span<const Column> columns_;
+  std::vector<int> starts_, widths_;
+};
 
-// Where the move column starts in a row, for its rise or fall colour.
-int moveColumnStart(const Columns& columns);
+// The company table's columns, in order.
+enum TableColumn : std::size_t {
+  kNumberColumn,
+  kNameColumn,
+  kShortIndustryColumn,
+  kIndustryColumn,
+  kPriceColumn,
+  kMoveColumn,
+  kAvailableColumn,
+  kHeldColumn,
+  kValueColumn,
+  kCostColumn,
+  kGainColumn,
+  kIssuedColumn,
+  kShareColumn,
+};
+std::span<const Column> companyColumns();
+
+// The journal's columns, in order.
+enum JournalColumn : std::size_t {
+  kDayColumn,
+  kSideColumn,
+  kSharesColumn,
+  kCompanyColumn,
+  kTradePriceColumn,
+  kAmountColumn,
+  kCashAfterColumn,
+  kTradeGainColumn,
+};
+std::span<const Column> journalColumns();
+
+// A company's figures as its row shows them.
+struct CompanyFigures {
+  int slot = 0;
+  std::string name, industry;
+  double price = 0, move = 0, available = 0, held = 0, value = 0, averageCost = 0, gain = 0,
+         issued = 0, share = 0;
+};
+
+// The text of a company's cell in `column`, `width` cells wide.
+std::string companyCell(const CompanyFigures& company, std::size_t column, int width);
 
 }  // namespace tradevane::fullscreen
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 
 #include "fullscreen/Canvas.h"
@@ -90,35 +91,64 @@ std::string inFull(double value, Figure kind) {
 
 }  // namespace
 
-std::string figureIn(double value, std::size_t width, Figure kind) {
-  std::string text = inFull(value, kind);
-  if (text.size() <= width || !std::isfinite(value)) return text;
-  // Thousands, millions, billions and trillions: the unit of which the figure
-  // holds 1 to 999, or the next when the figure rounds up to 1000 of it
-  // (999.999K shows as 1.00M), with as many decimals (two at most) as fit.
+namespace {
+
+// `value` with the suffix of thousands, millions, billions or trillions: the
+// unit of which it holds 1 to 999, or the next when it rounds up to 1000 of
+// it (999.999K shows as 1.00M), with `decimals` decimals; nullopt below a
+// thousand and past the trillions.
+std::optional<std::string> suffixed(double value, int decimals, Figure kind) {
   static constexpr struct {
     double size;
     char letter;
   } kUnits[] = {{1e3, 'K'}, {1e6, 'M'}, {1e9, 'B'}, {1e12, 'T'}, {1e15, '\0'}};
   const double size = std::fabs(value);
+  if (!(size >= 1e3)) return std::nullopt;
   std::size_t unit = 0;  // the last, a thousand trillions and more, has no letter
   while (unit + 1 < std::size(kUnits) && size >= kUnits[unit + 1].size) ++unit;
-  for (int decimals = 2; size >= 1e3 && kUnits[unit].letter != '\0' && decimals >= 0; --decimals) {
-    std::size_t shown = unit;
-    std::string core = fixedText(value / kUnits[shown].size, decimals);
-    if (std::min(core.find('.'), core.size()) - (value < 0 ? 1 : 0) > 3) {
-      if (kUnits[++shown].letter == '\0') break;
-      core = fixedText(value / kUnits[shown].size, decimals);
-    }
-    text = marked(core + kUnits[shown].letter, value, kind);
+  if (kUnits[unit].letter == '\0') return std::nullopt;
+  std::string core = fixedText(value / kUnits[unit].size, decimals);
+  if (std::min(core.find('.'), core.size()) - (value < 0 ? 1 : 0) > 3) {
+    if (kUnits[++unit].letter == '\0') return std::nullopt;
+    core = fixedText(value / kUnits[unit].size, decimals);
+  }
+  return marked(core + kUnits[unit].letter, value, kind);
+}
+
+std::string exponent(double value, int decimals, Figure kind) {
+  return marked(exponentText(value, decimals), value, kind);
+}
+
+}  // namespace
+
+std::string figureIn(double value, std::size_t width, Figure kind) {
+  std::string text = inFull(value, kind);
+  if (text.size() <= width || !std::isfinite(value)) return text;
+  for (int decimals = 2; decimals >= 0; --decimals) {
+    const std::optional<std::string> shorter = suffixed(value, decimals, kind);
+    if (!shorter) break;
+    text = *shorter;
     if (text.size() <= width) return text;
   }
   // Past the trillions (or where nothing else fits): 1.68e+16, 1.7e+16, 2e+16.
   for (int decimals = 2; decimals >= 0; --decimals) {
-    text = marked(exponentText(value, decimals), value, kind);
+    text = exponent(value, decimals, kind);
     if (text.size() <= width) break;
   }
   return text;
+}
+
+std::string figureAs(double value, Form form, Figure kind) {
+  if (form == Form::kFull || !std::isfinite(value) || std::fabs(value) < 1e3)
+    return inFull(value, kind);
+  if (form == Form::kSuffixed) {
+    if (std::optional<std::string> text = suffixed(value, 2, kind)) return *text;
+  }
+  return exponent(value, 2, kind);
+}
+
+std::string signedMoneyAs(double value, Form form) {
+  return withSign(figureAs(value, form, Figure::kMoney));
 }
 
 std::string moneyIn(double value, std::size_t width) {

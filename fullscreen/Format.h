@@ -31,6 +31,14 @@ enum class Figure { kMoney, kShares, kPercent };
 // nothing else fits, in exponent form (1.68e+16). inf and nan as they are.
 std::string figureIn(double value, std::size_t width, Figure kind);
 
+// The forms of a figure, from the longest: in full (1,234,567.89), with a
+// suffix and two decimals (1.23M; in full below a thousand), in exponent form
+// with two decimals (1.23e+06).
+enum class Form { kFull, kSuffixed, kExponent };
+std::string figureAs(double value, Form form, Figure kind);
+// A change of money in `form`, with its sign.
+std::string signedMoneyAs(double value, Form form);
+
 // Money in at most `width` characters, as figureIn.
 std::string moneyIn(double value, std::size_t width);
 

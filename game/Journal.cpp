@@ -50,6 +50,20 @@ double Journal::averageCost(int slot, double held) const {
   return costs_[static_cast<std::size_t>(slot)] / held;
 }
 
+const JournalEntry* Journal::bestSale() const {
+  const JournalEntry* best = nullptr;
+  for (const JournalEntry& entry : entries_)
+    if (!entry.buying && (best == nullptr || entry.gain > best->gain)) best = &entry;
+  return best;
+}
+
+const JournalEntry* Journal::worstSale() const {
+  const JournalEntry* worst = nullptr;
+  for (const JournalEntry& entry : entries_)
+    if (!entry.buying && (worst == nullptr || entry.gain < worst->gain)) worst = &entry;
+  return worst;
+}
+
 void Journal::costAtPrices(const Market& stocks) {
   for (int slot = 0; slot < Max; ++slot) {
     const Stock& stock = *stocks[slot];

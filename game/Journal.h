@@ -61,6 +61,10 @@ class Journal {
   const std::deque<double>& worthByDay() const { return worth_; }
 
   const std::deque<JournalEntry>& entries() const { return entries_; }
+  // The sales of the largest and of the smallest gain (the earliest of
+  // equals); null when nothing was sold.
+  const JournalEntry* bestSale() const;
+  const JournalEntry* worstSale() const;
 
   // The block a save file carries after the price history: the rules, the net
   // worth by day, the costs and the trades.

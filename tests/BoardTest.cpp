@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -30,11 +31,11 @@ namespace {
 using fullscreen::Board;
 using fullscreen::Canvas;
 using fullscreen::cellsOf;
-using fullscreen::Columns;
 using fullscreen::Layout;
 using fullscreen::layoutFor;
 using fullscreen::SortOrder;
 using fullscreen::Style;
+using fullscreen::TableLayout;
 namespace key = fullscreen::key;
 
 class BoardTest : public SessionTest {
@@ -184,6 +185,61 @@ TEST_F(BoardTest, ThePanelShowsCashHoldingsAndNetWorth) {
   type(board, "n");
   EXPECT_NE(screen(board).line(1).find("Today +0.00 (+0.00%)"), std::string::npos);
   EXPECT_EQ(board.status(), "Day 2 begins");
+}
+
+// The panel's parts add up to its whole as shown, and one panel shows all its
+// sums in one form: in full, with a suffix, or in exponent form.
+TEST_F(BoardTest, ThePanelsFiguresAddUpInOneForm) {
+  // The figure after `label` on `line`.
+  const auto field = [](const std::string& line, const std::string& label) {
+    const std::size_t at = line.find(label + " ");
+    if (at == std::string::npos) return std::string();
+    const std::size_t from = at + label.size() + 1;
+    return line.substr(from, line.find(' ', from) - from);
+  };
+  const auto cents = [](std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    return std::llround(std::stod(text) * 100);
+  };
+  const struct {
+    double cash, owned, price;
+    int width;
+    const char* form;  // "full", "suffixed" or "exponent"
+  } cases[] = {
+      {134.004, 1, 140693.224, 80, "full"},  // 134.00 + 140,693.22: 140,827.22, not .23
+      {0.005, 1, 0.005, 80, "full"},        {99999.996, 3, 33.335, 80, "full"},
+      {1e11, 1, 5e9, 80, "suffixed"},  // Cash 100.00B with Holdings 5.00B, never in full
+      {2e15, 1, 3e16, 80, "exponent"},      {1e11, 1, 5e9, 200, "full"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream sink;
+    Game played = anotherGame(sink);
+    Board board(played);
+    type(board, "1");
+    played.player.setCash(c.cash);
+    played.stocks[4]->setValue(c.price);
+    played.stocks[4]->setOwned(c.owned);
+    const Canvas canvas = screen(board, c.width, 30);
+    const std::string line = canvas.line(0);
+    const std::string what = std::to_string(c.cash) + " and " + std::to_string(c.price) + " at " +
+                             std::to_string(c.width) + ": " + line;
+    const std::string cash = field(line, "Cash"), holdings = field(line, "Holdings"),
+                      worth = field(line, "Net worth");
+    for (const std::string& shown : {cash, holdings, worth, field(canvas.line(1), "start")}) {
+      ASSERT_FALSE(shown.empty()) << what << "\n" << canvas.line(1);
+      const bool exponent = shown.find("e+") != std::string::npos;
+      const bool suffixed = std::string("KMBT").find(shown.back()) != std::string::npos;
+      const bool inFull = !exponent && !suffixed;
+      const std::string form = exponent ? "exponent" : suffixed ? "suffixed" : "full";
+      if (inFull && std::string(c.form) != "full") {
+        EXPECT_LT(std::fabs(std::stod(shown.substr(shown[0] == '+'))), 1000) << what;
+      } else {
+        EXPECT_EQ(form, c.form) << shown << " in " << what;
+      }
+    }
+    if (std::string(c.form) == "full")
+      EXPECT_EQ(cents(cash) + cents(holdings), cents(worth)) << what;
+  }
 }
 
 TEST_F(BoardTest, TheAmountPromptTakesDigitsOnePointAndBackspace) {
@@ -532,7 +588,9 @@ TEST_F(BoardTest, MarksTellHowManyRowsAreOutOfView) {
     EXPECT_EQ(heading.find("▲") != std::string::npos, c.above != nullptr) << what << heading;
     EXPECT_EQ(title.find("▼") != std::string::npos, c.below != nullptr) << what << title;
     if (c.above != nullptr) {
-      EXPECT_EQ(heading.substr(heading.size() - std::strlen(c.above)), c.above) << what;
+      // At the right of the company column's heading, covering no title.
+      EXPECT_EQ(heading.rfind(" # Company ", 0), 0u) << what << heading;
+      EXPECT_NE(heading.find(std::string(c.above) + " Ind."), std::string::npos) << what << heading;
     }
     if (c.below != nullptr) {
       EXPECT_EQ(title.substr(title.size() - std::strlen(c.below)), c.below) << what;
@@ -583,25 +641,21 @@ TEST_F(BoardTest, EveryFigureFitsItsColumnAtAnyMagnitude) {
       }
       fresh.player.setCash(figure);
       const Canvas canvas = screen(board, width, 60);
-      const Columns columns(width);
+      const TableLayout table(fullscreen::companyColumns(), width);
       const std::string what = std::to_string(width) + " columns, " + std::to_string(figure);
       // The blank between columns stays blank in every row (nothing spills),
       // and no figure is cut.
       std::vector<int> gaps;
-      int at = 0;
-      for (const int w :
-           {columns.number, columns.name, columns.industry, columns.price, columns.move,
-            columns.available, columns.held, columns.value, columns.issued, columns.share}) {
-        if (w == 0) continue;
-        at += w;
-        gaps.push_back(at++);
-      }
-      gaps.pop_back();
+      for (std::size_t column = 0; column < fullscreen::companyColumns().size(); ++column)
+        if (table.shows(column)) gaps.push_back(table.start(column) + table.width(column));
+      gaps.pop_back();  // after the last column
       for (int row = 3; row < 3 + 23; ++row) {
         for (const int gap : gaps)
           EXPECT_EQ(canvas.at(row, gap).glyph, U' ') << what << " row " << row;
         const std::string line = canvas.line(row);
-        EXPECT_EQ(line.substr(columns.number + columns.name + 2).find("…"), std::string::npos)
+        EXPECT_EQ(line.substr(static_cast<std::size_t>(table.start(fullscreen::kNameColumn + 1)))
+                      .find("…"),
+                  std::string::npos)
             << what << ": " << line;
       }
       for (int row = 0; row < 2; ++row) {
@@ -617,15 +671,60 @@ TEST_F(BoardTest, EveryFigureFitsItsColumnAtAnyMagnitude) {
   }
 }
 
-TEST_F(BoardTest, FromAHundredAndTwentyColumnsTheNameStopsGrowing) {
-  EXPECT_EQ(Columns(119).issued, 0);
-  EXPECT_EQ(Columns(120).name, Columns::kLongestName);
-  EXPECT_EQ(Columns(200).name, Columns::kLongestName);
+// The table at every width: it fits, the company's name never gets
+// narrower than at 80 columns nor wider than 28, and each column joins at its
+// named width.
+TEST_F(BoardTest, TheTableGrowsWithTheTerminal) {
+  using namespace fullscreen;
+  const int nameAt80 = TableLayout(companyColumns(), 80).width(kNameColumn);
+  EXPECT_EQ(nameAt80, 18);
+  for (int width = kLeastWidth; width <= 250; ++width) {
+    const TableLayout table(companyColumns(), width);
+    const std::string what = std::to_string(width) + " columns";
+    EXPECT_LE(table.start(kShareColumn) + table.width(kShareColumn), width) << what;
+    EXPECT_LE(cellsOf(table.heading()), width) << what;
+    EXPECT_GE(table.width(kNameColumn), nameAt80) << what;
+    EXPECT_LE(table.width(kNameColumn), 28) << what;
+    EXPECT_NE(table.shows(kShortIndustryColumn), table.shows(kIndustryColumn)) << what;
+    EXPECT_EQ(table.shows(kIndustryColumn), width >= kIndustryInFullFrom) << what;
+    EXPECT_EQ(table.shows(kCostColumn), width >= kCostAndGainFrom) << what;
+    EXPECT_EQ(table.shows(kGainColumn), width >= kCostAndGainFrom) << what;
+    EXPECT_EQ(table.shows(kIssuedColumn), width >= kInIssueFrom) << what;
+    EXPECT_EQ(table.shows(kShareColumn), width >= kInIssueFrom) << what;
+  }
+  EXPECT_EQ(TableLayout(companyColumns(), 200).width(kNameColumn), 28);
   Board board(game);
   type(board, "1");
   const Canvas wide = screen(board, 200, 60);
   EXPECT_NE(wide.line(2).find("In issue"), std::string::npos) << wide.line(2);
   EXPECT_NE(wide.line(3).find("121,120    1.00%"), std::string::npos) << wide.line(3);
+}
+
+// The marks for rows out of view and the help box leave the table's words
+// whole.
+TEST_F(BoardTest, MarksAndHelpCoverNoTitle) {
+  Board board(game);
+  type(board, "1");
+  type(board, std::string(13, 'j'));  // row 14 selected: 7 rows above
+  const Canvas marked = screen(board);
+  const std::string heading = marked.line(2);
+  EXPECT_NE(heading.find("▲ 7 more"), std::string::npos) << heading;
+  for (const char* title : {"Company", "Price", "Move", "Available", "Held", "Value"})
+    EXPECT_NE(heading.find(title), std::string::npos) << title << ": " << heading;
+  type(board, "?");
+  const Canvas help = screen(board);
+  // Each line of the help ends inside its box, a blank of the box after it.
+  for (const std::string text : {"the journal of trades", "the chart of net worth, and back",
+                                 "Free play: every purchase, even a refused one, moves the market.",
+                                 "Any key closes this help."}) {
+    const int row = rowWith(help, text);
+    ASSERT_GE(row, 0) << text << "\n" << help.text();
+    const std::string line = help.line(row);
+    const int end = cellsOf(line.substr(0, line.find(text) + text.size()));
+    ASSERT_LT(end, help.width()) << line;
+    EXPECT_EQ(help.at(row, end).glyph, U' ') << line;
+    EXPECT_EQ(help.at(row, end).style, Style::kStatus) << text << ": past the box\n" << line;
+  }
 }
 
 TEST_F(BoardTest, TheChartHasABarADay) {
@@ -869,12 +968,12 @@ TEST_F(BoardTest, OverlaysReturnToWhereTheyWereOpened) {
   EXPECT_EQ(free.phase(), Board::Phase::kPlaying);
 }
 
-TEST_F(BoardTest, AverageCostAndGainFromAHundredColumns) {
+TEST_F(BoardTest, AverageCostAndGainFromAHundredAndTenColumns) {
   Board board(game);
   type(board, "1jjb10\n");
-  Canvas narrow = screen(board, 99, 30);
+  Canvas narrow = screen(board, fullscreen::kCostAndGainFrom - 1, 30);
   EXPECT_EQ(narrow.line(2).find("Avg cost"), std::string::npos);
-  Canvas wide = screen(board, 100, 30);
+  Canvas wide = screen(board, fullscreen::kCostAndGainFrom, 30);
   EXPECT_NE(wide.line(2).find("Avg cost"), std::string::npos) << wide.line(2);
   const std::string row = wide.line(5);  // Mr.Green Tea inc.
   EXPECT_NE(row.find(fullscreen::money(game.journal.averageCost(2, 10))), std::string::npos) << row;

@@ -1,0 +1,157 @@
+// The status line, the key bar, the help and what a terminal too small to
+// play on shows.
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fullscreen/Format.h"
+#include "fullscreen/Regions.h"
+
+namespace tradevane::fullscreen {
+namespace {
+
+using Phase = Board::Phase;
+
+// The amount prompt: what is bought or sold, the amount typed, what it comes
+// to and a hint, or what the prompt has to say. The hint gives way first,
+// then the company's name, so that the amount and its figure always show.
+std::string promptLine(const Board& board, int width) {
+  const Game& game = board.game();
+  const Stock& stock = *game.stocks[board.selected()];
+  const double amount = AmountPrompt::amountOf(board.typed());
+  const std::string figure = board.buying() ? "cost " + money(amount * stock.getvalue()) + " of " +
+                                                  money(game.player.getCash())
+                                            : "proceeds " + money(amount * stock.getvalue()) +
+                                                  ", " + shares(stock.getOwned()) + " held";
+  const std::string verb = board.buying() ? "Buy " : "Sell ";
+  const std::string rest = ": " + board.typed() + "_  " + figure;
+  const std::string hint =
+      board.promptNote().empty() ? "  (Enter, Esc, a = most)" : "  " + board.promptNote();
+  const int room = width - cellsOf(verb) - cellsOf(rest);
+  const std::string& name = stock.getName();
+  if (cellsOf(name) + cellsOf(hint) <= room) return verb + name + rest + hint;
+  if (!board.promptNote().empty()) {
+    // The note matters more than the name.
+    const int nameRoom = std::max(4, room - cellsOf(hint));
+    return verb + fitCells(name, std::min(nameRoom, cellsOf(name))) + rest + hint;
+  }
+  return verb + fitCells(name, std::clamp(room, 4, cellsOf(name))) + rest;
+}
+
+}  // namespace
+
+void drawTooSmall(const Board& board, Canvas& canvas) {
+  const std::string size = std::to_string(canvas.width()) + "x" + std::to_string(canvas.height());
+  canvas.write(0, 0,
+               "Tradevane needs a terminal of at least " + std::to_string(kLeastWidth) + "x" +
+                   std::to_string(kLeastHeight) + ";",
+               Style::kWarning);
+  canvas.write(1, 0, "this one is " + size + ". Make it larger to play on,", Style::kWarning);
+  canvas.write(2, 0, "or press q to save and quit, x to quit.", Style::kWarning);
+  if (board.phase() == Phase::kConfirmQuit)
+    canvas.write(3, 0, "Quit without saving? y/n", Style::kWarning);
+}
+
+// The amount prompt or the quit question while they are open, the number of
+// a company being typed; otherwise what the last key did.
+void drawStatus(const Board& board, Canvas& canvas) {
+  const int row = canvas.height() - 2;
+  Style style = Style::kWarning;
+  std::string text;
+  if (board.phase() == Phase::kAmount) {
+    text = promptLine(board, canvas.width());
+  } else if (board.phase() == Phase::kConfirmQuit) {
+    text = "Quit without saving? y/n";
+  } else if (!board.goingTo().empty()) {
+    text = "Go to company " + board.goingTo() + "_  (1 to 23, Enter, Esc)";
+  } else {
+    text = board.status();
+    style = Style::kStatus;
+  }
+  canvas.write(row, 0, text, style);
+  canvas.restyle(row, 0, canvas.width(), style);
+}
+
+// The keys that work now, as many as the width holds, the most used first.
+void drawKeys(const Board& board, Canvas& canvas) {
+  static constexpr const char* kPlaying[] = {
+      "↑↓/kj select",     "b buy",         "s sell",       "n end day",      "o sort",
+      "? help",           "q save & quit", "x quit",       "g/G first/last", "PgUp/PgDn page",
+      "1-23 Enter go to", "t journal",     "w worth chart"};
+  static constexpr const char* kAmount[] = {"0-9 . amount", "Backspace delete", "a most",
+                                            "Enter trade", "Esc cancel"};
+  static constexpr const char* kGoingTo[] = {"0-9 number", "Backspace delete", "Enter go to",
+                                             "Esc cancel"};
+  static constexpr const char* kJournal[] = {"↑↓/kj scroll", "PgUp/PgDn page", "g newest",
+                                             "any other key closes"};
+  static constexpr const char* kSummary[] = {"Enter the score table", "q quit"};
+  static constexpr const char* kScores[] = {"Enter back", "q quit"};
+  static constexpr const char* kQuestion[] = {"y quit without saving", "n go on"};
+  std::vector<const char*> keys;
+  if (board.phase() == Phase::kConfirmQuit) {
+    keys.assign(std::begin(kQuestion), std::end(kQuestion));
+  } else if (board.phase() == Phase::kJournal) {
+    keys.assign(std::begin(kJournal), std::end(kJournal));
+  } else if (board.phase() == Phase::kSummary) {
+    keys.assign(std::begin(kSummary), std::end(kSummary));
+  } else if (board.phase() == Phase::kScores) {
+    keys.assign(std::begin(kScores), std::end(kScores));
+  } else if (board.phase() == Phase::kAmount) {
+    keys.assign(std::begin(kAmount), std::end(kAmount));
+    if (board.game().rules.step() == AmountStep::kWholeShares) keys.front() = "0-9 amount";
+  } else if (!board.goingTo().empty()) {
+    keys.assign(std::begin(kGoingTo), std::end(kGoingTo));
+  } else {
+    keys.assign(std::begin(kPlaying), std::end(kPlaying));
+  }
+  std::string bar;
+  for (const char* key : keys) {
+    const std::string next = bar.empty() ? key : bar + "  " + key;
+    if (cellsOf(next) > canvas.width()) break;
+    bar = next;
+  }
+  const int row = canvas.height() - 1;
+  canvas.write(row, 0, bar, Style::kKeys);
+  canvas.restyle(row, 0, canvas.width(), Style::kKeys);
+}
+
+// A box in the middle, as wide as its longest line and a margin.
+void drawHelp(Canvas& canvas) {
+  static constexpr const char* kLines[] = {
+      "Keys",
+      "",
+      "  Up, Down, k, j   select a company",
+      "  g, G, Home, End  the first or the last; PgUp, PgDn a page",
+      "  1 to 23, Enter   the company of that number",
+      "  b                buy the selected company's shares",
+      "  s                sell them",
+      "     at the amount prompt: digits and one point, Backspace,",
+      "     a for the most you can afford or hold, Enter, Esc",
+      "  n                end the day: stocks 2 to 23 move",
+      "  o                sort by number, price, move, holding value",
+      "  t                the journal of trades",
+      "  w                the chart of net worth, and back",
+      "  q                save and quit",
+      "  x                quit without saving (asks y/n)",
+      "",
+      "Free play: every purchase, even a refused one, moves the market.",
+      "A challenge: prices move only when a day ends; whole shares.",
+      "Any key closes this help.",
+  };
+  constexpr int kMargin = 2;
+  int longest = 0;
+  for (const char* line : kLines) longest = std::max(longest, cellsOf(line));
+  const int height = static_cast<int>(std::size(kLines)) + 2;
+  const int width = std::min(longest + 2 * kMargin, canvas.width());
+  const int top = (canvas.height() - height) / 2, left = (canvas.width() - width) / 2;
+  for (int row = 0; row < height; ++row) {
+    canvas.write(top + row, left, std::string(static_cast<std::size_t>(width), ' '),
+                 Style::kStatus);
+  }
+  for (int i = 0; i < static_cast<int>(std::size(kLines)); ++i)
+    canvas.write(top + 1 + i, left + kMargin, kLines[i], Style::kStatus, width - 2 * kMargin);
+}
+
+}  // namespace tradevane::fullscreen

@@ -1,0 +1,129 @@
+// The chooser, and a finished challenge's summary and best scores.
+
+#include <string>
+#include <vector>
+
+#include "fullscreen/Chart.h"
+#include "fullscreen/Format.h"
+#include "fullscreen/Regions.h"
+#include "fullscreen/Status.h"
+#include "game/Figures.h"
+
+namespace tradevane::fullscreen {
+namespace {
+
+// The chooser's lines are at most this wide.
+constexpr int kChooserWidth = 60;
+
+std::string challengeName(const Challenge& challenge) {
+  return "Challenge " + std::to_string(challenge.seed) + ", " + std::to_string(challenge.days) +
+         " days";
+}
+
+}  // namespace
+
+void drawChooser(const Board& board, Canvas& canvas) {
+  const SaveSummary& save = board.saveSummary();
+  const std::string& file = board.game().saveFile;
+  const int top = canvas.height() / 2 - 4, left = canvas.width() / 2 - kChooserWidth / 2;
+  canvas.write(top, left, "T R A D E V A N E", Style::kHeading);
+  canvas.write(top + 2, left, "  1  New Game");
+  std::string second = "  2  Continue Game";
+  if (save.day) {
+    second += ": day " + std::to_string(*save.day) + " in " + file;
+  } else if (save.otherRules) {
+    second += ": " + file + " " + otherRulesWords(save.savedChallenge);
+  } else if (save.exists) {
+    second += ": " + file + " cannot be loaded";
+  } else {
+    second += ": no saved game yet";
+  }
+  canvas.write(top + 3, left, second, Style::kNormal, kChooserWidth);
+  int below = top + 5;
+  if (const auto& offer = board.offer()) {
+    const Challenge& challenge = offer->challenge;
+    std::string third = (offer->today ? "  3  Today's challenge ("
+                                      : "  3  Challenge " + std::to_string(challenge.seed) + " (") +
+                        std::to_string(challenge.days) + " days)";
+    const ChallengeLook& look = board.offerLook();
+    if (look.finished) {
+      third += ": finished with " + money(look.save.worth);
+    } else if (look.save.day) {
+      third += ": day " + std::to_string(*look.save.day) + " of " + std::to_string(challenge.days);
+    }
+    canvas.write(top + 4, left, third, Style::kNormal, kChooserWidth);
+    below = top + 6;
+  }
+  canvas.restyle(top + (board.continueChosen() ? 3 : 2), left, kChooserWidth, Style::kSelected);
+  canvas.write(below, left,
+               board.offer() ? "1, 2 or 3 chooses; Enter takes the highlighted one."
+                             : "1 or 2 chooses; Enter takes the highlighted one.");
+  canvas.write(below + 1, left, "Up and down move the highlight; x leaves.");
+  if (!board.status().empty())
+    canvas.write(below + 3, left, board.status(), Style::kWarning, kChooserWidth);
+}
+
+// The final net worth, the gain, the rank, the best and the worst sale and
+// the net worth by day.
+void drawSummary(const Board& board, Canvas& canvas) {
+  const Game& game = board.game();
+  const double worth = netWorth(game);
+  int row = 0;
+  canvas.write(row++, 0, challengeName(*game.rules.challenge()) + ": finished", Style::kHeading);
+  ++row;
+  canvas.write(row++, 0, "Final net worth  " + money(worth));
+  canvas.write(row++, 0,
+               "Gain             " + signedMoney(worth - kStartingCash) + " (" +
+                   figureIn((worth - kStartingCash) / kStartingCash * 100, 12, Figure::kPercent) +
+                   ")",
+               changeStyle(worth - kStartingCash));
+  const auto& end = board.challengeEnd();
+  if (end && end->recorded.saved) {
+    const Recorded& recorded = end->recorded;
+    canvas.write(row++, 0,
+                 "Rank             " + std::to_string(recorded.rank) + " in this challenge, " +
+                     (recorded.score.attempt == 1
+                          ? std::string("your first try")
+                          : "try " + std::to_string(recorded.score.attempt) + " on this machine"));
+  } else {
+    canvas.write(row++, 0, "Rank             not recorded", Style::kWarning);
+  }
+  const auto sale = [&game](const JournalEntry* entry) {
+    if (entry == nullptr) return std::string("no sale");
+    return signedMoney(entry->gain) + " on " + shares(entry->shares) + " " +
+           game.stocks[entry->slot]->getName() + ", day " + std::to_string(entry->day);
+  };
+  canvas.write(row++, 0, "Best sale        " + sale(game.journal.bestSale()));
+  canvas.write(row++, 0, "Worst sale       " + sale(game.journal.worstSale()));
+  ++row;
+  const auto& byDay = game.journal.worthByDay();
+  const int drawn =
+      drawChart(canvas, {row + 1, 0, canvas.width(), canvas.height() - row - 3}, byDay);
+  canvas.write(
+      row, 0,
+      "Net worth, days " + std::to_string(game.day - drawn + 1) + " to " + std::to_string(game.day),
+      Style::kHeading);
+}
+
+// The challenge's best scores, the player's highlighted.
+void drawScores(const Board& board, Canvas& canvas) {
+  canvas.write(0, 0, challengeName(*board.game().rules.challenge()) + ": the best ten",
+               Style::kHeading);
+  const auto& end = board.challengeEnd();
+  if (!end || end->best.empty()) {
+    canvas.write(2, 0, "No score recorded.");
+    return;
+  }
+  for (std::size_t i = 0; i < end->best.size(); ++i) {
+    const Score& s = end->best[i];
+    const int row = 2 + static_cast<int>(i);
+    canvas.write(row, 0,
+                 fitCells(std::to_string(i + 1) + ".", 4, Align::kRight) + " " +
+                     fitCells(money(s.worth), 16, Align::kRight) + "  " + fitCells(s.name, 16) +
+                     "  " + s.when + (s.attempt == 1 ? "  first try" : ""));
+    if (end->recorded.saved && s.attempt == end->recorded.score.attempt)
+      canvas.restyle(row, 0, canvas.width(), Style::kSelected);
+  }
+}
+
+}  // namespace tradevane::fullscreen

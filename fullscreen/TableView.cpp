@@ -1,0 +1,93 @@
+// The company table, its marks for the rows out of view, and the chart under
+// it.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "fullscreen/Chart.h"
+#include "fullscreen/Columns.h"
+#include "fullscreen/Regions.h"
+#include "game/Figures.h"
+
+namespace tradevane::fullscreen {
+namespace {
+
+CompanyFigures figuresOf(const Game& game, int slot) {
+  const Stock& stock = *game.stocks[slot];
+  return {slot,
+          stock.getName(),
+          stock.getIndustry(),
+          stock.getvalue(),
+          stock.getDay_changePer(),
+          sharesAvailable(stock),
+          stock.getOwned(),
+          holdingValue(stock),
+          game.journal.averageCost(slot, stock.getOwned()),
+          holdingGain(game, slot),
+          static_cast<double>(stock.getTotalstock()),
+          100 * stock.getShare()};
+}
+
+// " ▲ 4 more" at the right of `column`'s cell in `row`, when `count` rows are
+// out of view that way.
+void mark(Canvas& canvas, int row, int right, const char* arrow, int count) {
+  if (count == 0) return;
+  const std::string text = std::string(" ") + arrow + " " + std::to_string(count) + " more";
+  canvas.write(row, right - cellsOf(text), text, Style::kHeading);
+}
+
+// Room at the right of the chart's title for the mark under the table.
+constexpr int kMarkWidth = 10;
+
+}  // namespace
+
+// The heading and the rows, scrolled so that the selected row is in view; the
+// rows above are counted in the company column's heading, those below at the
+// right of the line under the table.
+void drawTable(const Board& board, Canvas& canvas, const Layout& layout) {
+  const TableLayout table(companyColumns(), canvas.width());
+  const int top = layout.tableTop, visible = layout.tableRows;
+  canvas.write(top, 0, table.heading(), Style::kHeading);
+  canvas.restyle(top, 0, canvas.width(), Style::kHeading);
+
+  const std::vector<int> order = board.rows();
+  const int at =
+      static_cast<int>(std::find(order.begin(), order.end(), board.selected()) - order.begin());
+  const int first = std::clamp(at - visible / 2, 0, Max - visible);
+  for (int i = 0; i < visible; ++i) {
+    const int slot = order[first + i];
+    const CompanyFigures figures = figuresOf(board.game(), slot);
+    const int row = top + 1 + i;
+    canvas.write(row, 0, table.row([&figures](std::size_t column, int width) {
+      return companyCell(figures, column, width);
+    }));
+    canvas.restyle(row, table.start(kMoveColumn), table.width(kMoveColumn),
+                   changeStyle(figures.move));
+    if (table.shows(kGainColumn))
+      canvas.restyle(row, table.start(kGainColumn), table.width(kGainColumn),
+                     changeStyle(figures.gain));
+    if (slot == board.selected()) canvas.restyle(row, 0, canvas.width(), Style::kSelected);
+  }
+  mark(canvas, top, table.start(kNameColumn) + table.width(kNameColumn), "▲", first);
+  mark(canvas, layout.chartTop, canvas.width(), "▼", Max - first - visible);
+}
+
+// The selected company's price at the end of each day, today's last, under
+// its title: "Bank of Mars, days 1 to 32".
+void drawPrices(const Board& board, Canvas& canvas, const Layout& layout) {
+  const Game& game = board.game();
+  const bool worth = board.chartingWorth();
+  const auto& prices = worth ? game.journal.worthByDay() : game.history.prices(board.selected());
+  const int drawn =
+      drawChart(canvas, {layout.chartTop + 1, 0, canvas.width(), layout.chartHeight}, prices);
+  const int firstDay = game.day - drawn + 1;
+  canvas.write(
+      layout.chartTop, 0,
+      (worth ? std::string("Net worth") : game.stocks[board.selected()]->getName()) +
+          (drawn == 1 ? ", day " + std::to_string(game.day)
+                      : ", days " + std::to_string(firstDay) + " to " + std::to_string(game.day)),
+      Style::kHeading, canvas.width() - kMarkWidth);
+}
+
+}  // namespace tradevane::fullscreen
