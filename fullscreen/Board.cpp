@@ -47,34 +47,6 @@ void Board::finishChallenge() {
   phase_ = Phase::kSummary;
 }
 
-std::vector<int> Board::rows() const {
-  std::vector<int> order(Max);
-  std::iota(order.begin(), order.end(), 0);
-  const auto by = [this](auto figure) {
-    return [this, figure](int a, int b) {
-      // The largest first; a figure that is not a number goes last.
-      const double x = figure(*game_->stocks[a]), y = figure(*game_->stocks[b]);
-      return std::isnan(y) ? !std::isnan(x) : x > y;
-    };
-  };
-  switch (sort_) {
-    case SortOrder::kNumber:
-      break;
-    case SortOrder::kPrice:
-      std::stable_sort(order.begin(), order.end(), by([](const Stock& s) { return s.getvalue(); }));
-      break;
-    case SortOrder::kMove:
-      std::stable_sort(order.begin(), order.end(),
-                       by([](const Stock& s) { return s.getDay_changePer(); }));
-      break;
-    case SortOrder::kValue:
-      std::stable_sort(order.begin(), order.end(),
-                       by([](const Stock& s) { return holdingValue(s); }));
-      break;
-  }
-  return order;
-}
-
 void Board::resize(int width, int height) {
   roomy_ = width >= kLeastWidth && height >= kLeastHeight;
   tableRows_ = layoutFor(height).tableRows;
@@ -218,42 +190,6 @@ void Board::begin(bool continuing) {
   phase_ = Phase::kPlaying;
 }
 
-void Board::moveSelection(int step) {
-  const std::vector<int> order = rows();
-  const auto at = std::find(order.begin(), order.end(), selected_) - order.begin();
-  selectRow(static_cast<int>(at) + step);
-}
-
-void Board::selectRow(int row) {
-  selected_ = rows()[static_cast<std::size_t>(std::clamp(row, 0, Max - 1))];
-}
-
-// Digits select a company by its number once Enter is pressed; Backspace
-// takes one back and Esc forgets them. False for any other key, which also
-// forgets them.
-bool Board::typeNumber(int key) {
-  if (key >= '0' && key <= '9') {
-    if (goingTo_.size() < 2) goingTo_ += static_cast<char>(key);
-    return true;
-  }
-  if (goingTo_.empty()) return false;
-  if (key == key::kBackspace) {
-    goingTo_.pop_back();
-    return true;
-  }
-  if (key == key::kEnter) {
-    const int number = std::stoi(goingTo_);
-    if (number >= 1 && number <= Max) {
-      selected_ = number - 1;
-    } else {
-      status_ = noSuchCompanyStatus(goingTo_);
-    }
-  }
-  const bool used = key == key::kEnter || key == key::kEscape;
-  goingTo_.clear();
-  return used;
-}
-
 void Board::pressPlaying(int key) {
   if (typeNumber(key)) return;
   switch (key) {
@@ -318,58 +254,6 @@ void Board::pressPlaying(int key) {
     default:
       break;
   }
-}
-
-void Board::pressAmount(int key) {
-  switch (prompt_.edit(key, key::kBackspace, game_->rules.step())) {
-    case AmountPrompt::Edit::kTaken:
-      promptNote_.clear();
-      return;
-    case AmountPrompt::Edit::kRefused:
-      promptNote_ = wholeSharesStatus();
-      return;
-    case AmountPrompt::Edit::kNotAnEdit:
-      break;
-  }
-  if (key == 'a') {
-    fillMost();
-  } else if (key == key::kEscape) {
-    prompt_.clear();
-    phase_ = Phase::kPlaying;
-    status_ = cancelledStatus(buying_);
-  } else if (key == key::kEnter) {
-    confirmAmount();
-  }
-}
-
-// `a`: the most the rules let the player buy or sell, or why there is none.
-void Board::fillMost() {
-  const Stock& stock = *game_->stocks[selected_];
-  const Most most = buying_ ? game_->rules.mostToBuy(game_->player.getCash(), stock.getvalue(),
-                                                     sharesAvailable(stock))
-                            : game_->rules.mostToSell(stock.getOwned());
-  if (most.limit != Most::Limit::kNone) {
-    promptNote_ =
-        noMostStatus(most.limit, game_->player.getCash(), stock.getvalue(), game_->rules.step());
-  } else if (!prompt_.fill(most.shares)) {
-    promptNote_ = tooManySharesStatus(most.shares);
-  }
-}
-
-void Board::confirmAmount() {
-  const double amount = prompt_.amount();
-  if (!boardSendsAmount(amount)) {
-    promptNote_ = zeroAmountStatus();  // shown on the prompt, which stays open
-    return;
-  }
-  const Stock& stock = *game_->stocks[selected_];
-  const std::string name = stock.getName();
-  const TradeBefore before{game_->player.getCash(), stock.getOwned(), sharesAvailable(stock)};
-  const TradeOutcome outcome =
-      buying_ ? buyShares(play(), selected_, amount) : sellShares(play(), selected_, amount);
-  status_ = tradeStatus(outcome, buying_, amount, name, before);
-  prompt_.clear();
-  phase_ = Phase::kPlaying;
 }
 
 void Board::saveAndQuit() {

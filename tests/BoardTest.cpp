@@ -237,8 +237,9 @@ TEST_F(BoardTest, ThePanelsFiguresAddUpInOneForm) {
         EXPECT_EQ(form, c.form) << shown << " in " << what;
       }
     }
-    if (std::string(c.form) == "full")
+    if (std::string(c.form) == "full") {
       EXPECT_EQ(cents(cash) + cents(holdings), cents(worth)) << what;
+    }
   }
 }
 

@@ -1,0 +1,65 @@
+// The board's amount prompt: what each key does to the amount, `a`, and the
+// trade Enter makes.
+
+#include <string>
+
+#include "fullscreen/Board.h"
+#include "fullscreen/Status.h"
+#include "game/Figures.h"
+#include "game/Trades.h"
+
+namespace tradevane::fullscreen {
+
+void Board::pressAmount(int key) {
+  switch (prompt_.edit(key, key::kBackspace, game_->rules.step())) {
+    case AmountPrompt::Edit::kTaken:
+      promptNote_.clear();
+      return;
+    case AmountPrompt::Edit::kRefused:
+      promptNote_ = wholeSharesStatus();
+      return;
+    case AmountPrompt::Edit::kNotAnEdit:
+      break;
+  }
+  if (key == 'a') {
+    fillMost();
+  } else if (key == key::kEscape) {
+    prompt_.clear();
+    phase_ = Phase::kPlaying;
+    status_ = cancelledStatus(buying_);
+  } else if (key == key::kEnter) {
+    confirmAmount();
+  }
+}
+
+// `a`: the most the rules let the player buy or sell, or why there is none.
+void Board::fillMost() {
+  const Stock& stock = *game_->stocks[selected_];
+  const Most most = buying_ ? game_->rules.mostToBuy(game_->player.getCash(), stock.getvalue(),
+                                                     sharesAvailable(stock))
+                            : game_->rules.mostToSell(stock.getOwned());
+  if (most.limit != Most::Limit::kNone) {
+    promptNote_ =
+        noMostStatus(most.limit, game_->player.getCash(), stock.getvalue(), game_->rules.step());
+  } else if (!prompt_.fill(most.shares)) {
+    promptNote_ = tooManySharesStatus(most.shares);
+  }
+}
+
+void Board::confirmAmount() {
+  const double amount = prompt_.amount();
+  if (!boardSendsAmount(amount)) {
+    promptNote_ = zeroAmountStatus();  // shown on the prompt, which stays open
+    return;
+  }
+  const Stock& stock = *game_->stocks[selected_];
+  const std::string name = stock.getName();
+  const TradeBefore before{game_->player.getCash(), stock.getOwned(), sharesAvailable(stock)};
+  const TradeOutcome outcome =
+      buying_ ? buyShares(play(), selected_, amount) : sellShares(play(), selected_, amount);
+  status_ = tradeStatus(outcome, buying_, amount, name, before);
+  prompt_.clear();
+  phase_ = Phase::kPlaying;
+}
+
+}  // namespace tradevane::fullscreen
