@@ -2,9 +2,13 @@
 
 #include <getopt.h>
 
-#include <charconv>
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "game/Game.h"
+#include "game/NumberText.h"
+#include "game/Rules.h"
 
 namespace tradevane {
 namespace {
@@ -31,15 +35,6 @@ constexpr option kLongOptions[] = {
     {"scores", no_argument, nullptr, kScores},
     {nullptr, 0, nullptr, 0},
 };
-
-// An unsigned 32-bit decimal: digits only, no sign, no blanks.
-std::optional<unsigned> parseSeed(std::string_view text) {
-  std::uint32_t seed = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, seed);
-  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
-  return seed;
-}
 
 // The name of an option as it was typed: "--name" for a long one, "-x" for a
 // short one.
@@ -80,11 +75,11 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
         line.options.saveFileGiven = true;
         break;
       case kSeed: {
-        const std::optional<unsigned> seed = parseSeed(optarg);
+        const std::optional<long long> seed = readWhole(optarg, 0, kLargestSeed);
         if (!seed)
           return misuse(std::string("invalid seed '") + optarg +
-                        "': give a whole number from 0 to 4294967295");
-        line.options.seed = seed;
+                        "': give a whole number from 0 to " + std::to_string(kLargestSeed));
+        line.options.seed = static_cast<std::uint32_t>(*seed);
         break;
       }
       case 'F':
@@ -94,10 +89,10 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
         line.options.challenge = true;
         break;
       case kDays: {
-        const std::optional<unsigned> days = parseSeed(optarg);
-        if (!days || *days < 1 || *days > 3650)
+        const std::optional<long long> days = readWhole(optarg, 1, kLongestChallenge);
+        if (!days)
           return misuse(std::string("invalid number of days '") + optarg +
-                        "': give a whole number from 1 to 3650");
+                        "': give a whole number from 1 to " + std::to_string(kLongestChallenge));
         line.options.days = static_cast<int>(*days);
         break;
       }
@@ -130,17 +125,26 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
 }
 
 std::string usageText() {
-  return "Usage: tradevane [OPTION]...\n"
-         "A stock trading game for the text console.\n"
-         "\n"
-         "  -f, --save-file=FILE  keep the game in FILE (default: Tradevane-Save.txt in the\n"
+  return std::string(
+             "Usage: tradevane [OPTION]...\n"
+             "A stock trading game for the text console.\n"
+             "\n"
+             "  -f, --save-file=FILE  keep the game in FILE (default: ") +
+         kDefaultSaveFile +
+         " in the\n"
          "                        working directory)\n"
-         "      --seed=N          use N (0 to 4294967295) instead of the clock to seed the\n"
+         "      --seed=N          use N (0 to " +
+         std::to_string(kLargestSeed) +
+         ") instead of the clock to seed the\n"
          "                        market's moves, so the same keys replay the same game\n"
          "  -F, --full-screen     play on the whole terminal: a table, a chart and keys\n"
-         "      --challenge       play today's challenge on the whole terminal: 30 days on\n"
+         "      --challenge       play today's challenge on the whole terminal: " +
+         std::to_string(kChallengeDays) +
+         " days on\n"
          "                        a market its seed alone moves, by fair rules, scored\n"
-         "      --days=N          a challenge of N days (1 to 3650); --seed=N chooses\n"
+         "      --days=N          a challenge of N days (1 to " +
+         std::to_string(kLongestChallenge) +
+         "); --seed=N chooses\n"
          "                        another challenge than today's\n"
          "      --scores          print the best ten of each challenge played (of one,\n"
          "                        with --seed and --days) and exit\n"

@@ -4,18 +4,20 @@
 #include <optional>
 #include <string>
 
+#include "game/Game.h"
+
 namespace tradevane {
 
 // What the command line asks of a game.
 struct Options {
   // Read by Continue Game and written by Save&Exit.
-  std::string saveFile = "Tradevane-Save.txt";
+  std::string saveFile = kDefaultSaveFile;
   // Used by every reseed of the generator instead of the clock.
   std::optional<unsigned> seed;
   // Plays on the whole terminal instead of line by line.
   bool fullScreen = false;
   // Plays a challenge on the whole terminal: the one of `seed` (today's date
-  // when none) and `days` (30 when none).
+  // when none) and `days` (kChallengeDays when none).
   bool challenge = false;
   std::optional<int> days;
   bool saveFileGiven = false;

@@ -34,7 +34,7 @@ std::string newGameStatus(const SaveSummary& save, const std::string& saveFile) 
            saveFile;
   }
   if (save.exists) return "New game: saving will replace " + saveFile;
-  return "New game: day 1, 100,000.00 in cash";
+  return "New game: day 1, " + money(kStartingCash) + " in cash";
 }
 
 std::string tradeStatus(const TradeOutcome& outcome, bool buying, double amount,
@@ -108,7 +108,7 @@ std::string dayStatus(int day) { return "Day " + std::to_string(day) + " begins"
 
 std::string newChallengeStatus(const Challenge& challenge) {
   return "Challenge " + std::to_string(challenge.seed) + ": " + std::to_string(challenge.days) +
-         " days to make the most of 100,000.00";
+         " days to make the most of " + money(kStartingCash);
 }
 
 std::string finishedChallengeStatus(const Challenge& challenge, double worth) {

@@ -26,8 +26,7 @@ int countLines(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::istringstream file(text);
-  const tradevane::ParsedSave parsed = tradevane::parseSaveFile(file);
+  const tradevane::ParsedSave parsed = tradevane::parseSaveFile(text);
   if (!parsed.game) {
     check(parsed.badLine >= 1 && parsed.badLine <= tradevane::kSaveFileLines &&
           parsed.badLine <= countLines(text) + 1);
@@ -37,8 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tradevane::Game game(sink);
   tradevane::applySavedGame(*parsed.game, game);
   const std::string saved = tradevane::saveFileText(game);
-  std::istringstream again(saved);
-  const tradevane::ParsedSave reparsed = tradevane::parseSaveFile(again);
+  const tradevane::ParsedSave reparsed = tradevane::parseSaveFile(saved);
   check(reparsed.game.has_value());
   tradevane::Game reloaded(sink);
   tradevane::applySavedGame(*reparsed.game, reloaded);

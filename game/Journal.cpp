@@ -1,5 +1,6 @@
 #include "game/Journal.h"
 
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -22,8 +23,19 @@ std::optional<std::vector<double>> numbersAfter(std::string_view line, std::stri
   return readNumbers(line.substr(1));
 }
 
-bool isCount(double value, double most) {
-  return value >= 0 && value <= most && value == std::floor(value);
+// The next word of `line`, up to a blank, taken off its front.
+std::string_view nextWord(std::string_view& line) {
+  const std::size_t blank = line.find(' ');
+  const std::string_view word = line.substr(0, blank);
+  line.remove_prefix(blank == std::string_view::npos ? line.size() : blank + 1);
+  return word;
+}
+
+// The whole number after `word` and a blank, from `least` to `most`.
+std::optional<long long> wholeAfter(std::string_view line, std::string_view word, long long least,
+                                    long long most) {
+  if (nextWord(line) != word) return std::nullopt;
+  return readWhole(line, least, most);
 }
 
 }  // namespace
@@ -118,12 +130,12 @@ std::optional<Rules> readRules(std::string_view& text) {
   const std::optional<std::string_view> rules = nextLine(text);
   if (!rules) return std::nullopt;
   if (*rules == "rules free") return Rules::freePlay();
-  const auto numbers = numbersAfter(*rules, "rules challenge");
-  if (!numbers || numbers->size() != 2 || !isCount((*numbers)[0], kLargestSeed) ||
-      !isCount((*numbers)[1], kLongestChallenge) || (*numbers)[1] < 1)
-    return std::nullopt;
-  return Rules::of(
-      Challenge{static_cast<std::uint32_t>((*numbers)[0]), static_cast<int>((*numbers)[1])});
+  std::string_view words = *rules;
+  if (nextWord(words) != "rules" || nextWord(words) != "challenge") return std::nullopt;
+  const std::optional<long long> seed = readWhole(nextWord(words), 0, kLargestSeed);
+  const std::optional<long long> days = readWhole(words, 1, kLongestChallenge);
+  if (!seed || !days) return std::nullopt;
+  return Rules::of(Challenge{static_cast<std::uint32_t>(*seed), static_cast<int>(*days)});
 }
 
 }  // namespace
@@ -147,25 +159,21 @@ std::optional<Journal::Read> Journal::fromBlock(std::string_view text) {
   if (!costs || costs->size() != Max) return std::nullopt;
   std::copy(costs->begin(), costs->end(), read.journal.costs_.begin());
   const auto countLine = nextLine(text);
-  const auto count = countLine ? numbersAfter(*countLine, "trades") : std::nullopt;
-  if (!count || count->size() != 1 || !isCount((*count)[0], kMostEntries)) return std::nullopt;
-  for (int i = 0; i < static_cast<int>((*count)[0]); ++i) {
+  const auto count = countLine ? wholeAfter(*countLine, "trades", 0, kMostEntries) : std::nullopt;
+  if (!count) return std::nullopt;
+  for (long long i = 0; i < *count; ++i) {
     std::optional<std::string_view> entry = nextLine(text);
     if (!entry) return std::nullopt;
     // "<day> buy|sell <number> <shares> <price> <cash after> <gain>"
-    const std::size_t first = entry->find(' ');
-    const std::size_t second = entry->find(' ', first == std::string_view::npos ? 0 : first + 1);
-    if (first == std::string_view::npos || second == std::string_view::npos) return std::nullopt;
-    const std::string_view side = entry->substr(first + 1, second - first - 1);
-    if (side != "buy" && side != "sell") return std::nullopt;
-    const std::optional<long long> day = readInteger(entry->substr(0, first));
-    const auto figures = numbersAfter(entry->substr(second), "");
-    if (!day || *day < 1 || *day > 2147483647 || !figures || figures->size() != 5 ||
-        !isCount((*figures)[0], Max) || (*figures)[0] < 1)
+    const std::optional<long long> day = readWhole(nextWord(*entry), 1, INT_MAX);
+    const std::string_view side = nextWord(*entry);
+    const std::optional<long long> number = readWhole(nextWord(*entry), 1, Max);
+    const auto figures = readNumbers(*entry);
+    if (!day || (side != "buy" && side != "sell") || !number || !figures || figures->size() != 4)
       return std::nullopt;
     read.journal.entries_.push_back({static_cast<int>(*day), side == "buy",
-                                     static_cast<int>((*figures)[0]) - 1, (*figures)[1],
-                                     (*figures)[2], (*figures)[3], (*figures)[4]});
+                                     static_cast<int>(*number) - 1, (*figures)[0], (*figures)[1],
+                                     (*figures)[2], (*figures)[3]});
   }
   if (nextLine(text) != kEnd) return std::nullopt;
   return read;

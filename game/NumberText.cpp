@@ -1,5 +1,6 @@
 #include "game/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <system_error>
@@ -124,6 +125,13 @@ std::optional<long long> readInteger(std::string_view text) {
   if (!lead.negative) return static_cast<long long>(magnitude);
   return magnitude == kLargest + 1 ? -static_cast<long long>(kLargest) - 1
                                    : -static_cast<long long>(magnitude);
+}
+
+std::optional<long long> readWhole(std::string_view text, long long least, long long most) {
+  if (text.empty() || !std::all_of(text.begin(), text.end(), isDigit)) return std::nullopt;
+  const std::optional<long long> value = readInteger(text);
+  if (!value || *value < least || *value > most) return std::nullopt;
+  return value;
 }
 
 std::string generalText(double value, int precision) {

@@ -38,6 +38,10 @@ std::optional<std::vector<double>> readNumbers(std::string_view text);
 // long long.
 std::optional<long long> readInteger(std::string_view text);
 
+// A whole number written in plain decimal digits and nothing else (no sign,
+// no blank), from `least` to `most`; nullopt otherwise.
+std::optional<long long> readWhole(std::string_view text, long long least, long long most);
+
 // printf's %.*g of `value`: 999, 0.01, 1e+06, inf, -nan.
 std::string generalText(double value, int precision);
 

@@ -23,14 +23,14 @@ bool sameBits(double a, double b) {
 
 // A number at the start of the line, after white space, and within the range
 // of a double. Underflow towards zero is within the range.
-std::optional<double> leadingNumber(const std::string& line) {
+std::optional<double> leadingNumber(std::string_view line) {
   const std::optional<ReadNumber> number = readNumber(line);
   if (!number) return std::nullopt;
   return number->value;
 }
 
 // A base-10 integer at the start of the line, after white space, within an int.
-std::optional<int> leadingInt(const std::string& line) {
+std::optional<int> leadingInt(std::string_view line) {
   const std::optional<long long> value = readInteger(line);
   if (!value || *value < INT_MIN || *value > INT_MAX) return std::nullopt;
   return static_cast<int>(*value);
@@ -39,7 +39,7 @@ std::optional<int> leadingInt(const std::string& line) {
 // Shares in issue: a number whose whole part is from 1 to the largest int,
 // cut toward zero. The game never writes fewer than one share: a company with
 // none would divide 0 by 0 at its next move and lose its price for good.
-std::optional<int> leadingShareCount(const std::string& line) {
+std::optional<int> leadingShareCount(std::string_view line) {
   const std::optional<double> number = leadingNumber(line);
   if (!number) return std::nullopt;
   const double whole = std::trunc(*number);
@@ -51,24 +51,25 @@ std::optional<int> leadingShareCount(const std::string& line) {
 // returns of other systems' line ends dropped.
 class LineReader {
  public:
-  explicit LineReader(std::istream& file) : file_(file) {}
+  explicit LineReader(std::string_view text) : rest_(text) {}
 
-  const std::string* next() {
-    if (!std::getline(file_, line_)) {
+  std::optional<std::string_view> next() {
+    std::optional<std::string_view> line = nextLine(rest_);
+    if (!line) {
       ended_ = true;
-      return nullptr;
+    } else {
+      ++number_;
     }
-    ++number_;
-    while (!line_.empty() && line_.back() == '\r') line_.pop_back();
-    return &line_;
+    return line;
   }
   // The line a failed take stopped at: the one that did not parse, or the
   // first missing one.
   int failedLine() const { return ended_ ? number_ + 1 : number_; }
+  // What follows the lines taken.
+  std::string_view rest() const { return rest_; }
 
  private:
-  std::istream& file_;
-  std::string line_;
+  std::string_view rest_;
   int number_ = 0;
   bool ended_ = false;
 };
@@ -77,15 +78,15 @@ class LineReader {
 // missing or does not parse.
 template <class T, class Parse>
 bool take(LineReader& lines, Parse parse, T& field) {
-  const std::string* line = lines.next();
-  if (line == nullptr) return false;
+  const std::optional<std::string_view> line = lines.next();
+  if (!line) return false;
   const std::optional<T> value = parse(*line);
   if (!value) return false;
   field = *value;
   return true;
 }
 
-std::optional<std::string> anyText(const std::string& line) { return line; }
+std::optional<std::string> anyText(std::string_view line) { return std::string(line); }
 
 bool takeRecord(LineReader& lines, SavedStock& stock) {
   return take(lines, anyText, stock.industry) && take(lines, anyText, stock.name) &&
@@ -126,7 +127,7 @@ std::string saveFileText(const Game& game) {
   return text;
 }
 
-ParsedSave parseSaveFile(std::istream& file) {
+ParsedSave parseSaveFile(std::string_view file) {
   LineReader lines(file);
   SavedGame game;
   bool whole = take(lines, leadingNumber, game.cash) && take(lines, leadingInt, game.day);
@@ -154,21 +155,11 @@ void applySavedGame(const SavedGame& saved, Game& game) {
 
 namespace {
 
-// Parses a whole save file held in memory.
-ParsedSave parseText(const std::string& text) {
-  std::istringstream load(text);
-  return parseSaveFile(load);
-}
-
 // Where the history block starts: after the line end of the last record.
-std::string_view afterRecords(const std::string& text) {
-  std::size_t at = 0;
-  for (int line = 0; line < kSaveFileLines && at != std::string::npos; ++line) {
-    at = text.find('\n', at);
-    if (at != std::string::npos) ++at;
-  }
-  if (at == std::string::npos) return {};
-  return std::string_view(text).substr(at);
+std::string_view afterRecords(std::string_view text) {
+  for (int line = 0; line < kSaveFileLines; ++line)
+    if (!nextLine(text)) return {};
+  return text;
 }
 
 // The rules a save's blocks name: free play without a journal block; nullopt
@@ -195,7 +186,7 @@ LoadOutcome readSaveFile(Game& game) {
     case FileText::Status::kRead:
       break;
   }
-  const ParsedSave parsed = parseText(file.text);
+  const ParsedSave parsed = parseSaveFile(file.text);
   if (!parsed.game) {
     outcome.status = LoadOutcome::Status::kDamaged;
     outcome.badLine = parsed.badLine;
@@ -242,7 +233,7 @@ SaveSummary summariseSaveFile(const std::string& path, const Rules& rules, const
   SaveSummary summary;
   summary.exists = file.status != FileText::Status::kMissing;
   if (file.status != FileText::Status::kRead) return summary;
-  const ParsedSave parsed = parseText(file.text);
+  const ParsedSave parsed = parseSaveFile(file.text);
   if (!parsed.game) return summary;
   if (const std::optional<Rules> saved = savedRules(afterRecords(file.text));
       saved && *saved != rules) {

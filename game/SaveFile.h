@@ -2,9 +2,9 @@
 #define TRADEVANE_GAME_SAVEFILE_H_
 
 #include <array>
-#include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "game/Game.h"
 
@@ -52,7 +52,7 @@ struct ParsedSave {
   std::optional<SavedGame> game;
   int badLine = 0;  // the first wrong or missing line when `game` is empty
 };
-ParsedSave parseSaveFile(std::istream& file);
+ParsedSave parseSaveFile(std::string_view file);
 
 // Puts a parsed save into the game's account, day and stocks. Each stock keeps
 // its industry kind and its recorded change.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -37,26 +38,12 @@ bool fieldsOf(std::string_view line, std::array<std::string_view, kFields>& fiel
   return false;
 }
 
-// A whole number from `least` to `most` written in plain digits that is the
-// whole field (no sign, no blank, no leading zero).
-std::optional<long long> wholeField(std::string_view field, long long least, long long most) {
-  if (field.empty() || field.size() > 18 || (field[0] == '0' && field.size() > 1))
-    return std::nullopt;
-  long long value = 0;
-  for (const char c : field) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < least || value > most) return std::nullopt;
-  return value;
-}
-
 std::optional<Score> scoreOf(std::string_view line) {
   std::array<std::string_view, kFields> fields;
   if (!fieldsOf(line, fields)) return std::nullopt;
-  const auto seed = wholeField(fields[0], 0, kLargestSeed);
-  const auto days = wholeField(fields[1], 1, kLongestChallenge);
-  const auto attempt = wholeField(fields[5], 1, 2147483647LL);
+  const auto seed = readWhole(fields[0], 0, kLargestSeed);
+  const auto days = readWhole(fields[1], 1, kLongestChallenge);
+  const auto attempt = readWhole(fields[5], 1, INT_MAX);
   const std::optional<ReadNumber> worth = readNumber(fields[2]);
   if (!seed || !days || !attempt || !worth || worth->used != fields[2].size() ||
       fields[3].empty() || fields[4].empty())
@@ -101,13 +88,9 @@ ScoreTable parseScores(std::string_view text) {
   ScoreTable table;
   table.scores.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   int number = 0;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+  while (const std::optional<std::string_view> line = nextLine(text)) {
     ++number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (std::optional<Score> score = scoreOf(line)) {
+    if (std::optional<Score> score = scoreOf(*line)) {
       table.scores.push_back(std::move(*score));
     } else {
       table.damagedLines.push_back(number);

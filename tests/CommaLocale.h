@@ -17,30 +17,28 @@ namespace tradevane::testing {
 inline constexpr const char* kCommaLocale = "de_DE.UTF-8";
 
 // Makes kCommaLocale available to this process and its children: where the
-// machine has none, it is built once with localedef (from Debian's `locales`
-// package) into a temporary folder that LOCPATH then names. False, with a
-// test failure saying why, when it cannot be had.
+// machine has none, CTest's comma_locale fixture has built it with localedef
+// (from Debian's `locales` package) into TRADEVANE_LOCALE_DIR, which LOCPATH
+// then names; run by hand without it, the test builds it there itself. False,
+// with a test failure saying why, when it cannot be had.
 inline bool haveCommaLocale() {
   static const bool have = [] {
-    if (std::setlocale(LC_ALL, kCommaLocale) != nullptr) {
+    const auto available = [] {
+      const bool set = std::setlocale(LC_ALL, kCommaLocale) != nullptr;
       std::setlocale(LC_ALL, "C");
-      return true;
-    }
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("tradevane-locale-" + std::to_string(::getpid()));
+      return set;
+    };
+    if (available()) return true;
+    const std::filesystem::path folder = TRADEVANE_LOCALE_DIR;
+    ::setenv("LOCPATH", folder.c_str(), 1);
+    if (available()) return true;
     std::filesystem::create_directories(folder);
     const std::string command =
         "localedef -i de_DE -f UTF-8 '" + (folder / kCommaLocale).string() + "' >/dev/null 2>&1";
+    // localedef warns with a non-zero status; what counts is setlocale.
     const int status = std::system(command.c_str());
-    ::setenv("LOCPATH", folder.c_str(), 1);
-    static_cast<void>(status);  // localedef warns with a non-zero status; the test is setlocale
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(folder, ignored);
-    });
-    const bool built = std::setlocale(LC_ALL, kCommaLocale) != nullptr;
-    std::setlocale(LC_ALL, "C");
-    return built;
+    static_cast<void>(status);
+    return available();
   }();
   EXPECT_TRUE(have) << kCommaLocale << " could not be built: install Debian's locales package";
   return have;

@@ -150,13 +150,12 @@ TEST(CommandLineTest, TheSameSeedReplaysTheSameGameAtAnyClock) {
 
   // The seed stands in for the clock at every reseed, so the game in-process
   // with the same fixed seed writes the same bytes.
-  Stock::fixSeed(42);
+  const FixedSeed seed(42);
   std::ostringstream out;
   Game game(out);
   game.saveFile = (dir.path() / "Tradevane-Save.txt").string();
   std::istringstream in(keys);
   tradevane::play(game, in, out);
-  Stock::fixSeed(std::nullopt);
   EXPECT_EQ(out.str(), first.out);
 }
 

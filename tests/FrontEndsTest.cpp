@@ -28,7 +28,7 @@ TEST(FrontEndsTest, OneScriptedSessionGivesTheSameGameThroughEither) {
   TempDir dir;
   // Buys 10 of stock 3, ends the day, sells 4 of them, buys 2.5 of stock 21
   // (refused, but the market moves all the same) and saves.
-  Stock::fixSeed(77);
+  const FixedSeed seed(77);
   std::ostringstream out;
   Game console(out);
   console.saveFile = (dir.path() / "console.txt").string();
@@ -46,7 +46,6 @@ TEST(FrontEndsTest, OneScriptedSessionGivesTheSameGameThroughEither) {
   };
   type("1jjb10\nns4\n");
   type(std::string(18, 'j') + "b2.5\nq");
-  Stock::fixSeed(std::nullopt);
 
   ASSERT_TRUE(board.saved());
   EXPECT_EQ(screen.player.getCash(), console.player.getCash());

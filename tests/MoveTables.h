@@ -45,11 +45,47 @@ inline Industry industryOfSlot(int slot) {
   return kBank;
 }
 
-// The prices of a new game's market, before the opening update.
-inline constexpr std::array<double, 23> kOpeningPrices = {
-    999,  1000, 10,     190,  230, 12200, 2200,  122, 623330, 12200, 1324, 150,
-    1120, 150,  112220, 1230, 150, 1320,  11240, 132, 112220, 1132,  2340,
+// A company of a new game's market, before the opening update.
+struct OpeningCompany {
+  const char* industry;
+  const char* name;
+  double total, price, share;
 };
+
+// The new game's market, the one copy the tests keep.
+inline constexpr std::array<OpeningCompany, 23> kOpeningMarket = {{
+    {"Beverage", "Witchcraft Company inc.", 121120, 999, 0.01},
+    {"Beverage", "Black Coffee Company inc.", 421420, 1000, 0},
+    {"Beverage", "Mr.Green Tea inc.", 12131, 10, 0},
+    {"Beverage", "Space Water inc.", 34532, 190, 0.01},
+    {"Beverage", "Secret Drinks Company inc.", 150320, 230, 0},
+    {"Automotive", "The Japanese Car inc.", 50000, 12200, 0.1},
+    {"Automotive", "American truck inc.", 59000, 2200, 0.01},
+    {"Automotive", "Super fast cars inc.", 152121, 122, 0.01},
+    {"Automotive", "Future cars inc.", 364630, 623330, 0},
+    {"Automotive", "Russian Tank inc.", 52411, 12200, 0.001},
+    {"Automotive", "Classic Cars Only inc.", 530400, 1324, 0.2},
+    {"RealEstate", "LA Real-Estate", 11200, 150, 0.001},
+    {"RealEstate", "South Park Real-Estate", 12400, 1120, 0.002},
+    {"RealEstate", "SF Real-Estate", 112300, 150, 0.101},
+    {"RealEstate", "Space Real-Estate", 12130, 112220, 2.3},
+    {"RealEstate", "NYC Real-Estate", 121321, 1230, 0.21},
+    {"RealEstate", "Hood Real-Estate", 100000, 150, 0.31},
+    {"Bank", "Bank of America", 1300, 1320, 0.0231},
+    {"Bank", "Bank of Japan", 123420, 11240, 0.0563},
+    {"Bank", "Bank of Singapore", 11230, 132, 0.01324},
+    {"Bank", "Bank of Mars", 12130, 112220, 0.143},
+    {"Bank", "Bank of China", 121213, 1132, 0.231},
+    {"Bank", "Bank of Apple", 121312, 2340, 0.01},
+}};
+
+// Its prices.
+inline constexpr std::array<double, 23> kOpeningPrices = [] {
+  std::array<double, 23> prices{};
+  for (std::size_t slot = 0; slot < prices.size(); ++slot)
+    prices[slot] = kOpeningMarket[slot].price;
+  return prices;
+}();
 
 // The next roll of the C library generator, 1 to 100.
 inline int nextRoll() { return std::rand() % 100 + 1; }

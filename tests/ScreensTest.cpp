@@ -49,21 +49,15 @@ TEST_F(ScreensTest, OpeningUpdateMovesEveryStockButTheFirst) {
   expected.fromSecondStock();
   expectMarket(game, expected);
 
-  const char* industries[] = {"Beverage", "Automotive", "RealEstate", "Bank"};
-  const double totals[] = {121120, 421420, 12131,  34532, 150320, 50000,  59000, 152121,
-                           364630, 52411,  530400, 11200, 12400,  112300, 12130, 121321,
-                           100000, 1300,   123420, 11230, 12130,  121213, 121312};
-  const double shares[] = {0.01, 0,      0,      0.01,    0,     0.1,   0.01, 0.01,
-                           0,    0.001,  0.2,    0.001,   0.002, 0.101, 2.3,  0.21,
-                           0.31, 0.0231, 0.0563, 0.01324, 0.143, 0.231, 0.01};
   std::string list = " ----------Stock List---------- \n";
   for (int slot = 0; slot < 23; ++slot) {
     const double move = expected.move[slot];
-    list += std::string("Industry Type:\t\t") + industries[industryOfSlot(slot)] + "\n";
-    list += "Company Name:\t\t" + game.stocks[slot]->getName() + "\n";
+    const OpeningCompany& company = kOpeningMarket[slot];
+    list += std::string("Industry Type:\t\t") + company.industry + "\n";
+    list += std::string("Company Name:\t\t") + company.name + "\n";
     list += "Stock Value:\t\t" + shown(expected.price[slot]) + "\n";
-    list += "Total Stock:\t\t" + shown(totals[slot]) + "\n";
-    list += "Share Percentage:\t\t" + shown(100 * shares[slot]) + "%\n";
+    list += "Total Stock:\t\t" + shown(company.total) + "\n";
+    list += "Share Percentage:\t\t" + shown(100 * company.share) + "%\n";
     list += "Owned Stock by player:\t\t0\n";
     list += "Stock changed from yesterday:\t\t" + std::string(move > 0 ? "+" : "") + shown(move) +
             "%\n";

@@ -13,6 +13,7 @@
 
 #include "console/Console.h"
 #include "game/Game.h"
+#include "stocks/Stock.h"
 #include "tests/Harness.h"
 #include "tests/MoveTables.h"
 
@@ -56,6 +57,16 @@ struct ExpectedMarket {
   }
   double roll(int slot) { return tableMove(industryOfSlot(slot), nextRoll()) + base[slot]; }
   void reprice(int slot) { price[slot] = (1 + move[slot] / 100) * price[slot]; }
+};
+
+// Seeds every reseed of the generator with `seed` instead of the clock for
+// the life of the guard, and gives the clock back however the test ends.
+class FixedSeed {
+ public:
+  explicit FixedSeed(unsigned seed) { Stock::fixSeed(seed); }
+  ~FixedSeed() { Stock::fixSeed(std::nullopt); }
+  FixedSeed(const FixedSeed&) = delete;
+  FixedSeed& operator=(const FixedSeed&) = delete;
 };
 
 // A game built with a clock-seeded market, its generator then seeded with a

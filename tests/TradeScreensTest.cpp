@@ -47,9 +47,6 @@ TEST_F(TradeScreensTest, BothScreensShowTheBalanceAndTheListingBeforeAsking) {
            "Select the Stock:Selected  stock  is Space Water inc.\n"
            "Set the trade amount:\nTransition was succeed\n"},
   };
-  EXPECT_NE(cases[0].output.find("(1) Company Name:Witchcraft Company inc., Stock Price:999, "
-                                 "Available stocks:121120, Stock owned by the player:0\n"),
-            std::string::npos);
   for (const auto& c : cases) {
     std::ostringstream output;
     Game fresh = anotherGame(output);
@@ -58,6 +55,11 @@ TEST_F(TradeScreensTest, BothScreensShowTheBalanceAndTheListingBeforeAsking) {
     std::istringstream in(c.input);
     tradevane::play(fresh, in, output);
     EXPECT_EQ(output.str(), std::string(kTitle) + menu(1) + c.output + menu(1) + "Saved.\n")
+        << c.what;
+    // The listing's first line, as the player reads it.
+    EXPECT_NE(output.str().find("(1) Company Name:Witchcraft Company inc., Stock Price:999, "
+                                "Available stocks:121120, Stock owned by the player:0\n"),
+              std::string::npos)
         << c.what;
   }
 }
