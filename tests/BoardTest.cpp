@@ -981,6 +981,29 @@ TEST_F(BoardTest, AverageCostAndGainFromAHundredAndTenColumns) {
   EXPECT_NE(wide.line(1).find("Gain "), std::string::npos) << wide.line(1);
 }
 
+TEST(ColumnsTest, EachCellShowsItsFigure) {
+  using namespace fullscreen;
+  CompanyFigures company;
+  company.slot = 11;
+  company.industry = "RealEstate";
+  company.averageCost = 0.5;
+  const struct {
+    std::size_t column;
+    double gain;
+    const char* shown;
+  } cases[] = {
+      {kNumberColumn, 0, "12"},      {kShortIndustryColumn, 0, "Real"},
+      {kCostColumn, 0, "0.50"},  // a cost below 1 is shown like any other
+      {kGainColumn, 0, ""},      // no gain: blank
+      {kGainColumn, 12.5, "+12.50"}, {kGainColumn, -3, "-3.00"},
+  };
+  for (const auto& c : cases) {
+    company.gain = c.gain;
+    EXPECT_EQ(companyCell(company, c.column, companyColumns()[c.column].width), c.shown)
+        << c.column << ", gain " << c.gain;
+  }
+}
+
 TEST(ChartTest, ScalesPricesBetweenTheLowestAndTheHighest) {
   const auto column = [](const Canvas& canvas, int x) {
     std::u32string glyphs;

@@ -64,9 +64,12 @@ TEST_F(ChallengeTest, TheSameTradesUnderBothRuleSets) {
     EXPECT_EQ(outcome.accepted(), c.accepted) << c.what;
     EXPECT_EQ(outcome.refusal, c.refusal) << c.what;
     EXPECT_EQ(pricesOf(played) != before, c.pricesMove) << c.what;
+    EXPECT_EQ(outcome.holding, played.stocks[c.slot]->getOwned()) << c.what;
+    EXPECT_EQ(outcome.holding != (c.slot == 3 ? 10 : 0), c.accepted) << c.what;
     if (c.challenge && !c.accepted) {
       EXPECT_EQ(played.player.getCash(), c.cash) << c.what << ": a refusal changes nothing";
       EXPECT_EQ(played.stocks[c.slot]->getChange(), 0) << c.what;
+      EXPECT_EQ(sink.str(), "") << c.what << ": refused before the account sees it";
     }
   }
 }
@@ -108,6 +111,39 @@ TEST_F(ChallengeTest, TheDayAdvanceMovesAllTwentyThreeInAChallenge) {
     expectMarket(played, expected);
     EXPECT_EQ(played.day, 2);
   }
+}
+
+// The rolls of a challenge's day are pinned: any change to how the seed and
+// the day are mixed is another market.
+TEST(DaySeedTest, MixesTheSeedAndTheDay) {
+  const struct {
+    std::uint32_t seed;
+    int day;
+    unsigned expected;
+  } cases[] = {
+      // splitmix64's output function of (seed << 32 | day), its low 32 bits.
+      {0, 0, 2065550767U},
+      {42, 1, 1616377404U},
+      {42, 2, 3816376952U},
+      {20261214, 30, 1805194754U},
+      {4294967295U, 3650, 3443524505U},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(daySeed(c.seed, c.day), c.expected) << c.seed << ", day " << c.day;
+}
+
+// The gain on a holding is its value at today's price less what it cost.
+TEST_F(ChallengeTest, AHoldingsGainIsItsValueLessItsCost) {
+  std::ostringstream sink;
+  Game played = anotherGame(sink, Rules::of(Challenge{42, 5}));
+  startNewGame(played);
+  ASSERT_TRUE(buyShares(played, 0, 10).accepted());  // 9,990 at 999
+  played.stocks[0]->setValue(1200);
+  EXPECT_EQ(holdingGain(played, 0), 12000 - 9990);
+  ASSERT_TRUE(buyShares(played, 2, 100).accepted());  // 1,000 at 10
+  played.stocks[2]->setValue(4);
+  EXPECT_EQ(holdingsGain(played), 12000 - 9990 + 400 - 1000);
+  EXPECT_EQ(holdingGain(played, 5), 0) << "nothing held, no gain";
 }
 
 // Plays a challenge of seed 7: New, then on each day the trades listed for it

@@ -70,6 +70,34 @@ TEST(ScoresTest, ADamagedLineIsPassedOverNamedAndKept) {
   EXPECT_EQ(readScores(dir.path()).scores.size(), 3u);
 }
 
+TEST(ScoresTest, OnlyAWholeLineOfSixGoodFieldsIsAScore) {
+  const struct {
+    const char* what;
+    const char* line;
+    bool good;
+  } cases[] = {
+      {"a score", "7\t30\t101000\tann\t2026-12-14 12:00\t1", true},
+      {"a line end of another system", "7\t30\t101000\tann\t2026-12-14 12:00\t1\r", true},
+      {"no name", "7\t30\t101000\t\t2026-12-14 12:00\t1", false},
+      {"no date", "7\t30\t101000\tann\t\t1", false},
+      {"a word for the worth", "7\t30\tmany\tann\t2026-12-14 12:00\t1", false},
+      {"a seed past the largest", "4294967296\t30\t1\tann\t2026-12-14 12:00\t1", false},
+      {"no days", "7\t0\t1\tann\t2026-12-14 12:00\t1", false},
+      {"a try 0", "7\t30\t1\tann\t2026-12-14 12:00\t0", false},
+      {"a field short", "7\t30\t1\tann\t2026-12-14 12:00", false},
+      {"a field more", "7\t30\t1\tann\t2026-12-14 12:00\t1\tx", false},
+  };
+  for (const auto& c : cases) {
+    const ScoreTable table = parseScores(c.line);
+    EXPECT_EQ(table.scores.size(), c.good ? 1u : 0u) << c.what;
+    EXPECT_EQ(table.damagedLines.size(), c.good ? 0u : 1u) << c.what;
+    if (c.good) {
+      EXPECT_EQ(table.scores[0].name, "ann") << c.what;
+      EXPECT_EQ(table.scores[0].worth, 101000) << c.what;
+    }
+  }
+}
+
 TEST(ScoresTest, TwoGamesEndingAtOnceAreBothRecorded) {
   TempDir dir;
   constexpr int kEach = 40;
@@ -112,6 +140,11 @@ TEST(ScoresTest, AFolderThatCannotBeMadeOrWrittenIsReported) {
   EXPECT_FALSE(notWritten.saved);
   EXPECT_EQ(notWritten.reason, std::strerror(EROFS));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "scores.tsv"));
+
+  std::filesystem::create_directory(dir.path() / "scores.tsv");
+  const Recorded notRead = recordScore(dir.path(), scoreOf(1, 30, 1, "ann"));
+  EXPECT_FALSE(notRead.saved);
+  EXPECT_EQ(notRead.reason, std::strerror(EISDIR)) << "a folder where the table would be";
 }
 
 TEST(ScoresTest, TheDataFolderFollowsXdgDataHome) {
