@@ -75,12 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   game.saveFile = saveFile;
   std::srand(1);
   // Every other input offers a short challenge, which '3' begins.
-  std::optional<tradevane::fullscreen::ChallengeOffer> offer;
+  std::optional<tradevane::ChallengeOffer> offer;
   if (data[0] & 1) {
-    offer.emplace();
-    offer->challenge = tradevane::Challenge{data[1], 1 + data[0] % 4};
-    offer->scores = workDir() / "data";
-    offer->saveFile = (workDir() / "data" / "challenge.txt").string();
+    offer = tradevane::offerChallenge(tradevane::Challenge{data[1], 1 + data[0] % 4},
+                                      workDir() / "data", false, false);
   }
   tradevane::fullscreen::Board board(game, offer);
   board.resize(width, height);
@@ -90,12 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     drawBoard(board, canvas);
   }
   if (board.saved()) {
+    // The game played, free or the challenge, reads back as it was saved.
+    const tradevane::Game& played = board.game();
     std::ostringstream sink;
-    tradevane::Game loaded(sink);
-    loaded.saveFile = game.saveFile;
+    tradevane::Game loaded(sink, played.rules);
+    loaded.saveFile = played.saveFile;
     if (tradevane::readSaveFile(loaded).status != tradevane::LoadOutcome::Status::kLoaded)
       std::abort();
-    if (tradevane::saveFileText(loaded) != tradevane::saveFileText(game)) std::abort();
+    if (tradevane::saveFileText(loaded) != tradevane::saveFileText(played)) std::abort();
   }
   return 0;
 }

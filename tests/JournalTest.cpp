@@ -155,6 +155,21 @@ TEST_F(JournalTest, ASaveUnderOtherRulesLoadsNothing) {
   }
 }
 
+TEST(JournalSalesTest, TheBestAndTheWorstSaleTheEarliestOfEquals) {
+  Journal journal;
+  EXPECT_EQ(journal.bestSale(), nullptr) << "nothing sold";
+  journal.bought(1, 0, 30, 10, 0);
+  EXPECT_EQ(journal.worstSale(), nullptr) << "a purchase is no sale";
+  journal.sold(2, 0, 10, 15, 30, 0);  // +50
+  journal.sold(3, 0, 10, 5, 20, 0);   // -50
+  journal.sold(4, 0, 5, 20, 10, 0);   // +50 again, later
+  ASSERT_NE(journal.bestSale(), nullptr);
+  EXPECT_EQ(journal.bestSale()->day, 2);
+  EXPECT_EQ(journal.bestSale()->gain, 50);
+  EXPECT_EQ(journal.worstSale()->day, 3);
+  EXPECT_EQ(journal.worstSale()->gain, -50);
+}
+
 TEST_F(JournalTest, ADamagedJournalIsPassedOverWhole) {
   startNewGame(game);
   buyShares(game, 0, 2);

@@ -45,13 +45,15 @@ TEST(PortfolioTest, TradesFollowTheirTwoRules) {
   }
 }
 
-TEST(PortfolioTest, CashCanBeSetToAnything) {
+// A loaded game sets its cash, whatever it is; the next trade is judged by it.
+TEST(PortfolioTest, TheCashSetIsWhatTheNextTradeIsJudgedBy) {
   std::ostringstream out;
   Portfolio account(100000, out);
-  EXPECT_EQ(account.getCash(), 100000);
   account.setCash(-2.5e6);
-  EXPECT_EQ(account.getCash(), -2.5e6);
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(account.buyStock(1, 1, 0), -1) << "below zero buys nothing";
+  EXPECT_EQ(account.sellStock(1, 1, 1), 0);
+  EXPECT_EQ(account.getCash(), -2.5e6 + 1);
+  EXPECT_EQ(out.str(), "insufficient cash\nTransition was succeed\n");
 }
 
 TEST(PortfolioTest, OutcomeLinesGoToStandardOutputByDefault) {

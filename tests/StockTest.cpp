@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(StockTest, ConstructorStoresEachArgumentInItsField) {
+// Code outside the game builds stocks with these arguments in this order.
+TEST(StockTest, EachConstructorArgumentLandsInItsOwnField) {
   Stock stock("Bank", "Bank of Mars", 3.5, 12130, -2, 112220, 0.143);
   EXPECT_EQ(stock.getIndustry(), "Bank");
   EXPECT_EQ(stock.getName(), "Bank of Mars");
