@@ -1,12 +1,16 @@
 #include "cli/Main.h"
 
+#include <langinfo.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 #include "cli/Options.h"
@@ -20,6 +24,7 @@
 #include "game/ChallengePlay.h"
 #include "game/Game.h"
 #include "game/Rules.h"
+#include "game/SafeText.h"
 #include "game/Scores.h"
 #include "stocks/Stock.h"
 
@@ -46,21 +51,29 @@ int writeAndEnd(const std::string& text) {
 }
 
 #ifdef TRADEVANE_FULL_SCREEN
-// The challenge the board offers: the one on the command line, or today's.
-ChallengeOffer challengeOffer(const Options& options) {
+// The challenge the board offers: the one on the command line, or today's;
+// none where there is no folder to keep it in.
+std::optional<ChallengeOffer> challengeOffer(const Options& options, const DataFolder& folder) {
+  if (folder.path.empty()) return std::nullopt;
   const bool chosen = options.challenge && options.seed;
   const Challenge challenge{chosen ? *options.seed : todaysSeed(),
                             options.days.value_or(kChallengeDays)};
-  return offerChallenge(challenge, dataDirectory(), !chosen, options.challenge);
+  return offerChallenge(challenge, folder.path, !chosen, options.challenge);
 }
 #endif
 
 int playOnTheWholeTerminal(const Options& options) {
 #ifdef TRADEVANE_FULL_SCREEN
+  const DataFolder folder = dataFolder();
+  if (options.challenge && folder.path.empty()) {
+    std::cerr << "tradevane: nowhere to keep a challenge: " << folder.problem << std::endl;
+    return kOutputFailed;
+  }
   std::ostream nowhere(nullptr);  // the account's outcome lines are not shown
   Game game(nowhere);
   game.saveFile = options.saveFile;
-  const fullscreen::Ending ending = fullscreen::playFullScreen(game, challengeOffer(options));
+  const fullscreen::Ending ending =
+      fullscreen::playFullScreen(game, challengeOffer(options, folder));
   (ending.toError ? std::cerr : std::cout) << ending.message << std::endl;
   return ending.status;
 #else
@@ -71,16 +84,48 @@ int playOnTheWholeTerminal(const Options& options) {
 #endif
 }
 
+// Whether the terminal's locale writes UTF-8, for names shown as they are.
+bool localeIsUtf8() {
+  const char* old = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = old != nullptr ? old : "C";
+  std::setlocale(LC_CTYPE, "");
+  const bool utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
 // --scores: the best ten of each challenge, the one played most recently
 // first, or of the one that --seed and --days name.
 int printScores(const Options& options) {
-  const ScoreTable table = readScores(dataDirectory());
-  for (const int line : table.damagedLines) {
-    std::cerr << "tradevane: " << (dataDirectory() / "scores.tsv").string() << ": line " << line
-              << " is not a score; it was passed over" << std::endl;
+  const DataFolder folder = dataFolder();
+  if (folder.path.empty()) {
+    std::cerr << "tradevane: no score table: " << folder.problem << std::endl;
+    return kOutputFailed;
+  }
+  const std::string path = (folder.path / "scores.tsv").string();
+  const ScoreTable table = readScores(folder.path);
+  if (!table.unreadable.empty()) {
+    std::cerr << "tradevane: " << path << ": " << table.unreadable << std::endl;
+    return kOutputFailed;
+  }
+  if (const std::size_t damaged = table.damagedLines.size(); damaged > 0) {
+    // One line however many: the first few numbers, and how many in all.
+    constexpr std::size_t kNamed = 5;
+    std::string lines;
+    for (std::size_t i = 0; i < damaged && i < kNamed; ++i)
+      lines += (i == 0 ? "" : ", ") + std::to_string(table.damagedLines[i]);
+    if (damaged > kNamed) lines += ", ...";
+    if (damaged == 1) {
+      std::cerr << "tradevane: " << path << ": line " << lines
+                << " is not a score; it was passed over" << std::endl;
+    } else {
+      std::cerr << "tradevane: " << path << ": " << damaged << " lines are not scores (lines "
+                << lines << "); they were passed over" << std::endl;
+    }
   }
   std::vector<std::pair<std::uint32_t, int>> challenges = challengesNewestFirst(table);
   if (options.seed) challenges = {{*options.seed, *options.days}};
+  const bool utf8 = localeIsUtf8();
   OutputFile file(STDOUT_FILENO);
   std::ostream out(&file);
   bool first = true;
@@ -93,8 +138,9 @@ int printScores(const Options& options) {
     for (std::size_t i = 0; i < scores.size(); ++i) {
       const Score& s = scores[i];
       out << fullscreen::fitCells(std::to_string(i + 1) + ".", 4, fullscreen::Align::kRight)
-          << fullscreen::fitCells(fullscreen::money(s.worth), 18, fullscreen::Align::kRight) << "  "
-          << s.name << "  " << s.when << (s.attempt == 1 ? "  first try" : "") << '\n';
+          << fullscreen::figureCell(s.worth, 18, fullscreen::Figure::kMoney) << "  "
+          << shownSafely(s.name, utf8) << "  " << shownSafely(s.when, utf8)
+          << (s.attempt == 1 ? "  first try" : "") << '\n';
     }
   }
   if (challenges.empty()) out << "No challenge has been finished yet.\n";

@@ -40,6 +40,16 @@ std::string promptLine(const Board& board, int width) {
   return verb + fitCells(name, std::clamp(room, 4, cellsOf(name))) + rest;
 }
 
+// The last `cells` characters of UTF-8 `text`.
+std::string cutFront(const std::string& text, int cells) {
+  std::size_t at = text.size();
+  for (int taken = 0; at > 0 && taken < cells; ++taken) {
+    --at;
+    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  }
+  return text.substr(at);
+}
+
 }  // namespace
 
 void drawTooSmall(const Board& board, Canvas& canvas) {
@@ -67,7 +77,14 @@ void drawStatus(const Board& board, Canvas& canvas) {
   } else if (!board.goingTo().empty()) {
     text = "Go to company " + board.goingTo() + "_  (1 to 23, Enter, Esc)";
   } else {
+    // Too long a status gives up its middle (a file's folders, say), so that
+    // what it ends with, the reason, shows whole.
     text = board.status();
+    const int over = cellsOf(text) - canvas.width();
+    if (over > 0) {
+      const int head = canvas.width() / 3;
+      text = fitCells(text, head + 1) + cutFront(text, cellsOf(text) - head - over - 1);
+    }
     style = Style::kStatus;
   }
   canvas.write(row, 0, text, style);

@@ -8,6 +8,7 @@
 #include "fullscreen/Regions.h"
 #include "fullscreen/Status.h"
 #include "game/Figures.h"
+#include "game/SafeText.h"
 
 namespace tradevane::fullscreen {
 namespace {
@@ -119,9 +120,10 @@ void drawScores(const Board& board, Canvas& canvas) {
     const int row = 2 + static_cast<int>(i);
     canvas.write(row, 0,
                  fitCells(std::to_string(i + 1) + ".", 4, Align::kRight) + " " +
-                     fitCells(money(s.worth), 16, Align::kRight) + "  " + fitCells(s.name, 16) +
-                     "  " + s.when + (s.attempt == 1 ? "  first try" : ""));
-    if (end->recorded.saved && s.attempt == end->recorded.score.attempt)
+                     figureCell(s.worth, 16, Figure::kMoney) + "  " +
+                     fitCells(shownSafely(s.name, true), 16) + "  " + shownSafely(s.when, true) +
+                     (s.attempt == 1 ? "  first try" : ""));
+    if (end->recorded.saved && s == end->recorded.score)
       canvas.restyle(row, 0, canvas.width(), Style::kSelected);
   }
 }

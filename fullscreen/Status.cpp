@@ -131,8 +131,11 @@ std::string challengeBegunStatus(const ChallengeBegun& begun, const ChallengeLoo
 }
 
 std::string challengeEndStatus(const ChallengeEnd& end, const std::string& saveFile) {
-  if (!end.saved.saved) return saveStatus(end.saved, saveFile);
-  if (!end.recorded.saved) return "Score not recorded: " + end.recorded.reason;
+  const std::string score = "Score not recorded: " + end.recorded.reason;
+  if (!end.saved.saved) {
+    return saveStatus(end.saved, saveFile) + (end.recorded.saved ? "" : "; s" + score.substr(1));
+  }
+  if (!end.recorded.saved) return score;
   return "Challenge finished";
 }
 

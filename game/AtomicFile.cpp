@@ -75,15 +75,18 @@ std::string directoryOf(const std::string& path) {
 }
 
 std::optional<std::string> replaceFile(const std::string& path, std::string_view contents,
-                                       const FileCalls& calls) {
+                                       const FileCalls& calls, bool keepMode) {
   const std::optional<std::string> file = followLinks(path);
   if (!file) return std::strerror(errno);
+  mode_t mode = newFileMode();
+  struct stat old {};
+  if (keepMode && ::stat(file->c_str(), &old) == 0) mode = old.st_mode & 07777;
   std::string temp = *file + ".XXXXXX";  // mkstemp fills in the Xs
   const int fd = calls.mkstemp(temp.data());
   if (fd < 0) return std::strerror(errno);
 
   std::optional<std::string> failure;
-  if (::fchmod(fd, newFileMode()) != 0 || !writeAll(calls, fd, contents) || calls.fsync(fd) != 0)
+  if (::fchmod(fd, mode) != 0 || !writeAll(calls, fd, contents) || calls.fsync(fd) != 0)
     failure = std::strerror(errno);
   if (calls.close(fd) != 0 && !failure) failure = std::strerror(errno);
   if (!failure && calls.rename(temp.c_str(), file->c_str()) != 0) failure = std::strerror(errno);

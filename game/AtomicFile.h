@@ -13,7 +13,8 @@ namespace tradevane {
 // leaves either the old file or the new one, whole: the contents go to a
 // temporary file beside it, which is flushed to disk and renamed over it, and
 // then its directory is flushed. The new file gets the permissions of a newly
-// created file under the process's umask.
+// created file under the process's umask, or, with `keepMode`, those of the
+// file it replaces.
 //
 // When `path` is a symbolic link (or a chain of them), the file it leads to is
 // replaced in its own directory and the link stays as it was; a link to a file
@@ -22,7 +23,8 @@ namespace tradevane {
 // Returns the system's reason when a step fails; the old file is then left as
 // it was and the temporary file is removed.
 std::optional<std::string> replaceFile(const std::string& path, std::string_view contents,
-                                       const FileCalls& calls = realFileCalls());
+                                       const FileCalls& calls = realFileCalls(),
+                                       bool keepMode = false);
 
 // The directory a path's file is in: "dir/sub" for "dir/sub/save.txt", "/"
 // for "/save.txt" and "." for a bare name.

@@ -22,7 +22,7 @@ std::optional<std::string_view> nextLine(std::string_view& text) {
   return line;
 }
 
-FileText readFileText(const std::string& path, const FileCalls& calls) {
+FileText readFileText(const std::string& path, const FileCalls& calls, std::size_t largest) {
   // Non-blocking, so that opening a pipe does not wait for a writer.
   const int fd = calls.open(path.c_str(), O_RDONLY | O_NONBLOCK);
   if (fd < 0) {
@@ -39,7 +39,7 @@ FileText readFileText(const std::string& path, const FileCalls& calls) {
     file = {FileText::Status::kUnreadable, "", "not a regular file"};
   } else {
     file.status = FileText::Status::kRead;
-    if (status.st_size > 0 && static_cast<std::size_t>(status.st_size) <= kLargestFileText)
+    if (status.st_size > 0 && static_cast<std::size_t>(status.st_size) <= largest)
       file.text.reserve(static_cast<std::size_t>(status.st_size));
     char buffer[65536];
     while (file.status == FileText::Status::kRead) {
@@ -47,7 +47,7 @@ FileText readFileText(const std::string& path, const FileCalls& calls) {
       if (got == 0) break;
       if (got < 0) {
         if (errno != EINTR) file = unreadable(errno);
-      } else if (file.text.size() + static_cast<std::size_t>(got) > kLargestFileText) {
+      } else if (static_cast<std::size_t>(got) > largest - file.text.size()) {
         file = unreadable(EFBIG);
       } else {
         file.text.append(buffer, static_cast<std::size_t>(got));

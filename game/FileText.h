@@ -31,9 +31,10 @@ std::optional<std::string_view> nextLine(std::string_view& text);
 inline constexpr std::size_t kLargestFileText = std::size_t{16} << 20;
 
 // Reads the regular file at `path` whole. A folder, a device or a pipe in its
-// place is unreadable, and so is a file larger than kLargestFileText; a read
-// never waits on a pipe that nobody writes.
-FileText readFileText(const std::string& path, const FileCalls& calls = realFileCalls());
+// place is unreadable, and so is a file larger than `largest`; a read never
+// waits on a pipe that nobody writes.
+FileText readFileText(const std::string& path, const FileCalls& calls = realFileCalls(),
+                      std::size_t largest = kLargestFileText);
 
 }  // namespace tradevane
 

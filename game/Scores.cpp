@@ -7,11 +7,16 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <thread>
+#include <unordered_map>
 
 #include "game/AtomicFile.h"
 #include "game/FileText.h"
@@ -38,13 +43,36 @@ bool fieldsOf(std::string_view line, std::array<std::string_view, kFields>& fiel
   return false;
 }
 
+// A net worth as the table writes it: plain decimal digits with a point and
+// an exponent where they are needed (-12.5, 9.64e+26), nothing else.
+bool isPlainDecimal(std::string_view field) {
+  std::size_t at = field.starts_with('-') ? 1 : 0;
+  const auto digits = [&field, &at] {
+    const std::size_t from = at;
+    while (at < field.size() && field[at] >= '0' && field[at] <= '9') ++at;
+    return at > from;
+  };
+  if (!digits()) return false;
+  if (at < field.size() && field[at] == '.') {
+    ++at;
+    if (!digits()) return false;
+  }
+  if (at < field.size() && field[at] == 'e') {
+    ++at;
+    if (at < field.size() && (field[at] == '+' || field[at] == '-')) ++at;
+    if (!digits()) return false;
+  }
+  return at == field.size();
+}
+
 std::optional<Score> scoreOf(std::string_view line) {
   std::array<std::string_view, kFields> fields;
   if (!fieldsOf(line, fields)) return std::nullopt;
   const auto seed = readWhole(fields[0], 0, kLargestSeed);
   const auto days = readWhole(fields[1], 1, kLongestChallenge);
   const auto attempt = readWhole(fields[5], 1, INT_MAX);
-  const std::optional<ReadNumber> worth = readNumber(fields[2]);
+  const std::optional<ReadNumber> worth =
+      isPlainDecimal(fields[2]) ? readNumber(fields[2]) : std::nullopt;
   if (!seed || !days || !attempt || !worth || worth->used != fields[2].size() ||
       fields[3].empty() || fields[4].empty())
     return std::nullopt;
@@ -56,18 +84,38 @@ std::optional<Score> scoreOf(std::string_view line) {
                static_cast<int>(*attempt)};
 }
 
-// Holds an exclusive lock on `path` for its life.
+// Whether a signal is waiting to be delivered: the game is being ended.
+bool signalWaiting() {
+  sigset_t pending;
+  if (::sigpending(&pending) != 0) return false;
+  for (int signal = 1; signal < NSIG; ++signal)
+    if (::sigismember(&pending, signal) == 1) return true;
+  return false;
+}
+
+// Holds an exclusive lock on `path` for its life, taken within `waitMs`.
 class Lock {
  public:
-  explicit Lock(const std::filesystem::path& path)
+  Lock(const std::filesystem::path& path, int waitMs)
       : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-    if (fd_ < 0) return;
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
+    if (fd_ < 0) {
+      reason_ = std::strerror(errno);
+      return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) {
+        reason_ = std::strerror(errno);
+      } else if (signalWaiting() || std::chrono::steady_clock::now() >= deadline) {
+        reason_ = kTableBusy;
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        continue;
       }
+      ::close(fd_);
+      fd_ = -1;
+      return;
     }
   }
   ~Lock() {
@@ -77,16 +125,21 @@ class Lock {
   Lock& operator=(const Lock&) = delete;
 
   bool held() const { return fd_ >= 0; }
+  const std::string& reason() const { return reason_; }
 
  private:
   int fd_;
+  std::string reason_;
 };
+
+// A byte-order mark that an editor may have put before the first line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
 ScoreTable parseScores(std::string_view text) {
   ScoreTable table;
-  table.scores.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   int number = 0;
   while (const std::optional<std::string_view> line = nextLine(text)) {
     ++number;
@@ -124,35 +177,37 @@ std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int d
 
 std::vector<std::pair<std::uint32_t, int>> challengesNewestFirst(const ScoreTable& table) {
   struct Seen {
-    std::uint32_t seed;
-    int days;
-    std::string latest;
+    std::string_view latest;
+    std::size_t first;  // the first line of it, for a stable order among equals
   };
-  std::vector<Seen> seen;
-  for (const Score& score : table.scores) {
-    auto at = std::find_if(seen.begin(), seen.end(), [&score](const Seen& s) {
-      return s.seed == score.seed && s.days == score.days;
-    });
-    if (at == seen.end()) {
-      seen.push_back({score.seed, score.days, score.when});
-    } else {
-      at->latest = std::max(at->latest, score.when);
-    }
+  std::unordered_map<std::uint64_t, Seen> seen;
+  for (std::size_t i = 0; i < table.scores.size(); ++i) {
+    const Score& score = table.scores[i];
+    const std::uint64_t key =
+        std::uint64_t{score.seed} << 32 | static_cast<std::uint32_t>(score.days);
+    const auto [at, added] = seen.try_emplace(key, Seen{score.when, i});
+    if (!added) at->second.latest = std::max(at->second.latest, std::string_view(score.when));
   }
-  std::stable_sort(seen.begin(), seen.end(),
-                   [](const Seen& a, const Seen& b) { return a.latest > b.latest; });
+  std::vector<std::pair<std::uint64_t, Seen>> order(seen.begin(), seen.end());
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
+    if (a.second.latest != b.second.latest) return a.second.latest > b.second.latest;
+    return a.second.first < b.second.first;
+  });
   std::vector<std::pair<std::uint32_t, int>> challenges;
-  challenges.reserve(seen.size());
-  for (const Seen& s : seen) challenges.emplace_back(s.seed, s.days);
+  challenges.reserve(order.size());
+  for (const auto& [key, s] : order)
+    challenges.emplace_back(static_cast<std::uint32_t>(key >> 32),
+                            static_cast<int>(key & 0xFFFFFFFF));
   return challenges;
 }
 
-std::filesystem::path dataDirectory() {
+DataFolder dataFolder() {
   const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return std::filesystem::path(data) / "tradevane";
+  if (data != nullptr && data[0] == '/') return {std::filesystem::path(data) / "tradevane", ""};
   const char* home = std::getenv("HOME");
-  return std::filesystem::path(home != nullptr && home[0] != '\0' ? home : ".") / ".local" /
-         "share" / "tradevane";
+  if (home != nullptr && home[0] == '/')
+    return {std::filesystem::path(home) / ".local" / "share" / "tradevane", ""};
+  return {{}, "neither XDG_DATA_HOME nor HOME is an absolute path"};
 }
 
 std::string playerName() {
@@ -172,12 +227,23 @@ std::string localTimeNow() {
   return std::string(text, length);
 }
 
-ScoreTable readScores(const std::filesystem::path& directory, const FileCalls& calls) {
-  const FileText file = readFileText((directory / kTableName).string(), calls);
-  return parseScores(file.status == FileText::Status::kRead ? file.text : std::string());
+namespace {
+
+FileText readTable(const std::string& path, const FileCalls& calls) {
+  return readFileText(path, calls, std::numeric_limits<std::size_t>::max());
 }
 
-Recorded recordScore(const std::filesystem::path& directory, Score score, const FileCalls& calls) {
+}  // namespace
+
+ScoreTable readScores(const std::filesystem::path& directory, const FileCalls& calls) {
+  const FileText file = readTable((directory / kTableName).string(), calls);
+  ScoreTable table = parseScores(file.status == FileText::Status::kRead ? file.text : "");
+  if (file.status == FileText::Status::kUnreadable) table.unreadable = file.reason;
+  return table;
+}
+
+Recorded recordScore(const std::filesystem::path& directory, Score score, const FileCalls& calls,
+                     int lockWaitMs) {
   Recorded recorded;
   std::error_code error;
   std::filesystem::create_directories(directory, error);
@@ -185,13 +251,13 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
     recorded.reason = error.message();
     return recorded;
   }
-  const Lock lock(directory / kLockName);
+  const Lock lock(directory / kLockName, lockWaitMs);
   if (!lock.held()) {
-    recorded.reason = std::strerror(errno);
+    recorded.reason = lock.reason();
     return recorded;
   }
   const std::string path = (directory / kTableName).string();
-  const FileText file = readFileText(path, calls);
+  const FileText file = readTable(path, calls);
   if (file.status == FileText::Status::kUnreadable) {
     recorded.reason = file.reason;
     return recorded;
@@ -199,19 +265,20 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
   ScoreTable table = parseScores(file.text);
   score.attempt = 1;
   for (const Score& earlier : table.scores)
-    if (earlier.seed == score.seed && earlier.days == score.days) ++score.attempt;
+    if (earlier.seed == score.seed && earlier.days == score.days)
+      score.attempt = std::max(score.attempt, earlier.attempt + 1);
   // The table as it was, its damaged lines too, and the new score after it.
   std::string text = file.text;
   if (!text.empty() && text.back() != '\n') text += '\n';
   text += scoreLine(score) + "\n";
-  if (std::optional<std::string> failure = replaceFile(path, text, calls)) {
+  if (std::optional<std::string> failure = replaceFile(path, text, calls, true)) {
     recorded.reason = *failure;
     return recorded;
   }
   table.scores.push_back(score);
   const std::vector<Score> ranked = challengeScores(table, score.seed, score.days);
-  for (std::size_t i = 0; i < ranked.size(); ++i) {
-    if (ranked[i].attempt == score.attempt) recorded.rank = static_cast<int>(i) + 1;
+  for (std::size_t i = 0; i < ranked.size() && recorded.rank == 0; ++i) {
+    if (ranked[i] == score) recorded.rank = static_cast<int>(i) + 1;
   }
   recorded.saved = true;
   recorded.score = score;

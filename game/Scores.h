@@ -25,13 +25,16 @@ struct Score {
   std::string name;
   std::string when;  // "2026-12-14 11:55", local time
   int attempt = 1;
+
+  bool operator==(const Score&) const = default;
 };
 
 // A table as read: its scores, and the numbers of its lines that are not
-// scores (a rewrite keeps them as they were).
+// scores (a rewrite keeps them as they were); or why it could not be read.
 struct ScoreTable {
   std::vector<Score> scores;
   std::vector<int> damagedLines;
+  std::string unreadable;  // the reason, when the table is there but unreadable
 };
 
 ScoreTable parseScores(std::string_view text);
@@ -48,8 +51,15 @@ std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int d
 std::vector<std::pair<std::uint32_t, int>> challengesNewestFirst(const ScoreTable& table);
 
 // The folder of the score table and of the challenges' saves:
-// $XDG_DATA_HOME/tradevane, or ~/.local/share/tradevane.
-std::filesystem::path dataDirectory();
+// $XDG_DATA_HOME/tradevane, or ~/.local/share/tradevane; an absolute path
+// only. Empty, with `problem` saying why, when neither XDG_DATA_HOME nor HOME
+// is an absolute path: scores are then kept nowhere rather than relative to
+// the working directory.
+struct DataFolder {
+  std::filesystem::path path;
+  std::string problem;
+};
+DataFolder dataFolder();
 // The player's name for the table: $USER, or "player" (tabs and line ends
 // become blanks).
 std::string playerName();
@@ -66,12 +76,17 @@ struct Recorded {
 };
 
 // Adds `score` to the table in `directory` (created when missing) as the next
-// try at its challenge. A lock keeps two games ending at once from losing
-// either, and the table is replaced whole or not at all.
+// try at its challenge: one past the highest try recorded on it. A lock keeps
+// two games ending at once from losing either; it is waited for at most
+// `lockWaitMs`, and not at all once a signal is waiting to end the game. The
+// table is replaced whole or not at all, keeping its permissions.
+inline constexpr int kLockWaitMs = 3000;
+inline constexpr const char* kTableBusy = "the score table is busy";
 Recorded recordScore(const std::filesystem::path& directory, Score score,
-                     const FileCalls& calls = realFileCalls());
+                     const FileCalls& calls = realFileCalls(), int lockWaitMs = kLockWaitMs);
 
-// Reads the table in `directory`; an empty table when there is none.
+// Reads the table in `directory`, of any size; an empty table when there is
+// none.
 ScoreTable readScores(const std::filesystem::path& directory,
                       const FileCalls& calls = realFileCalls());
 

@@ -96,7 +96,7 @@ TEST_F(BoardTest, TheChooserPreselectsContinueWhenThereIsASave) {
     type(board, c.keys);
     EXPECT_NE(board.status().find(c.status), std::string::npos) << c.name << ": " << board.status();
     EXPECT_EQ(fresh.day, c.day) << c.name;
-    EXPECT_GE(rowWith(screen(board), board.status().substr(0, 40)), 0) << c.name;
+    EXPECT_GE(rowWith(screen(board), board.status().substr(0, 20)), 0) << c.name;
   }
 }
 
@@ -429,11 +429,18 @@ TEST_F(BoardTest, TheStatusLineSaysWhatHappened) {
 }
 
 TEST_F(BoardTest, AFailedSaveShowsItsReasonAndTheGameGoesOn) {
+  game.saveFile = (dir.path() / (std::string(60, 's') + ".txt")).string();
   game.fileCalls.rename = [](const char*, const char*) { return errno = ENOSPC, -1; };
   Board board(game);
   type(board, "1q");
   EXPECT_EQ(board.status(), "Save failed: " + game.saveFile + ": " + std::strerror(ENOSPC));
   EXPECT_FALSE(board.finished());
+  // However long the file's name, the reason shows whole at 80 columns.
+  const std::string line = screen(board).line(22);
+  EXPECT_EQ(cellsOf(line), 80) << line;
+  EXPECT_EQ(line.substr(line.size() - std::strlen(std::strerror(ENOSPC))), std::strerror(ENOSPC))
+      << line;
+  EXPECT_EQ(line.rfind("Save failed: ", 0), 0u) << line;
   game.fileCalls = realFileCalls();
   type(board, "q");
   EXPECT_TRUE(board.saved());
@@ -517,12 +524,12 @@ TEST_F(BoardTest, KeysGetAroundTheTable) {
     int height;
     int selected;  // slot
   } cases[] = {
-      {"G", 24, 22},     {"Gg", 24, 0},        {"jjj", 24, 3},
-      {"\x05", 24, 22},  {"\x05\x01", 24, 0},   // End, Home
-      {"\x03", 24, 13},  {"\x03\x03", 24, 22},  // a page of 13 rows down
-      {"\x03", 40, 22},  {"G\x02", 24, 9},      // a page up
-      {"17\n", 24, 16},  {"7\n", 24, 6},       {"24\n", 24, 0},
-      {"2\b3\n", 24, 2}, {"12\x1b", 24, 0},    {"1j", 24, 1},
+      {"G", 24, 22},       {"Gg", 24, 0},        {"jjj", 24, 3},   {"\x05", 24, 22},
+      {"\x05\x01", 24, 0},                        // End, Home
+      {"\x03", 24, 13},    {"\x03\x03", 24, 22},  // a page of 13 rows down
+      {"\x03", 40, 22},    {"G\x02", 24, 9},      // a page up
+      {"17\n", 24, 16},    {"7\n", 24, 6},       {"24\n", 24, 0},  {"2\b3\n", 24, 2},
+      {"12\x1b", 24, 0},   {"1j", 24, 1},        {"20\n", 24, 19}, {"09\n", 24, 8},
   };
   const auto keyOf = [](char c) {
     switch (c) {
@@ -850,6 +857,42 @@ TEST_F(BoardTest, AChallengeInProgressIsContinuedFromItsOwnSave) {
   EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
   EXPECT_EQ(board.game().day, 3);
   EXPECT_EQ(board.game().stocks[0]->getvalue(), price) << "continuing moves nothing";
+}
+
+// When both the finished save and the score fail, both reasons show.
+TEST_F(BoardTest, AChallengeWhoseSaveAndScoreFailSaysBoth) {
+  game.fileCalls.rename = [](const char*, const char*) { return errno = EROFS, -1; };
+  const ChallengeOffer offer = offerIn(dir.path(), 3, 1);
+  Board board(game, offer);
+  type(board, "3n");
+  ASSERT_EQ(board.phase(), Board::Phase::kSummary);
+  const std::string reason = std::strerror(EROFS);
+  EXPECT_EQ(board.status(),
+            "Save failed: " + offer.saveFile + ": " + reason + "; score not recorded: " + reason);
+  EXPECT_FALSE(board.saved());
+}
+
+// A player's name is stored as $USER says and shown safely.
+TEST_F(BoardTest, AHostileNameIsShownSafelyInTheScoreTable) {
+  const char* old = std::getenv("USER");
+  const std::string kept = old != nullptr ? old : "";
+  ::setenv("USER", "\x1b]0;PWNED\x07\x1b[2J\x1b[31mEVIL", 1);
+  const ChallengeOffer offer = offerIn(dir.path(), 3, 1);
+  Board board(game, offer);
+  type(board, "3n\n");
+  if (old != nullptr) {
+    ::setenv("USER", kept.c_str(), 1);
+  } else {
+    ::unsetenv("USER");
+  }
+  ASSERT_EQ(board.phase(), Board::Phase::kScores);
+  const Canvas scores = screen(board);
+  for (int row = 0; row < scores.height(); ++row)
+    for (int column = 0; column < scores.width(); ++column)
+      ASSERT_GE(scores.at(row, column).glyph, U' ') << scores.text();
+  EXPECT_GE(rowWith(scores, "\\e]0;PWNED?\\e["), 0) << scores.text();
+  EXPECT_EQ(readScores(offer.scores).scores.at(0).name, "\x1b]0;PWNED\x07\x1b[2J\x1b[31mEVIL")
+      << "the table keeps what $USER says";
 }
 
 // `a` asks the challenge's rules: whole shares, no more than are available,

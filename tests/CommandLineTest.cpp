@@ -187,6 +187,47 @@ TEST(CommandLineTest, ScoresArePrintedBestFirstNewestChallengeFirst) {
   EXPECT_EQ(seven.out.find("20261214"), std::string::npos);
 }
 
+// The table as the player reads it: names and dates shown safely, figures
+// whole at any size, and a table that cannot be read said with status 1.
+TEST(CommandLineTest, ScoresAreShownSafelyWholeOrNotAtAll) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data" / "tradevane";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "scores.tsv") << "5\t3650\t9.64e+26\t\x1b]0;PWNED\x07\x1b[2J\x1b[31mEVIL\t"
+                                        "2026-12-13 10:00\x1b[H\t1\n"
+                                     << "5\t3650\t1000000000000\tann\t2026-12-13 11:00\t2\n";
+  for (int i = 0; i < 3; ++i) std::ofstream(data / "scores.tsv", std::ios::app) << "\n";
+  Launch scores(dir.path(), {"--scores"});
+  scores.with("XDG_DATA_HOME", (dir.path() / "data").string()).with("LC_ALL", "C.UTF-8");
+  const Outcome shown = run(scores, "");
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out.find('\x1b'), std::string::npos) << "no escape reaches the terminal";
+  EXPECT_EQ(
+      shown.out,
+      "Challenge 5, 3650 days\n"
+      "  1.          9.64e+26  \\e]0;PWNED?\\e[2J\\e[31mEVIL  2026-12-13 10:00\\e[H  first try\n"
+      "  2.             1.00T  ann  2026-12-13 11:00\n");
+  EXPECT_EQ(shown.err, "tradevane: " + (data / "scores.tsv").string() +
+                           ": 3 lines are not scores (lines 3, 4, 5); they were passed over\n");
+
+  std::filesystem::remove(data / "scores.tsv");
+  std::filesystem::create_directory(data / "scores.tsv");
+  const Outcome folder = run(scores, "");
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.out, "");
+  EXPECT_EQ(folder.err,
+            "tradevane: " + (data / "scores.tsv").string() + ": " + std::strerror(EISDIR) + "\n");
+
+  // Without an absolute place for the data, nothing is kept relative to the
+  // working directory.
+  Launch nowhere(dir.path(), {"--scores"});
+  nowhere.with("XDG_DATA_HOME", "data").with("HOME", "relative");
+  const Outcome homeless = run(nowhere, "");
+  EXPECT_EQ(homeless.status, 1);
+  EXPECT_EQ(homeless.err,
+            "tradevane: no score table: neither XDG_DATA_HOME nor HOME is an absolute path\n");
+}
+
 TEST(CommandLineTest, AnOutputThatCannotBeWrittenEndsTheGameAtOnceWithStatusOne) {
   const auto said = [](int error) {
     return "tradevane: standard output: " + std::string(std::strerror(error)) + "\n";

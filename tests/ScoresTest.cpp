@@ -3,23 +3,30 @@
 
 #include "game/Scores.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "game/SafeText.h"
 #include "tests/Harness.h"
 
 namespace tradevane::testing {
 namespace {
 
-Score scoreOf(std::uint32_t seed, int days, double worth, const std::string& name) {
-  return Score{seed, days, worth, name, "2026-12-14 12:00", 1};
+Score scoreOf(std::uint32_t seed, int days, double worth, const std::string& name,
+              int attempt = 1) {
+  return Score{seed, days, worth, name, "2026-12-14 12:00", attempt};
 }
 
 TEST(ScoresTest, EachScoreIsRankedInItsChallengeWithItsTry) {
@@ -55,14 +62,14 @@ TEST(ScoresTest, ADamagedLineIsPassedOverNamedAndKept) {
   const std::string good = scoreLine(scoreOf(7, 30, 101000, "ann"));
   std::ofstream(dir.path() / "scores.tsv")
       << good << "\nnot a score at all\n7\t30\tmany\tbob\t2026-12-14 12:00\t1\n"
-      << scoreLine(scoreOf(7, 30, 102000, "cy")) << "\n";
+      << scoreLine(scoreOf(7, 30, 102000, "cy", 3)) << "\n";  // try 2 is the damaged line
   ScoreTable table = readScores(dir.path());
   EXPECT_EQ(table.damagedLines, (std::vector<int>{2, 3}));
   EXPECT_EQ(challengeScores(table, 7, 30).size(), 2u) << "the rest of the table stands";
 
   const Recorded recorded = recordScore(dir.path(), scoreOf(7, 30, 103000, "dee"));
   ASSERT_TRUE(recorded.saved);
-  EXPECT_EQ(recorded.score.attempt, 3);
+  EXPECT_EQ(recorded.score.attempt, 4) << "after the highest try recorded, never one of them";
   EXPECT_EQ(recorded.rank, 1);
   EXPECT_EQ(recorded.damagedLines, (std::vector<int>{2, 3}));
   const std::string text = readFile(dir.path() / "scores.tsv");
@@ -86,6 +93,16 @@ TEST(ScoresTest, OnlyAWholeLineOfSixGoodFieldsIsAScore) {
       {"a try 0", "7\t30\t1\tann\t2026-12-14 12:00\t0", false},
       {"a field short", "7\t30\t1\tann\t2026-12-14 12:00", false},
       {"a field more", "7\t30\t1\tann\t2026-12-14 12:00\t1\tx", false},
+      {"a worth in hexadecimal", "7\t30\t0x1p20\tann\t2026-12-14 12:00\t1", false},
+      {"a blank before the worth", "7\t30\t 5\tann\t2026-12-14 12:00\t1", false},
+      {"a worth that is not a number", "7\t30\tnan\tann\t2026-12-14 12:00\t1", false},
+      {"an endless worth", "7\t30\t-inf\tann\t2026-12-14 12:00\t1", false},
+      {"a plus sign", "7\t30\t+5\tann\t2026-12-14 12:00\t1", false},
+      {"a worth with an exponent", "7\t30\t9.64e+26\tann\t2026-12-14 12:00\t1", true},
+      {"a byte-order mark",
+       "\xEF\xBB\xBF"
+       "7\t30\t101000\tann\t2026-12-14 12:00\t1",
+       true},
   };
   for (const auto& c : cases) {
     const ScoreTable table = parseScores(c.line);
@@ -93,9 +110,94 @@ TEST(ScoresTest, OnlyAWholeLineOfSixGoodFieldsIsAScore) {
     EXPECT_EQ(table.damagedLines.size(), c.good ? 0u : 1u) << c.what;
     if (c.good) {
       EXPECT_EQ(table.scores[0].name, "ann") << c.what;
-      EXPECT_EQ(table.scores[0].worth, 101000) << c.what;
+      EXPECT_EQ(table.scores[0].seed, 7u) << c.what;
     }
   }
+}
+
+// A lock held elsewhere is waited for a few seconds, not for good, and not
+// at all once a signal is waiting to end the game.
+TEST(ScoresTest, AHeldLockGivesUpInsteadOfHanging) {
+  TempDir dir;
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open((dir.path() / "scores.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ::flock(fd, LOCK_EX);
+    if (::write(ready[1], "x", 1) != 1) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  constexpr int kWaitMs = 300;  // the game waits kLockWaitMs
+  auto start = std::chrono::steady_clock::now();
+  const Recorded waited =
+      recordScore(dir.path(), scoreOf(1, 30, 1, "ann"), realFileCalls(), kWaitMs);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_FALSE(waited.saved);
+  EXPECT_EQ(waited.reason, kTableBusy);
+  EXPECT_GE(seconds, kWaitMs / 1000.0);
+  EXPECT_LT(seconds, kWaitMs / 1000.0 + 2);
+
+  // A signal waiting (blocked, as the board blocks them between keys).
+  sigset_t usr1, old;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  ASSERT_EQ(::sigprocmask(SIG_BLOCK, &usr1, &old), 0);
+  ::raise(SIGUSR1);
+  start = std::chrono::steady_clock::now();
+  const Recorded ended = recordScore(dir.path(), scoreOf(1, 30, 1, "ann"), realFileCalls(), 60000);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1);
+  EXPECT_EQ(ended.reason, kTableBusy);
+  int taken = 0;
+  ::sigwait(&usr1, &taken);
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_TRUE(recordScore(dir.path(), scoreOf(1, 30, 1, "ann")).saved) << "free again";
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "scores.tsv.XXXXXX"));
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+TEST(ScoresTest, ATablesPermissionsAreKeptWhenItIsReplaced) {
+  TempDir dir;
+  ASSERT_TRUE(recordScore(dir.path(), scoreOf(1, 30, 1, "ann")).saved);
+  std::filesystem::permissions(dir.path() / "scores.tsv", std::filesystem::perms::owner_read |
+                                                              std::filesystem::perms::owner_write);
+  ASSERT_TRUE(recordScore(dir.path(), scoreOf(1, 30, 2, "ann")).saved);
+  EXPECT_EQ(std::filesystem::status(dir.path() / "scores.tsv").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST(SafeTextTest, ControlCharactersNeverReachTheTerminal) {
+  const struct {
+    const char* text;
+    bool utf8;
+    const char* shown;
+  } cases[] = {
+      {"ann", true, "ann"},
+      {"\x1b]0;PWNED\x07\x1b[2J", true, "\\e]0;PWNED?\\e[2J"},
+      {"tab\there\r\n", true, "tab?here??"},
+      {"del\x7f", true, "del?"},
+      {"Jos\xc3\xa9", true, "Jos\xc3\xa9"},  // a whole character stays
+      {"Jos\xc3\xa9", false, "Jos??"},       // but not where the locale has no UTF-8
+      {"csi\xc2\x9b"
+       "31m",
+       true, "csi?31m"},  // C1's CSI written in UTF-8
+      {"csi\x9b"
+       "31m",
+       true, "csi?31m"},                    // and as a lone byte
+      {"cut\xe2\x82", true, "cut??"},       // a character cut short
+      {"over\xc0\xaf", true, "over??"},     // an overlong form
+      {"\xe2\x80\xa8line", true, "?line"},  // the line separator
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(shownSafely(c.text, c.utf8), c.shown) << ::testing::PrintToString(c.text);
 }
 
 TEST(ScoresTest, TwoGamesEndingAtOnceAreBothRecorded) {
@@ -151,10 +253,10 @@ TEST(ScoresTest, TheDataFolderFollowsXdgDataHome) {
   const char* oldData = std::getenv("XDG_DATA_HOME");
   const std::string keep = oldData != nullptr ? oldData : "";
   ::setenv("XDG_DATA_HOME", "/somewhere/data", 1);
-  EXPECT_EQ(dataDirectory(), std::filesystem::path("/somewhere/data/tradevane"));
+  EXPECT_EQ(dataFolder().path, std::filesystem::path("/somewhere/data/tradevane"));
   ::setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
   ::setenv("HOME", ::getenv("HOME") != nullptr ? ::getenv("HOME") : "/root", 1);
-  EXPECT_EQ(dataDirectory(), std::filesystem::path(::getenv("HOME")) / ".local/share/tradevane");
+  EXPECT_EQ(dataFolder().path, std::filesystem::path(::getenv("HOME")) / ".local/share/tradevane");
   if (oldData != nullptr) {
     ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
   } else {
