@@ -185,6 +185,15 @@ TEST_F(BoardTest, ThePanelShowsCashHoldingsAndNetWorth) {
   type(board, "n");
   EXPECT_NE(screen(board).line(1).find("Today +0.00 (+0.00%)"), std::string::npos);
   EXPECT_EQ(board.status(), "Day 2 begins");
+  // A rise of the holding: 10 shares from their price to 1,200.
+  const double before = netWorth(game);
+  game.stocks[0]->setValue(1200);
+  const double rise = 12000 - (before - 90010);  // less the holding's value at the day's start
+  const std::string moved = screen(board).line(1);
+  EXPECT_NE(moved.find("Since the start " + fullscreen::signedMoney(netWorth(game) - 100000)),
+            std::string::npos)
+      << moved;
+  EXPECT_NE(moved.find("Today " + fullscreen::signedMoney(rise)), std::string::npos) << moved;
 }
 
 // The panel's parts add up to its whole as shown, and one panel shows all its
@@ -516,6 +525,16 @@ TEST_F(BoardTest, ASmallTerminalSaysHowToLeaveAndTakesOnlyThoseKeys) {
   type(leaving, "xy");
   EXPECT_TRUE(leaving.finished());
   EXPECT_FALSE(leaving.saved());
+
+  // On the chooser, q and x leave at once, and nothing else does.
+  for (const char* keys : {"q", "x", "1", "2\n"}) {
+    Game chooser = anotherGame(sink);
+    Board small(chooser);
+    small.resize(60, 20);
+    type(small, keys);
+    EXPECT_EQ(small.finished(), keys[0] == 'q' || keys[0] == 'x') << keys;
+    EXPECT_EQ(small.phase() == Board::Phase::kChooser, !small.finished()) << keys;
+  }
 }
 
 TEST_F(BoardTest, KeysGetAroundTheTable) {
@@ -977,6 +996,45 @@ TEST_F(BoardTest, ASaveOfTheOtherRulesBeginsANewGameSayingSo) {
   EXPECT_EQ(challenge.status(),
             offer.saveFile + " holds free play, not this challenge: a new game begins");
   EXPECT_EQ(challenge.game().day, 1);
+}
+
+// The journal scrolls a row or a page at a time, from the newest trade, and
+// never past either end.
+TEST_F(BoardTest, TheJournalScrollsWithinItsTrades) {
+  Board board(game);
+  type(board, "1");
+  for (int i = 0; i < 30; ++i) type(board, "b1\n");  // 30 purchases of one share
+  type(board, "t");
+  const struct {
+    int key;
+    int top;
+  } steps[] = {
+      {key::kUp, 0},
+      {'j', 1},
+      {key::kDown, 2},
+      {'k', 1},
+      {key::kPageDown, 14},
+      {key::kPageDown, 27},
+      {key::kPageDown, 29},
+      {key::kDown, 29},
+      {key::kPageUp, 16},
+      {key::kHome, 0},
+      {'G', 0},
+  };
+  for (const auto& step : steps) {
+    if (board.phase() != Board::Phase::kJournal) type(board, "t");
+    board.press(step.key);
+    if (step.key == 'G') {
+      EXPECT_EQ(board.phase(), Board::Phase::kPlaying) << "any other key closes it";
+      continue;
+    }
+    EXPECT_EQ(board.journalTop(), step.top) << step.key;
+  }
+  type(board, "t");
+  board.press(key::kDown);
+  const Canvas shown = screen(board);
+  EXPECT_EQ(shown.line(3).rfind("    1 buy", 0), 0u) << shown.text();
+  EXPECT_EQ(rowWith(shown, "No trade yet."), -1);
 }
 
 // An overlay goes back to what it was opened over: the quit question asked

@@ -188,6 +188,7 @@ TEST_F(JournalTest, ADamagedJournalIsPassedOverWhole) {
       {"unknown rules", replaced("rules free", "rules fast")},
       {"a challenge of no days", replaced("rules free", "rules challenge 7 0")},
       {"a word for a worth", replaced("worth 1", "worth x")},
+      {"the worths under another word", replaced("worth 1", "wurth 1")},
       {"a cost missing", replaced("costs 1998", "costs")},
       {"more trades than there are", replaced("trades 1", "trades 2")},
       {"a trade neither bought nor sold", replaced(" buy ", " lend ")},

@@ -67,9 +67,10 @@ TEST(ScoresTest, ADamagedLineIsPassedOverNamedAndKept) {
   EXPECT_EQ(table.damagedLines, (std::vector<int>{2, 3}));
   EXPECT_EQ(challengeScores(table, 7, 30).size(), 2u) << "the rest of the table stands";
 
-  const Recorded recorded = recordScore(dir.path(), scoreOf(7, 30, 103000, "dee"));
+  const Recorded recorded = recordScore(dir.path(), scoreOf(7, 30, 103000, "dee", 9));
   ASSERT_TRUE(recorded.saved);
-  EXPECT_EQ(recorded.score.attempt, 4) << "after the highest try recorded, never one of them";
+  EXPECT_EQ(recorded.score.attempt, 4)
+      << "after the highest try recorded, never one of them, whatever the caller said";
   EXPECT_EQ(recorded.rank, 1);
   EXPECT_EQ(recorded.damagedLines, (std::vector<int>{2, 3}));
   const std::string text = readFile(dir.path() / "scores.tsv");
