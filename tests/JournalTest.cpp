@@ -102,7 +102,7 @@ TEST_F(JournalTest, TheJournalAndTheWorthByDayComeBackFromASave) {
   ASSERT_EQ(without.status, LoadOutcome::Status::kLoaded);
   EXPECT_FALSE(without.journalLoaded);
   EXPECT_TRUE(plain.journal.entries().empty());
-  EXPECT_EQ(plain.journal.averageCost(3, 10), plain.stocks[3]->getvalue());
+  EXPECT_DOUBLE_EQ(plain.journal.averageCost(3, 10), plain.stocks[3]->getvalue());
 }
 
 // The rules are the game's from the start: a save of a game under other
