@@ -34,6 +34,8 @@ std::string loadMessage(const LoadOutcome& outcome) {
                ", Starting a New Game\n";
       }
       return "Save file holds free play, Starting a New Game\n";
+    case LoadOutcome::Status::kUnproven:
+      return "Save file does not match its trades, Starting a New Game\n";
   }
   return "";
 }

@@ -24,6 +24,8 @@ std::string continuedStatus(const LoadOutcome& outcome, const Game& game) {
              ": a new game begins";
     case LoadOutcome::Status::kOtherRules:
       return game.saveFile + " " + otherRulesWords(outcome.savedChallenge) + ": a new game begins";
+    case LoadOutcome::Status::kUnproven:
+      return game.saveFile + " does not match its trades: a new game begins";
   }
   return "";
 }

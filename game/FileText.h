@@ -26,9 +26,10 @@ struct FileText {
 // carriage returns of other systems' line ends); nullopt when none is left.
 std::optional<std::string_view> nextLine(std::string_view& text);
 
-// No save file comes near this size; a larger file is refused rather than read
-// into memory.
-inline constexpr std::size_t kLargestFileText = std::size_t{16} << 20;
+// No save file comes near this size (the longest challenge with a hundred
+// trades every day is about 20 MiB); a larger file is refused rather than
+// read into memory.
+inline constexpr std::size_t kLargestFileText = std::size_t{128} << 20;
 
 // Reads the regular file at `path` whole. A folder, a device or a pipe in its
 // place is unreadable, and so is a file larger than `largest`; a read never

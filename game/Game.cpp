@@ -8,6 +8,7 @@ namespace tradevane {
 Game::Game(std::ostream& out, Rules rules)
     : rules(rules), player(kStartingCash, out), stocks(openingMarket()) {
   history.restart(stocks);
+  if (rules.provesSaves()) journal.keepWhole();
   journal.setWorthToday(kStartingCash);
 }
 

@@ -42,7 +42,7 @@ std::optional<long long> wholeAfter(std::string_view line, std::string_view word
 
 void Journal::bought(int day, int slot, double shares, double price, double cashAfter) {
   costs_[static_cast<std::size_t>(slot)] += shares * price;
-  if (entries_.size() == kMostEntries) entries_.pop_front();
+  if (!whole_ && entries_.size() == kMostEntries) entries_.pop_front();
   entries_.push_back({day, true, slot, shares, price, cashAfter, 0});
 }
 
@@ -52,7 +52,7 @@ double Journal::sold(int day, int slot, double shares, double price, double held
   const double gain = shares * (price - average);
   double& cost = costs_[static_cast<std::size_t>(slot)];
   cost = shares == heldBefore ? 0 : cost - shares * average;
-  if (entries_.size() == kMostEntries) entries_.pop_front();
+  if (!whole_ && entries_.size() == kMostEntries) entries_.pop_front();
   entries_.push_back({day, false, slot, shares, price, cashAfter, gain});
   return gain;
 }
@@ -93,7 +93,7 @@ void Journal::setWorthToday(double worth) {
 }
 
 void Journal::beginDay(double worth) {
-  if (worth_.size() == kMostDays) worth_.pop_front();
+  if (!whole_ && worth_.size() == kMostDays) worth_.pop_front();
   worth_.push_back(worth);
 }
 
@@ -150,16 +150,20 @@ std::optional<Journal::Read> Journal::fromBlock(std::string_view text) {
   std::optional<Rules> rules = readRules(text);
   if (!rules) return std::nullopt;
   Read read{Journal(), *rules};
+  // A whole journal has a day for each day of its challenge and every trade.
+  read.journal.whole_ = rules->provesSaves();
+  const std::size_t mostDays = read.journal.whole_ ? kLongestChallenge + 1 : kMostDays;
+  const long long mostEntries = read.journal.whole_ ? LLONG_MAX : kMostEntries;
   const auto line = nextLine(text);
   const auto worth = line ? numbersAfter(*line, "worth") : std::nullopt;
-  if (!worth || worth->empty() || worth->size() > kMostDays) return std::nullopt;
+  if (!worth || worth->empty() || worth->size() > mostDays) return std::nullopt;
   read.journal.worth_.assign(worth->begin(), worth->end());
   const auto costLine = nextLine(text);
   const auto costs = costLine ? numbersAfter(*costLine, "costs") : std::nullopt;
   if (!costs || costs->size() != Max) return std::nullopt;
   std::copy(costs->begin(), costs->end(), read.journal.costs_.begin());
   const auto countLine = nextLine(text);
-  const auto count = countLine ? wholeAfter(*countLine, "trades", 0, kMostEntries) : std::nullopt;
+  const auto count = countLine ? wholeAfter(*countLine, "trades", 0, mostEntries) : std::nullopt;
   if (!count) return std::nullopt;
   for (long long i = 0; i < *count; ++i) {
     std::optional<std::string_view> entry = nextLine(text);

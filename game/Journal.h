@@ -32,11 +32,16 @@ struct JournalEntry {
 // The player's record: every accepted trade, the cost of each holding (for
 // its average cost and its gain), and the net worth at the end of each day,
 // today's last. The most recent kMostEntries trades and kMostDays days are
-// kept.
+// kept, or, in a whole journal (a challenge's, which its trades prove), all
+// of them.
 class Journal {
  public:
   static constexpr std::size_t kMostEntries = 10000;
   static constexpr std::size_t kMostDays = 1000;
+
+  // Keeps every trade and every day from now on.
+  void keepWhole() { whole_ = true; }
+  bool whole() const { return whole_; }
 
   // A purchase of `shares` at `price`: its cost joins the holding's.
   void bought(int day, int slot, double shares, double price, double cashAfter);
@@ -81,6 +86,7 @@ class Journal {
   std::deque<JournalEntry> entries_;
   std::array<double, Max> costs_{};
   std::deque<double> worth_;
+  bool whole_ = false;
 };
 
 struct Journal::Read {

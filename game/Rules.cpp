@@ -26,6 +26,12 @@ bool Rules::endDay(Market& stocks, int& day) const {
 
 bool Rules::over(int day) const { return challenge_ && day > challenge_->days; }
 
+bool Rules::provesSaves() const { return challenge_.has_value(); }
+
+bool Rules::dayAllowed(int day) const {
+  return !challenge_ || (day >= 1 && day <= challenge_->days + 1);
+}
+
 bool Rules::purchaseMovesMarket() const { return !challenge_; }
 
 bool Rules::tradeWeighs() const { return !challenge_; }

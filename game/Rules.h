@@ -91,6 +91,13 @@ class Rules {
   // A challenge is over once its last day has ended; free play never is.
   bool over(int day) const;
 
+  // A save is believed only when its trades, replayed on the market, make
+  // exactly what it holds (a challenge: its prices are its seed's and its
+  // day's alone); then its journal keeps every trade and day.
+  bool provesSaves() const;
+  // A day a save may hold: a challenge's from 1 to the day after its last.
+  bool dayAllowed(int day) const;
+
   // Every purchase, even a refused one, rolls and reprices the whole market.
   bool purchaseMovesMarket() const;
   // A trade's change in holding weighs on the stock's later moves.

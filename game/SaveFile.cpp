@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "game/AtomicFile.h"
+#include "game/ChallengeProof.h"
 #include "game/Figures.h"
 #include "game/FileText.h"
 #include "game/Journal.h"
@@ -170,6 +171,41 @@ std::optional<Rules> savedRules(std::string_view blocks) {
   return Journal::rulesOf(blocks.substr(journalAt));
 }
 
+// Puts a parsed save and the blocks after it into `game`.
+LoadOutcome loadInto(Game& game, const SavedGame& saved, std::string_view blocks) {
+  LoadOutcome outcome;
+  applySavedGame(saved, game);
+  outcome.status = LoadOutcome::Status::kLoaded;
+  // A game of day n has had n days (a block that counted moves may hold more).
+  const std::size_t days = game.day > 0 ? static_cast<std::size_t>(game.day) : 1;
+  if (std::optional<PriceHistory> history = PriceHistory::fromBlock(blocks)) {
+    game.history = std::move(*history);
+    game.history.keepLast(days);
+    game.history.setToday(game.stocks);
+    outcome.historyLoaded = true;
+  } else {
+    game.history.restart(game.stocks);
+  }
+  // The journal follows the price history; without one, each holding costs
+  // what it is worth today.
+  const std::size_t journalAt = blocks.find(kJournalHeading);
+  std::optional<Journal::Read> read;
+  if (outcome.historyLoaded && journalAt != std::string_view::npos)
+    read = Journal::fromBlock(blocks.substr(journalAt));
+  if (read) {
+    game.journal = std::move(read->journal);
+    game.journal.keepLastDays(days);
+    outcome.journalLoaded = true;
+  } else {
+    const bool whole = game.journal.whole();
+    game.journal = Journal();
+    if (whole) game.journal.keepWhole();
+    game.journal.costAtPrices(game.stocks);
+  }
+  game.journal.setWorthToday(netWorth(game));
+  return outcome;
+}
+
 }  // namespace
 
 LoadOutcome readSaveFile(Game& game) {
@@ -198,34 +234,18 @@ LoadOutcome readSaveFile(Game& game) {
     outcome.savedChallenge = rules->challenge();
     return outcome;
   }
-  applySavedGame(*parsed.game, game);
-  outcome.status = LoadOutcome::Status::kLoaded;
-  // A game of day n has had n days (a block that counted moves may hold more).
-  const std::size_t days = game.day > 0 ? static_cast<std::size_t>(game.day) : 1;
-  if (std::optional<PriceHistory> history = PriceHistory::fromBlock(blocks)) {
-    game.history = std::move(*history);
-    game.history.keepLast(days);
-    game.history.setToday(game.stocks);
-    outcome.historyLoaded = true;
-  } else {
-    game.history.restart(game.stocks);
+  if (game.rules.provesSaves()) {
+    // Tried on a game of its own first: one its trades do not prove loads
+    // nothing.
+    std::ostream quiet(nullptr);
+    Game trial(quiet, game.rules);
+    loadInto(trial, *parsed.game, blocks);
+    if (!provenByItsTrades(trial)) {
+      outcome.status = LoadOutcome::Status::kUnproven;
+      return outcome;
+    }
   }
-  // The journal follows the price history; without one, each holding costs
-  // what it is worth today.
-  const std::size_t journalAt = blocks.find(kJournalHeading);
-  std::optional<Journal::Read> read;
-  if (outcome.historyLoaded && journalAt != std::string_view::npos)
-    read = Journal::fromBlock(blocks.substr(journalAt));
-  if (read) {
-    game.journal = std::move(read->journal);
-    game.journal.keepLastDays(days);
-    outcome.journalLoaded = true;
-  } else {
-    game.journal = Journal();
-    game.journal.costAtPrices(game.stocks);
-  }
-  game.journal.setWorthToday(netWorth(game));
-  return outcome;
+  return loadInto(game, *parsed.game, blocks);
 }
 
 SaveSummary summariseSaveFile(const std::string& path, const Rules& rules, const FileCalls& calls) {

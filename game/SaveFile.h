@@ -66,6 +66,7 @@ struct LoadOutcome {
     kUnreadable,  // the file is there but could not be read: `reason` says why
     kDamaged,     // the file is not a whole save: `badLine` is its first bad line
     kOtherRules,  // a whole save of a game under other rules: `savedChallenge`
+    kUnproven,    // a challenge's save that its trades do not make
   };
   Status status = Status::kMissing;
   std::string reason;

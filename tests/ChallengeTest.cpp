@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "game/Figures.h"
+#include "game/Journal.h"
 #include "game/SaveFile.h"
 #include "game/Trades.h"
 #include "tests/Session.h"
@@ -210,6 +212,88 @@ TEST_F(ChallengeTest, ASavedAndContinuedChallengeMeetsThePricesOfOnePlayedThroug
   EXPECT_TRUE(continued.rules.over(continued.day));
   EXPECT_FALSE(endDay(continued)) << "a finished challenge has no more days";
   EXPECT_EQ(continued.day, 5);
+}
+
+// A challenge's save is believed only when its trades make it: every edit of
+// its figures, its day or its journal is refused, and loads nothing.
+TEST_F(ChallengeTest, AChallengeSaveIsProvenByItsTrades) {
+  const Rules rules = Rules::of(Challenge{99, 3});
+  std::ostringstream sink;
+  Game played = anotherGame(sink, rules);
+  startNewGame(played);
+  ASSERT_TRUE(buyShares(played, 2, 100).accepted());
+  ASSERT_TRUE(endDay(played));
+  ASSERT_TRUE(sellShares(played, 2, 40).accepted());
+  ASSERT_TRUE(buyShares(played, 17, 3).accepted());
+  ASSERT_TRUE(writeSaveFile(played, true).saved);
+  const std::string good = readFile(played.saveFile);
+  // `text` with the line that starts with `from` (after the records when
+  // `inJournal`) replaced by `to`.
+  const auto edited = [&good](const std::string& from, const std::string& to) {
+    std::string text = good;
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) return std::string();
+    text.replace(at, from.size(), to);
+    return text;
+  };
+  const std::string cash = formatNumber(played.player.getCash());
+  const struct {
+    const char* what;
+    std::string text;
+    LoadOutcome::Status status;
+  } cases[] = {
+      {"the save as it was", good, LoadOutcome::Status::kLoaded},
+      {"more cash", edited(cash + "\n2\n", "1000000000000\n2\n"), LoadOutcome::Status::kUnproven},
+      {"a day past the last", edited(cash + "\n2\n", cash + "\n5\n"),
+       LoadOutcome::Status::kUnproven},
+      {"a day before the first", edited(cash + "\n2\n", cash + "\n-1000\n"),
+       LoadOutcome::Status::kUnproven},
+      {"a day ahead, its prices unmoved", edited(cash + "\n2\n", cash + "\n3\n"),
+       LoadOutcome::Status::kUnproven},
+      {"a holding grown", edited("\n60\n", "\n600\n"), LoadOutcome::Status::kUnproven},
+      {"a trade made larger", edited("2 sell 3 40 ", "2 sell 3 4 "),
+       LoadOutcome::Status::kUnproven},
+      {"a trade dropped", edited("trades 3\n", "trades 2\n"), LoadOutcome::Status::kUnproven},
+      {"free play's rules", edited("rules challenge 99 3", "rules free"),
+       LoadOutcome::Status::kOtherRules},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.text.empty()) << c.what << ": the edit found nothing to change";
+    std::ofstream(played.saveFile, std::ios::trunc) << c.text;
+    Game loaded = anotherGame(sink, rules);
+    const LoadOutcome outcome = readSaveFile(loaded);
+    EXPECT_EQ(outcome.status, c.status) << c.what;
+    if (c.status == LoadOutcome::Status::kLoaded) {
+      EXPECT_EQ(loaded.player.getCash(), played.player.getCash()) << c.what;
+      EXPECT_EQ(loaded.stocks[2]->getOwned(), 60) << c.what;
+    } else {
+      EXPECT_EQ(loaded.day, 1) << c.what << ": nothing loaded";
+      EXPECT_EQ(loaded.player.getCash(), kStartingCash) << c.what;
+      EXPECT_EQ(loaded.stocks[2]->getOwned(), 0) << c.what;
+    }
+  }
+}
+
+// A challenge's journal keeps every trade, past free play's last 10,000, so
+// that a long challenge is proven whole.
+TEST_F(ChallengeTest, AChallengesJournalKeepsEveryTrade) {
+  const Rules rules = Rules::of(Challenge{5, 2});
+  std::ostringstream sink;
+  Game played = anotherGame(sink, rules);
+  startNewGame(played);
+  const std::size_t trades = Journal::kMostEntries + 5;
+  for (std::size_t i = 0; i < trades; ++i) {
+    const TradeOutcome outcome =
+        i % 2 == 0 ? buyShares(played, 2, 1) : sellShares(played, 2, 1);  // at 10.00
+    ASSERT_TRUE(outcome.accepted()) << i;
+  }
+  ASSERT_TRUE(endDay(played));
+  ASSERT_TRUE(writeSaveFile(played, true).saved);
+  EXPECT_EQ(played.journal.entries().size(), trades);
+  Game loaded = anotherGame(sink, rules);
+  ASSERT_EQ(readSaveFile(loaded).status, LoadOutcome::Status::kLoaded);
+  EXPECT_EQ(loaded.journal.entries().size(), trades);
+  EXPECT_EQ(loaded.stocks[2]->getOwned(), 1);
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(JournalTest, ASaveUnderOtherRulesLoadsNothing) {
     std::ostringstream sink;
     Game saved = anotherGame(sink, c.saved);
     startNewGame(saved);
-    saved.day = 2;
+    endDay(saved);
     ASSERT_TRUE(writeSaveFile(saved, c.withJournal).saved) << c.what;
     Game loading = anotherGame(sink, c.loading);
     const double opening = loading.stocks[0]->getvalue();
