@@ -228,7 +228,12 @@ void Board::pressPlaying(int key) {
       if (!endDay(play())) break;
       dayStartWorth_ = netWorth(*game_);
       status_ = dayStatus(game_->day);
-      if (game_->rules.over(game_->day) && offer_) finishChallenge();
+      if (game_->rules.over(game_->day) && offer_) {
+        finishChallenge();
+      } else if (game_->rules.savesEveryDay()) {
+        if (const SaveOutcome saved = saveChallengeDay(*game_); !saved.saved)
+          status_ = saveStatus(saved, game_->saveFile);
+      }
       break;
     case 't':
       journalTop_ = 0;

@@ -125,6 +125,10 @@ std::string challengeBegunStatus(const ChallengeBegun& begun, const ChallengeLoo
     case ChallengeBegun::How::kNew:
       return newChallengeStatus(challenge);
     case ChallengeBegun::How::kAgain:
+      if (begun.late && begun.late->saved) {
+        return finishedChallengeStatus(challenge, begun.late->score.worth) +
+               " (its score recorded now)";
+      }
       return finishedChallengeStatus(challenge, look.save.worth);
     case ChallengeBegun::How::kContinued:
       break;

@@ -1,5 +1,6 @@
 #include "game/ChallengePlay.h"
 
+#include <ostream>
 #include <string>
 
 #include "game/Figures.h"
@@ -18,19 +19,57 @@ ChallengeLook lookAtChallenge(const ChallengeOffer& offer, const FileCalls& call
   ChallengeLook look;
   look.save = summariseSaveFile(offer.saveFile, rules, calls);
   look.finished = look.save.day && rules.over(*look.save.day);
-  const std::vector<Score> best =
-      bestScores(readScores(offer.scores, calls), offer.challenge.seed, offer.challenge.days);
+  const ScoreTable table = readScores(offer.scores, calls);
+  const std::vector<Score> best = bestScores(table, offer.challenge.seed, offer.challenge.days);
   if (!best.empty()) look.best = best.front().worth;
+  look.nextTry = nextTry(table, offer.challenge.seed, offer.challenge.days);
+  // A try whose score is recorded is over, even when its finished save never
+  // made it to the disk: it is not played on.
+  const std::string player = playerName();
+  for (const Score& score : table.scores) {
+    if (look.save.day && look.save.attempt > 0 && score.seed == offer.challenge.seed &&
+        score.days == offer.challenge.days && score.attempt == look.save.attempt &&
+        score.name == player) {
+      look.finished = true;
+      look.save.worth = score.worth;
+    }
+  }
   return look;
 }
+
+namespace {
+
+// The score of a finished try whose record is missing, recorded now: its save
+// loaded (and so proven by its trades) into a game of its own.
+std::optional<Recorded> recordLate(const Game& game, const ChallengeOffer& offer) {
+  std::ostream quiet(nullptr);
+  Game finished(quiet, game.rules);
+  finished.saveFile = offer.saveFile;
+  finished.fileCalls = game.fileCalls;
+  if (readSaveFile(finished).status != LoadOutcome::Status::kLoaded ||
+      !finished.rules.over(finished.day) || finished.journal.attempt() == 0)
+    return std::nullopt;
+  const Challenge& challenge = offer.challenge;
+  Recorded recorded = recordScore(offer.scores,
+                                  {challenge.seed, challenge.days, netWorth(finished), playerName(),
+                                   localTimeNow(), finished.journal.attempt()},
+                                  game.fileCalls);
+  if (recorded.already) return std::nullopt;
+  return recorded;
+}
+
+}  // namespace
 
 ChallengeBegun beginChallenge(Game& game, const ChallengeOffer& offer, const ChallengeLook& look) {
   std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(offer.saveFile).parent_path(), ignored);
   game.saveFile = offer.saveFile;
   ChallengeBegun begun;
+  int attempt = look.nextTry;
   if (look.finished) {
     begun.how = ChallengeBegun::How::kAgain;
+    begun.late = recordLate(game, offer);
+    if (begun.late && begun.late->saved) attempt = begun.late->score.attempt + 1;
     startNewGame(game);
   } else if (look.save.exists) {
     begun.how = ChallengeBegun::How::kContinued;
@@ -38,17 +77,20 @@ ChallengeBegun beginChallenge(Game& game, const ChallengeOffer& offer, const Cha
   } else {
     startNewGame(game);
   }
+  if (game.journal.attempt() == 0) game.journal.setAttempt(attempt);
   return begun;
 }
+
+SaveOutcome saveChallengeDay(const Game& game) { return writeSaveFile(game, true); }
 
 ChallengeEnd finishChallenge(const Game& game, const ChallengeOffer& offer,
                              const FileCalls& calls) {
   ChallengeEnd end;
-  end.saved = writeSaveFile(game, true);
   const Challenge& challenge = offer.challenge;
   const Score score{challenge.seed, challenge.days, netWorth(game),
-                    playerName(),   localTimeNow(), 1};
+                    playerName(),   localTimeNow(), game.journal.attempt()};
   end.recorded = recordScore(offer.scores, score, calls);
+  end.saved = writeSaveFile(game, true);
   end.best = bestScores(readScores(offer.scores, calls), challenge.seed, challenge.days);
   return end;
 }

@@ -33,7 +33,9 @@ ChallengeOffer offerChallenge(const Challenge& challenge, const std::filesystem:
 struct ChallengeLook {
   SaveSummary save;            // its own save
   std::optional<double> best;  // the best net worth recorded on it
-  bool finished = false;       // its save is of a game played to its end
+  bool finished = false;       // its save is of a try played to its end
+                               // (or whose score is recorded)
+  int nextTry = 1;             // the try a new game of it would be
 };
 ChallengeLook lookAtChallenge(const ChallengeOffer& offer, const FileCalls& calls);
 
@@ -47,11 +49,16 @@ struct ChallengeBegun {
   };
   How how = How::kNew;
   LoadOutcome load;
+  // With kAgain, the finished try's score when it had not been recorded
+  // (the game ended between its save and its record) and is now.
+  std::optional<Recorded> late;
 };
 
 // Begins `game`, made under the offer's challenge, from its save: continued,
-// or new when there is none or it holds a finished try. The data folder is
-// made when missing (one that cannot be made shows when a save fails).
+// or new when there is none or it holds a finished try (whose score is
+// recorded first when it is missing). A new game is the next try, fixed now
+// and kept in its save. The data folder is made when missing (one that cannot
+// be made shows when a save fails).
 ChallengeBegun beginChallenge(Game& game, const ChallengeOffer& offer, const ChallengeLook& look);
 
 // What the end of a challenge came to.
@@ -61,8 +68,14 @@ struct ChallengeEnd {
   std::vector<Score> best;  // the challenge's best scores, for its table
 };
 
-// The last day of `game` has ended: it is saved as finished and its score
-// recorded under the player's name and the time now.
+// A day of `game` has ended: it is saved at once, so that no day is played
+// twice.
+SaveOutcome saveChallengeDay(const Game& game);
+
+// The last day of `game` has ended: its score is recorded under the player's
+// name and the time now, as its try, and then it is saved as finished. So a
+// save that fails, or an end between the two, never loses the score, and
+// playing the last day again finds its try recorded and adds nothing.
 ChallengeEnd finishChallenge(const Game& game, const ChallengeOffer& offer, const FileCalls& calls);
 
 }  // namespace tradevane

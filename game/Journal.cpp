@@ -108,6 +108,7 @@ std::string Journal::blockText(const Rules& rules) const {
   text += challenge ? "rules challenge " + std::to_string(challenge->seed) + " " +
                           std::to_string(challenge->days)
                     : std::string("rules free");
+  if (attempt_ > 0) text += "\ntry " + std::to_string(attempt_);
   text += "\nworth";
   for (const double worth : worth_) text += " " + formatNumber(worth);
   text += "\ncosts";
@@ -154,7 +155,13 @@ std::optional<Journal::Read> Journal::fromBlock(std::string_view text) {
   read.journal.whole_ = rules->provesSaves();
   const std::size_t mostDays = read.journal.whole_ ? kLongestChallenge + 1 : kMostDays;
   const long long mostEntries = read.journal.whole_ ? LLONG_MAX : kMostEntries;
-  const auto line = nextLine(text);
+  auto line = nextLine(text);
+  if (line && line->starts_with("try ")) {
+    const std::optional<long long> attempt = wholeAfter(*line, "try", 1, INT_MAX);
+    if (!attempt) return std::nullopt;
+    read.journal.attempt_ = static_cast<int>(*attempt);
+    line = nextLine(text);
+  }
   const auto worth = line ? numbersAfter(*line, "worth") : std::nullopt;
   if (!worth || worth->empty() || worth->size() > mostDays) return std::nullopt;
   read.journal.worth_.assign(worth->begin(), worth->end());

@@ -39,6 +39,10 @@ class Journal {
   static constexpr std::size_t kMostEntries = 10000;
   static constexpr std::size_t kMostDays = 1000;
 
+  // A challenge's try on this machine, fixed when it began; 0 when not known.
+  int attempt() const { return attempt_; }
+  void setAttempt(int attempt) { attempt_ = attempt; }
+
   // Keeps every trade and every day from now on.
   void keepWhole() { whole_ = true; }
   bool whole() const { return whole_; }
@@ -71,8 +75,8 @@ class Journal {
   const JournalEntry* bestSale() const;
   const JournalEntry* worstSale() const;
 
-  // The block a save file carries after the price history: the rules, the net
-  // worth by day, the costs and the trades.
+  // The block a save file carries after the price history: the rules, the
+  // try (when known), the net worth by day, the costs and the trades.
   std::string blockText(const Rules& rules) const;
   struct Read;
   // The rules named on the rules line of a block at the start of `text`;
@@ -87,6 +91,7 @@ class Journal {
   std::array<double, Max> costs_{};
   std::deque<double> worth_;
   bool whole_ = false;
+  int attempt_ = 0;
 };
 
 struct Journal::Read {

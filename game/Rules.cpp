@@ -28,6 +28,8 @@ bool Rules::over(int day) const { return challenge_ && day > challenge_->days; }
 
 bool Rules::provesSaves() const { return challenge_.has_value(); }
 
+bool Rules::savesEveryDay() const { return challenge_.has_value(); }
+
 bool Rules::dayAllowed(int day) const {
   return !challenge_ || (day >= 1 && day <= challenge_->days + 1);
 }

@@ -95,6 +95,8 @@ class Rules {
   // exactly what it holds (a challenge: its prices are its seed's and its
   // day's alone); then its journal keeps every trade and day.
   bool provesSaves() const;
+  // Every day's end is saved at once (a challenge: no day is played twice).
+  bool savesEveryDay() const;
   // A day a save may hold: a challenge's from 1 to the day after its last.
   bool dayAllowed(int day) const;
 

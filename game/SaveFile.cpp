@@ -261,11 +261,14 @@ SaveSummary summariseSaveFile(const std::string& path, const Rules& rules, const
     summary.savedChallenge = saved->challenge();
     return summary;
   }
-  {
-    summary.day = parsed.game->day;
-    summary.worth = parsed.game->cash;
-    for (const SavedStock& stock : parsed.game->stocks)
-      summary.worth += holdingWorth(stock.owned, stock.value);
+  summary.day = parsed.game->day;
+  summary.worth = parsed.game->cash;
+  for (const SavedStock& stock : parsed.game->stocks)
+    summary.worth += holdingWorth(stock.owned, stock.value);
+  const std::string_view blocks = afterRecords(file.text);
+  if (const std::size_t at = blocks.find(kJournalHeading); at != std::string_view::npos) {
+    if (const std::optional<Journal::Read> read = Journal::fromBlock(blocks.substr(at)))
+      summary.attempt = read->journal.attempt();
   }
   return summary;
 }

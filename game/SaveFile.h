@@ -92,6 +92,7 @@ struct SaveSummary {
   bool exists = false;
   std::optional<int> day;  // when the file holds a whole save under `rules`
   double worth = 0;        // and the net worth it holds
+  int attempt = 0;         // and the challenge's try it is, when known
   // A whole save under other rules than those asked for (then `day` is
   // empty), and the challenge it holds (none: free play).
   bool otherRules = false;

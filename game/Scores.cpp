@@ -169,6 +169,13 @@ std::vector<Score> challengeScores(const ScoreTable& table, std::uint32_t seed, 
   return scores;
 }
 
+int nextTry(const ScoreTable& table, std::uint32_t seed, int days) {
+  int next = 1;
+  for (const Score& score : table.scores)
+    if (score.seed == seed && score.days == days) next = std::max(next, score.attempt + 1);
+  return next;
+}
+
 std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int days) {
   std::vector<Score> scores = challengeScores(table, seed, days);
   if (scores.size() > kBestShown) scores.resize(kBestShown);
@@ -263,10 +270,28 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
     return recorded;
   }
   ScoreTable table = parseScores(file.text);
-  score.attempt = 1;
-  for (const Score& earlier : table.scores)
-    if (earlier.seed == score.seed && earlier.days == score.days)
-      score.attempt = std::max(score.attempt, earlier.attempt + 1);
+  const auto ranked = [&table](const Score& score) {
+    const std::vector<Score> scores = challengeScores(table, score.seed, score.days);
+    for (std::size_t i = 0; i < scores.size(); ++i)
+      if (scores[i] == score) return static_cast<int>(i) + 1;
+    return 0;
+  };
+  recorded.damagedLines = table.damagedLines;
+  if (score.attempt > 0) {
+    const auto same =
+        std::find_if(table.scores.begin(), table.scores.end(), [&score](const Score& s) {
+          return s.seed == score.seed && s.days == score.days && s.attempt == score.attempt &&
+                 s.name == score.name;
+        });
+    if (same != table.scores.end()) {
+      recorded.saved = recorded.already = true;
+      recorded.score = *same;
+      recorded.rank = ranked(*same);
+      return recorded;
+    }
+  } else {
+    score.attempt = nextTry(table, score.seed, score.days);
+  }
   // The table as it was, its damaged lines too, and the new score after it.
   std::string text = file.text;
   if (!text.empty() && text.back() != '\n') text += '\n';
@@ -276,13 +301,9 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
     return recorded;
   }
   table.scores.push_back(score);
-  const std::vector<Score> ranked = challengeScores(table, score.seed, score.days);
-  for (std::size_t i = 0; i < ranked.size() && recorded.rank == 0; ++i) {
-    if (ranked[i] == score) recorded.rank = static_cast<int>(i) + 1;
-  }
+  recorded.rank = ranked(score);
   recorded.saved = true;
   recorded.score = score;
-  recorded.damagedLines = table.damagedLines;
   return recorded;
 }
 

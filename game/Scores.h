@@ -69,14 +69,20 @@ std::string localTimeNow();
 // What recording a score came to.
 struct Recorded {
   bool saved = false;
-  std::string reason;  // why not, when not saved
-  Score score;         // with its try number
-  int rank = 0;        // in its challenge, 1 the best
+  std::string reason;    // why not, when not saved
+  Score score;           // with its try number
+  int rank = 0;          // in its challenge, 1 the best
+  bool already = false;  // the try had been recorded before: nothing was added
   std::vector<int> damagedLines;
 };
 
-// Adds `score` to the table in `directory` (created when missing) as the next
-// try at its challenge: one past the highest try recorded on it. A lock keeps
+// The try after the highest recorded on a challenge: 1 when there is none.
+int nextTry(const ScoreTable& table, std::uint32_t seed, int days);
+
+// Adds `score` to the table in `directory` (created when missing): as the try
+// it names, or, when it names none (0), as the next try at its challenge, one
+// past the highest recorded on it. A try already recorded for the same player
+// is not added again: that record stands, and is what comes back. A lock keeps
 // two games ending at once from losing either; it is waited for at most
 // `lockWaitMs`, and not at all once a signal is waiting to end the game. The
 // table is replaced whole or not at all, keeping its permissions.

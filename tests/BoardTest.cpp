@@ -891,6 +891,67 @@ TEST_F(BoardTest, AChallengeWhoseSaveAndScoreFailSaysBoth) {
   EXPECT_FALSE(board.saved());
 }
 
+// A challenge's every day end is saved; its last records the score first and
+// then saves. A full disk then loses no score, and playing on from the last
+// save adds no second one: the try is over.
+TEST_F(BoardTest, AFailedLastSaveKeepsTheScoreOnceAndTheTryIsOver) {
+  const ChallengeOffer offer = offerIn(dir.path(), 8, 2);
+  {
+    Board board(game, offer);
+    type(board, "3");
+    type(board, "n");
+    ASSERT_TRUE(std::filesystem::exists(offer.saveFile)) << "the day's end was saved";
+    EXPECT_EQ(summariseSaveFile(offer.saveFile, board.game().rules).day, 2);
+    Game& played = const_cast<Game&>(board.game());
+    played.fileCalls.rename = [](const char* from, const char* to) {
+      if (std::string_view(to).ends_with(".txt")) return errno = ENOSPC, -1;
+      return ::rename(from, to);
+    };
+    type(board, "n");
+    ASSERT_EQ(board.phase(), Board::Phase::kSummary);
+    EXPECT_EQ(board.status().rfind("Save failed: ", 0), 0u) << board.status();
+    ASSERT_TRUE(board.challengeEnd()->recorded.saved) << "the score came first";
+    EXPECT_EQ(board.challengeEnd()->recorded.score.attempt, 1);
+  }
+  EXPECT_EQ(summariseSaveFile(offer.saveFile, Rules::of(offer.challenge)).day, 2)
+      << "the finished save never made it";
+  std::ostringstream sink;
+  Game again = anotherGame(sink);
+  Board second(again, offer);
+  EXPECT_GE(rowWith(screen(second), "3  Challenge 8 (2 days): finished with "), 0)
+      << screen(second).text();
+  type(second, "3");
+  EXPECT_EQ(second.game().day, 1) << "the try is over: the next begins";
+  type(second, "nn");
+  ASSERT_TRUE(second.challengeEnd());
+  EXPECT_EQ(second.challengeEnd()->recorded.score.attempt, 2);
+  EXPECT_EQ(readScores(offer.scores).scores.size(), 2u) << "one score a try";
+}
+
+// A finished save whose score is missing (the game ended between its save
+// and its record) has it recorded when the challenge is next chosen.
+TEST_F(BoardTest, AFinishedSaveWithoutItsScoreIsRecordedOnTheNextStart) {
+  const ChallengeOffer offer = offerIn(dir.path(), 9, 1);
+  {
+    Board board(game, offer);
+    type(board, "3");
+    std::filesystem::create_directory(offer.scores / "scores.tsv");  // the record fails
+    type(board, "n");
+    ASSERT_FALSE(board.challengeEnd()->recorded.saved);
+    ASSERT_TRUE(board.challengeEnd()->saved.saved);
+    std::filesystem::remove(offer.scores / "scores.tsv");
+  }
+  std::ostringstream sink;
+  Game again = anotherGame(sink);
+  Board second(again, offer);
+  type(second, "3");
+  const ScoreTable table = readScores(offer.scores);
+  ASSERT_EQ(table.scores.size(), 1u);
+  EXPECT_EQ(table.scores[0].attempt, 1);
+  EXPECT_EQ(second.game().journal.attempt(), 2) << "and the new game is the next try";
+  EXPECT_NE(second.status().find("recorded"), std::string::npos) << second.status();
+}
+
 // A player's name is stored as $USER says and shown safely.
 TEST_F(BoardTest, AHostileNameIsShownSafelyInTheScoreTable) {
   const char* old = std::getenv("USER");

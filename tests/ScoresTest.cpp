@@ -24,8 +24,9 @@
 namespace tradevane::testing {
 namespace {
 
+// A score to record as the next try (0), or as the try named.
 Score scoreOf(std::uint32_t seed, int days, double worth, const std::string& name,
-              int attempt = 1) {
+              int attempt = 0) {
   return Score{seed, days, worth, name, "2026-12-14 12:00", attempt};
 }
 
@@ -59,7 +60,7 @@ TEST(ScoresTest, EachScoreIsRankedInItsChallengeWithItsTry) {
 
 TEST(ScoresTest, ADamagedLineIsPassedOverNamedAndKept) {
   TempDir dir;
-  const std::string good = scoreLine(scoreOf(7, 30, 101000, "ann"));
+  const std::string good = scoreLine(scoreOf(7, 30, 101000, "ann", 1));
   std::ofstream(dir.path() / "scores.tsv")
       << good << "\nnot a score at all\n7\t30\tmany\tbob\t2026-12-14 12:00\t1\n"
       << scoreLine(scoreOf(7, 30, 102000, "cy", 3)) << "\n";  // try 2 is the damaged line
@@ -67,10 +68,9 @@ TEST(ScoresTest, ADamagedLineIsPassedOverNamedAndKept) {
   EXPECT_EQ(table.damagedLines, (std::vector<int>{2, 3}));
   EXPECT_EQ(challengeScores(table, 7, 30).size(), 2u) << "the rest of the table stands";
 
-  const Recorded recorded = recordScore(dir.path(), scoreOf(7, 30, 103000, "dee", 9));
+  const Recorded recorded = recordScore(dir.path(), scoreOf(7, 30, 103000, "dee"));
   ASSERT_TRUE(recorded.saved);
-  EXPECT_EQ(recorded.score.attempt, 4)
-      << "after the highest try recorded, never one of them, whatever the caller said";
+  EXPECT_EQ(recorded.score.attempt, 4) << "after the highest try recorded, never one of them";
   EXPECT_EQ(recorded.rank, 1);
   EXPECT_EQ(recorded.damagedLines, (std::vector<int>{2, 3}));
   const std::string text = readFile(dir.path() / "scores.tsv");
@@ -199,6 +199,25 @@ TEST(SafeTextTest, ControlCharactersNeverReachTheTerminal) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(shownSafely(c.text, c.utf8), c.shown) << ::testing::PrintToString(c.text);
+}
+
+// A try is recorded once: the same try of the same player again adds nothing
+// and gives back the record that stands.
+TEST(ScoresTest, ATryAlreadyRecordedIsNotAddedAgain) {
+  TempDir dir;
+  const Recorded first = recordScore(dir.path(), scoreOf(7, 3, 101000, "ann", 2));
+  ASSERT_TRUE(first.saved);
+  EXPECT_FALSE(first.already);
+  EXPECT_EQ(first.score.attempt, 2) << "the try it names";
+  const Recorded again = recordScore(dir.path(), scoreOf(7, 3, 250000, "ann", 2));
+  EXPECT_TRUE(again.saved);
+  EXPECT_TRUE(again.already);
+  EXPECT_EQ(again.score.worth, 101000) << "the first record stands";
+  EXPECT_EQ(again.rank, 1);
+  EXPECT_TRUE(recordScore(dir.path(), scoreOf(7, 3, 90000, "bob", 2)).saved);
+  const ScoreTable table = readScores(dir.path());
+  ASSERT_EQ(table.scores.size(), 2u) << "another player's try 2 is another record";
+  EXPECT_EQ(recordScore(dir.path(), scoreOf(7, 3, 1, "cy")).score.attempt, 3);
 }
 
 TEST(ScoresTest, TwoGamesEndingAtOnceAreBothRecorded) {
