@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <utility>
 
 namespace tradevane {
@@ -65,6 +69,32 @@ void syncDirectory(const FileCalls& calls, const std::string& directory) {
   calls.close(fd);
 }
 
+// The temporary file of a replacement is "<name>.part-XXXXXX", mkstemp
+// filling in the Xs.
+constexpr std::string_view kPartMark = ".part-";
+
+// Removes the temporary files that interrupted replacements of `file` left
+// beside it once they are a minute old, so that none is taken from a
+// replacement still under way.
+void removeLeftovers(const std::string& file) {
+  const std::string folder = directoryOf(file);
+  const std::string prefix = file.substr(file.rfind('/') + 1) + std::string(kPartMark);
+  constexpr std::size_t kRandom = 6;
+  constexpr std::time_t kOldSeconds = 60;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    const std::string other = entry.path().filename().string();
+    if (other.size() != prefix.size() + kRandom || !other.starts_with(prefix)) continue;
+    const std::string_view random = std::string_view(other).substr(prefix.size());
+    if (!std::all_of(random.begin(), random.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      continue;
+    struct stat status {};
+    if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
+    if (std::time(nullptr) - status.st_mtime >= kOldSeconds) ::unlink(entry.path().c_str());
+  }
+}
+
 }  // namespace
 
 std::string directoryOf(const std::string& path) {
@@ -78,10 +108,11 @@ std::optional<std::string> replaceFile(const std::string& path, std::string_view
                                        const FileCalls& calls, bool keepMode) {
   const std::optional<std::string> file = followLinks(path);
   if (!file) return std::strerror(errno);
+  removeLeftovers(*file);
   mode_t mode = newFileMode();
   struct stat old {};
   if (keepMode && ::stat(file->c_str(), &old) == 0) mode = old.st_mode & 07777;
-  std::string temp = *file + ".XXXXXX";  // mkstemp fills in the Xs
+  std::string temp = *file + std::string(kPartMark) + "XXXXXX";  // mkstemp fills in the Xs
   const int fd = calls.mkstemp(temp.data());
   if (fd < 0) return std::strerror(errno);
 

@@ -21,7 +21,10 @@ namespace tradevane {
 // that does not exist yet creates that file.
 //
 // Returns the system's reason when a step fails; the old file is then left as
-// it was and the temporary file is removed.
+// it was and the temporary file ("<name>.part-XXXXXX") is removed. Temporary
+// files that earlier
+// replacements of the file left when they were cut short (a kill, a crash)
+// are removed once they are a minute old.
 std::optional<std::string> replaceFile(const std::string& path, std::string_view contents,
                                        const FileCalls& calls = realFileCalls(),
                                        bool keepMode = false);

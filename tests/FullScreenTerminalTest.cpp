@@ -3,15 +3,19 @@
 // answer.
 
 #include <curses.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fullscreen/Terminal.h"
@@ -166,6 +170,27 @@ TEST(FullScreenTerminalTest, SignalsEndTheGameUnsavedAndGiveTheTerminalBack) {
     EXPECT_TRUE(terminal.givenBack()) << c.name;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "Tradevane-Save.txt")) << c.name;
   }
+}
+
+// A score table locked by another program: SIGTERM while the last day's end
+// waits for it ends the game at once and gives the terminal back.
+TEST(FullScreenTerminalTest, ASignalWhileTheScoreTableIsBusyEndsTheGame) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data" / "tradevane";
+  std::filesystem::create_directories(data);
+  const int lock = ::open((data / "scores.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);  // held here, in another process than the game
+  Terminal terminal(Launch(dir.path(), {"--challenge", "--seed=4", "--days=1"}));
+  EXPECT_SHOWN(terminal, "Challenge 4, day 1 of 1");
+  terminal.type("n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // waiting for the lock
+  const auto sent = std::chrono::steady_clock::now();
+  terminal.signal(SIGTERM);
+  EXPECT_EQ(terminal.exitStatus(), 128 + SIGTERM);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count(), 2.5)
+      << "no longer than the lock's wait";
+  EXPECT_TRUE(terminal.givenBack());
+  ::close(lock);
 }
 
 TEST(FullScreenTerminalTest, TheEndOfInputGivesTheTerminalBack) {

@@ -160,9 +160,34 @@ TEST(ScoresTest, AHeldLockGivesUpInsteadOfHanging) {
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
   EXPECT_TRUE(recordScore(dir.path(), scoreOf(1, 30, 1, "ann")).saved) << "free again";
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "scores.tsv.XXXXXX"));
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+// What interrupted writes left beside a file goes once it is a minute old;
+// a fresh one may be another write under way, and anything else stays.
+TEST(ScoresTest, LeftoversOfInterruptedWritesAreRemoved) {
+  TempDir dir;
+  const std::filesystem::path table = dir.path() / "scores.tsv";
+  const auto file = [&dir](const std::string& name, bool old) {
+    std::ofstream(dir.path() / name) << "part of a table";
+    if (old) {
+      std::filesystem::last_write_time(
+          dir.path() / name,
+          std::filesystem::last_write_time(dir.path() / name) - std::chrono::minutes(5));
+    }
+    return dir.path() / name;
+  };
+  const auto oldLeftover = file("scores.tsv.part-a1B2c3", true);
+  const auto freshLeftover = file("scores.tsv.part-Zz9Yy8", false);
+  const auto notOurs = file("scores.tsv.backup", true);
+  const auto otherFile = file("other.tsv.part-a1B2c3", true);
+  ASSERT_TRUE(recordScore(dir.path(), scoreOf(1, 30, 1, "ann")).saved);
+  EXPECT_FALSE(std::filesystem::exists(oldLeftover));
+  EXPECT_TRUE(std::filesystem::exists(freshLeftover));
+  EXPECT_TRUE(std::filesystem::exists(notOurs));
+  EXPECT_TRUE(std::filesystem::exists(otherFile));
+  EXPECT_TRUE(std::filesystem::exists(table));
 }
 
 TEST(ScoresTest, ATablesPermissionsAreKeptWhenItIsReplaced) {
