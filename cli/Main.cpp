@@ -123,14 +123,17 @@ int printScores(const Options& options) {
                 << lines << "); they were passed over" << std::endl;
     }
   }
-  std::vector<std::pair<std::uint32_t, int>> challenges = challengesNewestFirst(table);
-  if (options.seed) challenges = {{*options.seed, *options.days}};
+  std::vector<ChallengeBest> challenges;
+  if (options.seed) {
+    challenges = {{*options.seed, *options.days, bestScores(table, *options.seed, *options.days)}};
+  } else {
+    challenges = bestOfEachChallenge(table);
+  }
   const bool utf8 = localeIsUtf8();
   OutputFile file(STDOUT_FILENO);
   std::ostream out(&file);
   bool first = true;
-  for (const auto& [seed, days] : challenges) {
-    const std::vector<Score> scores = bestScores(table, seed, days);
+  for (const auto& [seed, days, scores] : challenges) {
     if (!first) out << '\n';
     first = false;
     out << "Challenge " << seed << ", " << days << " days\n";

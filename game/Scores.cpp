@@ -140,6 +140,10 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 ScoreTable parseScores(std::string_view text) {
   ScoreTable table;
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  // A score has five tabs: room for as many as the text can hold, and none
+  // for lines that cannot be scores.
+  table.scores.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\t')) /
+                       (kFields - 1));
   int number = 0;
   while (const std::optional<std::string_view> line = nextLine(text)) {
     ++number;
@@ -206,6 +210,29 @@ std::vector<std::pair<std::uint32_t, int>> challengesNewestFirst(const ScoreTabl
     challenges.emplace_back(static_cast<std::uint32_t>(key >> 32),
                             static_cast<int>(key & 0xFFFFFFFF));
   return challenges;
+}
+
+std::vector<ChallengeBest> bestOfEachChallenge(const ScoreTable& table) {
+  std::unordered_map<std::uint64_t, std::vector<const Score*>> groups;
+  for (const Score& score : table.scores)
+    groups[std::uint64_t{score.seed} << 32 | static_cast<std::uint32_t>(score.days)].push_back(
+        &score);
+  std::vector<ChallengeBest> all;
+  all.reserve(groups.size());
+  for (const auto& [seed, days] : challengesNewestFirst(table)) {
+    std::vector<const Score*>& group =
+        groups[std::uint64_t{seed} << 32 | static_cast<std::uint32_t>(days)];
+    // As challengeScores ranks them: the best first, the earlier among equals.
+    const auto better = [](const Score* a, const Score* b) {
+      return std::isnan(b->worth) ? !std::isnan(a->worth) : a->worth > b->worth;
+    };
+    const std::size_t shown = std::min(group.size(), kBestShown);
+    std::stable_sort(group.begin(), group.end(), better);
+    ChallengeBest best{seed, days, {}};
+    for (std::size_t i = 0; i < shown; ++i) best.best.push_back(*group[i]);
+    all.push_back(std::move(best));
+  }
+  return all;
 }
 
 DataFolder dataFolder() {

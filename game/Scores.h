@@ -49,6 +49,14 @@ inline constexpr std::size_t kBestShown = 10;
 std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int days);
 // Each challenge of the table once, the one played most recently first.
 std::vector<std::pair<std::uint32_t, int>> challengesNewestFirst(const ScoreTable& table);
+// Each challenge's best kBestShown, the challenge played most recently first;
+// in one pass over the table, whatever its size.
+struct ChallengeBest {
+  std::uint32_t seed = 0;
+  int days = 0;
+  std::vector<Score> best;
+};
+std::vector<ChallengeBest> bestOfEachChallenge(const ScoreTable& table);
 
 // The folder of the score table and of the challenges' saves:
 // $XDG_DATA_HOME/tradevane, or ~/.local/share/tradevane; an absolute path

@@ -162,6 +162,8 @@ TEST_F(BoardTest, SortOrdersCycleAndKeepTheNumbers) {
   expectSorted([](const Stock& s) { return s.getOwned() * s.getvalue(); }, "value");
   EXPECT_EQ(board.rows()[0], 4);
   EXPECT_EQ(board.rows()[1], 9);
+  for (std::size_t row = 3; row < 23; ++row)  // the 21 worth nothing keep their numbers' order
+    EXPECT_LT(board.rows()[row - 1], board.rows()[row]) << row;
   EXPECT_EQ(board.selected(), 4);
   type(board, "o");
   EXPECT_EQ(board.sortOrder(), SortOrder::kNumber);
@@ -461,10 +463,25 @@ TEST_F(BoardTest, QuittingWithoutSavingAsksFirst) {
   EXPECT_GE(rowWith(screen(board), "Quit without saving? y/n"), 0);
   type(board, "n");
   EXPECT_FALSE(board.finished());
+  EXPECT_EQ(board.status(), "The game goes on");
   type(board, "xy");
   EXPECT_TRUE(board.finished());
   EXPECT_FALSE(board.saved());
+  EXPECT_EQ(board.status(), "Left without saving");
   EXPECT_FALSE(std::filesystem::exists(game.saveFile));
+}
+
+// The chooser's highlight moves with Up, Down, k and j, and no other key.
+TEST_F(BoardTest, OnlyUpAndDownMoveTheChoosersHighlight) {
+  Board board(game);
+  ASSERT_FALSE(board.continueChosen());
+  type(board, "zp");
+  EXPECT_FALSE(board.continueChosen());
+  board.press(key::kDown);
+  EXPECT_TRUE(board.continueChosen());
+  type(board, "k");
+  EXPECT_FALSE(board.continueChosen());
+  EXPECT_EQ(board.phase(), Board::Phase::kChooser);
 }
 
 TEST_F(BoardTest, TheHelpCoversWhatIsUnderIt) {

@@ -187,6 +187,7 @@ Outcome Process::finish(const Finish& how) {
   ended_ = true;
   outcome.seconds = std::chrono::duration<double>(Clock::now() - start_).count();
   outcome.cpuSeconds = secondsOf(usage.ru_utime) + secondsOf(usage.ru_stime);
+  outcome.peakKb = usage.ru_maxrss;
   noteEnd(status, outcome);
   outcome.out = std::move(out_);
   outcome.err = std::move(err_);

@@ -68,6 +68,7 @@ struct Outcome {
   std::string err;        // standard error
   double seconds = 0;     // wall-clock time from start to end
   double cpuSeconds = 0;  // user and system time
+  long peakKb = 0;        // its peak resident memory
 };
 
 // A program with its standard input on a pipe that the caller writes, its
