@@ -217,6 +217,9 @@ Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
   }
   if (inputEnded) return {0, "End of input: the game was not saved."};
   if (board.saved()) return {0, board.status() + "."};
+  // A finished challenge whose save failed still has its score.
+  if (const auto& end = board.challengeEnd(); end && end->recorded.saved)
+    return {0, "Score recorded; the game was not saved."};
   return {0, "Left without saving."};
 }
 
