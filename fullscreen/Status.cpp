@@ -137,11 +137,10 @@ std::string challengeBegunStatus(const ChallengeBegun& begun, const ChallengeLoo
 }
 
 std::string challengeEndStatus(const ChallengeEnd& end, const std::string& saveFile) {
-  const std::string score = "Score not recorded: " + end.recorded.reason;
-  if (!end.saved.saved) {
-    return saveStatus(end.saved, saveFile) + (end.recorded.saved ? "" : "; s" + score.substr(1));
-  }
-  if (!end.recorded.saved) return score;
+  const std::string notRecorded = "not recorded: " + end.recorded.reason;
+  if (!end.saved.saved)
+    return saveStatus(end.saved, saveFile) + (end.recorded.saved ? "" : "; score " + notRecorded);
+  if (!end.recorded.saved) return "Score " + notRecorded;
   return "Challenge finished";
 }
 
