@@ -28,8 +28,12 @@ void advanceDay(Market& stocks, int& day) {
   if (day < INT_MAX) day = day + 1;
 }
 
-void moveWholeMarket(Market& stocks, int& day) {
-  rollAndReprice(stocks, 0);
+void moveWholeMarket(Market& stocks, int& day, const std::function<int(int slot)>& rollOf) {
+  for (int i = 0; i < Max; ++i) {
+    Stock& stock = *stocks[i];
+    stock.setDay_changePer(stock.moveForRoll(rollOf(i)));
+    reprice(stock);
+  }
   if (day < INT_MAX) day = day + 1;
 }
 

@@ -1,6 +1,8 @@
 #ifndef TRADEVANE_GAME_PRICEPASSES_H_
 #define TRADEVANE_GAME_PRICEPASSES_H_
 
+#include <functional>
+
 #include "game/OpeningMarket.h"
 
 namespace tradevane {
@@ -16,9 +18,10 @@ void openingUpdate(Market& stocks);
 // counts up. The day stays at the largest int rather than overflow.
 void advanceDay(Market& stocks, int& day);
 
-// A challenge's day end: all 23 stocks, from the first, each rolled and
-// repriced before the next; then the day counts up as in advanceDay.
-void moveWholeMarket(Market& stocks, int& day);
+// A challenge's day end: all 23 stocks, from the first, each moved by the
+// roll that `rollOf` gives its slot (1 to 100) and repriced before the next;
+// then the day counts up as in advanceDay. Nothing is drawn from rand().
+void moveWholeMarket(Market& stocks, int& day, const std::function<int(int slot)>& rollOf);
 
 // After every purchase, accepted or refused: all 23 stocks roll a fresh move,
 // and only then are all 23 repriced.

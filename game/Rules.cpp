@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 
+#include "game/ChallengeMarket.h"
 #include "game/PricePasses.h"
 
 namespace tradevane {
@@ -16,8 +16,9 @@ void Rules::openMarket(Market& stocks) const {
 bool Rules::endDay(Market& stocks, int& day) const {
   if (over(day)) return false;
   if (challenge_) {
-    std::srand(daySeed(challenge_->seed, day));
-    moveWholeMarket(stocks, day);
+    const int ending = day;
+    moveWholeMarket(stocks, day,
+                    [this, ending](int slot) { return challengeRoll(*challenge_, ending, slot); });
   } else {
     advanceDay(stocks, day);
   }
@@ -93,16 +94,6 @@ std::optional<double> mostAffordable(double cash, double price) {
   for (int step = 0; step < 2 && units / perShare * price > cash; ++step) units -= 1;
   if (units < 0 || units / perShare * price > cash) return 0.0;
   return units / perShare;
-}
-
-unsigned daySeed(std::uint32_t seed, int day) {
-  // splitmix64 of the two, so that neighbouring days and seeds roll apart.
-  std::uint64_t mixed = (std::uint64_t{seed} << 32) ^ static_cast<std::uint32_t>(day);
-  mixed += 0x9E3779B97F4A7C15ULL;
-  mixed = (mixed ^ (mixed >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  mixed = (mixed ^ (mixed >> 27)) * 0x94D049BB133111EBULL;
-  mixed ^= mixed >> 31;
-  return static_cast<unsigned>(mixed);
 }
 
 std::uint32_t todaysSeed() {

@@ -16,7 +16,8 @@ inline constexpr int kLongestChallenge = 3650;
 // A challenge: a game of a fixed number of days on a market that its seed
 // alone moves, played by fair rules beside free play's:
 //  - prices move only when a day ends, and then all 23 companies, the first
-//    one too, by rolls that the seed and the day decide; a new or continued
+//    one too, by rolls of the game's own generator that the challenge, the
+//    day and the company decide (ChallengeMarket.h); a new or continued
 //    challenge moves nothing;
 //  - a purchase or a sale moves no price and does not weigh on later moves,
 //    and a refused trade changes nothing at all;
@@ -84,8 +85,8 @@ class Rules {
   // A new or continued game's opening move: free play rolls and reprices
   // stocks 2 to 23 once; a challenge moves nothing.
   void openMarket(Market& stocks) const;
-  // Ends `day`: the market moves (free play stocks 2 to 23; a challenge all
-  // 23, by the rolls of its seed and the day) and the day counts up. False,
+  // Ends `day`: the market moves (free play stocks 2 to 23, by rand(); a
+  // challenge all 23, by challengeRoll) and the day counts up. False,
   // and nothing moves, once the game is over.
   bool endDay(Market& stocks, int& day) const;
   // A challenge is over once its last day has ended; free play never is.
@@ -129,9 +130,6 @@ class Rules {
 // no such amount to give: a price that is not above zero or not finite, cash
 // below zero or not a number, or cash that buys 10^15 shares or more.
 std::optional<double> mostAffordable(double cash, double price);
-
-// The seed of the rolls that end `day` of the challenge of `seed`.
-unsigned daySeed(std::uint32_t seed, int day);
 
 // Today's challenge's seed: the local date as a number, 20261214.
 std::uint32_t todaysSeed();

@@ -8,7 +8,12 @@ AutomotiveCompanyStock::AutomotiveCompanyStock(std::string ind, std::string name
   reseed();
 }
 
-double AutomotiveCompanyStock::stockChange() {
-  static constexpr MoveTable kMoves = {15, -15, 10, -10, 15, -15, 30, -30, 8, -8, 0};
-  return rollDailyMove(kMoves);
-}
+namespace {
+
+constexpr Stock::MoveTable kMoves = {15, -15, 10, -10, 15, -15, 30, -30, 8, -8, 0};
+
+}  // namespace
+
+double AutomotiveCompanyStock::stockChange() { return rollDailyMove(kMoves); }
+
+const Stock::MoveTable& AutomotiveCompanyStock::moveTable() const { return kMoves; }

@@ -19,6 +19,9 @@ class AutomotiveCompanyStock : public Stock {
   // Rolls this industry's daily move, leaves the table move in day_changePer
   // and returns it plus the base move.
   double stockChange() override;
+
+ protected:
+  const MoveTable& moveTable() const override;
 };
 
 #endif  // TRADEVANE_STOCKS_AUTOMOTIVECOMPANYSTOCK_H_

@@ -8,7 +8,12 @@ BankStocks::BankStocks(std::string ind, std::string name, double total, double o
   reseed();
 }
 
-double BankStocks::stockChange() {
-  static constexpr MoveTable kMoves = {5, -5, 2, -2, 5, -5, 3, -3, 1, -1, 0};
-  return rollDailyMove(kMoves);
-}
+namespace {
+
+constexpr Stock::MoveTable kMoves = {5, -5, 2, -2, 5, -5, 3, -3, 1, -1, 0};
+
+}  // namespace
+
+double BankStocks::stockChange() { return rollDailyMove(kMoves); }
+
+const Stock::MoveTable& BankStocks::moveTable() const { return kMoves; }

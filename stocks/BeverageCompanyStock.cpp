@@ -8,7 +8,12 @@ BeverageCompanyStock::BeverageCompanyStock(std::string ind, std::string name, do
   reseed();
 }
 
-double BeverageCompanyStock::stockChange() {
-  static constexpr MoveTable kMoves = {5, -5, 1, -1, 1, -1, 2, -2, 2, -2, 0};
-  return rollDailyMove(kMoves);
-}
+namespace {
+
+constexpr Stock::MoveTable kMoves = {5, -5, 1, -1, 1, -1, 2, -2, 2, -2, 0};
+
+}  // namespace
+
+double BeverageCompanyStock::stockChange() { return rollDailyMove(kMoves); }
+
+const Stock::MoveTable& BeverageCompanyStock::moveTable() const { return kMoves; }

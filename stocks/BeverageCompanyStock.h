@@ -19,6 +19,9 @@ class BeverageCompanyStock : public Stock {
   // Rolls this industry's daily move, leaves the table move in day_changePer
   // and returns it plus the base move.
   double stockChange() override;
+
+ protected:
+  const MoveTable& moveTable() const override;
 };
 
 #endif  // TRADEVANE_STOCKS_BEVERAGECOMPANYSTOCK_H_

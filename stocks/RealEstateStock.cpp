@@ -8,7 +8,12 @@ RealEstateStock::RealEstateStock(std::string ind, std::string name, double total
   reseed();
 }
 
-double RealEstateStock::stockChange() {
-  static constexpr MoveTable kMoves = {5, -2, 2, -1, 10, -10, 6, -6, 2, -2, 0};
-  return rollDailyMove(kMoves);
-}
+namespace {
+
+constexpr Stock::MoveTable kMoves = {5, -2, 2, -1, 10, -10, 6, -6, 2, -2, 0};
+
+}  // namespace
+
+double RealEstateStock::stockChange() { return rollDailyMove(kMoves); }
+
+const Stock::MoveTable& RealEstateStock::moveTable() const { return kMoves; }

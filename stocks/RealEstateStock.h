@@ -19,6 +19,9 @@ class RealEstateStock : public Stock {
   // Rolls this industry's daily move, leaves the table move in day_changePer
   // and returns it plus the base move.
   double stockChange() override;
+
+ protected:
+  const MoveTable& moveTable() const override;
 };
 
 #endif  // TRADEVANE_STOCKS_REALESTATESTOCK_H_

@@ -43,9 +43,19 @@ double Stock::stockChange() {
 void Stock::display_stock() const { std::cout << "show stock price"; }
 
 double Stock::rollDailyMove(const MoveTable& moves) {
-  const int next_move = std::rand() % 100 + 1;
+  return moveFor(std::rand() % 100 + 1, moves);
+}
+
+double Stock::moveForRoll(int roll) { return moveFor(roll, moveTable()); }
+
+const Stock::MoveTable& Stock::moveTable() const {
+  static constexpr MoveTable kNoMoves{};
+  return kNoMoves;
+}
+
+double Stock::moveFor(int roll, const MoveTable& moves) {
   std::size_t range = 0;
-  while (next_move > kRangeTops[range]) ++range;
+  while (range + 1 < kRangeTops.size() && roll > kRangeTops[range]) ++range;
   setDay_changePer(moves[range]);
   const double base = Stock::stockChange();
   return getDay_changePer() + base;

@@ -46,23 +46,33 @@ class Stock {
   void setShare(double share);
   double getShare() const;
 
+  // Moves in percent for the eleven ranges of a roll from 1 to 100:
+  // 1-10, 11-20, 21-40, 41-60, 61-65, 66-70, 71-72, 73-75, 76-85, 86-95, 96-100.
+  using MoveTable = std::array<double, 11>;
+
+  // The move that a roll of `roll` (1 to 100) gives this company, as
+  // stockChange() gives one drawn from rand(): its industry's table move for
+  // the roll's range, left in day_changePer, plus the base move. A plain
+  // Stock's table moves nothing.
+  double moveForRoll(int roll);
+
   // Makes every later reseed use `seed` instead of the clock, so that the same
   // keys replay the same game; nullopt goes back to the clock.
   static void fixSeed(std::optional<unsigned> seed);
 
  protected:
-  // Moves in percent for the eleven ranges of a roll from 1 to 100:
-  // 1-10, 11-20, 21-40, 41-60, 61-65, 66-70, 71-72, 73-75, 76-85, 86-95, 96-100.
-  using MoveTable = std::array<double, 11>;
-
   // Draws one roll from rand(), stores the table move of its range as
   // day_changePer and returns that move plus the base move.
   double rollDailyMove(const MoveTable& moves);
+  // The industry's table of daily moves.
+  virtual const MoveTable& moveTable() const;
   // Reseeds the C library generator from the calendar clock, in whole seconds,
   // or from the seed that fixSeed set.
   static void reseed();
 
  private:
+  double moveFor(int roll, const MoveTable& moves);
+
   std::string industry;
   std::string name;
   double owned;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/ChallengeMarket.h"
 #include "game/Figures.h"
 #include "game/Journal.h"
 #include "game/SaveFile.h"
@@ -108,30 +109,73 @@ TEST_F(ChallengeTest, TheDayAdvanceMovesAllTwentyThreeInAChallenge) {
     startNewGame(played);
     expectMarket(played, ExpectedMarket(kSeed));  // unmoved
     endDay(played);
-    ExpectedMarket expected(daySeed(42, 1));
-    expected.fromFirstStock();
-    expectMarket(played, expected);
+    for (int slot = 0; slot < 23; ++slot) {
+      const double move = tableMove(industryOfSlot(slot), challengeRoll({42, 5}, 1, slot)) + 1;
+      EXPECT_EQ(played.stocks[slot]->getDay_changePer(), move) << slot;
+      EXPECT_EQ(played.stocks[slot]->getvalue(), (1 + move / 100) * kOpeningPrices[slot]) << slot;
+    }
     EXPECT_EQ(played.day, 2);
   }
 }
 
-// The rolls of a challenge's day are pinned: any change to how the seed and
-// the day are mixed is another market.
-TEST(DaySeedTest, MixesTheSeedAndTheDay) {
+// A challenge's market is pinned: these prices were worked out apart from the
+// game (a few lines of Python of the same generator, move tables and
+// repricing), so any change to the market, on any compiler or C library,
+// fails here. The C library's generator, seeded and drawn from between the
+// days, changes nothing.
+TEST(ChallengeMarketTest, IsTheSameMarketEverywhere) {
   const struct {
-    std::uint32_t seed;
-    int day;
-    unsigned expected;
-  } cases[] = {
-      // splitmix64's output function of (seed << 32 | day), its low 32 bits.
-      {0, 0, 2065550767U},
-      {42, 1, 1616377404U},
-      {42, 2, 3816376952U},
-      {20261214, 30, 1805194754U},
-      {4294967295U, 3650, 3443524505U},
+    int day, slot;
+    double price;
+  } pinned[] = {
+      {1, 0, 1018.98},
+      {1, 11, 166.50000000000003},
+      {1, 22, 2480.4},
+      {2, 0, 1008.7902},
+      {2, 11, 166.50000000000003},
+      {2, 22, 2455.596},
+      {30, 0, 1116.9845478056045},
+      {30, 11, 222.06985308676417},
+      {30, 22, 3016.193637616573},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(daySeed(c.seed, c.day), c.expected) << c.seed << ", day " << c.day;
+  std::ostringstream sink;
+  Game played(sink, Rules::of(Challenge{42, 30}));
+  startNewGame(played);
+  for (int day = 1; day <= 30; ++day) {
+    std::srand(static_cast<unsigned>(day) * 7919U);
+    for (int i = 0; i < day; ++i) static_cast<void>(std::rand());
+    ASSERT_TRUE(endDay(played));
+    for (const auto& p : pinned) {
+      if (p.day == day) {
+        EXPECT_EQ(played.stocks[p.slot]->getvalue(), p.price) << day << " " << p.slot;
+      }
+    }
+  }
+}
+
+// Every roll from 1 to 100 is about as likely, and each roll is the
+// challenge's, the day's and the company's: another of any is another roll.
+TEST(ChallengeMarketTest, RollsAreEvenAndKeyedByChallengeDayAndCompany) {
+  std::array<int, 101> counts{};
+  int differentLength = 0, differentDay = 0, differentSlot = 0;
+  constexpr int kDays = 2000;
+  for (int day = 1; day <= kDays; ++day) {
+    for (int slot = 0; slot < 23; ++slot) {
+      const int roll = challengeRoll({7, 30}, day, slot);
+      ASSERT_GE(roll, 1);
+      ASSERT_LE(roll, 100);
+      ++counts[static_cast<std::size_t>(roll)];
+      differentLength += roll != challengeRoll({7, 31}, day, slot);
+      differentDay += roll != challengeRoll({7, 30}, day + 1, slot);
+      differentSlot += roll != challengeRoll({7, 30}, day, (slot + 1) % 23);
+    }
+  }
+  const double expected = kDays * 23 / 100.0;  // 460 a roll
+  for (int roll = 1; roll <= 100; ++roll)
+    EXPECT_NEAR(counts[static_cast<std::size_t>(roll)], expected, 0.25 * expected) << roll;
+  // Two independent rolls agree once in a hundred.
+  for (const int different : {differentLength, differentDay, differentSlot})
+    EXPECT_GT(different, kDays * 23 * 95 / 100);
 }
 
 // The gain on a holding is its value at today's price less what it cost.

@@ -1,0 +1,32 @@
+#include "game/ChallengeMarket.h"
+
+#include <cstdint>
+#include <limits>
+
+namespace tradevane {
+namespace {
+
+// splitmix64: the golden-ratio step, then its output function.
+std::uint64_t mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ULL;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
+}  // namespace
+
+int challengeRoll(const Challenge& challenge, int day, int slot) {
+  const std::uint64_t market =
+      mix(std::uint64_t{challenge.seed} << 32 | static_cast<std::uint32_t>(challenge.days));
+  const std::uint64_t key = mix(market ^ (std::uint64_t{static_cast<std::uint32_t>(day)} << 8 |
+                                          static_cast<std::uint8_t>(slot)));
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  constexpr std::uint64_t kFair = kMax - kMax % 100;  // draws below it divide evenly by 100
+  for (std::uint64_t counter = 0;; ++counter) {
+    const std::uint64_t draw = mix(key + counter);
+    if (draw < kFair) return static_cast<int>(draw % 100) + 1;
+  }
+}
+
+}  // namespace tradevane
