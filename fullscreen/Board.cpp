@@ -231,7 +231,8 @@ void Board::pressPlaying(int key) {
       if (game_->rules.over(game_->day) && offer_) {
         finishChallenge();
       } else if (game_->rules.savesEveryDay()) {
-        if (const SaveOutcome saved = saveChallengeDay(*game_); !saved.saved)
+        // Saved at once, so that no day of it is played twice.
+        if (const SaveOutcome saved = writeSaveFile(*game_, true); !saved.saved)
           status_ = saveStatus(saved, game_->saveFile);
       }
       break;

@@ -1,5 +1,6 @@
 #include "game/ChallengePlay.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -25,19 +26,26 @@ ChallengeLook lookAtChallenge(const ChallengeOffer& offer, const FileCalls& call
   look.nextTry = nextTry(table, offer.challenge.seed, offer.challenge.days);
   // A try whose score is recorded is over, even when its finished save never
   // made it to the disk: it is not played on.
+  if (!look.save.day || look.save.attempt == 0) return look;
   const std::string player = playerName();
-  for (const Score& score : table.scores) {
-    if (look.save.day && look.save.attempt > 0 && score.seed == offer.challenge.seed &&
-        score.days == offer.challenge.days && score.attempt == look.save.attempt &&
-        score.name == player) {
-      look.finished = true;
-      look.save.worth = score.worth;
-    }
+  const auto recorded = std::find_if(table.scores.begin(), table.scores.end(), [&](const Score& s) {
+    return s.seed == offer.challenge.seed && s.days == offer.challenge.days &&
+           s.attempt == look.save.attempt && s.name == player;
+  });
+  if (recorded != table.scores.end()) {
+    look.finished = true;
+    look.save.worth = recorded->worth;
   }
   return look;
 }
 
 namespace {
+
+// The score `game` has made on `challenge`, as its try, now.
+Score scoreOf(const Game& game, const Challenge& challenge) {
+  return {challenge.seed, challenge.days, netWorth(game),
+          playerName(),   localTimeNow(), game.journal.attempt()};
+}
 
 // The score of a finished try whose record is missing, recorded now: its save
 // loaded (and so proven by its trades) into a game of its own.
@@ -49,11 +57,7 @@ std::optional<Recorded> recordLate(const Game& game, const ChallengeOffer& offer
   if (readSaveFile(finished).status != LoadOutcome::Status::kLoaded ||
       !finished.rules.over(finished.day) || finished.journal.attempt() == 0)
     return std::nullopt;
-  const Challenge& challenge = offer.challenge;
-  Recorded recorded = recordScore(offer.scores,
-                                  {challenge.seed, challenge.days, netWorth(finished), playerName(),
-                                   localTimeNow(), finished.journal.attempt()},
-                                  game.fileCalls);
+  Recorded recorded = recordScore(offer.scores, scoreOf(finished, offer.challenge), game.fileCalls);
   if (recorded.already) return std::nullopt;
   return recorded;
 }
@@ -81,15 +85,11 @@ ChallengeBegun beginChallenge(Game& game, const ChallengeOffer& offer, const Cha
   return begun;
 }
 
-SaveOutcome saveChallengeDay(const Game& game) { return writeSaveFile(game, true); }
-
 ChallengeEnd finishChallenge(const Game& game, const ChallengeOffer& offer,
                              const FileCalls& calls) {
   ChallengeEnd end;
   const Challenge& challenge = offer.challenge;
-  const Score score{challenge.seed, challenge.days, netWorth(game),
-                    playerName(),   localTimeNow(), game.journal.attempt()};
-  end.recorded = recordScore(offer.scores, score, calls);
+  end.recorded = recordScore(offer.scores, scoreOf(game, challenge), calls);
   end.saved = writeSaveFile(game, true);
   end.best = bestScores(readScores(offer.scores, calls), challenge.seed, challenge.days);
   return end;

@@ -68,10 +68,6 @@ struct ChallengeEnd {
   std::vector<Score> best;  // the challenge's best scores, for its table
 };
 
-// A day of `game` has ended: it is saved at once, so that no day is played
-// twice.
-SaveOutcome saveChallengeDay(const Game& game);
-
 // The last day of `game` has ended: its score is recorded under the player's
 // name and the time now, as its try, and then it is saved as finished. So a
 // save that fails, or an end between the two, never loses the score, and
