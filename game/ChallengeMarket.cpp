@@ -16,10 +16,12 @@ std::uint64_t mix(std::uint64_t x) {
 
 }  // namespace
 
-int challengeRoll(const Challenge& challenge, int day, int slot) {
+int challengeDraw(const Challenge& challenge, int day, int slot, Stream stream) {
   const std::uint64_t market =
       mix(std::uint64_t{challenge.seed} << 32 | static_cast<std::uint32_t>(challenge.days));
-  const std::uint64_t key = mix(market ^ (std::uint64_t{static_cast<std::uint32_t>(day)} << 8 |
+  // The roll's stream is number 0, so its keys are the day and the slot alone.
+  const std::uint64_t key = mix(market ^ (std::uint64_t{static_cast<std::uint8_t>(stream)} << 40 |
+                                          std::uint64_t{static_cast<std::uint32_t>(day)} << 8 |
                                           static_cast<std::uint8_t>(slot)));
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   constexpr std::uint64_t kFair = kMax - kMax % 100;  // draws below it divide evenly by 100
@@ -27,6 +29,17 @@ int challengeRoll(const Challenge& challenge, int day, int slot) {
     const std::uint64_t draw = mix(key + counter);
     if (draw < kFair) return static_cast<int>(draw % 100) + 1;
   }
+}
+
+Tips challengeTips(const Challenge& challenge, int day, const Market& stocks) {
+  Tips tips{};
+  for (int slot = 0; slot < Max; ++slot) {
+    if (challengeDraw(challenge, day, slot, Stream::kTipped) > kTippedPercent) continue;
+    const bool rises = stocks[slot]->moveIfRolled(challengeRoll(challenge, day, slot)) > 0;
+    const bool right = challengeDraw(challenge, day, slot, Stream::kTipRight) <= kTipRightPercent;
+    tips[slot] = rises == right ? Tip::kRise : Tip::kFall;
+  }
+  return tips;
 }
 
 }  // namespace tradevane

@@ -1,20 +1,38 @@
 #ifndef TRADEVANE_GAME_CHALLENGEMARKET_H_
 #define TRADEVANE_GAME_CHALLENGEMARKET_H_
 
+#include "game/OpeningMarket.h"
 #include "game/Rules.h"
 
 namespace tradevane {
 
-// The rolls of a challenge's market, from a generator of the game's own, so
-// that a challenge is the same market on every system, whatever the C
-// library's rand() draws.
+// The rolls of a challenge's market and its news, from a generator of the
+// game's own, so that a challenge is the same market on every system,
+// whatever the C library's rand() draws.
 //
-// A roll is a function of the challenge (its seed and its length), the day
-// that ends and the company's slot alone: the four make a key, and the key's
-// counter-based stream (splitmix64's output function of the key plus a
-// counter) gives 64-bit draws; a draw at or above the largest multiple of 100
-// that fits is passed over, so that each roll from 1 to 100 is equally likely.
-int challengeRoll(const Challenge& challenge, int day, int slot);
+// A draw is a function of the challenge (its seed and its length), the day
+// that ends, the company's slot and the stream it is drawn for alone: the five
+// make a key, and the key's counter-based stream (splitmix64's output function
+// of the key plus a counter) gives 64-bit numbers; a number at or above the
+// largest multiple of 100 that fits is passed over, so that each draw from 1
+// to 100 is equally likely.
+enum class Stream {
+  kRoll,       // the company's move at the day's end
+  kTipped,     // whether the news tips the company for the day's end
+  kTipRight,   // whether that tip is right
+};
+int challengeDraw(const Challenge& challenge, int day, int slot, Stream stream);
+
+// The roll (1 to 100) that moves the company in `slot` when `day` ends.
+inline int challengeRoll(const Challenge& challenge, int day, int slot) {
+  return challengeDraw(challenge, day, slot, Stream::kRoll);
+}
+
+inline constexpr int kTippedPercent = 20;  // the chance that a company is tipped
+inline constexpr int kTipRightPercent = 80;  // the chance that a tip is right
+
+// The tips for the end of `day` on `stocks`, as they stand before it ends.
+Tips challengeTips(const Challenge& challenge, int day, const Market& stocks);
 
 }  // namespace tradevane
 

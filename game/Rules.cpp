@@ -35,6 +35,10 @@ bool Rules::dayAllowed(int day) const {
   return !challenge_ || (day >= 1 && day <= challenge_->days + 1);
 }
 
+Tips Rules::tips(const Market& stocks, int day) const {
+  return challenge_ ? challengeTips(*challenge_, day, stocks) : Tips{};
+}
+
 bool Rules::purchaseMovesMarket() const { return !challenge_; }
 
 bool Rules::tradeWeighs() const { return !challenge_; }

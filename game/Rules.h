@@ -1,6 +1,7 @@
 #ifndef TRADEVANE_GAME_RULES_H_
 #define TRADEVANE_GAME_RULES_H_
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -31,6 +32,18 @@ struct Challenge {
 
   bool operator==(const Challenge&) const = default;
 };
+
+// The news of a challenge's day: a tip on some companies of how their price
+// goes when the day ends. Which companies are tipped is drawn apart from the
+// rolls, and a tip tells the true way with a fixed chance, else the other, so
+// the news changes no move's odds over many days; it only tells the player
+// something, never for sure, about the day's end to come.
+enum class Tip : unsigned char {
+  kNone,
+  kRise,  // the price ends the day higher
+  kFall,  // the price ends the day lower, or where it was
+};
+using Tips = std::array<Tip, Max>;
 
 // Why a trade is not made.
 enum class Refusal {
@@ -100,6 +113,10 @@ class Rules {
   bool savesEveryDay() const;
   // A day a save may hold: a challenge's from 1 to the day after its last.
   bool dayAllowed(int day) const;
+
+  // The news of `day`: the tips on `stocks` for its end (ChallengeMarket.h);
+  // none in free play.
+  Tips tips(const Market& stocks, int day) const;
 
   // Every purchase, even a refused one, rolls and reprices the whole market.
   bool purchaseMovesMarket() const;

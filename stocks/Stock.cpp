@@ -21,6 +21,13 @@ int toShareCount(double total) {
 // Upper bound of each range of rolls, in the order of a MoveTable.
 constexpr std::array<int, 11> kRangeTops = {10, 20, 40, 60, 65, 70, 72, 75, 85, 95, 100};
 
+// The range of a MoveTable that `roll` falls in.
+std::size_t rangeOf(int roll) {
+  std::size_t range = 0;
+  while (range + 1 < kRangeTops.size() && roll > kRangeTops[range]) ++range;
+  return range;
+}
+
 }  // namespace
 
 Stock::Stock(std::string in, std::string na, double own, double total, double dc, double val,
@@ -34,7 +41,9 @@ Stock::Stock(std::string in, std::string na, double own, double total, double dc
       change(0),
       share(sha) {}
 
-double Stock::stockChange() {
+double Stock::stockChange() { return baseMove(); }
+
+double Stock::baseMove() const {
   double stockowened = change / static_cast<double>(totalStock);
   if (1.0 > stockowened) stockowened = 0.01;
   return 100 * stockowened;
@@ -48,17 +57,16 @@ double Stock::rollDailyMove(const MoveTable& moves) {
 
 double Stock::moveForRoll(int roll) { return moveFor(roll, moveTable()); }
 
+double Stock::moveIfRolled(int roll) const { return moveTable()[rangeOf(roll)] + baseMove(); }
+
 const Stock::MoveTable& Stock::moveTable() const {
   static constexpr MoveTable kNoMoves{};
   return kNoMoves;
 }
 
 double Stock::moveFor(int roll, const MoveTable& moves) {
-  std::size_t range = 0;
-  while (range + 1 < kRangeTops.size() && roll > kRangeTops[range]) ++range;
-  setDay_changePer(moves[range]);
-  const double base = Stock::stockChange();
-  return getDay_changePer() + base;
+  setDay_changePer(moves[rangeOf(roll)]);
+  return getDay_changePer() + baseMove();
 }
 
 namespace {

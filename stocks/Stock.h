@@ -55,6 +55,8 @@ class Stock {
   // the roll's range, left in day_changePer, plus the base move. A plain
   // Stock's table moves nothing.
   double moveForRoll(int roll);
+  // The move that moveForRoll(roll) would give, with nothing changed.
+  double moveIfRolled(int roll) const;
 
   // Makes every later reseed use `seed` instead of the clock, so that the same
   // keys replay the same game; nullopt goes back to the clock.
@@ -72,6 +74,7 @@ class Stock {
 
  private:
   double moveFor(int roll, const MoveTable& moves);
+  double baseMove() const;
 
   std::string industry;
   std::string name;

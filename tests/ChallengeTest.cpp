@@ -178,6 +178,59 @@ TEST(ChallengeMarketTest, RollsAreEvenAndKeyedByChallengeDayAndCompany) {
     EXPECT_GT(different, kDays * 23 * 95 / 100);
 }
 
+// The news tips about one company in five a day and is right four times in
+// five, judged by the moves the day's end then makes; and reading the news
+// moves nothing: each industry's average move over many days stays its
+// table's, base move included.
+TEST(ChallengeMarketTest, TheNewsIsRightAtItsStatedOddsAndShiftsNoAverage) {
+  std::ostringstream sink;
+  Game played(sink, Rules::of(Challenge{9, kLongestChallenge}));
+  startNewGame(played);
+  int tipped = 0, right = 0, rises = 0, falls = 0;
+  while (!played.rules.over(played.day)) {
+    const Tips tips = played.rules.tips(played.stocks, played.day);
+    const std::array<double, 23> before = pricesOf(played);
+    ASSERT_TRUE(endDay(played));
+    for (int slot = 0; slot < 23; ++slot) {
+      if (tips[static_cast<std::size_t>(slot)] == Tip::kNone) continue;
+      const bool rose = played.stocks[slot]->getvalue() > before[static_cast<std::size_t>(slot)];
+      const bool tippedRise = tips[static_cast<std::size_t>(slot)] == Tip::kRise;
+      ++tipped;
+      right += rose == tippedRise;
+      (tippedRise ? rises : falls) += 1;
+    }
+  }
+  const double companyDays = kLongestChallenge * 23.0;
+  EXPECT_NEAR(tipped / companyDays, 0.20, 0.01);
+  EXPECT_NEAR(static_cast<double>(right) / tipped, 0.80, 0.015);
+  EXPECT_GT(falls, tipped / 3) << "both ways are tipped";
+  EXPECT_GT(rises, tipped / 3);
+  EXPECT_TRUE(Game(sink).rules.tips(played.stocks, 1) == Tips{}) << "free play has no news";
+
+  // 100,000 days of each company: the average move within noise of its
+  // industry's table average plus the base move of 1.
+  constexpr int kDays = 100000;
+  std::array<double, 4> sum{}, expected{};
+  for (int industry = 0; industry < 4; ++industry) {
+    for (int roll = 1; roll <= 100; ++roll)
+      expected[industry] += tableMove(static_cast<Industry>(industry), roll) / 100;
+    expected[industry] += 1;
+  }
+  const Market stocks = openingMarket();
+  std::array<int, 4> count{};
+  for (int day = 1; day <= kDays; ++day) {
+    for (int slot = 0; slot < 23; ++slot) {
+      const Industry industry = industryOfSlot(slot);
+      sum[industry] += stocks[slot]->moveIfRolled(challengeRoll({5, 30}, day, slot));
+      ++count[industry];
+    }
+  }
+  // The widest table (Automotive) swings about 13 a day: over 500,000 moves
+  // the average's noise is about 0.02.
+  for (int industry = 0; industry < 4; ++industry)
+    EXPECT_NEAR(sum[industry] / count[industry], expected[industry], 0.08) << industry;
+}
+
 // The gain on a holding is its value at today's price less what it cost.
 TEST_F(ChallengeTest, AHoldingsGainIsItsValueLessItsCost) {
   std::ostringstream sink;
