@@ -167,8 +167,8 @@ double percentile(std::vector<double> sorted, double p) {
 
 void report(int days, int seeds) {
   std::printf("\n%d days, %d seeds\n", days, seeds);
-  std::printf("%-14s %14s %14s %14s %14s %8s %8s\n", "strategy", "mean", "median", "10th",
-              "90th", "beats", "by 10%");
+  std::printf("%-14s %14s %14s %14s %14s %8s %8s\n", "strategy", "mean", "median", "10th", "90th",
+              "beats", "by 10%");
   std::vector<std::vector<double>> worths;
   for (const Strategy& strategy : strategies()) {
     std::vector<double> finals;
@@ -187,8 +187,8 @@ void report(int days, int seeds) {
     std::vector<double> sorted = finals;
     std::sort(sorted.begin(), sorted.end());
     const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / seeds;
-    std::printf("%-14s %14.0f %14.0f %14.0f %14.0f %7.1f%% %7.1f%%\n", strategies()[i].name,
-                mean, percentile(sorted, 0.5), percentile(sorted, 0.1), percentile(sorted, 0.9),
+    std::printf("%-14s %14.0f %14.0f %14.0f %14.0f %7.1f%% %7.1f%%\n", strategies()[i].name, mean,
+                percentile(sorted, 0.5), percentile(sorted, 0.1), percentile(sorted, 0.9),
                 100.0 * beats / seeds, 100.0 * beatsWell / seeds);
   }
 }

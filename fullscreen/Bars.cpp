@@ -8,6 +8,7 @@
 
 #include "fullscreen/Format.h"
 #include "fullscreen/Regions.h"
+#include "game/ChallengeMarket.h"
 
 namespace tradevane::fullscreen {
 namespace {
@@ -134,9 +135,11 @@ void drawKeys(const Board& board, Canvas& canvas) {
   canvas.restyle(row, 0, canvas.width(), Style::kKeys);
 }
 
-// A box in the middle, as wide as its longest line and a margin.
-void drawHelp(Canvas& canvas) {
-  static constexpr const char* kLines[] = {
+// A box in the middle, as wide as its longest line and a margin: the keys,
+// and what the game's rules move.
+void drawHelp(const Board& board, Canvas& canvas) {
+  const bool challenge = board.game().rules.hasNews();
+  std::vector<std::string> lines = {
       "Keys",
       "",
       "  Up, Down, k, j   select a company",
@@ -146,29 +149,40 @@ void drawHelp(Canvas& canvas) {
       "  s                sell them",
       "     at the amount prompt: digits and one point, Backspace,",
       "     a for the most you can afford or hold, Enter, Esc",
-      "  n                end the day: stocks 2 to 23 move",
+      challenge ? "  n                end the day: all 23 companies move"
+                : "  n                end the day: stocks 2 to 23 move",
       "  o                sort by number, price, move, holding value",
       "  t                the journal of trades",
       "  w                the chart of net worth, and back",
       "  q                save and quit",
       "  x                quit without saving (asks y/n)",
       "",
-      "Free play: every purchase, even a refused one, moves the market.",
-      "A challenge: prices move only when a day ends; whole shares.",
-      "Any key closes this help.",
   };
+  if (challenge) {
+    lines.insert(lines.end(), {
+                                  "Prices move only when a day ends; whole shares only.",
+                                  "Tip ▲ or ▼: the news tips a rise or a fall at the day's end,",
+                                  "for about " + std::to_string(kTippedPercent) +
+                                      "% of the companies a day; a tip is right " +
+                                      std::to_string(kTipRightPercent) + "% of the time.",
+                              });
+  } else {
+    lines.emplace_back("Every purchase, even a refused one, moves the market.");
+  }
+  lines.emplace_back("Any key closes this help.");
   constexpr int kMargin = 2;
   int longest = 0;
-  for (const char* line : kLines) longest = std::max(longest, cellsOf(line));
-  const int height = static_cast<int>(std::size(kLines)) + 2;
+  for (const std::string& line : lines) longest = std::max(longest, cellsOf(line));
+  const int height = static_cast<int>(lines.size()) + 2;
   const int width = std::min(longest + 2 * kMargin, canvas.width());
   const int top = (canvas.height() - height) / 2, left = (canvas.width() - width) / 2;
   for (int row = 0; row < height; ++row) {
     canvas.write(top + row, left, std::string(static_cast<std::size_t>(width), ' '),
                  Style::kStatus);
   }
-  for (int i = 0; i < static_cast<int>(std::size(kLines)); ++i)
-    canvas.write(top + 1 + i, left + kMargin, kLines[i], Style::kStatus, width - 2 * kMargin);
+  for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+    canvas.write(top + 1 + i, left + kMargin, lines[static_cast<std::size_t>(i)], Style::kStatus,
+                 width - 2 * kMargin);
 }
 
 }  // namespace tradevane::fullscreen

@@ -91,6 +91,8 @@ class Board {
   const std::string& goingTo() const { return goingTo_; }
   // The net worth when the day began.
   double dayStartWorth() const { return dayStartWorth_; }
+  // The news's tips for the end of the day played; none without news.
+  Tips tips() const { return game().rules.tips(game().stocks, game().day); }
 
   // The challenge the chooser offers, and what is known of it.
   const std::optional<ChallengeOffer>& offer() const { return offer_; }

@@ -6,9 +6,11 @@
 
 namespace tradevane::fullscreen {
 
-TableLayout::TableLayout(std::span<const Column> columns, int width)
+TableLayout::TableLayout(std::span<const Column> columns, int width, bool news)
     : columns_(columns), starts_(columns.size(), 0), widths_(columns.size(), 0) {
-  const auto shown = [width](const Column& c) { return width >= c.from && width < c.until; };
+  const auto shown = [width, news](const Column& c) {
+    return width >= c.from && width < c.until && (news || !c.news);
+  };
   int fixed = -1, flexible = -1;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (!shown(columns[i])) continue;
@@ -49,11 +51,12 @@ constexpr Column kCompanyColumns[] = {
     {"Company", 18, Align::kLeft, 0, kNoEnd, kLongestName},
     {"Ind.", 4, Align::kLeft, 0, kIndustryInFullFrom},
     {"Industry", 10, Align::kLeft, kIndustryInFullFrom},
-    {"Price", 11, Align::kRight},
+    {"Price", 10, Align::kRight},
     {"Move", 8, Align::kRight},
+    {"Tip", 3, Align::kLeft, 0, kNoEnd, 0, true},
     {"Available", 9, Align::kRight},
-    {"Held", 9, Align::kRight},
-    {"Value", 12, Align::kRight},
+    {"Held", 8, Align::kRight},
+    {"Value", 10, Align::kRight},
     {"Avg cost", 10, Align::kRight, kCostAndGainFrom},
     {"Gain", 10, Align::kRight, kCostAndGainFrom},
     {"In issue", 11, Align::kRight, kInIssueFrom},
@@ -103,6 +106,8 @@ std::string companyCell(const CompanyFigures& c, std::size_t column, int width) 
       return figure(c.price, Figure::kMoney);
     case kMoveColumn:
       return figure(c.move, Figure::kPercent);
+    case kTipColumn:  // under the title's i
+      return c.tip == Tip::kRise ? " ▲" : c.tip == Tip::kFall ? " ▼" : "";
     case kAvailableColumn:
       return figure(c.available, Figure::kShares);
     case kHeldColumn:

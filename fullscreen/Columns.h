@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fullscreen/Canvas.h"
+#include "game/Rules.h"
 
 namespace tradevane::fullscreen {
 
@@ -31,13 +32,14 @@ struct Column {
   int until = kNoEnd;  // and the first it is no longer shown on
   int most = 0;        // above zero: this column takes the width the others
                        // leave, up to `most`
+  bool news = false;   // shown only in a game with news
 };
 
 // A table's columns laid out on a terminal `width` cells wide, one blank
-// between columns.
+// between columns; the news columns only when `news`.
 class TableLayout {
  public:
-  TableLayout(std::span<const Column> columns, int width);
+  TableLayout(std::span<const Column> columns, int width, bool news = false);
 
   bool shows(std::size_t column) const { return widths_[column] > 0; }
   // Where a column starts and how wide it is; 0 wide when not shown.
@@ -62,6 +64,7 @@ enum TableColumn : std::size_t {
   kIndustryColumn,
   kPriceColumn,
   kMoveColumn,
+  kTipColumn,
   kAvailableColumn,
   kHeldColumn,
   kValueColumn,
@@ -91,6 +94,7 @@ struct CompanyFigures {
   std::string name, industry;
   double price = 0, move = 0, available = 0, held = 0, value = 0, averageCost = 0, gain = 0,
          issued = 0, share = 0;
+  Tip tip = Tip::kNone;  // the news's tip for the day's end
 };
 
 // The text of a company's cell in `column`, `width` cells wide.

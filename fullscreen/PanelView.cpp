@@ -87,8 +87,10 @@ void drawPanel(const Board& board, Canvas& canvas) {
                 std::to_string(std::min(game.day, challenge->days)) + " of " +
                 std::to_string(challenge->days);
   }
-  const std::vector<Field> first = {day, Field{"Cash", cash}, Field{"Holdings", holdings},
-                                    Field{"Net worth", worth}};
+  // Holdings give way first: the net worth less the cash.
+  Field held{"Holdings", holdings};
+  held.optional = true;
+  const std::vector<Field> first = {day, Field{"Cash", cash}, held, Field{"Net worth", worth}};
   std::vector<Field> second;
   if (board.bestScore()) second.push_back(Field{"Best", *board.bestScore()});
   second.push_back(

@@ -35,7 +35,7 @@ void drawScores(const Board& board, Canvas& canvas);
 // bar, the help over everything, and what a terminal too small shows.
 void drawStatus(const Board& board, Canvas& canvas);
 void drawKeys(const Board& board, Canvas& canvas);
-void drawHelp(Canvas& canvas);
+void drawHelp(const Board& board, Canvas& canvas);
 void drawTooSmall(const Board& board, Canvas& canvas);
 
 }  // namespace tradevane::fullscreen

@@ -13,7 +13,7 @@
 namespace tradevane::fullscreen {
 namespace {
 
-CompanyFigures figuresOf(const Game& game, int slot) {
+CompanyFigures figuresOf(const Game& game, int slot, Tip tip) {
   const Stock& stock = *game.stocks[slot];
   return {slot,
           stock.getName(),
@@ -26,7 +26,8 @@ CompanyFigures figuresOf(const Game& game, int slot) {
           game.journal.averageCost(slot, stock.getOwned()),
           holdingGain(game, slot),
           static_cast<double>(stock.getTotalstock()),
-          100 * stock.getShare()};
+          100 * stock.getShare(),
+          tip};
 }
 
 // " ▲ 4 more" at the right of `column`'s cell in `row`, when `count` rows are
@@ -46,7 +47,8 @@ constexpr int kMarkWidth = 10;
 // rows above are counted in the company column's heading, those below at the
 // right of the line under the table.
 void drawTable(const Board& board, Canvas& canvas, const Layout& layout) {
-  const TableLayout table(companyColumns(), canvas.width());
+  const TableLayout table(companyColumns(), canvas.width(), board.game().rules.hasNews());
+  const Tips tips = board.tips();
   const int top = layout.tableTop, visible = layout.tableRows;
   canvas.write(top, 0, table.heading(), Style::kHeading);
   canvas.restyle(top, 0, canvas.width(), Style::kHeading);
@@ -57,13 +59,17 @@ void drawTable(const Board& board, Canvas& canvas, const Layout& layout) {
   const int first = std::clamp(at - visible / 2, 0, Max - visible);
   for (int i = 0; i < visible; ++i) {
     const int slot = order[first + i];
-    const CompanyFigures figures = figuresOf(board.game(), slot);
+    const CompanyFigures figures =
+        figuresOf(board.game(), slot, tips[static_cast<std::size_t>(slot)]);
     const int row = top + 1 + i;
     canvas.write(row, 0, table.row([&figures](std::size_t column, int width) {
       return companyCell(figures, column, width);
     }));
     canvas.restyle(row, table.start(kMoveColumn), table.width(kMoveColumn),
                    changeStyle(figures.move));
+    if (figures.tip != Tip::kNone)
+      canvas.restyle(row, table.start(kTipColumn), table.width(kTipColumn),
+                     figures.tip == Tip::kRise ? Style::kRise : Style::kFall);
     if (table.shows(kGainColumn))
       canvas.restyle(row, table.start(kGainColumn), table.width(kGainColumn),
                      changeStyle(figures.gain));
@@ -82,11 +88,19 @@ void drawPrices(const Board& board, Canvas& canvas, const Layout& layout) {
   const int drawn =
       drawChart(canvas, {layout.chartTop + 1, 0, canvas.width(), layout.chartHeight}, prices);
   const int firstDay = game.day - drawn + 1;
+  // The selected company's tip, in words beside its name.
+  std::string tip;
+  if (!worth) {
+    const Tip tipped = board.tips()[static_cast<std::size_t>(board.selected())];
+    if (tipped == Tip::kRise) tip = "   ▲ tipped to rise";
+    if (tipped == Tip::kFall) tip = "   ▼ tipped to fall";
+  }
   canvas.write(
       layout.chartTop, 0,
       (worth ? std::string("Net worth") : game.stocks[board.selected()]->getName()) +
           (drawn == 1 ? ", day " + std::to_string(game.day)
-                      : ", days " + std::to_string(firstDay) + " to " + std::to_string(game.day)),
+                      : ", days " + std::to_string(firstDay) + " to " + std::to_string(game.day)) +
+          tip,
       Style::kHeading, canvas.width() - kMarkWidth);
 }
 

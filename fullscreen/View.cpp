@@ -43,7 +43,7 @@ void drawBoard(const Board& board, Canvas& canvas) {
   }
   drawStatus(board, canvas);
   drawKeys(board, canvas);
-  if (shown == Phase::kHelp) drawHelp(canvas);
+  if (shown == Phase::kHelp) drawHelp(board, canvas);
 }
 
 }  // namespace tradevane::fullscreen

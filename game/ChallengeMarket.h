@@ -17,9 +17,9 @@ namespace tradevane {
 // largest multiple of 100 that fits is passed over, so that each draw from 1
 // to 100 is equally likely.
 enum class Stream {
-  kRoll,       // the company's move at the day's end
-  kTipped,     // whether the news tips the company for the day's end
-  kTipRight,   // whether that tip is right
+  kRoll,      // the company's move at the day's end
+  kTipped,    // whether the news tips the company for the day's end
+  kTipRight,  // whether that tip is right
 };
 int challengeDraw(const Challenge& challenge, int day, int slot, Stream stream);
 
@@ -28,7 +28,7 @@ inline int challengeRoll(const Challenge& challenge, int day, int slot) {
   return challengeDraw(challenge, day, slot, Stream::kRoll);
 }
 
-inline constexpr int kTippedPercent = 20;  // the chance that a company is tipped
+inline constexpr int kTippedPercent = 20;    // the chance that a company is tipped
 inline constexpr int kTipRightPercent = 80;  // the chance that a tip is right
 
 // The tips for the end of `day` on `stocks`, as they stand before it ends.

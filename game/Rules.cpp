@@ -35,6 +35,8 @@ bool Rules::dayAllowed(int day) const {
   return !challenge_ || (day >= 1 && day <= challenge_->days + 1);
 }
 
+bool Rules::hasNews() const { return challenge_.has_value(); }
+
 Tips Rules::tips(const Market& stocks, int day) const {
   return challenge_ ? challengeTips(*challenge_, day, stocks) : Tips{};
 }

@@ -116,6 +116,7 @@ class Rules {
 
   // The news of `day`: the tips on `stocks` for its end (ChallengeMarket.h);
   // none in free play.
+  bool hasNews() const;
   Tips tips(const Market& stocks, int day) const;
 
   // Every purchase, even a refused one, rolls and reprices the whole market.

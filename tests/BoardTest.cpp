@@ -105,9 +105,9 @@ TEST_F(BoardTest, TheTableShowsEveryFigureAndFollowsTheSelection) {
   type(board, "1");
   Canvas canvas = screen(board);
   EXPECT_EQ(canvas.line(2),
-            " # Company            Ind.       Price     Move Available      Held        Value");
+            " # Company                Ind.      Price     Move Available     Held      Value");
   EXPECT_EQ(canvas.line(3),
-            " 1 Witchcraft Compan… Beve      999.00   +0.00%   121,120         0         0.00");
+            " 1 Witchcraft Company in… Beve     999.00   +0.00%   121,120        0       0.00");
   EXPECT_EQ(canvas.at(3, 40).style, Style::kSelected);
   EXPECT_EQ(canvas.at(4, 40).style, Style::kNormal);
 
@@ -496,8 +496,11 @@ TEST_F(BoardTest, TheHelpCoversWhatIsUnderIt) {
     const int top = rowWith(help, "Keys");
     ASSERT_GT(top, 0);
     const int left = static_cast<int>(help.line(top).find("Keys")) - 2;
+    int right = left;  // the box's last column, as its top row shows it
+    while (right + 1 < width && help.at(top - 1, right + 1).style == Style::kStatus) ++right;
+    EXPECT_GE(right - left + 1, 60);
     for (int row = top - 1; row < top + 15; ++row) {
-      for (int column = left; column < left + 66; ++column) {
+      for (int column = left; column <= right; ++column) {
         EXPECT_EQ(help.at(row, column).style, Style::kStatus) << row << "," << column;
         const char32_t glyph = help.at(row, column).glyph;
         EXPECT_TRUE(glyph < 0x2500 || glyph > 0x259F)
@@ -720,22 +723,26 @@ TEST_F(BoardTest, EveryFigureFitsItsColumnAtAnyMagnitude) {
 // named width.
 TEST_F(BoardTest, TheTableGrowsWithTheTerminal) {
   using namespace fullscreen;
-  const int nameAt80 = TableLayout(companyColumns(), 80).width(kNameColumn);
-  EXPECT_EQ(nameAt80, 18);
-  for (int width = kLeastWidth; width <= 250; ++width) {
-    const TableLayout table(companyColumns(), width);
-    const std::string what = std::to_string(width) + " columns";
-    EXPECT_LE(table.start(kShareColumn) + table.width(kShareColumn), width) << what;
-    EXPECT_LE(cellsOf(table.heading()), width) << what;
-    EXPECT_GE(table.width(kNameColumn), nameAt80) << what;
-    EXPECT_LE(table.width(kNameColumn), 28) << what;
-    EXPECT_NE(table.shows(kShortIndustryColumn), table.shows(kIndustryColumn)) << what;
-    EXPECT_EQ(table.shows(kIndustryColumn), width >= kIndustryInFullFrom) << what;
-    EXPECT_EQ(table.shows(kCostColumn), width >= kCostAndGainFrom) << what;
-    EXPECT_EQ(table.shows(kGainColumn), width >= kCostAndGainFrom) << what;
-    EXPECT_EQ(table.shows(kIssuedColumn), width >= kInIssueFrom) << what;
-    EXPECT_EQ(table.shows(kShareColumn), width >= kInIssueFrom) << what;
-  }
+  // The news's column takes its room from the name, never below 18 cells.
+  EXPECT_EQ(TableLayout(companyColumns(), 80).width(kNameColumn), 22);
+  EXPECT_EQ(TableLayout(companyColumns(), 80, true).width(kNameColumn), 18);
+  for (int width = kLeastWidth; width <= 250; ++width)
+    for (const bool news : {false, true}) {
+      const TableLayout table(companyColumns(), width, news);
+      const int nameAt80 = TableLayout(companyColumns(), 80, news).width(kNameColumn);
+      const std::string what = std::to_string(width) + " columns" + (news ? " with news" : "");
+      EXPECT_EQ(table.shows(kTipColumn), news) << what;
+      EXPECT_LE(table.start(kShareColumn) + table.width(kShareColumn), width) << what;
+      EXPECT_LE(cellsOf(table.heading()), width) << what;
+      EXPECT_GE(table.width(kNameColumn), nameAt80) << what;
+      EXPECT_LE(table.width(kNameColumn), 28) << what;
+      EXPECT_NE(table.shows(kShortIndustryColumn), table.shows(kIndustryColumn)) << what;
+      EXPECT_EQ(table.shows(kIndustryColumn), width >= kIndustryInFullFrom) << what;
+      EXPECT_EQ(table.shows(kCostColumn), width >= kCostAndGainFrom) << what;
+      EXPECT_EQ(table.shows(kGainColumn), width >= kCostAndGainFrom) << what;
+      EXPECT_EQ(table.shows(kIssuedColumn), width >= kInIssueFrom) << what;
+      EXPECT_EQ(table.shows(kShareColumn), width >= kInIssueFrom) << what;
+    }
   EXPECT_EQ(TableLayout(companyColumns(), 200).width(kNameColumn), 28);
   Board board(game);
   type(board, "1");
@@ -758,9 +765,9 @@ TEST_F(BoardTest, MarksAndHelpCoverNoTitle) {
   type(board, "?");
   const Canvas help = screen(board);
   // Each line of the help ends inside its box, a blank of the box after it.
-  for (const std::string text : {"the journal of trades", "the chart of net worth, and back",
-                                 "Free play: every purchase, even a refused one, moves the market.",
-                                 "Any key closes this help."}) {
+  for (const std::string text :
+       {"the journal of trades", "the chart of net worth, and back",
+        "Every purchase, even a refused one, moves the market.", "Any key closes this help."}) {
     const int row = rowWith(help, text);
     ASSERT_GE(row, 0) << text << "\n" << help.text();
     const std::string line = help.line(row);
@@ -874,6 +881,52 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   ASSERT_TRUE(second.challengeEnd() && second.challengeEnd()->recorded.saved);
   EXPECT_EQ(second.challengeEnd()->recorded.score.attempt, 2);
   EXPECT_GE(rowWith(screen(second), "try 2 on this machine"), 0);
+}
+
+// Before a day ends, the challenge's news shows: a mark in each tipped
+// company's row, the tip in words over the selected company's chart, and in
+// the help what a tip means; free play has none of it.
+TEST_F(BoardTest, TheNewsShowsOnTheBoardBeforeTheDayEnds) {
+  Board board(game, offerIn(dir.path(), 42, 30));
+  type(board, "3");
+  const Tips tips = board.tips();
+  EXPECT_TRUE(tips == board.game().rules.tips(board.game().stocks, 1));
+  const TableLayout table(fullscreen::companyColumns(), 80, true);
+  int rises = 0, falls = 0;
+  for (int slot = 0; slot < 23; ++slot) {
+    type(board, std::to_string(slot + 1) + "\n");
+    const Canvas canvas = screen(board);
+    const std::string number = (slot < 9 ? " " : "") + std::to_string(slot + 1) + " ";
+    int row = 3;
+    while (row < 16 && canvas.line(row).rfind(number, 0) != 0) ++row;
+    ASSERT_LT(row, 16) << canvas.text();
+    const Tip tip = tips[static_cast<std::size_t>(slot)];
+    const char32_t mark = tip == Tip::kRise ? U'▲' : tip == Tip::kFall ? U'▼' : U' ';
+    EXPECT_EQ(canvas.at(row, table.start(fullscreen::kTipColumn) + 1).glyph, mark)
+        << canvas.line(row);
+    const std::string words = tip == Tip::kRise   ? "tipped to rise"
+                              : tip == Tip::kFall ? "tipped to fall"
+                                                  : "tipped";
+    EXPECT_EQ(canvas.line(16).find(words) != std::string::npos, tip != Tip::kNone)
+        << canvas.line(16);
+    rises += tip == Tip::kRise;
+    falls += tip == Tip::kFall;
+  }
+  EXPECT_GT(rises, 0);
+  EXPECT_GT(falls, 0);
+  type(board, "?");
+  const Canvas help = screen(board);
+  EXPECT_GE(rowWith(help, "end the day: all 23 companies move"), 0) << help.text();
+  EXPECT_GE(rowWith(help, "a tip is right 80% of the time"), 0) << help.text();
+  type(board, "?n");
+  EXPECT_FALSE(board.tips() == tips) << "a new day, new news";
+
+  Board free(game);
+  type(free, "1?");
+  const Canvas freeHelp = screen(free);
+  EXPECT_EQ(rowWith(freeHelp, "Tip"), -1) << freeHelp.text();
+  EXPECT_GE(rowWith(freeHelp, "end the day: stocks 2 to 23 move"), 0);
+  EXPECT_TRUE(free.tips() == Tips{});
 }
 
 TEST_F(BoardTest, AChallengeInProgressIsContinuedFromItsOwnSave) {
