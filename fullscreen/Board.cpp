@@ -31,7 +31,7 @@ void Board::beginChallenge() {
   game_ = challengeGame_.get();
   const ChallengeBegun begun = tradevane::beginChallenge(*game_, *offer_, look_);
   status_ = challengeBegunStatus(begun, look_, *game_);
-  dayStartWorth_ = netWorth(*game_);
+  dayStartWorth_ = todayBase();
   phase_ = Phase::kPlaying;
 }
 
@@ -179,6 +179,14 @@ void Board::pressJournal(int key) {
   }
 }
 
+// Where purchases move prices within a day, "Today" counts from when the day
+// began; where only a day's end moves them, it is what the last end made.
+double Board::todayBase() const {
+  if (!game_->rules.purchaseMovesMarket())
+    if (const std::optional<DayEnd> end = lastDayEnd(*game_)) return end->worthBefore;
+  return netWorth(*game_);
+}
+
 void Board::begin(bool continuing) {
   if (continuing) {
     status_ = continuedStatus(continueGame(play()), *game_);
@@ -186,7 +194,7 @@ void Board::begin(bool continuing) {
     startNewGame(play());
     status_ = newGameStatus(save_, game_->saveFile);
   }
-  dayStartWorth_ = netWorth(*game_);
+  dayStartWorth_ = todayBase();
   phase_ = Phase::kPlaying;
 }
 
@@ -226,8 +234,9 @@ void Board::pressPlaying(int key) {
       break;
     case 'n':
       if (!endDay(play())) break;
-      dayStartWorth_ = netWorth(*game_);
-      status_ = dayStatus(game_->day);
+      dayStartWorth_ = todayBase();
+      if (const std::optional<DayEnd> end = lastDayEnd(*game_))
+        status_ = dayEndStatus(*end, game_->stocks[end->biggestMover]->getName());
       if (game_->rules.over(game_->day) && offer_) {
         finishChallenge();
       } else if (game_->rules.savesEveryDay()) {

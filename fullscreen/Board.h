@@ -89,7 +89,7 @@ class Board {
   const std::string& promptNote() const { return promptNote_; }
   // The digits of a company's number typed to select it; empty when none.
   const std::string& goingTo() const { return goingTo_; }
-  // The net worth when the day began.
+  // The net worth that the panel's "Today" counts from.
   double dayStartWorth() const { return dayStartWorth_; }
   // The news's tips for the end of the day played; none without news.
   Tips tips() const { return game().rules.tips(game().stocks, game().day); }
@@ -125,6 +125,7 @@ class Board {
   void fillMost();
   void confirmAmount();
   void saveAndQuit();
+  double todayBase() const;
 
   Game* game_;
   std::ostream quiet_{nullptr};  // the challenge's account says nothing

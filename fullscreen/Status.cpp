@@ -1,5 +1,7 @@
 #include "fullscreen/Status.h"
 
+#include <cmath>
+
 #include "fullscreen/Format.h"
 
 namespace tradevane::fullscreen {
@@ -106,7 +108,13 @@ std::string noMostStatus(Most::Limit limit, double cash, double price, AmountSte
   return "";
 }
 
-std::string dayStatus(int day) { return "Day " + std::to_string(day) + " begins"; }
+std::string dayEndStatus(const DayEnd& end, const std::string& biggestMover) {
+  const double change = worthChange(end.worthNow, end.worthBefore);
+  std::string text = "Day " + std::to_string(end.day) + ": " + signedMoney(change);
+  if (end.worthBefore != 0 && std::isfinite(change / end.worthBefore))
+    text += " (" + percent(change / end.worthBefore * 100) + ")";
+  return text + ", best move " + biggestMover + " " + percent(end.biggestMove);
+}
 
 std::string newChallengeStatus(const Challenge& challenge) {
   return "Challenge " + std::to_string(challenge.seed) + ": " + std::to_string(challenge.days) +

@@ -6,6 +6,7 @@
 
 #include "fullscreen/Board.h"
 #include "game/ChallengePlay.h"
+#include "game/Figures.h"
 #include "game/Game.h"
 #include "game/SaveFile.h"
 #include "game/Trades.h"
@@ -46,7 +47,8 @@ std::string tooManySharesStatus(double shares);
 // Why `a` found no most to fill in, as the rules' limit says.
 std::string noMostStatus(Most::Limit limit, double cash, double price, AmountStep step);
 
-std::string dayStatus(int day);
+// "Day 5: +2,312.40 (+2.10%), best move Bank of Mars +6.00%"
+std::string dayEndStatus(const DayEnd& end, const std::string& biggestMover);
 // A challenge begun, or begun again after a try that finished.
 std::string newChallengeStatus(const Challenge& challenge);
 std::string finishedChallengeStatus(const Challenge& challenge, double worth);

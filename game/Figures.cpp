@@ -38,6 +38,25 @@ double worthChange(double now, double before) {
   return now - before;
 }
 
+std::optional<DayEnd> lastDayEnd(const Game& game) {
+  const std::deque<double>& worth = game.journal.worthByDay();
+  if (game.day < 2 || worth.size() < 2 || game.history.days() < 2) return std::nullopt;
+  DayEnd end{game.day - 1, worth[worth.size() - 2], netWorth(game), 0, 0};
+  bool first = true;
+  for (int slot = 0; slot < Max; ++slot) {
+    const std::deque<double>& prices = game.history.prices(slot);
+    const double before = prices[prices.size() - 2], after = prices.back();
+    const double move = (after / before - 1) * 100;
+    if (!std::isfinite(move)) continue;  // a price at 0 or grown past the largest double
+    if (first || move > end.biggestMove) {
+      end.biggestMover = slot;
+      end.biggestMove = move;
+      first = false;
+    }
+  }
+  return end;
+}
+
 bool isUsableAmount(double amount) { return std::isfinite(amount) && !(amount < 0); }
 
 }  // namespace tradevane

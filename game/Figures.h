@@ -1,6 +1,8 @@
 #ifndef TRADEVANE_GAME_FIGURES_H_
 #define TRADEVANE_GAME_FIGURES_H_
 
+#include <optional>
+
 #include "game/Game.h"
 #include "stocks/Stock.h"
 
@@ -32,6 +34,18 @@ double holdingsGain(const Game& game);
 // How far a net worth moved from `before` to `now`: 0 when it stayed the
 // same, infinities included (inf - inf would be nan).
 double worthChange(double now, double before);
+
+// What the last day's end did: the day that ended, the net worth just before
+// it and now, and the company whose price it moved the most (first of equals)
+// with that move in percent (a move that is not finite is passed over). None before a day has ended
+// (or when the day before is no longer kept).
+struct DayEnd {
+  int day = 0;
+  double worthBefore = 0, worthNow = 0;
+  int biggestMover = 0;
+  double biggestMove = 0;
+};
+std::optional<DayEnd> lastDayEnd(const Game& game);
 
 // Whether `amount` can be offered for a trade: a number, finite and not below
 // zero (zero is a trade). Whether the account then accepts it is the

@@ -186,7 +186,7 @@ TEST_F(BoardTest, ThePanelShowsCashHoldingsAndNetWorth) {
   // A new day starts the day's change again.
   type(board, "n");
   EXPECT_NE(screen(board).line(1).find("Today +0.00 (+0.00%)"), std::string::npos);
-  EXPECT_EQ(board.status(), "Day 2 begins");
+  EXPECT_EQ(board.status().rfind("Day 1: ", 0), 0u) << board.status();
   // A rise of the holding: 10 shares from their price to 1,200.
   const double before = netWorth(game);
   game.stocks[0]->setValue(1200);
@@ -430,8 +430,24 @@ TEST_F(BoardTest, TheStatusLineSaysWhatHappened) {
   EXPECT_EQ(board.status(), "Not enough shares: 5 held");
 
   const std::size_t recorded = game.history.prices(0).size();
-  type(board, "nn");
-  EXPECT_EQ(board.status(), "Day 3 begins");
+  type(board, "n");
+  // A day's end: how it changed the net worth, and its biggest move (stock 1
+  // does not move in free play: its move is 0).
+  const double worthBefore = netWorth(game);
+  std::array<double, 23> pricesBefore{};
+  for (int slot = 0; slot < 23; ++slot) pricesBefore[slot] = game.stocks[slot]->getvalue();
+  type(board, "n");
+  int mover = 0;
+  double most = 0;
+  for (int slot = 0; slot < 23; ++slot) {
+    const double move = (game.stocks[slot]->getvalue() / pricesBefore[slot] - 1) * 100;
+    if (move > most) most = move, mover = slot;
+  }
+  ASSERT_GT(most, 0);
+  const double change = netWorth(game) - worthBefore;
+  EXPECT_EQ(board.status(), "Day 2: " + fullscreen::signedMoney(change) + " (" +
+                                fullscreen::percent(change / worthBefore * 100) + "), best move " +
+                                game.stocks[mover]->getName() + " " + fullscreen::percent(most));
   EXPECT_EQ(game.history.prices(0).size(), recorded + 2) << "a day adds a bar, a sale none";
   type(board, "q");
   EXPECT_EQ(board.status(), "Saved to " + game.saveFile);
@@ -927,6 +943,37 @@ TEST_F(BoardTest, TheNewsShowsOnTheBoardBeforeTheDayEnds) {
   EXPECT_EQ(rowWith(freeHelp, "Tip"), -1) << freeHelp.text();
   EXPECT_GE(rowWith(freeHelp, "end the day: stocks 2 to 23 move"), 0);
   EXPECT_TRUE(free.tips() == Tips{});
+}
+
+// In a challenge prices move only when a day ends, so the panel's "Today" is
+// what the last day's end made: after a trade too, and after a continue.
+TEST_F(BoardTest, AChallengesTodayIsWhatTheLastDayEndMade) {
+  const ChallengeOffer offer = offerIn(dir.path(), 42, 5);
+  std::string today;
+  {
+    Board board(game, offer);
+    type(board, "3");
+    EXPECT_NE(screen(board).line(1).find("Today +0.00 (+0.00%)"), std::string::npos);
+    type(board, "b50\nn");
+    const std::optional<DayEnd> end = lastDayEnd(board.game());
+    ASSERT_TRUE(end);
+    const double change = end->worthNow - end->worthBefore;
+    ASSERT_NE(change, 0);
+    today = "Today " + fullscreen::signedMoney(change) + " (" +
+            fullscreen::percent(change / end->worthBefore * 100) + ")";
+    EXPECT_NE(screen(board).line(1).find(today), std::string::npos) << screen(board).line(1);
+    EXPECT_EQ(board.status().rfind("Day 1: " + fullscreen::signedMoney(change), 0), 0u)
+        << board.status();
+    type(board, "s10\n");
+    EXPECT_NE(screen(board).line(1).find(today), std::string::npos) << "a sale moves nothing";
+    type(board, "q");
+  }
+  std::ostringstream sink;
+  Game again = anotherGame(sink);
+  ChallengeOffer atOnce = offer;
+  atOnce.startAtOnce = true;
+  Board board(again, atOnce);
+  EXPECT_NE(screen(board).line(1).find(today), std::string::npos) << screen(board).line(1);
 }
 
 TEST_F(BoardTest, AChallengeInProgressIsContinuedFromItsOwnSave) {

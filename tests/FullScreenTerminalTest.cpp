@@ -46,7 +46,7 @@ TEST(FullScreenTerminalTest, PlaysSavesAndContinues) {
     EXPECT_SHOWN(terminal, "Bought 10 Witchcraft Company inc. for 9,990.00");
     EXPECT_SHOWN(terminal, "Cash 90,010.00");
     terminal.type("n");
-    EXPECT_SHOWN(terminal, "Day 2 begins");
+    EXPECT_SHOWN(terminal, "Day 1: ");
     terminal.resize(20, 70);
     EXPECT_SHOWN(terminal, "this one is 70x20");
     terminal.type("n");  // waits for room: no day passes
@@ -76,7 +76,7 @@ TEST(FullScreenTerminalTest, SavesToTheSaveFileItIsGiven) {
     Terminal terminal(fullScreen(dir.path(), {"--save-file=games/second.txt"}));
     EXPECT_SHOWN(terminal, "2  Continue Game: no saved game yet");
     terminal.type("1n");
-    EXPECT_SHOWN(terminal, "Day 2 begins");
+    EXPECT_SHOWN(terminal, "Day 1: ");
     terminal.type("q");
     EXPECT_EQ(terminal.exitStatus(), 0);
     EXPECT_SHOWN(terminal, "Saved to games/second.txt.");
@@ -120,7 +120,7 @@ TEST(FullScreenTerminalTest, AChallengePlayedToItsScoreTableAndListed) {
     terminal.type("b5\r");
     EXPECT_SHOWN(terminal, "Bought 5 Witchcraft Company inc. for 4,995.00");
     terminal.type("n");
-    EXPECT_SHOWN(terminal, "Day 2 begins");
+    EXPECT_SHOWN(terminal, "Day 1: ");
     terminal.type("s5\r");
     EXPECT_SHOWN(terminal, "Sold 5 Witchcraft Company inc.");
     terminal.type("nn");
@@ -222,7 +222,7 @@ TEST(FullScreenTerminalTest, CtrlZStopsTheGameAndFgRedrawsTheBoard) {
   EXPECT_SHOWN(terminal, "Cash 90,010.00");
   EXPECT_FALSE(terminal.givenBack()) << "the board is back";
   terminal.type("n");
-  EXPECT_SHOWN(terminal, "Day 2 begins");
+  EXPECT_SHOWN(terminal, "Day 1: ");
   terminal.type("q");
   EXPECT_EQ(terminal.exitStatus(), 0);
   EXPECT_TRUE(terminal.givenBack());
