@@ -55,10 +55,11 @@ int writeAndEnd(const std::string& text) {
 // none where there is no folder to keep it in.
 std::optional<ChallengeOffer> challengeOffer(const Options& options, const DataFolder& folder) {
   if (folder.path.empty()) return std::nullopt;
-  const bool chosen = options.challenge && options.seed;
-  const Challenge challenge{chosen ? *options.seed : todaysSeed(),
-                            options.days.value_or(kChallengeDays)};
-  return offerChallenge(challenge, folder.path, !chosen, options.challenge);
+  const int days = options.days.value_or(kChallengeDays);
+  if (options.challenge && options.seed)
+    return offerPractice(Challenge{*options.seed, days}, folder.path, true);
+  const Date today = todayUtc();
+  return offerDaily(options.date.value_or(today), days, today, folder.path, options.challenge);
 }
 #endif
 
@@ -125,7 +126,8 @@ int printScores(const Options& options) {
   }
   std::vector<ChallengeBest> challenges;
   if (options.seed) {
-    challenges = {{*options.seed, *options.days, bestScores(table, *options.seed, *options.days)}};
+    const int days = options.days.value_or(kChallengeDays);
+    challenges = {{*options.seed, days, bestScores(table, *options.seed, days)}};
   } else {
     challenges = bestOfEachChallenge(table);
   }
@@ -136,17 +138,30 @@ int printScores(const Options& options) {
   for (const auto& [seed, days, scores] : challenges) {
     if (!first) out << '\n';
     first = false;
-    out << "Challenge " << seed << ", " << days << " days\n";
+    // A challenge's scores are all of one kind: the daily of a date, or a
+    // practice of a seed.
+    if (!scores.empty() && !scores.front().daily.empty()) {
+      out << "Daily challenge " << scores.front().daily << ", " << fullscreen::daysText(days)
+          << '\n';
+    } else {
+      out << "Practice challenge " << seed << ", " << fullscreen::daysText(days) << '\n';
+    }
     if (scores.empty()) out << "  no score recorded\n";
     for (std::size_t i = 0; i < scores.size(); ++i) {
       const Score& s = scores[i];
       out << fullscreen::fitCells(std::to_string(i + 1) + ".", 4, fullscreen::Align::kRight)
           << fullscreen::figureCell(s.worth, 18, fullscreen::Figure::kMoney) << "  "
-          << shownSafely(s.name, utf8) << "  " << shownSafely(s.when, utf8)
-          << (s.attempt == 1 ? "  first try" : "") << '\n';
+          << shownSafely(s.name, utf8) << "  " << shownSafely(s.when, utf8) << "  "
+          << (s.attempt == 1 ? std::string("first try") : "try " + std::to_string(s.attempt))
+          << '\n';
     }
   }
-  if (challenges.empty()) out << "No challenge has been finished yet.\n";
+  if (challenges.empty()) {
+    out << "No challenge has been finished yet.\n";
+  } else {
+    const int streak = dailyStreak(table, playerName(), todayUtc());
+    out << "\nDaily challenges finished in a row: " << streak << '\n';
+  }
   out.flush();
   return statusAfterOutput(file, 0);
 }

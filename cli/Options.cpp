@@ -23,6 +23,7 @@ constexpr int kSeed = 256;
 constexpr int kChallenge = 257;
 constexpr int kDays = 258;
 constexpr int kScores = 259;
+constexpr int kDate = 260;
 
 constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -33,6 +34,7 @@ constexpr option kLongOptions[] = {
     {"challenge", no_argument, nullptr, kChallenge},
     {"days", required_argument, nullptr, kDays},
     {"scores", no_argument, nullptr, kScores},
+    {"date", required_argument, nullptr, kDate},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -99,6 +101,12 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
       case kScores:
         line.options.scores = true;
         break;
+      case kDate:
+        line.options.date = parseDate(optarg);
+        if (!line.options.date)
+          return misuse(std::string("invalid date '") + optarg +
+                        "': give a day of the calendar as YYYY-MM-DD");
+        break;
       case ':':
         return misuse("option '" + optionName(optopt, typed) + "' needs an argument");
       default:  // '?'
@@ -112,13 +120,19 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
   const Options& o = line.options;
   if (o.days && !o.challenge && !o.scores)
     return misuse("--days goes with --challenge or --scores");
+  if (o.date && !o.challenge) return misuse("--date goes with --challenge");
+  if (o.date && o.seed)
+    return misuse("--date names a daily challenge and --seed a practice one: give one");
+  // A daily challenge is out on its date, not before.
+  if (const Date today = todayUtc(); o.date && *o.date > today)
+    return misuse("the daily challenge of " + dateText(*o.date) + " is not out yet: today is " +
+                  dateText(today) + " (UTC)");
   if (o.challenge && o.saveFileGiven)
     return misuse("a challenge keeps its own save: --save-file goes without --challenge");
   if (o.scores && line.action == CommandLine::Action::kPlay) {
     if (o.challenge || o.fullScreen || o.saveFileGiven)
       return misuse("--scores goes only with --seed and --days");
-    if (o.days.has_value() != o.seed.has_value())
-      return misuse("--scores takes --seed and --days together, or neither");
+    if (o.days && !o.seed) return misuse("--scores takes --days only with --seed");
     line.action = CommandLine::Action::kScores;
   }
   return line;
@@ -136,18 +150,20 @@ std::string usageText() {
          "      --seed=N          use N (0 to " +
          std::to_string(kLargestSeed) +
          ") instead of the clock to seed the\n"
-         "                        market's moves, so the same keys replay the same game\n"
+         "                        market's moves, so the same keys replay the same game;\n"
+         "                        with --challenge, play the practice challenge of N\n"
          "  -F, --full-screen     play on the whole terminal: a table, a chart and keys\n"
-         "      --challenge       play today's challenge on the whole terminal: " +
+         "      --challenge       play today's daily challenge on the whole terminal:\n"
+         "                        " +
          std::to_string(kChallengeDays) +
-         " days on\n"
-         "                        a market its seed alone moves, by fair rules, scored\n"
+         " days on the day's market (UTC), by fair\n"
+         "                        rules, with news that tips the moves, scored\n"
+         "      --date=YYYY-MM-DD the daily challenge of an earlier date\n"
          "      --days=N          a challenge of N days (1 to " +
          std::to_string(kLongestChallenge) +
-         "); --seed=N chooses\n"
-         "                        another challenge than today's\n"
-         "      --scores          print the best ten of each challenge played (of one,\n"
-         "                        with --seed and --days) and exit\n"
+         ")\n"
+         "      --scores          print the best ten of each challenge played (of the\n"
+         "                        practice one of --seed and --days) and exit\n"
          "  -h, --help            show this help and exit\n"
          "  -V, --version         show the version and exit\n"
          "\n"

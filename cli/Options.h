@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "game/Dates.h"
 #include "game/Game.h"
 
 namespace tradevane {
@@ -16,10 +17,13 @@ struct Options {
   std::optional<unsigned> seed;
   // Plays on the whole terminal instead of line by line.
   bool fullScreen = false;
-  // Plays a challenge on the whole terminal: the one of `seed` (today's date
-  // when none) and `days` (kChallengeDays when none).
+  // Plays a challenge on the whole terminal: today's daily challenge (the
+  // one of `date` when given), or the practice challenge of `seed`, of `days`
+  // (kChallengeDays when none).
   bool challenge = false;
   std::optional<int> days;
+  // The daily challenge of an earlier date instead of today's.
+  std::optional<Date> date;
   bool saveFileGiven = false;
   // Prints the score table and exits.
   bool scores = false;

@@ -30,7 +30,7 @@ void Board::beginChallenge() {
   challengeGame_->fileCalls = game_->fileCalls;
   game_ = challengeGame_.get();
   const ChallengeBegun begun = tradevane::beginChallenge(*game_, *offer_, look_);
-  status_ = challengeBegunStatus(begun, look_, *game_);
+  status_ = challengeBegunStatus(begun, look_, *offer_, *game_);
   dayStartWorth_ = todayBase();
   phase_ = Phase::kPlaying;
 }

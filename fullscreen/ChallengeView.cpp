@@ -16,11 +16,6 @@ namespace {
 // The chooser's lines are at most this wide.
 constexpr int kChooserWidth = 60;
 
-std::string challengeName(const Challenge& challenge) {
-  return "Challenge " + std::to_string(challenge.seed) + ", " + std::to_string(challenge.days) +
-         " days";
-}
-
 }  // namespace
 
 void drawChooser(const Board& board, Canvas& canvas) {
@@ -43,9 +38,8 @@ void drawChooser(const Board& board, Canvas& canvas) {
   int below = top + 5;
   if (const auto& offer = board.offer()) {
     const Challenge& challenge = offer->challenge;
-    std::string third = (offer->today ? "  3  Today's challenge ("
-                                      : "  3  Challenge " + std::to_string(challenge.seed) + " (") +
-                        std::to_string(challenge.days) + " days)";
+    std::string third = "  3  " + (offer->today ? "Today's challenge" : challengeTitle(*offer)) +
+                        " (" + daysText(challenge.days) + ")";
     const ChallengeLook& look = board.offerLook();
     if (look.finished) {
       third += ": finished with " + money(look.save.worth);
@@ -70,7 +64,7 @@ void drawSummary(const Board& board, Canvas& canvas) {
   const Game& game = board.game();
   const double worth = netWorth(game);
   int row = 0;
-  canvas.write(row++, 0, challengeName(*game.rules.challenge()) + ": finished", Style::kHeading);
+  canvas.write(row++, 0, challengeName(*board.offer()) + ": finished", Style::kHeading);
   ++row;
   canvas.write(row++, 0, "Final net worth  " + money(worth));
   canvas.write(row++, 0,
@@ -108,8 +102,7 @@ void drawSummary(const Board& board, Canvas& canvas) {
 
 // The challenge's best scores, the player's highlighted.
 void drawScores(const Board& board, Canvas& canvas) {
-  canvas.write(0, 0, challengeName(*board.game().rules.challenge()) + ": the best ten",
-               Style::kHeading);
+  canvas.write(0, 0, challengeName(*board.offer()) + ": the best ten", Style::kHeading);
   const auto& end = board.challengeEnd();
   if (!end || end->best.empty()) {
     canvas.write(2, 0, "No score recorded.");

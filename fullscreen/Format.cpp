@@ -9,6 +9,8 @@
 #include "game/NumberText.h"
 
 namespace tradevane::fullscreen {
+
+std::string daysText(int days) { return std::to_string(days) + (days == 1 ? " day" : " days"); }
 namespace {
 
 // printf's %.*f of `value`, with a comma between each group of three digits

@@ -6,6 +6,9 @@
 
 namespace tradevane::fullscreen {
 
+// A number of days: "30 days", "1 day".
+std::string daysText(int days);
+
 // Money with two decimals and thousands separators: 1,187,190.00, -5.50.
 std::string money(double value);
 

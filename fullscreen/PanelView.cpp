@@ -10,6 +10,7 @@
 
 #include "fullscreen/Format.h"
 #include "fullscreen/Regions.h"
+#include "fullscreen/Status.h"
 #include "game/Figures.h"
 
 namespace tradevane::fullscreen {
@@ -81,10 +82,9 @@ void drawPanel(const Board& board, Canvas& canvas) {
   // (and go to the terminal again whole) when the day reaches 10 or 100.
   Field day{"Day"};
   day.fixed = fitCells(std::to_string(game.day), 5);
-  if (const auto& challenge = game.rules.challenge()) {
-    day.label = "Challenge";
-    day.fixed = std::to_string(challenge->seed) + ", day " +
-                std::to_string(std::min(game.day, challenge->days)) + " of " +
+  if (const auto& challenge = game.rules.challenge(); challenge && board.offer()) {
+    day.label = challengeTitle(*board.offer()) + ",";
+    day.fixed = "day " + std::to_string(std::min(game.day, challenge->days)) + " of " +
                 std::to_string(challenge->days);
   }
   // Holdings give way first: the net worth less the cash.

@@ -116,28 +116,35 @@ std::string dayEndStatus(const DayEnd& end, const std::string& biggestMover) {
   return text + ", best move " + biggestMover + " " + percent(end.biggestMove);
 }
 
-std::string newChallengeStatus(const Challenge& challenge) {
-  return "Challenge " + std::to_string(challenge.seed) + ": " + std::to_string(challenge.days) +
-         " days to make the most of " + money(kStartingCash);
+std::string challengeTitle(const ChallengeOffer& offer) {
+  return offer.daily ? "Daily " + dateText(*offer.daily)
+                     : "Practice " + std::to_string(offer.challenge.seed);
 }
 
-std::string finishedChallengeStatus(const Challenge& challenge, double worth) {
-  return "Challenge " + std::to_string(challenge.seed) + " again: your last try finished with " +
-         money(worth);
+std::string challengeName(const ChallengeOffer& offer) {
+  return challengeTitle(offer) + ", " + daysText(offer.challenge.days);
+}
+
+std::string newChallengeStatus(const ChallengeOffer& offer) {
+  return challengeTitle(offer) + ": " + daysText(offer.challenge.days) + " to make the most of " +
+         money(kStartingCash);
+}
+
+std::string finishedChallengeStatus(const ChallengeOffer& offer, double worth) {
+  return challengeTitle(offer) + " again: your last try finished with " + money(worth);
 }
 
 std::string challengeBegunStatus(const ChallengeBegun& begun, const ChallengeLook& look,
-                                 const Game& game) {
-  const Challenge& challenge = *game.rules.challenge();
+                                 const ChallengeOffer& offer, const Game& game) {
   switch (begun.how) {
     case ChallengeBegun::How::kNew:
-      return newChallengeStatus(challenge);
+      return newChallengeStatus(offer);
     case ChallengeBegun::How::kAgain:
       if (begun.late && begun.late->saved) {
-        return finishedChallengeStatus(challenge, begun.late->score.worth) +
+        return finishedChallengeStatus(offer, begun.late->score.worth) +
                " (its score recorded now)";
       }
-      return finishedChallengeStatus(challenge, look.save.worth);
+      return finishedChallengeStatus(offer, look.save.worth);
     case ChallengeBegun::How::kContinued:
       break;
   }

@@ -49,12 +49,16 @@ std::string noMostStatus(Most::Limit limit, double cash, double price, AmountSte
 
 // "Day 5: +2,312.40 (+2.10%), best move Bank of Mars +6.00%"
 std::string dayEndStatus(const DayEnd& end, const std::string& biggestMover);
+// What a challenge is called: "Daily 2026-12-14", "Practice 42"; and the
+// same with its length, "Daily 2026-12-14, 30 days".
+std::string challengeTitle(const ChallengeOffer& offer);
+std::string challengeName(const ChallengeOffer& offer);
 // A challenge begun, or begun again after a try that finished.
-std::string newChallengeStatus(const Challenge& challenge);
-std::string finishedChallengeStatus(const Challenge& challenge, double worth);
+std::string newChallengeStatus(const ChallengeOffer& offer);
+std::string finishedChallengeStatus(const ChallengeOffer& offer, double worth);
 // How the chosen challenge began: new, again after a finished try, continued.
 std::string challengeBegunStatus(const ChallengeBegun& begun, const ChallengeLook& look,
-                                 const Game& game);
+                                 const ChallengeOffer& offer, const Game& game);
 // After the last day: finished, or what was not saved or recorded.
 std::string challengeEndStatus(const ChallengeEnd& end, const std::string& saveFile);
 std::string sortedStatus(SortOrder order);

@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Every other input offers a short challenge, which '3' begins.
   std::optional<tradevane::ChallengeOffer> offer;
   if (data[0] & 1) {
-    offer = tradevane::offerChallenge(tradevane::Challenge{data[1], 1 + data[0] % 4},
-                                      workDir() / "data", false, false);
+    offer = tradevane::offerPractice(tradevane::Challenge{data[1], 1 + data[0] % 4},
+                                     workDir() / "data", false);
   }
   tradevane::fullscreen::Board board(game, offer);
   board.resize(width, height);

@@ -31,6 +31,12 @@ int challengeDraw(const Challenge& challenge, int day, int slot, Stream stream) 
   }
 }
 
+std::uint32_t dailySeed(const Date& date) {
+  constexpr std::uint64_t kDailyTag = 0x6461696C79ULL;  // "daily"
+  return static_cast<std::uint32_t>(
+      mix(kDailyTag << 24 ^ static_cast<std::uint64_t>(dayNumber(date))) >> 32);
+}
+
 Tips challengeTips(const Challenge& challenge, int day, const Market& stocks) {
   Tips tips{};
   for (int slot = 0; slot < Max; ++slot) {

@@ -1,6 +1,9 @@
 #ifndef TRADEVANE_GAME_CHALLENGEMARKET_H_
 #define TRADEVANE_GAME_CHALLENGEMARKET_H_
 
+#include <cstdint>
+
+#include "game/Dates.h"
 #include "game/OpeningMarket.h"
 #include "game/Rules.h"
 
@@ -30,6 +33,10 @@ inline int challengeRoll(const Challenge& challenge, int day, int slot) {
 
 inline constexpr int kTippedPercent = 20;    // the chance that a company is tipped
 inline constexpr int kTipRightPercent = 80;  // the chance that a tip is right
+
+// The seed of the daily challenge of `date`: drawn from the date under a
+// tag of its own, so that no seed typed as a date's number plays a daily.
+std::uint32_t dailySeed(const Date& date);
 
 // The tips for the end of `day` on `stocks`, as they stand before it ends.
 Tips challengeTips(const Challenge& challenge, int day, const Market& stocks);

@@ -4,15 +4,39 @@
 #include <ostream>
 #include <string>
 
+#include "game/ChallengeMarket.h"
 #include "game/Figures.h"
 
 namespace tradevane {
 
-ChallengeOffer offerChallenge(const Challenge& challenge, const std::filesystem::path& folder,
-                              bool today, bool startAtOnce) {
+namespace {
+
+ChallengeOffer offerOf(const Challenge& challenge, const std::filesystem::path& folder) {
   const std::string name =
       "challenge-" + std::to_string(challenge.seed) + "-" + std::to_string(challenge.days) + ".txt";
-  return {challenge, (folder / name).string(), folder, today, startAtOnce};
+  ChallengeOffer offer;
+  offer.challenge = challenge;
+  offer.saveFile = (folder / name).string();
+  offer.scores = folder;
+  return offer;
+}
+
+}  // namespace
+
+ChallengeOffer offerDaily(const Date& date, int days, const Date& today,
+                          const std::filesystem::path& folder, bool startAtOnce) {
+  ChallengeOffer offer = offerOf(Challenge{dailySeed(date), days}, folder);
+  offer.daily = date;
+  offer.today = date == today;
+  offer.startAtOnce = startAtOnce;
+  return offer;
+}
+
+ChallengeOffer offerPractice(const Challenge& challenge, const std::filesystem::path& folder,
+                             bool startAtOnce) {
+  ChallengeOffer offer = offerOf(challenge, folder);
+  offer.startAtOnce = startAtOnce;
+  return offer;
 }
 
 ChallengeLook lookAtChallenge(const ChallengeOffer& offer, const FileCalls& calls) {
@@ -23,7 +47,7 @@ ChallengeLook lookAtChallenge(const ChallengeOffer& offer, const FileCalls& call
   const ScoreTable table = readScores(offer.scores, calls);
   const std::vector<Score> best = bestScores(table, offer.challenge.seed, offer.challenge.days);
   if (!best.empty()) look.best = best.front().worth;
-  look.nextTry = nextTry(table, offer.challenge.seed, offer.challenge.days);
+  look.nextTry = nextTry(table, offer.challenge.seed, offer.challenge.days, playerName());
   // A try whose score is recorded is over, even when its finished save never
   // made it to the disk: it is not played on.
   if (!look.save.day || look.save.attempt == 0) return look;
@@ -41,10 +65,15 @@ ChallengeLook lookAtChallenge(const ChallengeOffer& offer, const FileCalls& call
 
 namespace {
 
-// The score `game` has made on `challenge`, as its try, now.
-Score scoreOf(const Game& game, const Challenge& challenge) {
-  return {challenge.seed, challenge.days, netWorth(game),
-          playerName(),   localTimeNow(), game.journal.attempt()};
+// The score `game` has made on the offer's challenge, as its try, now.
+Score scoreOf(const Game& game, const ChallengeOffer& offer) {
+  return {offer.challenge.seed,
+          offer.challenge.days,
+          netWorth(game),
+          playerName(),
+          localTimeNow(),
+          game.journal.attempt(),
+          offer.daily ? dateText(*offer.daily) : std::string()};
 }
 
 // The score of a finished try whose record is missing, recorded now: its save
@@ -57,7 +86,7 @@ std::optional<Recorded> recordLate(const Game& game, const ChallengeOffer& offer
   if (readSaveFile(finished).status != LoadOutcome::Status::kLoaded ||
       !finished.rules.over(finished.day) || finished.journal.attempt() == 0)
     return std::nullopt;
-  Recorded recorded = recordScore(offer.scores, scoreOf(finished, offer.challenge), game.fileCalls);
+  Recorded recorded = recordScore(offer.scores, scoreOf(finished, offer), game.fileCalls);
   if (recorded.already) return std::nullopt;
   return recorded;
 }
@@ -89,9 +118,11 @@ ChallengeEnd finishChallenge(const Game& game, const ChallengeOffer& offer,
                              const FileCalls& calls) {
   ChallengeEnd end;
   const Challenge& challenge = offer.challenge;
-  end.recorded = recordScore(offer.scores, scoreOf(game, challenge), calls);
+  end.recorded = recordScore(offer.scores, scoreOf(game, offer), calls);
   end.saved = writeSaveFile(game, true);
-  end.best = bestScores(readScores(offer.scores, calls), challenge.seed, challenge.days);
+  const ScoreTable table = readScores(offer.scores, calls);
+  end.best = bestScores(table, challenge.seed, challenge.days);
+  end.streak = dailyStreak(table, playerName(), todayUtc());
   return end;
 }
 

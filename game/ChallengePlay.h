@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Dates.h"
 #include "game/Game.h"
 #include "game/SaveFile.h"
 #include "game/Scores.h"
@@ -21,13 +22,18 @@ struct ChallengeOffer {
   Challenge challenge;
   std::string saveFile;          // challenge-SEED-DAYS.txt in the scores' folder
   std::filesystem::path scores;  // the score table's folder
-  bool today = false;            // the challenge of today's date
+  std::optional<Date> daily;     // the daily challenge's date; none for a practice
+  bool today = false;            // the daily of today's date
   bool startAtOnce = false;      // played without the chooser first
 };
 
-// The offer of `challenge`, its files in `folder`.
-ChallengeOffer offerChallenge(const Challenge& challenge, const std::filesystem::path& folder,
-                              bool today, bool startAtOnce);
+// The daily challenge of `date` (`days` long), on the market of its date's
+// seed; `today` is today's date (UTC). Its files in `folder`.
+ChallengeOffer offerDaily(const Date& date, int days, const Date& today,
+                          const std::filesystem::path& folder, bool startAtOnce);
+// A practice challenge: the seed and the length the player chose.
+ChallengeOffer offerPractice(const Challenge& challenge, const std::filesystem::path& folder,
+                             bool startAtOnce);
 
 // What is known of an offered challenge before it is played.
 struct ChallengeLook {
@@ -66,6 +72,7 @@ struct ChallengeEnd {
   SaveOutcome saved;
   Recorded recorded;
   std::vector<Score> best;  // the challenge's best scores, for its table
+  int streak = 0;           // the player's dailies finished in a row, up to today
 };
 
 // The last day of `game` has ended: its score is recorded under the player's

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
 #include "game/ChallengeMarket.h"
 #include "game/PricePasses.h"
@@ -100,14 +99,6 @@ std::optional<double> mostAffordable(double cash, double price) {
   for (int step = 0; step < 2 && units / perShare * price > cash; ++step) units -= 1;
   if (units < 0 || units / perShare * price > cash) return 0.0;
   return units / perShare;
-}
-
-std::uint32_t todaysSeed() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  return static_cast<std::uint32_t>((local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 +
-                                    local.tm_mday);
 }
 
 }  // namespace tradevane

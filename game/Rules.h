@@ -149,9 +149,6 @@ class Rules {
 // below zero or not a number, or cash that buys 10^15 shares or more.
 std::optional<double> mostAffordable(double cash, double price);
 
-// Today's challenge's seed: the local date as a number, 20261214.
-std::uint32_t todaysSeed();
-
 }  // namespace tradevane
 
 #endif  // TRADEVANE_GAME_RULES_H_

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <set>
 #include <thread>
 #include <unordered_map>
 
@@ -30,17 +31,19 @@ namespace {
 constexpr const char* kTableName = "scores.tsv";
 constexpr const char* kLockName = "scores.lock";
 
-constexpr std::size_t kFields = 6;
+constexpr std::size_t kFields = 7, kOlderFields = 6;
+constexpr std::string_view kPractice = "practice";
 
-// The six tab-separated fields of a line; false when there are more or fewer.
-bool fieldsOf(std::string_view line, std::array<std::string_view, kFields>& fields) {
+// The tab-separated fields of a line, seven or the older six; 0 when there
+// are more or fewer.
+std::size_t fieldsOf(std::string_view line, std::array<std::string_view, kFields>& fields) {
   for (std::size_t i = 0; i < kFields; ++i) {
     const std::size_t tab = line.find('\t');
     fields[i] = line.substr(0, tab);
-    if (tab == std::string_view::npos) return i + 1 == kFields;
+    if (tab == std::string_view::npos) return i + 1 >= kOlderFields ? i + 1 : 0;
     line.remove_prefix(tab + 1);
   }
-  return false;
+  return 0;
 }
 
 // A net worth as the table writes it: plain decimal digits with a point and
@@ -67,7 +70,14 @@ bool isPlainDecimal(std::string_view field) {
 
 std::optional<Score> scoreOf(std::string_view line) {
   std::array<std::string_view, kFields> fields;
-  if (!fieldsOf(line, fields)) return std::nullopt;
+  const std::size_t count = fieldsOf(line, fields);
+  if (count == 0) return std::nullopt;
+  std::string daily;
+  if (count == kFields && fields[6] != kPractice) {
+    const std::optional<Date> date = parseDate(fields[6]);
+    if (!date) return std::nullopt;
+    daily = dateText(*date);
+  }
   const auto seed = readWhole(fields[0], 0, kLargestSeed);
   const auto days = readWhole(fields[1], 1, kLongestChallenge);
   const auto attempt = readWhole(fields[5], 1, INT_MAX);
@@ -81,7 +91,8 @@ std::optional<Score> scoreOf(std::string_view line) {
                worth->value,
                std::string(fields[3]),
                std::string(fields[4]),
-               static_cast<int>(*attempt)};
+               static_cast<int>(*attempt),
+               std::move(daily)};
 }
 
 // Whether a signal is waiting to be delivered: the game is being ended.
@@ -159,7 +170,8 @@ ScoreTable parseScores(std::string_view text) {
 std::string scoreLine(const Score& score) {
   return std::to_string(score.seed) + "\t" + std::to_string(score.days) + "\t" +
          formatNumber(score.worth) + "\t" + score.name + "\t" + score.when + "\t" +
-         std::to_string(score.attempt);
+         std::to_string(score.attempt) + "\t" +
+         (score.daily.empty() ? std::string(kPractice) : score.daily);
 }
 
 std::vector<Score> challengeScores(const ScoreTable& table, std::uint32_t seed, int days) {
@@ -173,11 +185,25 @@ std::vector<Score> challengeScores(const ScoreTable& table, std::uint32_t seed, 
   return scores;
 }
 
-int nextTry(const ScoreTable& table, std::uint32_t seed, int days) {
+int nextTry(const ScoreTable& table, std::uint32_t seed, int days, std::string_view player) {
   int next = 1;
   for (const Score& score : table.scores)
-    if (score.seed == seed && score.days == days) next = std::max(next, score.attempt + 1);
+    if (score.seed == seed && score.days == days && score.name == player)
+      next = std::max(next, score.attempt + 1);
   return next;
+}
+
+int dailyStreak(const ScoreTable& table, std::string_view player, const Date& today) {
+  std::set<long> finished;
+  for (const Score& score : table.scores)
+    if (score.name == player && !score.daily.empty())
+      if (const std::optional<Date> date = parseDate(score.daily))
+        finished.insert(dayNumber(*date));
+  long day = dayNumber(today);
+  if (!finished.contains(day)) --day;
+  int streak = 0;
+  while (finished.contains(day - streak)) ++streak;
+  return streak;
 }
 
 std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int days) {
@@ -317,7 +343,7 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
       return recorded;
     }
   } else {
-    score.attempt = nextTry(table, score.seed, score.days);
+    score.attempt = nextTry(table, score.seed, score.days, score.name);
   }
   // The table as it was, its damaged lines too, and the new score after it.
   std::string text = file.text;

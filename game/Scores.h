@@ -8,15 +8,17 @@
 #include <string_view>
 #include <vector>
 
+#include "game/Dates.h"
 #include "game/FileCalls.h"
 
 namespace tradevane {
 
 // The score table: one finished challenge a line in `scores.tsv`, its fields
 // separated by tabs: the seed, the days, the final net worth, the player's
-// name, the date and time it ended, and which try it was on this machine for
+// name, the date and time it ended, which of the player's tries it was on
 // that challenge (1, the first on a market not seen before, is the one that
-// counts for bragging).
+// counts for bragging), and the daily challenge's date or "practice". A line
+// of the six fields before the last is read as a practice.
 
 struct Score {
   std::uint32_t seed = 0;
@@ -25,6 +27,7 @@ struct Score {
   std::string name;
   std::string when;  // "2026-12-14 11:55", local time
   int attempt = 1;
+  std::string daily;  // the daily challenge's date, "2026-12-14"; empty for practice
 
   bool operator==(const Score&) const = default;
 };
@@ -84,12 +87,18 @@ struct Recorded {
   std::vector<int> damagedLines;
 };
 
-// The try after the highest recorded on a challenge: 1 when there is none.
-int nextTry(const ScoreTable& table, std::uint32_t seed, int days);
+// The player's try after their highest recorded on a challenge: 1 when
+// there is none.
+int nextTry(const ScoreTable& table, std::uint32_t seed, int days, std::string_view player);
+
+// How many daily challenges in a row the player has finished: the dates one
+// after another up to today, or up to yesterday while today's is still to
+// finish; 0 when neither was finished.
+int dailyStreak(const ScoreTable& table, std::string_view player, const Date& today);
 
 // Adds `score` to the table in `directory` (created when missing): as the try
-// it names, or, when it names none (0), as the next try at its challenge, one
-// past the highest recorded on it. A try already recorded for the same player
+// it names, or, when it names none (0), as the player's next try at its
+// challenge, one past their highest recorded on it. A try already recorded for the same player
 // is not added again: that record stands, and is what comes back. A lock keeps
 // two games ending at once from losing either; it is waited for at most
 // `lockWaitMs`, and not at all once a signal is waiting to end the game. The

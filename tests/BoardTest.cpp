@@ -810,15 +810,21 @@ TEST_F(BoardTest, TheChartHasABarADay) {
   EXPECT_EQ(rowWith(screen(again), "Witchcraft Company inc., days 1 to 4"), 16);
 }
 
-// A challenge offered to the board, kept in the test's folder.
-ChallengeOffer offerIn(const std::filesystem::path& dir, std::uint32_t seed, int days,
-                       bool today = false) {
+// A practice challenge offered to the board, kept in the test's folder.
+ChallengeOffer offerIn(const std::filesystem::path& dir, std::uint32_t seed, int days) {
   std::filesystem::create_directories(dir / "data");
-  return offerChallenge(Challenge{seed, days}, dir / "data", today, false);
+  return offerPractice(Challenge{seed, days}, dir / "data", false);
+}
+
+// Today's daily challenge, today being 2026-12-14.
+ChallengeOffer todayIn(const std::filesystem::path& dir, int days) {
+  std::filesystem::create_directories(dir / "data");
+  constexpr Date kToday{2026, 12, 14};
+  return offerDaily(kToday, days, kToday, dir / "data", false);
 }
 
 TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
-  const ChallengeOffer offer = offerIn(dir.path(), 20261214, 2, true);
+  const ChallengeOffer offer = todayIn(dir.path(), 2);
   Board board(game, offer);
   Canvas chooser = screen(board);
   EXPECT_GE(rowWith(chooser, "3  Today's challenge (2 days)"), 0) << chooser.text();
@@ -827,7 +833,7 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   ASSERT_TRUE(played.rules.challenge());
   EXPECT_FALSE(game.rules.challenge()) << "the free game stays free";
   EXPECT_EQ(played.stocks[1]->getvalue(), 1000) << "a challenge starts at the opening prices";
-  EXPECT_EQ(screen(board).line(0).rfind("Challenge 20261214, day 1 of 2", 0), 0u)
+  EXPECT_EQ(screen(board).line(0).rfind("Daily 2026-12-14, day 1 of 2", 0), 0u)
       << screen(board).line(0);
   // Its rules at the prompt: whole shares, no more than are available.
   type(board, std::string(17, 'j') + "b1.");  // Bank of America, 1,300 shares
@@ -976,14 +982,27 @@ TEST_F(BoardTest, AChallengesTodayIsWhatTheLastDayEndMade) {
   EXPECT_NE(screen(board).line(1).find(today), std::string::npos) << screen(board).line(1);
 }
 
+// Every day's end is saved at once: leaving without saving (x) loses the
+// trades since the last day end, never a day, and the challenge goes on
+// from there; it is never begun again before it is finished.
 TEST_F(BoardTest, AChallengeInProgressIsContinuedFromItsOwnSave) {
   const ChallengeOffer offer = offerIn(dir.path(), 42, 5);
   double price = 0;
   {
     Board board(game, offer);
-    type(board, "3nnq");
-    ASSERT_TRUE(board.saved());
+    type(board, "3nnb5\n");
+    ASSERT_EQ(board.game().stocks[0]->getOwned(), 5);
+    type(board, "xy");
+    ASSERT_TRUE(board.finished());
+    EXPECT_FALSE(board.saved());
     price = board.game().stocks[0]->getvalue();
+  }
+  {
+    std::ostringstream sink;
+    Game again = anotherGame(sink);
+    Board board(again, offer);
+    EXPECT_GE(rowWith(screen(board), "3  Practice 42 (5 days): day 3 of 5"), 0)
+        << screen(board).text();
   }
   std::ostringstream sink;
   Game again = anotherGame(sink);
@@ -993,6 +1012,7 @@ TEST_F(BoardTest, AChallengeInProgressIsContinuedFromItsOwnSave) {
   EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
   EXPECT_EQ(board.game().day, 3);
   EXPECT_EQ(board.game().stocks[0]->getvalue(), price) << "continuing moves nothing";
+  EXPECT_EQ(board.game().stocks[0]->getOwned(), 0) << "the purchase after the last day end";
 }
 
 // When both the finished save and the score fail, both reasons show.
@@ -1035,7 +1055,7 @@ TEST_F(BoardTest, AFailedLastSaveKeepsTheScoreOnceAndTheTryIsOver) {
   std::ostringstream sink;
   Game again = anotherGame(sink);
   Board second(again, offer);
-  EXPECT_GE(rowWith(screen(second), "3  Challenge 8 (2 days): finished with "), 0)
+  EXPECT_GE(rowWith(screen(second), "3  Practice 8 (2 days): finished with "), 0)
       << screen(second).text();
   type(second, "3");
   EXPECT_EQ(second.game().day, 1) << "the try is over: the next begins";

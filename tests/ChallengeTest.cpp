@@ -5,6 +5,7 @@
 
 #include <array>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,20 @@ TEST(ChallengeMarketTest, TheNewsIsRightAtItsStatedOddsAndShiftsNoAverage) {
   // the average's noise is about 0.02.
   for (int industry = 0; industry < 4; ++industry)
     EXPECT_NEAR(sum[industry] / count[industry], expected[industry], 0.08) << industry;
+}
+
+// A daily's seed is drawn from its date, so the date's number typed as a
+// seed plays a practice, not the daily: each date its own market.
+TEST(ChallengeMarketTest, EachDatesDailyHasASeedOfItsOwn) {
+  std::set<std::uint32_t> seeds;
+  for (long day = dayNumber(Date{2026, 1, 1}); day < dayNumber(Date{2029, 1, 1}); ++day) {
+    const Date date = dateOfDayNumber(day);
+    const std::uint32_t seed = dailySeed(date);
+    EXPECT_NE(seed, static_cast<std::uint32_t>(date.year * 10000 + date.month * 100 + date.day));
+    seeds.insert(seed);
+  }
+  EXPECT_EQ(seeds.size(), 3u * 365 + 1) << "no two dates share a market";
+  EXPECT_EQ(dailySeed(Date{2026, 12, 14}), dailySeed(Date{2026, 12, 14}));
 }
 
 // The gain on a holding is its value at today's price less what it cost.

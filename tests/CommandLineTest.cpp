@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Dates.h"
 #include "stocks/Stock.h"
 #include "tests/Session.h"
 
@@ -72,10 +73,21 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
        2,
        "",
        "tradevane: a challenge keeps its own save: --save-file goes without --challenge"},
-      {{"--scores", "--seed=4"},
+      {{"--scores", "--days=4"}, 2, "", "tradevane: --scores takes --days only with --seed"},
+      {{"--challenge", "--date=2026-02-29"},
        2,
        "",
-       "tradevane: --scores takes --seed and --days together, or neither"},
+       "tradevane: invalid date '2026-02-29': give a day of the calendar as YYYY-MM-DD"},
+      {{"--date=2026-12-01"}, 2, "", "tradevane: --date goes with --challenge"},
+      {{"--challenge", "--date=2026-12-01", "--seed=1"},
+       2,
+       "",
+       "tradevane: --date names a daily challenge and --seed a practice one: give one"},
+      {{"--challenge", "--date=9999-12-31"},
+       2,
+       "",
+       "tradevane: the daily challenge of 9999-12-31 is not out yet: today is " +
+           dateText(todayUtc()) + " (UTC)"},
       {{"--scores", "-F"}, 2, "", "tradevane: --scores goes only with --seed and --days"},
   };
   for (const auto& c : cases) {
@@ -166,25 +178,35 @@ TEST(CommandLineTest, ScoresArePrintedBestFirstNewestChallengeFirst) {
   std::ofstream(data / "scores.tsv") << "7\t3\t101000\tann\t2026-12-13 10:00\t1\n"
                                      << "20261214\t30\t99000\tbob\t2026-12-14 09:00\t1\n"
                                      << "a damaged line\n"
-                                     << "7\t3\t105000\tcy\t2026-12-13 11:00\t2\n";
+                                     << "7\t3\t105000\tcy\t2026-12-13 11:00\t2\tpractice\n"
+                                     << "11\t1\t98000\tann\t2026-12-12 10:00\t1\t2026-12-12\n";
   Launch scores(dir.path(), {"--scores"});
-  scores.with("XDG_DATA_HOME", (dir.path() / "data").string());
+  scores.with("XDG_DATA_HOME", (dir.path() / "data").string()).with("USER", "ann");
   const Outcome all = run(scores, "");
   EXPECT_EQ(all.status, 0);
+  // The dailies finished in a row end with the 12th: none in a row today.
   EXPECT_EQ(all.out,
-            "Challenge 20261214, 30 days\n"
+            "Practice challenge 20261214, 30 days\n"
             "  1.         99,000.00  bob  2026-12-14 09:00  first try\n"
             "\n"
-            "Challenge 7, 3 days\n"
-            "  1.        105,000.00  cy  2026-12-13 11:00\n"
-            "  2.        101,000.00  ann  2026-12-13 10:00  first try\n");
+            "Practice challenge 7, 3 days\n"
+            "  1.        105,000.00  cy  2026-12-13 11:00  try 2\n"
+            "  2.        101,000.00  ann  2026-12-13 10:00  first try\n"
+            "\n"
+            "Daily challenge 2026-12-12, 1 day\n"
+            "  1.         98,000.00  ann  2026-12-12 10:00  first try\n"
+            "\n"
+            "Daily challenges finished in a row: 0\n");
   EXPECT_EQ(all.err, "tradevane: " + (data / "scores.tsv").string() +
                          ": line 3 is not a score; it was passed over\n");
   Launch one(dir.path(), {"--scores", "--seed=7", "--days=3"});
   one.with("XDG_DATA_HOME", (dir.path() / "data").string());
   const Outcome seven = run(one, "");
-  EXPECT_EQ(seven.out.rfind("Challenge 7, 3 days\n  1.", 0), 0u) << seven.out;
+  EXPECT_EQ(seven.out.rfind("Practice challenge 7, 3 days\n  1.", 0), 0u) << seven.out;
   EXPECT_EQ(seven.out.find("20261214"), std::string::npos);
+  one.args = {"--scores", "--seed=7"};
+  EXPECT_EQ(run(one, "").out.rfind("Practice challenge 7, 30 days\n  no score recorded\n", 0), 0u)
+      << "without --days, the challenge's usual length";
 }
 
 // The table as the player reads it: names and dates shown safely, figures
@@ -204,9 +226,11 @@ TEST(CommandLineTest, ScoresAreShownSafelyWholeOrNotAtAll) {
   EXPECT_EQ(shown.out.find('\x1b'), std::string::npos) << "no escape reaches the terminal";
   EXPECT_EQ(
       shown.out,
-      "Challenge 5, 3650 days\n"
+      "Practice challenge 5, 3650 days\n"
       "  1.          9.64e+26  \\e]0;PWNED?\\e[2J\\e[31mEVIL  2026-12-13 10:00\\e[H  first try\n"
-      "  2.             1.00T  ann  2026-12-13 11:00\n");
+      "  2.             1.00T  ann  2026-12-13 11:00  try 2\n"
+      "\n"
+      "Daily challenges finished in a row: 0\n");
   EXPECT_EQ(shown.err, "tradevane: " + (data / "scores.tsv").string() +
                            ": 3 lines are not scores (lines 3, 4, 5); they were passed over\n");
 

@@ -116,7 +116,7 @@ TEST(FullScreenTerminalTest, AChallengePlayedToItsScoreTableAndListed) {
   TempDir dir;
   {
     Terminal terminal(Launch(dir.path(), {"--challenge", "--seed=42", "--days=3"}));
-    EXPECT_SHOWN(terminal, "Challenge 42, day 1 of 3");
+    EXPECT_SHOWN(terminal, "Practice 42, day 1 of 3");
     terminal.type("b5\r");
     EXPECT_SHOWN(terminal, "Bought 5 Witchcraft Company inc. for 4,995.00");
     terminal.type("n");
@@ -124,10 +124,10 @@ TEST(FullScreenTerminalTest, AChallengePlayedToItsScoreTableAndListed) {
     terminal.type("s5\r");
     EXPECT_SHOWN(terminal, "Sold 5 Witchcraft Company inc.");
     terminal.type("nn");
-    EXPECT_SHOWN(terminal, "Challenge 42, 3 days: finished");
+    EXPECT_SHOWN(terminal, "Practice 42, 3 days: finished");
     EXPECT_SHOWN(terminal, "Rank             1 in this challenge, your first try");
     terminal.type("\r");
-    EXPECT_SHOWN(terminal, "Challenge 42, 3 days: the best ten");
+    EXPECT_SHOWN(terminal, "Practice 42, 3 days: the best ten");
     EXPECT_SHOWN(terminal, "first try");
     terminal.type("q");
     EXPECT_EQ(terminal.exitStatus(), 0);
@@ -137,7 +137,7 @@ TEST(FullScreenTerminalTest, AChallengePlayedToItsScoreTableAndListed) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "Tradevane-Save.txt"));
   const Outcome scores = run(Launch(dir.path(), {"--scores"}), "");
   EXPECT_EQ(scores.status, 0);
-  EXPECT_EQ(scores.out.rfind("Challenge 42, 3 days\n  1.", 0), 0u) << scores.out;
+  EXPECT_EQ(scores.out.rfind("Practice challenge 42, 3 days\n  1.", 0), 0u) << scores.out;
   EXPECT_NE(scores.out.find("first try"), std::string::npos);
 }
 
@@ -181,7 +181,7 @@ TEST(FullScreenTerminalTest, ASignalWhileTheScoreTableIsBusyEndsTheGame) {
   const int lock = ::open((data / "scores.lock").c_str(), O_RDWR | O_CREAT, 0644);
   ASSERT_EQ(::flock(lock, LOCK_EX), 0);  // held here, in another process than the game
   Terminal terminal(Launch(dir.path(), {"--challenge", "--seed=4", "--days=1"}));
-  EXPECT_SHOWN(terminal, "Challenge 4, day 1 of 1");
+  EXPECT_SHOWN(terminal, "Practice 4, day 1 of 1");
   terminal.type("n");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // waiting for the lock
   const auto sent = std::chrono::steady_clock::now();

@@ -37,10 +37,11 @@ TEST(ScoresTest, EachScoreIsRankedInItsChallengeWithItsTry) {
     Score score;
     int attempt, rank;
   } steps[] = {
-      {scoreOf(20261214, 30, 105000, "ann"), 1, 1}, {scoreOf(20261214, 30, 110000, "bob"), 2, 1},
-      {scoreOf(20261214, 30, 105000, "cy"), 3, 3},  // a tie: the earlier first
+      // Each player's tries are their own: bob's first is his try 1.
+      {scoreOf(20261214, 30, 105000, "ann"), 1, 1}, {scoreOf(20261214, 30, 110000, "bob"), 1, 1},
+      {scoreOf(20261214, 30, 105000, "cy"), 1, 3},  // a tie: the earlier first
       {scoreOf(20261214, 3, 90000, "ann"), 1, 1},   // another length, another challenge
-      {scoreOf(42, 30, 120000, "ann"), 1, 1},       {scoreOf(20261214, 30, 99000, "ann"), 4, 4},
+      {scoreOf(42, 30, 120000, "ann"), 1, 1},       {scoreOf(20261214, 30, 99000, "ann"), 2, 4},
   };
   for (const auto& s : steps) {
     const Recorded recorded = recordScore(table, s.score);
@@ -68,9 +69,9 @@ TEST(ScoresTest, ADamagedLineIsPassedOverNamedAndKept) {
   EXPECT_EQ(table.damagedLines, (std::vector<int>{2, 3}));
   EXPECT_EQ(challengeScores(table, 7, 30).size(), 2u) << "the rest of the table stands";
 
-  const Recorded recorded = recordScore(dir.path(), scoreOf(7, 30, 103000, "dee"));
+  const Recorded recorded = recordScore(dir.path(), scoreOf(7, 30, 103000, "cy"));
   ASSERT_TRUE(recorded.saved);
-  EXPECT_EQ(recorded.score.attempt, 4) << "after the highest try recorded, never one of them";
+  EXPECT_EQ(recorded.score.attempt, 4) << "after cy's highest try recorded, never one of them";
   EXPECT_EQ(recorded.rank, 1);
   EXPECT_EQ(recorded.damagedLines, (std::vector<int>{2, 3}));
   const std::string text = readFile(dir.path() / "scores.tsv");
@@ -78,13 +79,19 @@ TEST(ScoresTest, ADamagedLineIsPassedOverNamedAndKept) {
   EXPECT_EQ(readScores(dir.path()).scores.size(), 3u);
 }
 
-TEST(ScoresTest, OnlyAWholeLineOfSixGoodFieldsIsAScore) {
+TEST(ScoresTest, OnlyAWholeLineOfGoodFieldsIsAScore) {
   const struct {
     const char* what;
     const char* line;
     bool good;
+    const char* daily = "";
   } cases[] = {
-      {"a score", "7\t30\t101000\tann\t2026-12-14 12:00\t1", true},
+      {"an older score, of six fields", "7\t30\t101000\tann\t2026-12-14 12:00\t1", true},
+      {"a practice", "7\t30\t101000\tann\t2026-12-14 12:00\t1\tpractice", true},
+      {"a daily", "7\t30\t101000\tann\t2026-12-14 12:00\t1\t2026-12-13", true, "2026-12-13"},
+      {"a daily of no such date", "7\t30\t1\tann\t2026-12-14 12:00\t1\t2026-02-30", false},
+      {"a daily's date in another form", "7\t30\t1\tann\t2026-12-14 12:00\t1\t20261213", false},
+      {"an empty seventh field", "7\t30\t1\tann\t2026-12-14 12:00\t1\t", false},
       {"a line end of another system", "7\t30\t101000\tann\t2026-12-14 12:00\t1\r", true},
       {"no name", "7\t30\t101000\t\t2026-12-14 12:00\t1", false},
       {"no date", "7\t30\t101000\tann\t\t1", false},
@@ -93,7 +100,7 @@ TEST(ScoresTest, OnlyAWholeLineOfSixGoodFieldsIsAScore) {
       {"no days", "7\t0\t1\tann\t2026-12-14 12:00\t1", false},
       {"a try 0", "7\t30\t1\tann\t2026-12-14 12:00\t0", false},
       {"a field short", "7\t30\t1\tann\t2026-12-14 12:00", false},
-      {"a field more", "7\t30\t1\tann\t2026-12-14 12:00\t1\tx", false},
+      {"a field more", "7\t30\t1\tann\t2026-12-14 12:00\t1\tpractice\tx", false},
       {"a worth in hexadecimal", "7\t30\t0x1p20\tann\t2026-12-14 12:00\t1", false},
       {"a blank before the worth", "7\t30\t 5\tann\t2026-12-14 12:00\t1", false},
       {"a worth that is not a number", "7\t30\tnan\tann\t2026-12-14 12:00\t1", false},
@@ -112,8 +119,60 @@ TEST(ScoresTest, OnlyAWholeLineOfSixGoodFieldsIsAScore) {
     if (c.good) {
       EXPECT_EQ(table.scores[0].name, "ann") << c.what;
       EXPECT_EQ(table.scores[0].seed, 7u) << c.what;
+      EXPECT_EQ(table.scores[0].daily, c.daily) << c.what;
+      EXPECT_EQ(parseScores(scoreLine(table.scores[0])).scores.at(0), table.scores[0])
+          << c.what << ": written and read back";
     }
   }
+}
+
+// A streak counts the player's dailies finished on dates one after another,
+// up to today or, while today's is still to finish, up to yesterday.
+TEST(ScoresTest, AStreakCountsDailiesFinishedOnDatesInARow) {
+  const auto daily = [](const char* name, const char* date, int attempt = 1) {
+    Score score{7, 30, 1, name, "2026-12-14 12:00", attempt, date};
+    return scoreLine(score) + "\n";
+  };
+  const std::string table = daily("ann", "2026-12-09") + daily("ann", "2026-12-11") +
+                            daily("ann", "2026-12-12") + daily("ann", "2026-12-12", 2) +
+                            daily("ann", "2026-12-13") + daily("bob", "2026-12-14") +
+                            daily("ann", "") + daily("ann", "2027-01-01");
+  const ScoreTable read = parseScores(table);
+  ASSERT_TRUE(read.damagedLines.empty());
+  const struct {
+    const char* player;
+    Date today;
+    int streak;
+  } cases[] = {
+      {"ann", {2026, 12, 13}, 3},  // 11, 12 (two tries, one date) and 13
+      {"ann", {2026, 12, 14}, 3},  // today's still to finish
+      {"ann", {2026, 12, 15}, 0},  // yesterday's was missed
+      {"ann", {2026, 12, 10}, 1},  // the 9th, yesterday then
+      {"bob", {2026, 12, 14}, 1}, {"cy", {2026, 12, 14}, 0},
+      {"ann", {2027, 1, 1}, 1},  // a practice is no daily; the year turns
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dailyStreak(read, c.player, c.today), c.streak)
+        << c.player << " on " << dateText(c.today);
+}
+
+// Dates as a daily is named by: real days of the calendar, counted across
+// months and years.
+TEST(ScoresTest, DatesAreRealDaysOfTheCalendar) {
+  const struct {
+    const char* text;
+    bool good;
+  } cases[] = {{"2026-12-14", true},  {"2024-02-29", true},   {"2026-02-29", false},
+               {"2026-13-01", false}, {"2026-12-32", false},  {"2026-1-14", false},
+               {"1999-12-31", false}, {"2026-12-14 ", false}, {"２026-12-14", false}};
+  for (const auto& c : cases) {
+    const std::optional<Date> date = parseDate(c.text);
+    EXPECT_EQ(date.has_value(), c.good) << c.text;
+    if (date) EXPECT_EQ(dateText(*date), c.text);
+  }
+  EXPECT_EQ(dayNumber(Date{2027, 1, 1}) - dayNumber(Date{2026, 12, 31}), 1);
+  EXPECT_EQ(dateOfDayNumber(dayNumber(Date{2024, 2, 29}) + 1), (Date{2024, 3, 1}));
+  EXPECT_EQ(dayNumber(Date{1970, 1, 1}), 0);
 }
 
 // A lock held elsewhere is waited for a few seconds, not for good, and not
@@ -242,7 +301,8 @@ TEST(ScoresTest, ATryAlreadyRecordedIsNotAddedAgain) {
   EXPECT_TRUE(recordScore(dir.path(), scoreOf(7, 3, 90000, "bob", 2)).saved);
   const ScoreTable table = readScores(dir.path());
   ASSERT_EQ(table.scores.size(), 2u) << "another player's try 2 is another record";
-  EXPECT_EQ(recordScore(dir.path(), scoreOf(7, 3, 1, "cy")).score.attempt, 3);
+  EXPECT_EQ(recordScore(dir.path(), scoreOf(7, 3, 1, "ann")).score.attempt, 3);
+  EXPECT_EQ(recordScore(dir.path(), scoreOf(7, 3, 1, "cy")).score.attempt, 1);
 }
 
 TEST(ScoresTest, TwoGamesEndingAtOnceAreBothRecorded) {
@@ -267,11 +327,15 @@ TEST(ScoresTest, TwoGamesEndingAtOnceAreBothRecorded) {
   const ScoreTable table = readScores(dir.path());
   EXPECT_TRUE(table.damagedLines.empty());
   ASSERT_EQ(table.scores.size(), 2u * kEach);
-  // Every try counted once: 1 to 80.
-  std::vector<int> attempts;
-  for (const Score& score : table.scores) attempts.push_back(score.attempt);
-  std::sort(attempts.begin(), attempts.end());
-  for (int i = 0; i < 2 * kEach; ++i) EXPECT_EQ(attempts[static_cast<std::size_t>(i)], i + 1);
+  // Every try of each player counted once: 1 to 40.
+  for (const char* name : {"ann", "bob"}) {
+    std::vector<int> attempts;
+    for (const Score& score : table.scores)
+      if (score.name == name) attempts.push_back(score.attempt);
+    std::sort(attempts.begin(), attempts.end());
+    ASSERT_EQ(attempts.size(), static_cast<std::size_t>(kEach)) << name;
+    for (int i = 0; i < kEach; ++i) EXPECT_EQ(attempts[static_cast<std::size_t>(i)], i + 1);
+  }
 }
 
 TEST(ScoresTest, AFolderThatCannotBeMadeOrWrittenIsReported) {
