@@ -27,7 +27,7 @@ namespace {
 // A score to record as the next try (0), or as the try named.
 Score scoreOf(std::uint32_t seed, int days, double worth, const std::string& name,
               int attempt = 0) {
-  return Score{seed, days, worth, name, "2026-12-14 12:00", attempt};
+  return Score{seed, days, worth, name, "2026-12-14 12:00", attempt, ""};
 }
 
 TEST(ScoresTest, EachScoreIsRankedInItsChallengeWithItsTry) {
@@ -168,7 +168,9 @@ TEST(ScoresTest, DatesAreRealDaysOfTheCalendar) {
   for (const auto& c : cases) {
     const std::optional<Date> date = parseDate(c.text);
     EXPECT_EQ(date.has_value(), c.good) << c.text;
-    if (date) EXPECT_EQ(dateText(*date), c.text);
+    if (date) {
+      EXPECT_EQ(dateText(*date), c.text);
+    }
   }
   EXPECT_EQ(dayNumber(Date{2027, 1, 1}) - dayNumber(Date{2026, 12, 31}), 1);
   EXPECT_EQ(dateOfDayNumber(dayNumber(Date{2024, 2, 29}) + 1), (Date{2024, 3, 1}));
