@@ -203,7 +203,7 @@ int main() {
       for (int i = 0; i < 100000; ++i) {
         table << scoreLine(Score{static_cast<std::uint32_t>(20260000 + i % 365), 30,
                                  90000.0 + (i * 7919) % 20000, "player" + std::to_string(i % 50),
-                                 "2026-12-14 12:00", 1 + i / 365})
+                                 "2026-12-14 12:00", 1 + i / 365, ""})
               << "\n";
       }
     }

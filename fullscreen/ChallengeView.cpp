@@ -75,28 +75,35 @@ void drawSummary(const Board& board, Canvas& canvas) {
   const auto& end = board.challengeEnd();
   if (end && end->recorded.saved) {
     const Recorded& recorded = end->recorded;
-    canvas.write(row++, 0,
-                 "Rank             " + std::to_string(recorded.rank) + " in this challenge, " +
-                     (recorded.score.attempt == 1
-                          ? std::string("your first try")
-                          : "try " + std::to_string(recorded.score.attempt) + " on this machine"));
+    canvas.write(
+        row++, 0,
+        "Rank             " + std::to_string(recorded.rank) + " in this challenge, " +
+            (recorded.score.attempt == 1 ? std::string("your first try")
+                                         : "your try " + std::to_string(recorded.score.attempt)));
   } else {
     canvas.write(row++, 0, "Rank             not recorded", Style::kWarning);
   }
+  if (end) canvas.write(row++, 0, "Streak           " + streakText(end->streak));
+  canvas.write(row++, 0, "Share            " + shareLine(*board.offer(), game, true));
   const auto sale = [&game](const JournalEntry* entry) {
     if (entry == nullptr) return std::string("no sale");
     return signedMoney(entry->gain) + " on " + shares(entry->shares) + " " +
            game.stocks[entry->slot]->getName() + ", day " + std::to_string(entry->day);
   };
-  canvas.write(row++, 0, "Best sale        " + sale(game.journal.bestSale()));
-  canvas.write(row++, 0, "Worst sale       " + sale(game.journal.worstSale()));
+  if (game.journal.bestSale() == game.journal.worstSale()) {
+    canvas.write(row++, 0, "Sale             " + sale(game.journal.bestSale()));
+  } else {
+    canvas.write(row++, 0, "Best sale        " + sale(game.journal.bestSale()));
+    canvas.write(row++, 0, "Worst sale       " + sale(game.journal.worstSale()));
+  }
   ++row;
+  // A bar for the net worth at the end of each day, day 0 the start.
   const auto& byDay = game.journal.worthByDay();
   const int drawn =
       drawChart(canvas, {row + 1, 0, canvas.width(), canvas.height() - row - 3}, byDay);
   canvas.write(
       row, 0,
-      "Net worth, days " + std::to_string(game.day - drawn + 1) + " to " + std::to_string(game.day),
+      "Net worth, days " + std::to_string(game.day - drawn) + " to " + std::to_string(game.day - 1),
       Style::kHeading);
 }
 
@@ -115,7 +122,7 @@ void drawScores(const Board& board, Canvas& canvas) {
                  fitCells(std::to_string(i + 1) + ".", 4, Align::kRight) + " " +
                      figureCell(s.worth, 16, Figure::kMoney) + "  " +
                      fitCells(shownSafely(s.name, true), 16) + "  " + shownSafely(s.when, true) +
-                     (s.attempt == 1 ? "  first try" : ""));
+                     (s.attempt == 1 ? "  first try" : "  try " + std::to_string(s.attempt)));
     if (end->recorded.saved && s == end->recorded.score)
       canvas.restyle(row, 0, canvas.width(), Style::kSelected);
   }

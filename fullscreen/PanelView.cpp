@@ -98,7 +98,7 @@ void drawPanel(const Board& board, Canvas& canvas) {
   second.push_back(
       changeField("Today", worthChange(worth, board.dayStartWorth()), board.dayStartWorth()));
   const double gained = holdingsGain(game);
-  Field gain{"Gain", gained, changeStyle(gained), true};
+  Field gain{"Unrealised", gained, changeStyle(gained), true};
   gain.optional = true;
   second.push_back(gain);
   // One form for every figure of the panel: the longest that both lines hold.

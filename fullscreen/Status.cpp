@@ -1,6 +1,10 @@
 #include "fullscreen/Status.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
+#include <iterator>
+#include <vector>
 
 #include "fullscreen/Format.h"
 
@@ -123,6 +127,43 @@ std::string challengeTitle(const ChallengeOffer& offer) {
 
 std::string challengeName(const ChallengeOffer& offer) {
   return challengeTitle(offer) + ", " + daysText(offer.challenge.days);
+}
+
+std::string shareLine(const ChallengeOffer& offer, const Game& game, bool utf8) {
+  const double worth = netWorth(game);
+  const int attempt = game.journal.attempt();  // the try, fixed when it began
+  std::string line =
+      "Tradevane " +
+      (offer.daily ? dateText(*offer.daily) : "practice " + std::to_string(offer.challenge.seed)) +
+      " (" + daysText(offer.challenge.days) +
+      "): " + figureIn((worth - kStartingCash) / kStartingCash * 100, 12, Figure::kPercent) + ", " +
+      (attempt == 1 ? std::string("first try") : "try " + std::to_string(attempt));
+  // A glyph for each of a few days evenly apart, from the first to the last,
+  // as high as the net worth then between the lowest and the highest.
+  static constexpr const char* kBlocks[] = {"▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
+  static constexpr const char* kPlain[] = {"_", ".", ",", "-", "=", "+", "*", "#"};
+  constexpr std::size_t kGlyphs = 10, kLevels = std::size(kBlocks);
+  const std::deque<double>& byDay = game.journal.worthByDay();
+  if (byDay.empty()) return line;
+  const std::size_t count = std::min(byDay.size(), kGlyphs);
+  std::vector<double> points;
+  for (std::size_t i = 0; i < count; ++i)
+    points.push_back(byDay[count == 1 ? 0 : i * (byDay.size() - 1) / (count - 1)]);
+  const auto [low, high] = std::minmax_element(points.begin(), points.end());
+  line += ' ';
+  for (const double point : points) {
+    std::size_t level = kLevels / 2 - 1;
+    if (*high > *low && std::isfinite(*high - *low))
+      level = std::min(kLevels - 1, static_cast<std::size_t>((point - *low) / (*high - *low) *
+                                                             static_cast<double>(kLevels)));
+    line += utf8 ? kBlocks[level] : kPlain[level];
+  }
+  return line;
+}
+
+std::string streakText(int streak) {
+  if (streak == 0) return "no daily in a row";
+  return std::to_string(streak) + (streak == 1 ? " daily in a row" : " dailies in a row");
 }
 
 std::string newChallengeStatus(const ChallengeOffer& offer) {

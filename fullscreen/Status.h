@@ -53,6 +53,12 @@ std::string dayEndStatus(const DayEnd& end, const std::string& biggestMover);
 // same with its length, "Daily 2026-12-14, 30 days".
 std::string challengeTitle(const ChallengeOffer& offer);
 std::string challengeName(const ChallengeOffer& offer);
+// A finished challenge in one line to paste anywhere, its net worth by day
+// in a few block glyphs (ASCII unless `utf8`):
+// "Tradevane 2026-12-14 (30 days): +80.28%, first try ▁▂▄▅▇".
+std::string shareLine(const ChallengeOffer& offer, const Game& game, bool utf8);
+// "3 dailies in a row", "1 daily in a row", "no daily in a row".
+std::string streakText(int streak);
 // A challenge begun, or begun again after a try that finished.
 std::string newChallengeStatus(const ChallengeOffer& offer);
 std::string finishedChallengeStatus(const ChallengeOffer& offer, double worth);

@@ -14,6 +14,7 @@
 #include <exception>
 
 #include "fullscreen/Board.h"
+#include "fullscreen/Status.h"
 #include "fullscreen/View.h"
 
 namespace tradevane::fullscreen {
@@ -216,11 +217,17 @@ Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
             true};
   }
   if (inputEnded) return {0, "End of input: the game was not saved."};
-  if (board.saved()) return {0, board.status() + "."};
+  // A finished challenge's line to share, under the words of the ending.
+  std::string share;
+  if (board.challengeEnd()) {
+    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    share = "\n" + shareLine(*board.offer(), board.game(), utf8);
+  }
+  if (board.saved()) return {0, board.status() + "." + share};
   // A finished challenge whose save failed still has its score.
   if (const auto& end = board.challengeEnd(); end && end->recorded.saved)
-    return {0, "Score recorded; the game was not saved."};
-  return {0, "Left without saving."};
+    return {0, "Score recorded; the game was not saved." + share};
+  return {0, "Left without saving." + share};
 }
 
 }  // namespace tradevane::fullscreen

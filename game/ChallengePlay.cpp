@@ -28,6 +28,7 @@ ChallengeOffer offerDaily(const Date& date, int days, const Date& today,
   ChallengeOffer offer = offerOf(Challenge{dailySeed(date), days}, folder);
   offer.daily = date;
   offer.today = date == today;
+  offer.playedOn = today;
   offer.startAtOnce = startAtOnce;
   return offer;
 }
@@ -36,6 +37,7 @@ ChallengeOffer offerPractice(const Challenge& challenge, const std::filesystem::
                              bool startAtOnce) {
   ChallengeOffer offer = offerOf(challenge, folder);
   offer.startAtOnce = startAtOnce;
+  offer.playedOn = todayUtc();
   return offer;
 }
 
@@ -122,7 +124,7 @@ ChallengeEnd finishChallenge(const Game& game, const ChallengeOffer& offer,
   end.saved = writeSaveFile(game, true);
   const ScoreTable table = readScores(offer.scores, calls);
   end.best = bestScores(table, challenge.seed, challenge.days);
-  end.streak = dailyStreak(table, playerName(), todayUtc());
+  end.streak = dailyStreak(table, playerName(), offer.playedOn);
   return end;
 }
 

@@ -25,13 +25,15 @@ struct ChallengeOffer {
   std::optional<Date> daily;     // the daily challenge's date; none for a practice
   bool today = false;            // the daily of today's date
   bool startAtOnce = false;      // played without the chooser first
+  Date playedOn;                 // today's date (UTC), for the streak of dailies
 };
 
 // The daily challenge of `date` (`days` long), on the market of its date's
 // seed; `today` is today's date (UTC). Its files in `folder`.
 ChallengeOffer offerDaily(const Date& date, int days, const Date& today,
                           const std::filesystem::path& folder, bool startAtOnce);
-// A practice challenge: the seed and the length the player chose.
+// A practice challenge: the seed and the length the player chose, played
+// today (UTC).
 ChallengeOffer offerPractice(const Challenge& challenge, const std::filesystem::path& folder,
                              bool startAtOnce);
 

@@ -873,8 +873,26 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   EXPECT_GE(rowWith(summary, "Final net worth  " + fullscreen::money(netWorth(played))), 0)
       << summary.text();
   EXPECT_GE(rowWith(summary, "Rank             1 in this challenge, your first try"), 0);
-  EXPECT_GE(rowWith(summary, "Best sale        "), 0);
-  EXPECT_GE(rowWith(summary, "Net worth, days 1 to 3"), 0);
+  EXPECT_GE(rowWith(summary, "Sale             +"), 0) << "one sale, shown once";
+  EXPECT_EQ(rowWith(summary, "Best sale"), -1);
+  EXPECT_GE(rowWith(summary, "Net worth, days 0 to 2"), 0) << "the start and each day's end";
+  EXPECT_GE(rowWith(summary, "Streak           1 daily in a row"), 0);
+  const double gain = (netWorth(played) - 100000) / 1000;  // in percent
+  const std::string share = "Share            Tradevane 2026-12-14 (2 days): " +
+                            fullscreen::figureIn(gain, 12, fullscreen::Figure::kPercent) +
+                            ", first try ";
+  const int shareRow = rowWith(summary, share);
+  ASSERT_GE(shareRow, 0) << summary.text();
+  // Three glyphs: the start, the end of day 1, of day 2; the lowest at the
+  // bottom and the highest at the top.
+  const auto& byDay = played.journal.worthByDay();
+  ASSERT_EQ(byDay.size(), 3u);
+  const std::string glyphs = summary.line(shareRow).substr(share.size());
+  EXPECT_EQ(fullscreen::cellsOf(glyphs), 3) << glyphs;
+  const auto lowest = std::min_element(byDay.begin(), byDay.end()) - byDay.begin();
+  const auto highest = std::max_element(byDay.begin(), byDay.end()) - byDay.begin();
+  EXPECT_EQ(summary.at(shareRow, static_cast<int>(share.size() + lowest)).glyph, U'▁') << glyphs;
+  EXPECT_EQ(summary.at(shareRow, static_cast<int>(share.size() + highest)).glyph, U'█') << glyphs;
   type(board, "\n");
   EXPECT_EQ(board.phase(), Board::Phase::kScores);
   const Canvas scores = screen(board);
@@ -902,7 +920,7 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   type(second, "nn");
   ASSERT_TRUE(second.challengeEnd() && second.challengeEnd()->recorded.saved);
   EXPECT_EQ(second.challengeEnd()->recorded.score.attempt, 2);
-  EXPECT_GE(rowWith(screen(second), "try 2 on this machine"), 0);
+  EXPECT_GE(rowWith(screen(second), "your try 2"), 0);
 }
 
 // Before a day ends, the challenge's news shows: a mark in each tipped
@@ -1277,7 +1295,7 @@ TEST_F(BoardTest, AverageCostAndGainFromAHundredAndTenColumns) {
   EXPECT_NE(wide.line(2).find("Avg cost"), std::string::npos) << wide.line(2);
   const std::string row = wide.line(5);  // Mr.Green Tea inc.
   EXPECT_NE(row.find(fullscreen::money(game.journal.averageCost(2, 10))), std::string::npos) << row;
-  EXPECT_NE(wide.line(1).find("Gain "), std::string::npos) << wide.line(1);
+  EXPECT_NE(wide.line(1).find("Unrealised "), std::string::npos) << wide.line(1);
 }
 
 TEST(ColumnsTest, EachCellShowsItsFigure) {

@@ -130,8 +130,37 @@ TEST(FullScreenTerminalTest, AChallengePlayedToItsScoreTableAndListed) {
     EXPECT_SHOWN(terminal, "Practice 42, 3 days: the best ten");
     EXPECT_SHOWN(terminal, "first try");
     terminal.type("q");
+    // The line to share, under the words of the ending.
+    EXPECT_SHOWN(terminal, "Challenge finished.");
+    EXPECT_SHOWN(terminal, "Tradevane practice 42 (3 days): ");
     EXPECT_EQ(terminal.exitStatus(), 0);
     EXPECT_TRUE(terminal.givenBack());
+    // The start and three days' ends, each a block glyph (the emulator's
+    // text shows a character past ASCII as '?').
+    const std::string text = terminal.text();
+    std::string line = text.substr(text.find("Tradevane practice 42"));
+    line = line.substr(0, line.find('\n'));
+    line = line.substr(0, line.find_last_not_of(' ') + 1);
+    EXPECT_EQ(line.substr(line.find(", first try ") + 12), "????") << line;
+  }
+  {
+    // Where the locale has no UTF-8, the line is plain ASCII.
+    Launch plain(dir.path(), {"--challenge", "--seed=4", "--days=1"});
+    plain.with("LC_ALL", "C");
+    Terminal terminal(plain);
+    EXPECT_SHOWN(terminal, "Practice 4, day 1 of 1");
+    terminal.type("n");
+    EXPECT_SHOWN(terminal, "Practice 4, 1 day: finished");
+    terminal.type("\rq");
+    EXPECT_SHOWN(terminal, "Tradevane practice 4 (1 day): ");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    const std::string text = terminal.text();
+    std::string line = text.substr(text.find("Tradevane practice 4"));
+    line = line.substr(0, line.find('\n'));
+    line = line.substr(0, line.find_last_not_of(' ') + 1);
+    const std::string glyphs = line.substr(line.find(", first try ") + 12);
+    EXPECT_EQ(glyphs.size(), 2u) << line;
+    EXPECT_EQ(glyphs.find_first_not_of("_.,-=+*#"), std::string::npos) << line;
   }
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "tradevane" / "challenge-42-3.txt"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "Tradevane-Save.txt"));
