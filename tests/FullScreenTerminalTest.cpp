@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -168,6 +169,44 @@ TEST(FullScreenTerminalTest, AChallengePlayedToItsScoreTableAndListed) {
   EXPECT_EQ(scores.status, 0);
   EXPECT_EQ(scores.out.rfind("Practice challenge 42, 3 days\n  1.", 0), 0u) << scores.out;
   EXPECT_NE(scores.out.find("first try"), std::string::npos);
+}
+
+// A challenge's prices come from the game's own generator: with the C
+// library's rand() and srand() replaced by others that draw other numbers, a
+// challenge played the same way saves the same bytes; free play's market,
+// which rand() moves, does change (so the replacement is in effect).
+TEST(FullScreenTerminalTest, AChallengesMarketOwesNothingToTheCLibrarysRand) {
+  const auto withOtherRand = [](Launch launch) {
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    // A sanitizer's runtime would otherwise insist on being loaded first.
+    return launch.with("LD_PRELOAD", TRADEVANE_OTHER_RAND)
+        .with("ASAN_OPTIONS",
+              std::string(sanitizer != nullptr ? sanitizer : "") + ":verify_asan_link_order=0");
+  };
+  const auto challengeSave = [&withOtherRand](bool otherRand) {
+    TempDir dir;
+    const Launch launch(dir.path(), {"--challenge", "--seed=42", "--days=5"});
+    Terminal terminal(otherRand ? withOtherRand(launch) : launch);
+    EXPECT_TRUE(terminal.waitFor("Practice 42, day 1 of 5")) << terminal.text();
+    terminal.type("b3\rnnn");
+    EXPECT_TRUE(terminal.waitFor("Day 3: ")) << terminal.text();
+    terminal.type("q");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    return readFile(dir.path() / "data" / "tradevane" / "challenge-42-5.txt");
+  };
+  const std::string own = challengeSave(false);
+  ASSERT_NE(own.find("rules challenge 42 5"), std::string::npos) << own;
+  EXPECT_EQ(challengeSave(true), own);
+
+  const auto freeSave = [&withOtherRand](bool otherRand) {
+    TempDir dir;
+    const Launch launch(dir.path(), {"--seed=1"});
+    EXPECT_EQ(run(otherRand ? withOtherRand(launch) : launch, "1\n4\n6\n").status, 0);
+    return readFile(dir.path() / "Tradevane-Save.txt");
+  };
+  const std::string freePlay = freeSave(false);
+  ASSERT_FALSE(freePlay.empty());
+  EXPECT_NE(freeSave(true), freePlay);
 }
 
 TEST(FullScreenTerminalTest, SignalsEndTheGameUnsavedAndGiveTheTerminalBack) {
