@@ -52,7 +52,7 @@ double recordMs(const TempDir& dir) {
   const auto start = std::chrono::steady_clock::now();
   const tradevane::Recorded recorded =
       tradevane::recordScore(dir.path() / "data" / "tradevane",
-                             Score{20260100, 30, 123456, "bench", "2026-12-14 12:00", 0});
+                             Score{20260100, 30, 123456, "bench", "2026-12-14 12:00", 0, ""});
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return recorded.saved ? ms : -1;
@@ -77,7 +77,7 @@ int main() {
                             90000.0 + (i * 7919) % 20000,
                             "player" + std::to_string(i % 50),
                             "2026-12-14 12:00",
-                            distinct ? 1 : i + 1};
+                            distinct ? 1 : i + 1, ""};
           table << tradevane::scoreLine(score) << '\n';
         }
       }

@@ -124,7 +124,7 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
   if (o.date && o.seed)
     return misuse("--date names a daily challenge and --seed a practice one: give one");
   // A daily challenge is out on its date, not before.
-  if (const Date today = todayUtc(); o.date && *o.date > today)
+  if (const Date today = todayUtc(); o.date && today < *o.date)
     return misuse("the daily challenge of " + dateText(*o.date) + " is not out yet: today is " +
                   dateText(today) + " (UTC)");
   if (o.challenge && o.saveFileGiven)

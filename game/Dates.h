@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace tradevane {
 
@@ -12,7 +13,11 @@ namespace tradevane {
 struct Date {
   int year = 1970, month = 1, day = 1;
 
-  auto operator<=>(const Date&) const = default;
+  bool operator==(const Date&) const = default;
+  // The earlier date first.
+  bool operator<(const Date& other) const {
+    return std::tie(year, month, day) < std::tie(other.year, other.month, other.day);
+  }
 };
 
 // "2026-12-14": four digits, two and two, a real day of the calendar from
