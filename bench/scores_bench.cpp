@@ -77,7 +77,8 @@ int main() {
                             90000.0 + (i * 7919) % 20000,
                             "player" + std::to_string(i % 50),
                             "2026-12-14 12:00",
-                            distinct ? 1 : i + 1, ""};
+                            distinct ? 1 : i + 1,
+                            ""};
           table << tradevane::scoreLine(score) << '\n';
         }
       }
