@@ -30,7 +30,8 @@ std::string loadMessage(const LoadOutcome& outcome) {
         const std::string seed = std::to_string(challenge->seed);
         const std::string days = std::to_string(challenge->days);
         return "Save file is challenge " + seed + " of " + days +
-               " days: play it with --challenge --seed=" + seed + " --days=" + days +
+               (challenge->days == 1 ? " day" : " days") +
+               ": play it with --challenge --seed=" + seed + " --days=" + days +
                ", Starting a New Game\n";
       }
       return "Save file holds free play, Starting a New Game\n";

@@ -262,10 +262,11 @@ TEST_F(ChallengeTest, AHoldingsGainIsItsValueLessItsCost) {
 
 // Plays a challenge of seed 7: New, then on each day the trades listed for it
 // (slot, amount; a negative amount sells), then the day's end; the prices of
-// each day.
+// each day, and into `news` (when given) each day's news after its trades.
 std::vector<std::array<double, 23>> playChallenge(Game& game,
                                                   const std::vector<std::vector<int>>& trades,
-                                                  int fromDay = 1) {
+                                                  int fromDay = 1,
+                                                  std::vector<Tips>* news = nullptr) {
   std::vector<std::array<double, 23>> days;
   for (int day = fromDay; day <= static_cast<int>(trades.size()); ++day) {
     days.push_back(pricesOf(game));
@@ -277,6 +278,7 @@ std::vector<std::array<double, 23>> playChallenge(Game& game,
         sellShares(game, today[i], -today[i + 1]);
       }
     }
+    if (news != nullptr) news->push_back(game.rules.tips(game.stocks, game.day));
     std::srand(12345);  // whatever else draws from the generator meanwhile
     endDay(game);
   }
@@ -292,11 +294,14 @@ TEST_F(ChallengeTest, PricesAreTheSeedsAndTheDaysAloneWhateverIsTraded) {
   Game first = anotherGame(sink, seven), second = anotherGame(sink, seven),
        other = anotherGame(sink, Rules::of(Challenge{8, 4}));
   for (Game* game : {&first, &second, &other}) startNewGame(*game);
-  const auto a = playChallenge(first, quiet);
-  const auto b = playChallenge(second, busy);
-  const auto c = playChallenge(other, quiet);
+  std::vector<Tips> quietNews, busyNews, otherNews;
+  const auto a = playChallenge(first, quiet, 1, &quietNews);
+  const auto b = playChallenge(second, busy, 1, &busyNews);
+  const auto c = playChallenge(other, quiet, 1, &otherNews);
   EXPECT_EQ(a, b);
+  EXPECT_TRUE(quietNews == busyNews) << "the news too, whatever is traded";
   EXPECT_NE(a, c) << "another seed, another market";
+  EXPECT_FALSE(quietNews == otherNews) << "and other news";
   EXPECT_NE(first.player.getCash(), second.player.getCash());
 }
 

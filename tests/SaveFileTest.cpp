@@ -341,20 +341,24 @@ TEST_F(SaveFileTest, ADamagedFileGoesOnAsANewGame) {
 // The line dialogue plays free play only: a challenge's save is not
 // continued under free rules, and the player is told how to play it.
 TEST_F(SaveFileTest, AChallengesSaveIsNotContinuedByTheLineDialogue) {
-  std::ostringstream sink;
-  Game challenge(sink, Rules::of(Challenge{42, 3}));
-  challenge.saveFile = savePath();
-  startNewGame(challenge);
-  buyShares(challenge, 0, 10);
-  endDay(challenge);
-  ASSERT_TRUE(writeSaveFile(challenge, true).saved);
-  EXPECT_EQ(play("2\n6\n"),
-            std::string(kTitle) +
-                "Save file is challenge 42 of 3 days: play it with --challenge --seed=42 "
-                "--days=3, Starting a New Game\n" +
-                menu(1) + "Saved.\n");
-  EXPECT_EQ(game.stocks[0]->getOwned(), 0) << "nothing of the challenge was loaded";
-  EXPECT_FALSE(game.rules.challenge());
+  for (const auto& [days, words] : {std::pair{3, "3 days"}, std::pair{1, "1 day"}}) {
+    std::ostringstream sink;
+    Game challenge(sink, Rules::of(Challenge{42, days}));
+    challenge.saveFile = savePath();
+    startNewGame(challenge);
+    buyShares(challenge, 0, 10);
+    endDay(challenge);
+    ASSERT_TRUE(writeSaveFile(challenge, true).saved);
+    // The session's whole output so far: this run's is its end.
+    const std::string shown = play("2\n6\n");
+    const std::string expected =
+        std::string(kTitle) + "Save file is challenge 42 of " + words +
+        ": play it with --challenge --seed=42 --days=" + std::to_string(days) +
+        ", Starting a New Game\n" + menu(1) + "Saved.\n";
+    EXPECT_TRUE(shown.ends_with(expected)) << shown;
+    EXPECT_EQ(game.stocks[0]->getOwned(), 0) << "nothing of the challenge was loaded";
+    EXPECT_FALSE(game.rules.challenge());
+  }
 }
 
 TEST_F(SaveFileTest, SavingReplacesTheWholeFileWithTheUsualPermissions) {
