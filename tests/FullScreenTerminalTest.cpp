@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fullscreen/Terminal.h"
+#include "game/ChallengeMarket.h"
 #include "tests/CommaLocale.h"
 #include "tests/Session.h"
 
@@ -207,6 +208,26 @@ TEST(FullScreenTerminalTest, AChallengesMarketOwesNothingToTheCLibrarysRand) {
   const std::string freePlay = freeSave(false);
   ASSERT_FALSE(freePlay.empty());
   EXPECT_NE(freeSave(true), freePlay);
+}
+
+// --date plays an earlier day's daily on its date's market; its score is
+// the daily's, named by its date.
+TEST(FullScreenTerminalTest, AnEarlierDaysDailyIsPlayedAndScoredAsThatDays) {
+  TempDir dir;
+  {
+    Terminal terminal(Launch(dir.path(), {"--challenge", "--date=2026-12-10", "--days=1"}));
+    EXPECT_SHOWN(terminal, "Daily 2026-12-10, day 1 of 1");
+    terminal.type("n");
+    EXPECT_SHOWN(terminal, "Daily 2026-12-10, 1 day: finished");
+    terminal.type("\rq");
+    EXPECT_SHOWN(terminal, "Tradevane 2026-12-10 (1 day): ");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+  }
+  const std::string seed = std::to_string(dailySeed(Date{2026, 12, 10}));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "tradevane" /
+                                      ("challenge-" + seed + "-1.txt")));
+  const Outcome scores = run(Launch(dir.path(), {"--scores"}), "");
+  EXPECT_EQ(scores.out.rfind("Daily challenge 2026-12-10, 1 day\n  1.", 0), 0u) << scores.out;
 }
 
 TEST(FullScreenTerminalTest, SignalsEndTheGameUnsavedAndGiveTheTerminalBack) {
