@@ -212,9 +212,9 @@ int main() {
     const std::vector<Score> ranked = challengeScores(table, 20260100, 30);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     std::printf("score table of %zu lines read and a challenge of %zu ranked: %.1f ms\n",
-                table.scores.size(), ranked.size(), ms);
+                table.rows.size(), ranked.size(), ms);
     std::filesystem::remove_all(dir);
-    ok = ok && table.scores.size() == 100000 && ms < 50;
+    ok = ok && table.rows.size() == 100000 && ms < 50;
   }
 
   return ok ? 0 : 1;

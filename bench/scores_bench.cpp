@@ -1,9 +1,15 @@
 // The score table at size: `tradevane --scores` on tables of 10,000, 100,000
 // and 1,000,000 lines (each line a challenge of its own, and all lines one
 // challenge), the record of a finish on each, and a million damaged lines.
-// Prints wall time (the median of three runs), peak memory against the
-// table's size, and exits non-zero when --scores takes 100 ms or more at
-// 100,000 lines or a million damaged lines take a second or more.
+// Prints wall time (the median of three runs) and the memory each takes
+// beyond the same run on an empty table, against the table's size; exits
+// non-zero when --scores takes 100 ms or more at 100,000 lines, either takes
+// twice the table's size in memory or more from 100,000 lines up, or a
+// million damaged lines take a second or more.
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,22 +54,54 @@ Run scores(const TempDir& dir) {
   return runs[1];
 }
 
-double recordMs(const TempDir& dir) {
-  const auto start = std::chrono::steady_clock::now();
-  const tradevane::Recorded recorded =
-      tradevane::recordScore(dir.path() / "data" / "tradevane",
-                             Score{20260100, 30, 123456, "bench", "2026-12-14 12:00", 0, ""});
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  return recorded.saved ? ms : -1;
+struct Record {
+  double ms = -1;  // -1 when it failed
+  long peakKb = 0;
+};
+
+// The record of a finish on the table in `data`, in a child process of its
+// own so that its peak memory is its own.
+Record record(const TempDir& dir) {
+  int pipes[2];
+  if (::pipe(pipes) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const auto start = std::chrono::steady_clock::now();
+    const tradevane::Recorded recorded =
+        tradevane::recordScore(dir.path() / "data" / "tradevane",
+                               Score{20260100, 30, 123456, "bench", "2026-12-14 12:00", 0, ""});
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!recorded.saved) ms = -1;
+    const bool written = ::write(pipes[1], &ms, sizeof ms) == sizeof ms;
+    ::_exit(written ? 0 : 1);
+  }
+  ::close(pipes[1]);
+  Record result;
+  if (::read(pipes[0], &result.ms, sizeof result.ms) != sizeof result.ms) result.ms = -1;
+  ::close(pipes[0]);
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return {};
+  result.peakKb = usage.ru_maxrss;
+  return result;
 }
 
 }  // namespace
 
 int main() {
   bool ok = true;
-  std::printf("%9s %-9s %10s %12s %12s %10s\n", "lines", "table", "size KB", "--scores ms",
-              "peak KB", "record ms");
+  // The memory of the same runs on an empty table, taken from the others.
+  long scoresBaseKb = 0, recordBaseKb = 0;
+  {
+    TempDir dir;
+    std::filesystem::create_directories(dir.path() / "data" / "tradevane");
+    std::ofstream(dir.path() / "data" / "tradevane" / "scores.tsv");
+    scoresBaseKb = scores(dir).peakKb;
+    recordBaseKb = record(dir).peakKb;
+  }
+  std::printf("%9s %-9s %10s %12s %14s %10s %14s\n", "lines", "table", "size KB", "--scores ms",
+              "memory / size", "record ms", "memory / size");
   for (const int lines : {10000, 100000, 1000000}) {
     for (const bool distinct : {true, false}) {
       TempDir dir;
@@ -82,13 +120,17 @@ int main() {
           table << tradevane::scoreLine(score) << '\n';
         }
       }
-      const long sizeKb =
-          static_cast<long>(std::filesystem::file_size(folder / "scores.tsv") / 1024);
+      const double sizeKb =
+          static_cast<double>(std::filesystem::file_size(folder / "scores.tsv")) / 1024;
       const Run run = scores(dir);
-      const double record = recordMs(dir);
-      std::printf("%9d %-9s %10ld %12.1f %12ld %10.1f\n", lines, distinct ? "distinct" : "one",
-                  sizeKb, run.ms, run.peakKb, record);
+      const Record recorded = record(dir);
+      const double scoresRatio = static_cast<double>(run.peakKb - scoresBaseKb) / sizeKb;
+      const double recordRatio = static_cast<double>(recorded.peakKb - recordBaseKb) / sizeKb;
+      std::printf("%9d %-9s %10.0f %12.1f %14.2f %10.1f %14.2f\n", lines,
+                  distinct ? "distinct" : "one", sizeKb, run.ms, scoresRatio, recorded.ms,
+                  recordRatio);
       if (lines == 100000) ok = ok && run.ms < 100;
+      if (lines >= 100000) ok = ok && scoresRatio < 2 && recordRatio < 2 && recorded.ms >= 0;
     }
   }
   {

@@ -124,27 +124,22 @@ int printScores(const Options& options) {
                 << lines << "); they were passed over" << std::endl;
     }
   }
-  std::vector<ChallengeBest> challenges;
-  if (options.seed) {
-    const int days = options.days.value_or(kChallengeDays);
-    challenges = {{*options.seed, days, bestScores(table, *options.seed, days)}};
-  } else {
-    challenges = bestOfEachChallenge(table);
-  }
   const bool utf8 = localeIsUtf8();
   OutputFile file(STDOUT_FILENO);
   std::ostream out(&file);
   bool first = true;
-  for (const auto& [seed, days, scores] : challenges) {
+  const auto print = [&out, &first, utf8](const ChallengeBest& challenge) {
+    const std::vector<Score>& scores = challenge.best;
     if (!first) out << '\n';
     first = false;
     // A challenge's scores are all of one kind: the daily of a date, or a
     // practice of a seed.
     if (!scores.empty() && !scores.front().daily.empty()) {
-      out << "Daily challenge " << scores.front().daily << ", " << fullscreen::daysText(days)
-          << '\n';
+      out << "Daily challenge " << scores.front().daily << ", "
+          << fullscreen::daysText(challenge.days) << '\n';
     } else {
-      out << "Practice challenge " << seed << ", " << fullscreen::daysText(days) << '\n';
+      out << "Practice challenge " << challenge.seed << ", " << fullscreen::daysText(challenge.days)
+          << '\n';
     }
     if (scores.empty()) out << "  no score recorded\n";
     for (std::size_t i = 0; i < scores.size(); ++i) {
@@ -155,8 +150,14 @@ int printScores(const Options& options) {
           << (s.attempt == 1 ? std::string("first try") : "try " + std::to_string(s.attempt))
           << '\n';
     }
+  };
+  if (options.seed) {
+    const int days = options.days.value_or(kChallengeDays);
+    print({*options.seed, days, bestScores(table, *options.seed, days)});
+  } else {
+    forEachChallengeBest(table, print);
   }
-  if (challenges.empty()) {
+  if (first) {
     out << "No challenge has been finished yet.\n";
   } else {
     const int streak = dailyStreak(table, playerName(), todayUtc());

@@ -106,6 +106,12 @@ std::string directoryOf(const std::string& path) {
 
 std::optional<std::string> replaceFile(const std::string& path, std::string_view contents,
                                        const FileCalls& calls, bool keepMode) {
+  return replaceFile(path, std::span<const std::string_view>(&contents, 1), calls, keepMode);
+}
+
+std::optional<std::string> replaceFile(const std::string& path,
+                                       std::span<const std::string_view> pieces,
+                                       const FileCalls& calls, bool keepMode) {
   const std::optional<std::string> file = followLinks(path);
   if (!file) return std::strerror(errno);
   removeLeftovers(*file);
@@ -117,7 +123,11 @@ std::optional<std::string> replaceFile(const std::string& path, std::string_view
   if (fd < 0) return std::strerror(errno);
 
   std::optional<std::string> failure;
-  if (::fchmod(fd, mode) != 0 || !writeAll(calls, fd, contents) || calls.fsync(fd) != 0)
+  const auto writeEach = [&calls, fd, pieces] {
+    return std::all_of(pieces.begin(), pieces.end(),
+                       [&calls, fd](std::string_view piece) { return writeAll(calls, fd, piece); });
+  };
+  if (::fchmod(fd, mode) != 0 || !writeEach() || calls.fsync(fd) != 0)
     failure = std::strerror(errno);
   if (calls.close(fd) != 0 && !failure) failure = std::strerror(errno);
   if (!failure && calls.rename(temp.c_str(), file->c_str()) != 0) failure = std::strerror(errno);

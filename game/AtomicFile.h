@@ -2,6 +2,7 @@
 #define TRADEVANE_GAME_ATOMICFILE_H_
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,12 @@ namespace tradevane {
 // replacements of the file left when they were cut short (a kill, a crash)
 // are removed once they are a minute old.
 std::optional<std::string> replaceFile(const std::string& path, std::string_view contents,
+                                       const FileCalls& calls = realFileCalls(),
+                                       bool keepMode = false);
+// The same with the contents in pieces, one after another, so that a large
+// file and a line added to it need not be joined in memory first.
+std::optional<std::string> replaceFile(const std::string& path,
+                                       std::span<const std::string_view> pieces,
                                        const FileCalls& calls = realFileCalls(),
                                        bool keepMode = false);
 

@@ -54,13 +54,14 @@ ChallengeLook lookAtChallenge(const ChallengeOffer& offer, const FileCalls& call
   // made it to the disk: it is not played on.
   if (!look.save.day || look.save.attempt == 0) return look;
   const std::string player = playerName();
-  const auto recorded = std::find_if(table.scores.begin(), table.scores.end(), [&](const Score& s) {
-    return s.seed == offer.challenge.seed && s.days == offer.challenge.days &&
-           s.attempt == look.save.attempt && s.name == player;
-  });
-  if (recorded != table.scores.end()) {
-    look.finished = true;
-    look.save.worth = recorded->worth;
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    const ScoreRow& row = table.rows[i];
+    if (row.seed == offer.challenge.seed && row.days == offer.challenge.days &&
+        row.attempt == look.save.attempt && table.name(i) == player) {
+      look.finished = true;
+      look.save.worth = row.worth;
+      break;
+    }
   }
   return look;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -39,20 +40,27 @@ FileText readFileText(const std::string& path, const FileCalls& calls, std::size
     file = {FileText::Status::kUnreadable, "", "not a regular file"};
   } else {
     file.status = FileText::Status::kRead;
-    if (status.st_size > 0 && static_cast<std::size_t>(status.st_size) <= largest)
-      file.text.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[65536];
+    // Read straight into the text, sized as the file is (one byte more, to
+    // see its end) and grown should it grow meanwhile.
+    constexpr std::size_t kLeast = 65536;
+    std::size_t size = 0;
+    const std::size_t room =
+        status.st_size > 0 && static_cast<std::size_t>(status.st_size) < largest
+            ? static_cast<std::size_t>(status.st_size) + 1
+            : kLeast;
+    file.text.resize(room);
     while (file.status == FileText::Status::kRead) {
-      const ssize_t got = calls.read(fd, buffer, sizeof buffer);
+      if (size == file.text.size()) file.text.resize(size + std::max(size / 2, kLeast));
+      const ssize_t got = calls.read(fd, file.text.data() + size, file.text.size() - size);
       if (got == 0) break;
       if (got < 0) {
         if (errno != EINTR) file = unreadable(errno);
-      } else if (static_cast<std::size_t>(got) > largest - file.text.size()) {
-        file = unreadable(EFBIG);
       } else {
-        file.text.append(buffer, static_cast<std::size_t>(got));
+        size += static_cast<std::size_t>(got);
+        if (size > largest) file = unreadable(EFBIG);
       }
     }
+    if (file.status == FileText::Status::kRead) file.text.resize(size);
   }
   calls.close(fd);
   return file;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <numeric>
 #include <set>
 #include <thread>
 #include <unordered_map>
@@ -68,16 +69,12 @@ bool isPlainDecimal(std::string_view field) {
   return at == field.size();
 }
 
-std::optional<Score> scoreOf(std::string_view line) {
+// A line's figures, when it is a score; its words stay in the text.
+std::optional<ScoreRow> rowOf(std::string_view line) {
   std::array<std::string_view, kFields> fields;
   const std::size_t count = fieldsOf(line, fields);
   if (count == 0) return std::nullopt;
-  std::string daily;
-  if (count == kFields && fields[6] != kPractice) {
-    const std::optional<Date> date = parseDate(fields[6]);
-    if (!date) return std::nullopt;
-    daily = dateText(*date);
-  }
+  if (count == kFields && fields[6] != kPractice && !parseDate(fields[6])) return std::nullopt;
   const auto seed = readWhole(fields[0], 0, kLargestSeed);
   const auto days = readWhole(fields[1], 1, kLongestChallenge);
   const auto attempt = readWhole(fields[5], 1, INT_MAX);
@@ -86,13 +83,45 @@ std::optional<Score> scoreOf(std::string_view line) {
   if (!seed || !days || !attempt || !worth || worth->used != fields[2].size() ||
       fields[3].empty() || fields[4].empty())
     return std::nullopt;
-  return Score{static_cast<std::uint32_t>(*seed),
-               static_cast<int>(*days),
-               worth->value,
-               std::string(fields[3]),
-               std::string(fields[4]),
-               static_cast<int>(*attempt),
-               std::move(daily)};
+  ScoreRow row;
+  row.worth = worth->value;
+  row.seed = static_cast<std::uint32_t>(*seed);
+  row.attempt = static_cast<std::int32_t>(*attempt);
+  row.days = static_cast<std::uint16_t>(*days);
+  return row;
+}
+
+// The fields of the line that begins at `offset` of `text`.
+std::array<std::string_view, kFields> fieldsAt(const std::string& text, std::uint32_t offset) {
+  std::string_view rest = std::string_view(text).substr(offset);
+  std::array<std::string_view, kFields> fields{};
+  if (const std::optional<std::string_view> line = nextLine(rest)) fieldsOf(*line, fields);
+  return fields;
+}
+
+// Whether row `a` of a challenge ranks before row `b`: the greater net worth
+// (not a number last), and the earlier line among equals.
+bool ranksBefore(const ScoreTable& table, std::uint32_t a, std::uint32_t b) {
+  const double x = table.rows[a].worth, y = table.rows[b].worth;
+  if (std::isnan(x) != std::isnan(y)) return std::isnan(y);
+  if (x != y && !std::isnan(x)) return x > y;
+  return a < b;
+}
+
+// The rows of one challenge.
+std::vector<std::uint32_t> rowsOf(const ScoreTable& table, std::uint32_t seed, int days) {
+  std::vector<std::uint32_t> rows;
+  for (std::uint32_t i = 0; i < table.rows.size(); ++i)
+    if (table.rows[i].seed == seed && table.rows[i].days == days) rows.push_back(i);
+  return rows;
+}
+
+// The rank of `row` in its challenge, 1 the best.
+int rankOf(const ScoreTable& table, std::uint32_t row) {
+  int rank = 1;
+  for (const std::uint32_t other : rowsOf(table, table.rows[row].seed, table.rows[row].days))
+    rank += ranksBefore(table, other, row) ? 1 : 0;
+  return rank;
 }
 
 // Whether a signal is waiting to be delivered: the game is being ended.
@@ -148,23 +177,66 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-ScoreTable parseScores(std::string_view text) {
+ScoreTable parseScores(std::string text) {
   ScoreTable table;
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  // A score has five tabs: room for as many as the text can hold, and none
-  // for lines that cannot be scores.
-  table.scores.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\t')) /
-                       (kFields - 1));
+  table.text = std::move(text);
+  if (table.text.size() > std::numeric_limits<std::uint32_t>::max()) {
+    table.unreadable = "too large to read (4 GiB or more)";
+    table.text.clear();
+    return table;
+  }
+  std::string_view rest = table.text;
+  if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
+  // A score has six tabs (or five): room for as many as the text can hold at
+  // six, and none for lines that cannot be scores.
+  table.rows.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\t')) /
+                     (kFields - 1));
   int number = 0;
-  while (const std::optional<std::string_view> line = nextLine(text)) {
+  for (;;) {
+    const auto offset = static_cast<std::uint32_t>(rest.data() - table.text.data());
+    const std::optional<std::string_view> line = nextLine(rest);
+    if (!line) break;
     ++number;
-    if (std::optional<Score> score = scoreOf(*line)) {
-      table.scores.push_back(std::move(*score));
+    if (std::optional<ScoreRow> row = rowOf(*line)) {
+      row->line = offset;
+      table.rows.push_back(*row);
     } else {
       table.damagedLines.push_back(number);
     }
   }
   return table;
+}
+
+std::string_view ScoreTable::name(std::size_t row) const {
+  return fieldsAt(text, rows[row].line)[3];
+}
+
+std::string_view ScoreTable::when(std::size_t row) const {
+  return fieldsAt(text, rows[row].line)[4];
+}
+
+std::string_view ScoreTable::daily(std::size_t row) const {
+  const std::string_view daily = fieldsAt(text, rows[row].line)[6];
+  return daily == kPractice ? std::string_view() : daily;
+}
+
+Score ScoreTable::score(std::size_t row) const {
+  const std::array<std::string_view, kFields> fields = fieldsAt(text, rows[row].line);
+  const ScoreRow& r = rows[row];
+  return Score{r.seed,
+               r.days,
+               r.worth,
+               std::string(fields[3]),
+               std::string(fields[4]),
+               r.attempt,
+               fields[6] == kPractice ? std::string() : std::string(fields[6])};
+}
+
+std::vector<Score> ScoreTable::scores() const {
+  std::vector<Score> all;
+  all.reserve(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) all.push_back(score(i));
+  return all;
 }
 
 std::string scoreLine(const Score& score) {
@@ -175,30 +247,32 @@ std::string scoreLine(const Score& score) {
 }
 
 std::vector<Score> challengeScores(const ScoreTable& table, std::uint32_t seed, int days) {
+  std::vector<std::uint32_t> rows = rowsOf(table, seed, days);
+  std::sort(rows.begin(), rows.end(),
+            [&table](std::uint32_t a, std::uint32_t b) { return ranksBefore(table, a, b); });
   std::vector<Score> scores;
-  for (const Score& score : table.scores)
-    if (score.seed == seed && score.days == days) scores.push_back(score);
-  // Stable: among equal net worths the earlier line first; nan last.
-  std::stable_sort(scores.begin(), scores.end(), [](const Score& a, const Score& b) {
-    return std::isnan(b.worth) ? !std::isnan(a.worth) : a.worth > b.worth;
-  });
+  scores.reserve(rows.size());
+  for (const std::uint32_t row : rows) scores.push_back(table.score(row));
   return scores;
 }
 
 int nextTry(const ScoreTable& table, std::uint32_t seed, int days, std::string_view player) {
   int next = 1;
-  for (const Score& score : table.scores)
-    if (score.seed == seed && score.days == days && score.name == player)
-      next = std::max(next, score.attempt + 1);
+  for (std::size_t i = 0; i < table.rows.size(); ++i) {
+    const ScoreRow& row = table.rows[i];
+    if (row.seed == seed && row.days == days && row.attempt >= next && table.name(i) == player)
+      next = row.attempt + 1;
+  }
   return next;
 }
 
 int dailyStreak(const ScoreTable& table, std::string_view player, const Date& today) {
   std::set<long> finished;
-  for (const Score& score : table.scores)
-    if (score.name == player && !score.daily.empty())
-      if (const std::optional<Date> date = parseDate(score.daily))
-        finished.insert(dayNumber(*date));
+  for (const ScoreRow& row : table.rows) {
+    const std::array<std::string_view, kFields> fields = fieldsAt(table.text, row.line);
+    if (fields[3] == player)
+      if (const std::optional<Date> date = parseDate(fields[6])) finished.insert(dayNumber(*date));
+  }
   long day = dayNumber(today);
   if (!finished.contains(day)) --day;
   int streak = 0;
@@ -207,58 +281,78 @@ int dailyStreak(const ScoreTable& table, std::string_view player, const Date& to
 }
 
 std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int days) {
-  std::vector<Score> scores = challengeScores(table, seed, days);
-  if (scores.size() > kBestShown) scores.resize(kBestShown);
-  return scores;
+  std::vector<std::uint32_t> rows = rowsOf(table, seed, days);
+  const auto shown = static_cast<std::ptrdiff_t>(std::min(rows.size(), kBestShown));
+  std::partial_sort(
+      rows.begin(), rows.begin() + shown, rows.end(),
+      [&table](std::uint32_t a, std::uint32_t b) { return ranksBefore(table, a, b); });
+  std::vector<Score> best;
+  for (std::ptrdiff_t i = 0; i < shown; ++i)
+    best.push_back(table.score(rows[static_cast<std::size_t>(i)]));
+  return best;
 }
 
-std::vector<std::pair<std::uint32_t, int>> challengesNewestFirst(const ScoreTable& table) {
-  struct Seen {
-    std::string_view latest;
-    std::size_t first;  // the first line of it, for a stable order among equals
-  };
-  std::unordered_map<std::uint64_t, Seen> seen;
-  for (std::size_t i = 0; i < table.scores.size(); ++i) {
-    const Score& score = table.scores[i];
-    const std::uint64_t key =
-        std::uint64_t{score.seed} << 32 | static_cast<std::uint32_t>(score.days);
-    const auto [at, added] = seen.try_emplace(key, Seen{score.when, i});
-    if (!added) at->second.latest = std::max(at->second.latest, std::string_view(score.when));
-  }
-  std::vector<std::pair<std::uint64_t, Seen>> order(seen.begin(), seen.end());
-  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    if (a.second.latest != b.second.latest) return a.second.latest > b.second.latest;
-    return a.second.first < b.second.first;
+void forEachChallengeBest(const ScoreTable& table,
+                          const std::function<void(const ChallengeBest&)>& visit) {
+  // Every row, each challenge's together and in rank order.
+  std::vector<std::uint32_t> order(table.rows.size());
+  std::iota(order.begin(), order.end(), 0U);
+  std::sort(order.begin(), order.end(), [&table](std::uint32_t a, std::uint32_t b) {
+    const ScoreRow &x = table.rows[a], &y = table.rows[b];
+    if (x.seed != y.seed) return x.seed < y.seed;
+    if (x.days != y.days) return x.days < y.days;
+    return ranksBefore(table, a, b);
   });
-  std::vector<std::pair<std::uint32_t, int>> challenges;
-  challenges.reserve(order.size());
-  for (const auto& [key, s] : order)
-    challenges.emplace_back(static_cast<std::uint32_t>(key >> 32),
-                            static_cast<int>(key & 0xFFFFFFFF));
-  return challenges;
-}
-
-std::vector<ChallengeBest> bestOfEachChallenge(const ScoreTable& table) {
-  std::unordered_map<std::uint64_t, std::vector<const Score*>> groups;
-  for (const Score& score : table.scores)
-    groups[std::uint64_t{score.seed} << 32 | static_cast<std::uint32_t>(score.days)].push_back(
-        &score);
-  std::vector<ChallengeBest> all;
-  all.reserve(groups.size());
-  for (const auto& [seed, days] : challengesNewestFirst(table)) {
-    std::vector<const Score*>& group =
-        groups[std::uint64_t{seed} << 32 | static_cast<std::uint32_t>(days)];
-    // As challengeScores ranks them: the best first, the earlier among equals.
-    const auto better = [](const Score* a, const Score* b) {
-      return std::isnan(b->worth) ? !std::isnan(a->worth) : a->worth > b->worth;
-    };
-    const std::size_t shown = std::min(group.size(), kBestShown);
-    std::stable_sort(group.begin(), group.end(), better);
-    ChallengeBest best{seed, days, {}};
-    for (std::size_t i = 0; i < shown; ++i) best.best.push_back(*group[i]);
-    all.push_back(std::move(best));
+  // Each challenge's run of rows, with its latest finish (where its text is)
+  // and its first line.
+  struct Run {
+    std::uint32_t begin, first, latestAt, latestSize;
+  };
+  std::vector<Run> runs;
+  const auto latestOf = [&table](const Run& run) {
+    return std::string_view(table.text).substr(run.latestAt, run.latestSize);
+  };
+  for (std::uint32_t i = 0; i < order.size(); ++i) {
+    const std::uint32_t row = order[i];
+    const ScoreRow& r = table.rows[row];
+    const std::string_view when = table.when(row);
+    const auto whenAt = static_cast<std::uint32_t>(when.data() - table.text.data());
+    const auto whenSize = static_cast<std::uint32_t>(when.size());
+    if (runs.empty() || table.rows[order[runs.back().begin]].seed != r.seed ||
+        table.rows[order[runs.back().begin]].days != r.days) {
+      runs.push_back({i, row, whenAt, whenSize});
+      continue;
+    }
+    Run& run = runs.back();
+    if (when > latestOf(run)) {
+      run.latestAt = whenAt;
+      run.latestSize = whenSize;
+    }
+    run.first = std::min(run.first, row);
   }
-  return all;
+  // The challenge played most recently first; among equals, the one whose
+  // first line comes first.
+  const auto endOf = [&runs, &order](std::size_t run) {
+    return run + 1 < runs.size() ? runs[run + 1].begin : static_cast<std::uint32_t>(order.size());
+  };
+  std::vector<std::uint32_t> byRecency(runs.size());
+  std::iota(byRecency.begin(), byRecency.end(), 0U);
+  std::sort(byRecency.begin(), byRecency.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const std::string_view x = latestOf(runs[a]), y = latestOf(runs[b]);
+    if (x != y) return x > y;
+    return runs[a].first < runs[b].first;
+  });
+  ChallengeBest best;
+  for (const std::uint32_t run : byRecency) {
+    const ScoreRow& r = table.rows[order[runs[run].begin]];
+    best.seed = r.seed;
+    best.days = r.days;
+    best.best.clear();
+    const std::uint32_t end = std::min<std::uint32_t>(endOf(run), runs[run].begin + kBestShown);
+    for (std::uint32_t i = runs[run].begin; i < end; ++i)
+      best.best.push_back(table.score(order[i]));
+    visit(best);
+  }
 }
 
 DataFolder dataFolder() {
@@ -296,10 +390,13 @@ FileText readTable(const std::string& path, const FileCalls& calls) {
 }  // namespace
 
 ScoreTable readScores(const std::filesystem::path& directory, const FileCalls& calls) {
-  const FileText file = readTable((directory / kTableName).string(), calls);
-  ScoreTable table = parseScores(file.status == FileText::Status::kRead ? file.text : "");
-  if (file.status == FileText::Status::kUnreadable) table.unreadable = file.reason;
-  return table;
+  FileText file = readTable((directory / kTableName).string(), calls);
+  if (file.status == FileText::Status::kUnreadable) {
+    ScoreTable table;
+    table.unreadable = file.reason;
+    return table;
+  }
+  return parseScores(std::move(file.text));
 }
 
 Recorded recordScore(const std::filesystem::path& directory, Score score, const FileCalls& calls,
@@ -317,44 +414,48 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
     return recorded;
   }
   const std::string path = (directory / kTableName).string();
-  const FileText file = readTable(path, calls);
+  FileText file = readTable(path, calls);
   if (file.status == FileText::Status::kUnreadable) {
     recorded.reason = file.reason;
     return recorded;
   }
-  ScoreTable table = parseScores(file.text);
-  const auto ranked = [&table](const Score& score) {
-    const std::vector<Score> scores = challengeScores(table, score.seed, score.days);
-    for (std::size_t i = 0; i < scores.size(); ++i)
-      if (scores[i] == score) return static_cast<int>(i) + 1;
-    return 0;
-  };
+  ScoreTable table = parseScores(std::move(file.text));
+  if (!table.unreadable.empty()) {
+    recorded.reason = table.unreadable;
+    return recorded;
+  }
   recorded.damagedLines = table.damagedLines;
   if (score.attempt > 0) {
-    const auto same =
-        std::find_if(table.scores.begin(), table.scores.end(), [&score](const Score& s) {
-          return s.seed == score.seed && s.days == score.days && s.attempt == score.attempt &&
-                 s.name == score.name;
-        });
-    if (same != table.scores.end()) {
-      recorded.saved = recorded.already = true;
-      recorded.score = *same;
-      recorded.rank = ranked(*same);
-      return recorded;
+    for (std::uint32_t i = 0; i < table.rows.size(); ++i) {
+      const ScoreRow& row = table.rows[i];
+      if (row.seed == score.seed && row.days == score.days && row.attempt == score.attempt &&
+          table.name(i) == score.name) {
+        recorded.saved = recorded.already = true;
+        recorded.score = table.score(i);
+        recorded.rank = rankOf(table, i);
+        return recorded;
+      }
     }
   } else {
     score.attempt = nextTry(table, score.seed, score.days, score.name);
   }
   // The table as it was, its damaged lines too, and the new score after it.
-  std::string text = file.text;
-  if (!text.empty() && text.back() != '\n') text += '\n';
-  text += scoreLine(score) + "\n";
-  if (std::optional<std::string> failure = replaceFile(path, text, calls, true)) {
+  const std::string added =
+      (!table.text.empty() && table.text.back() != '\n' ? "\n" : "") + scoreLine(score) + "\n";
+  const std::string_view pieces[] = {table.text, added};
+  if (std::optional<std::string> failure = replaceFile(path, pieces, calls, true)) {
     recorded.reason = *failure;
     return recorded;
   }
-  table.scores.push_back(score);
-  recorded.rank = ranked(score);
+  // Ranked as the table now holds it: after every line before it (its words
+  // are not needed for that).
+  ScoreRow row;
+  row.worth = score.worth;
+  row.seed = score.seed;
+  row.attempt = score.attempt;
+  row.days = static_cast<std::uint16_t>(score.days);
+  table.rows.push_back(row);
+  recorded.rank = rankOf(table, static_cast<std::uint32_t>(table.rows.size() - 1));
   recorded.saved = true;
   recorded.score = score;
   return recorded;

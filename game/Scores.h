@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,15 +33,36 @@ struct Score {
   bool operator==(const Score&) const = default;
 };
 
-// A table as read: its scores, and the numbers of its lines that are not
-// scores (a rewrite keeps them as they were); or why it could not be read.
-struct ScoreTable {
-  std::vector<Score> scores;
-  std::vector<int> damagedLines;
-  std::string unreadable;  // the reason, when the table is there but unreadable
+// A line of the table that is a score, as read, in a few bytes: its figures,
+// and where the line begins in the table's text, whose fields hold its words.
+struct ScoreRow {
+  double worth = 0;
+  std::uint32_t seed = 0;
+  std::uint32_t line = 0;  // the offset of its line in the text
+  std::int32_t attempt = 1;
+  std::uint16_t days = 0;
 };
 
-ScoreTable parseScores(std::string_view text);
+// A table as read: its text, its scores, and the numbers of its lines that
+// are not scores (a rewrite keeps them as they were); or why it could not be
+// read. A table of 4 GiB or more is not read.
+struct ScoreTable {
+  std::string text;            // the table as read, which the rows point into
+  std::vector<ScoreRow> rows;  // its scores, in the order of their lines
+  std::vector<int> damagedLines;
+  std::string unreadable;  // the reason, when the table is there but unreadable
+
+  // A row's score whole, its words copied out of the text.
+  Score score(std::size_t row) const;
+  // Every score, in the order of their lines.
+  std::vector<Score> scores() const;
+  // A row's words as the text holds them; the daily's date empty for a practice.
+  std::string_view name(std::size_t row) const;
+  std::string_view when(std::size_t row) const;
+  std::string_view daily(std::size_t row) const;
+};
+
+ScoreTable parseScores(std::string text);
 std::string scoreLine(const Score& score);
 
 // The scores of one challenge, best first; among equal net worths the
@@ -50,16 +72,16 @@ std::vector<Score> challengeScores(const ScoreTable& table, std::uint32_t seed, 
 inline constexpr std::size_t kBestShown = 10;
 // The best kBestShown of challengeScores.
 std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int days);
-// Each challenge of the table once, the one played most recently first.
-std::vector<std::pair<std::uint32_t, int>> challengesNewestFirst(const ScoreTable& table);
-// Each challenge's best kBestShown, the challenge played most recently first;
-// in one pass over the table, whatever its size.
+// Each challenge's best kBestShown, handed to `visit` a challenge at a time,
+// the challenge played most recently first; in one sort of the table's rows,
+// whatever its size, and holding only one challenge's scores at a time.
 struct ChallengeBest {
   std::uint32_t seed = 0;
   int days = 0;
   std::vector<Score> best;
 };
-std::vector<ChallengeBest> bestOfEachChallenge(const ScoreTable& table);
+void forEachChallengeBest(const ScoreTable& table,
+                          const std::function<void(const ChallengeBest&)>& visit);
 
 // The folder of the score table and of the challenges' saves:
 // $XDG_DATA_HOME/tradevane, or ~/.local/share/tradevane; an absolute path

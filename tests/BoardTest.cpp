@@ -1080,7 +1080,7 @@ TEST_F(BoardTest, AFailedLastSaveKeepsTheScoreOnceAndTheTryIsOver) {
   type(second, "nn");
   ASSERT_TRUE(second.challengeEnd());
   EXPECT_EQ(second.challengeEnd()->recorded.score.attempt, 2);
-  EXPECT_EQ(readScores(offer.scores).scores.size(), 2u) << "one score a try";
+  EXPECT_EQ(readScores(offer.scores).rows.size(), 2u) << "one score a try";
 }
 
 // A finished save whose score is missing (the game ended between its save
@@ -1101,8 +1101,8 @@ TEST_F(BoardTest, AFinishedSaveWithoutItsScoreIsRecordedOnTheNextStart) {
   Board second(again, offer);
   type(second, "3");
   const ScoreTable table = readScores(offer.scores);
-  ASSERT_EQ(table.scores.size(), 1u);
-  EXPECT_EQ(table.scores[0].attempt, 1);
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0].attempt, 1);
   EXPECT_EQ(second.game().journal.attempt(), 2) << "and the new game is the next try";
   EXPECT_NE(second.status().find("recorded"), std::string::npos) << second.status();
 }
@@ -1126,7 +1126,7 @@ TEST_F(BoardTest, AHostileNameIsShownSafelyInTheScoreTable) {
     for (int column = 0; column < scores.width(); ++column)
       ASSERT_GE(scores.at(row, column).glyph, U' ') << scores.text();
   EXPECT_GE(rowWith(scores, "\\e]0;PWNED?\\e["), 0) << scores.text();
-  EXPECT_EQ(readScores(offer.scores).scores.at(0).name, "\x1b]0;PWNED\x07\x1b[2J\x1b[31mEVIL")
+  EXPECT_EQ(readScores(offer.scores).scores().at(0).name, "\x1b]0;PWNED\x07\x1b[2J\x1b[31mEVIL")
       << "the table keeps what $USER says";
 }
 
@@ -1268,7 +1268,7 @@ TEST_F(BoardTest, OverlaysReturnToWhereTheyWereOpened) {
   type(board, "n");
   EXPECT_EQ(board.game().day, 3) << "no day after the last";
   const ScoreTable table = readScores(offer.scores);
-  EXPECT_EQ(table.scores.size(), 1u) << "one score";
+  EXPECT_EQ(table.rows.size(), 1u) << "one score";
 
   // Help over the quit question over the journal: each closes to the last.
   std::ostringstream sink;

@@ -76,7 +76,7 @@ TEST(ScoresTest, ADamagedLineIsPassedOverNamedAndKept) {
   EXPECT_EQ(recorded.damagedLines, (std::vector<int>{2, 3}));
   const std::string text = readFile(dir.path() / "scores.tsv");
   EXPECT_NE(text.find("not a score at all\n"), std::string::npos) << "a damaged line is kept";
-  EXPECT_EQ(readScores(dir.path()).scores.size(), 3u);
+  EXPECT_EQ(readScores(dir.path()).rows.size(), 3u);
 }
 
 TEST(ScoresTest, OnlyAWholeLineOfGoodFieldsIsAScore) {
@@ -114,13 +114,13 @@ TEST(ScoresTest, OnlyAWholeLineOfGoodFieldsIsAScore) {
   };
   for (const auto& c : cases) {
     const ScoreTable table = parseScores(c.line);
-    EXPECT_EQ(table.scores.size(), c.good ? 1u : 0u) << c.what;
+    EXPECT_EQ(table.rows.size(), c.good ? 1u : 0u) << c.what;
     EXPECT_EQ(table.damagedLines.size(), c.good ? 0u : 1u) << c.what;
     if (c.good) {
-      EXPECT_EQ(table.scores[0].name, "ann") << c.what;
-      EXPECT_EQ(table.scores[0].seed, 7u) << c.what;
-      EXPECT_EQ(table.scores[0].daily, c.daily) << c.what;
-      EXPECT_EQ(parseScores(scoreLine(table.scores[0])).scores.at(0), table.scores[0])
+      EXPECT_EQ(table.score(0).name, "ann") << c.what;
+      EXPECT_EQ(table.score(0).seed, 7u) << c.what;
+      EXPECT_EQ(table.score(0).daily, c.daily) << c.what;
+      EXPECT_EQ(parseScores(scoreLine(table.score(0))).score(0), table.score(0))
           << c.what << ": written and read back";
     }
   }
@@ -302,7 +302,7 @@ TEST(ScoresTest, ATryAlreadyRecordedIsNotAddedAgain) {
   EXPECT_EQ(again.rank, 1);
   EXPECT_TRUE(recordScore(dir.path(), scoreOf(7, 3, 90000, "bob", 2)).saved);
   const ScoreTable table = readScores(dir.path());
-  ASSERT_EQ(table.scores.size(), 2u) << "another player's try 2 is another record";
+  ASSERT_EQ(table.rows.size(), 2u) << "another player's try 2 is another record";
   EXPECT_EQ(recordScore(dir.path(), scoreOf(7, 3, 1, "ann")).score.attempt, 3);
   EXPECT_EQ(recordScore(dir.path(), scoreOf(7, 3, 1, "cy")).score.attempt, 1);
 }
@@ -328,11 +328,11 @@ TEST(ScoresTest, TwoGamesEndingAtOnceAreBothRecorded) {
   }
   const ScoreTable table = readScores(dir.path());
   EXPECT_TRUE(table.damagedLines.empty());
-  ASSERT_EQ(table.scores.size(), 2u * kEach);
+  ASSERT_EQ(table.rows.size(), 2u * kEach);
   // Every try of each player counted once: 1 to 40.
   for (const char* name : {"ann", "bob"}) {
     std::vector<int> attempts;
-    for (const Score& score : table.scores)
+    for (const Score& score : table.scores())
       if (score.name == name) attempts.push_back(score.attempt);
     std::sort(attempts.begin(), attempts.end());
     ASSERT_EQ(attempts.size(), static_cast<std::size_t>(kEach)) << name;
