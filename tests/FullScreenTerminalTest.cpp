@@ -230,6 +230,26 @@ TEST(FullScreenTerminalTest, AnEarlierDaysDailyIsPlayedAndScoredAsThatDays) {
   EXPECT_EQ(scores.out.rfind("Daily challenge 2026-12-10, 1 day\n  1.", 0), 0u) << scores.out;
 }
 
+// A finished challenge whose save fails keeps its score, and the words on
+// leaving say both.
+TEST(FullScreenTerminalTest, AScoreKeptWhenTheLastSaveFailsIsSaidOnLeaving) {
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data" / "tradevane";
+  // A folder where the challenge's save would go: nothing can replace it.
+  std::filesystem::create_directories(data / "challenge-4-1.txt");
+  Terminal terminal(Launch(dir.path(), {"--challenge", "--seed=4", "--days=1"}));
+  EXPECT_SHOWN(terminal, "Practice 4, day 1 of 1");
+  terminal.type("n");
+  EXPECT_SHOWN(terminal, "Practice 4, 1 day: finished");
+  EXPECT_SHOWN(terminal, "Save failed: ");
+  terminal.type("\rq");
+  EXPECT_SHOWN(terminal, "Score recorded; the game was not saved.");
+  EXPECT_SHOWN(terminal, "Tradevane practice 4 (1 day): ");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+  EXPECT_EQ(readFile(data / "scores.tsv").rfind("4\t1\t100000\t", 0), 0u)
+      << readFile(data / "scores.tsv");
+}
+
 TEST(FullScreenTerminalTest, SignalsEndTheGameUnsavedAndGiveTheTerminalBack) {
   const struct {
     int number;
