@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <new>
 #include <numeric>
 #include <set>
 #include <thread>
@@ -390,13 +391,15 @@ FileText readTable(const std::string& path, const FileCalls& calls) {
 }  // namespace
 
 ScoreTable readScores(const std::filesystem::path& directory, const FileCalls& calls) {
-  FileText file = readTable((directory / kTableName).string(), calls);
-  if (file.status == FileText::Status::kUnreadable) {
-    ScoreTable table;
-    table.unreadable = file.reason;
-    return table;
+  ScoreTable unread;
+  try {
+    FileText file = readTable((directory / kTableName).string(), calls);
+    if (file.status != FileText::Status::kUnreadable) return parseScores(std::move(file.text));
+    unread.unreadable = file.reason;
+  } catch (const std::bad_alloc&) {
+    unread.unreadable = std::strerror(ENOMEM);  // a table larger than the memory allowed
   }
-  return parseScores(std::move(file.text));
+  return unread;
 }
 
 Recorded recordScore(const std::filesystem::path& directory, Score score, const FileCalls& calls,
@@ -414,12 +417,17 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
     return recorded;
   }
   const std::string path = (directory / kTableName).string();
-  FileText file = readTable(path, calls);
-  if (file.status == FileText::Status::kUnreadable) {
-    recorded.reason = file.reason;
-    return recorded;
+  ScoreTable table;
+  try {
+    FileText file = readTable(path, calls);
+    if (file.status == FileText::Status::kUnreadable) {
+      recorded.reason = file.reason;
+      return recorded;
+    }
+    table = parseScores(std::move(file.text));
+  } catch (const std::bad_alloc&) {
+    table.unreadable = std::strerror(ENOMEM);  // a table larger than the memory allowed
   }
-  ScoreTable table = parseScores(std::move(file.text));
   if (!table.unreadable.empty()) {
     recorded.reason = table.unreadable;
     return recorded;

@@ -252,6 +252,26 @@ TEST(CommandLineTest, ScoresAreShownSafelyWholeOrNotAtAll) {
             "tradevane: no score table: neither XDG_DATA_HOME nor HOME is an absolute path\n");
 }
 
+// A table larger than the memory the game may take is said to be, with
+// status 1, rather than ending the game with an abort.
+TEST(CommandLineTest, ATableLargerThanTheMemoryAllowedIsSaidWithStatusOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#else
+  TempDir dir;
+  const std::filesystem::path data = dir.path() / "data" / "tradevane";
+  std::filesystem::create_directories(data);
+  std::ofstream(data / "scores.tsv") << std::string(std::size_t{40} << 20, 'x') << '\n';
+  Launch limited(dir.path(), {"-c", std::string("ulimit -v 30000 && exec ") + kGame + " --scores"});
+  limited.program = "/bin/sh";
+  limited.with("XDG_DATA_HOME", (dir.path() / "data").string());
+  const Outcome outcome = run(limited, "");
+  EXPECT_EQ(outcome.status, 1) << outcome.err;
+  EXPECT_EQ(outcome.err,
+            "tradevane: " + (data / "scores.tsv").string() + ": " + std::strerror(ENOMEM) + "\n");
+#endif
+}
+
 TEST(CommandLineTest, AnOutputThatCannotBeWrittenEndsTheGameAtOnceWithStatusOne) {
   const auto said = [](int error) {
     return "tradevane: standard output: " + std::string(std::strerror(error)) + "\n";
