@@ -36,16 +36,29 @@ constexpr const char* kLockName = "scores.lock";
 constexpr std::size_t kFields = 7, kOlderFields = 6;
 constexpr std::string_view kPractice = "practice";
 
-// The tab-separated fields of a line, seven or the older six; 0 when there
-// are more or fewer.
-std::size_t fieldsOf(std::string_view line, std::array<std::string_view, kFields>& fields) {
-  for (std::size_t i = 0; i < kFields; ++i) {
-    const std::size_t tab = line.find('\t');
-    fields[i] = line.substr(0, tab);
-    if (tab == std::string_view::npos) return i + 1 >= kOlderFields ? i + 1 : 0;
-    line.remove_prefix(tab + 1);
+using Fields = std::array<std::string_view, kFields>;
+
+// The tab-separated fields of the line that begins at `at` of `text`, in one
+// pass over its bytes, and `at` moved past its line end (carriage returns
+// before it are no part of the last field): seven fields or the older six;
+// 0 when there are more or fewer.
+std::size_t splitLine(std::string_view text, std::size_t& at, Fields& fields) {
+  std::size_t count = 0, start = at, end = at;
+  bool tooMany = false;
+  for (; end < text.size() && text[end] != '\n'; ++end) {
+    if (text[end] != '\t') continue;
+    if (count + 1 < kFields) {
+      fields[count++] = text.substr(start, end - start);
+    } else {
+      tooMany = true;
+    }
+    start = end + 1;
   }
-  return 0;
+  at = end < text.size() ? end + 1 : end;
+  std::size_t last = end;
+  while (last > start && text[last - 1] == '\r') --last;
+  fields[count++] = text.substr(start, last - start);
+  return !tooMany && count >= kOlderFields ? count : 0;
 }
 
 // A net worth as the table writes it: plain decimal digits with a point and
@@ -71,9 +84,7 @@ bool isPlainDecimal(std::string_view field) {
 }
 
 // A line's figures, when it is a score; its words stay in the text.
-std::optional<ScoreRow> rowOf(std::string_view line) {
-  std::array<std::string_view, kFields> fields;
-  const std::size_t count = fieldsOf(line, fields);
+std::optional<ScoreRow> rowOf(const Fields& fields, std::size_t count) {
   if (count == 0) return std::nullopt;
   if (count == kFields && fields[6] != kPractice && !parseDate(fields[6])) return std::nullopt;
   const auto seed = readWhole(fields[0], 0, kLargestSeed);
@@ -93,10 +104,10 @@ std::optional<ScoreRow> rowOf(std::string_view line) {
 }
 
 // The fields of the line that begins at `offset` of `text`.
-std::array<std::string_view, kFields> fieldsAt(const std::string& text, std::uint32_t offset) {
-  std::string_view rest = std::string_view(text).substr(offset);
-  std::array<std::string_view, kFields> fields{};
-  if (const std::optional<std::string_view> line = nextLine(rest)) fieldsOf(*line, fields);
+Fields fieldsAt(const std::string& text, std::uint32_t offset) {
+  Fields fields{};
+  std::size_t at = offset;
+  splitLine(text, at, fields);
   return fields;
 }
 
@@ -186,19 +197,19 @@ ScoreTable parseScores(std::string text) {
     table.text.clear();
     return table;
   }
-  std::string_view rest = table.text;
-  if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
+  const std::string_view all = table.text;
+  std::size_t at = all.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   // A score has six tabs (or five): room for as many as the text can hold at
   // six, and none for lines that cannot be scores.
-  table.rows.reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\t')) /
+  table.rows.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\t')) /
                      (kFields - 1));
   int number = 0;
-  for (;;) {
-    const auto offset = static_cast<std::uint32_t>(rest.data() - table.text.data());
-    const std::optional<std::string_view> line = nextLine(rest);
-    if (!line) break;
+  Fields fields;
+  while (at < all.size()) {
+    const auto offset = static_cast<std::uint32_t>(at);
+    const std::size_t count = splitLine(all, at, fields);
     ++number;
-    if (std::optional<ScoreRow> row = rowOf(*line)) {
+    if (std::optional<ScoreRow> row = rowOf(fields, count)) {
       row->line = offset;
       table.rows.push_back(*row);
     } else {
@@ -222,7 +233,7 @@ std::string_view ScoreTable::daily(std::size_t row) const {
 }
 
 Score ScoreTable::score(std::size_t row) const {
-  const std::array<std::string_view, kFields> fields = fieldsAt(text, rows[row].line);
+  const Fields fields = fieldsAt(text, rows[row].line);
   const ScoreRow& r = rows[row];
   return Score{r.seed,
                r.days,
@@ -270,7 +281,7 @@ int nextTry(const ScoreTable& table, std::uint32_t seed, int days, std::string_v
 int dailyStreak(const ScoreTable& table, std::string_view player, const Date& today) {
   std::set<long> finished;
   for (const ScoreRow& row : table.rows) {
-    const std::array<std::string_view, kFields> fields = fieldsAt(table.text, row.line);
+    const Fields fields = fieldsAt(table.text, row.line);
     if (fields[3] == player)
       if (const std::optional<Date> date = parseDate(fields[6])) finished.insert(dayNumber(*date));
   }
@@ -295,62 +306,65 @@ std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int d
 
 void forEachChallengeBest(const ScoreTable& table,
                           const std::function<void(const ChallengeBest&)>& visit) {
-  // Every row, each challenge's together and in rank order.
+  // Every row, each challenge's together, in the order of their lines.
+  const auto keyOf = [&table](std::uint32_t row) {
+    return std::uint64_t{table.rows[row].seed} << 16 | table.rows[row].days;
+  };
   std::vector<std::uint32_t> order(table.rows.size());
   std::iota(order.begin(), order.end(), 0U);
-  std::sort(order.begin(), order.end(), [&table](std::uint32_t a, std::uint32_t b) {
-    const ScoreRow &x = table.rows[a], &y = table.rows[b];
-    if (x.seed != y.seed) return x.seed < y.seed;
-    if (x.days != y.days) return x.days < y.days;
-    return ranksBefore(table, a, b);
+  std::sort(order.begin(), order.end(), [&keyOf](std::uint32_t a, std::uint32_t b) {
+    const std::uint64_t x = keyOf(a), y = keyOf(b);
+    return x != y ? x < y : a < b;
   });
-  // Each challenge's run of rows, with its latest finish (where its text is)
-  // and its first line.
+  // Each challenge's run of rows, its best first, with its first line and,
+  // when there is more than one challenge to order, its latest finish (where
+  // its text is).
   struct Run {
-    std::uint32_t begin, first, latestAt, latestSize;
+    std::uint32_t begin, end, latestAt, latestSize;
   };
   std::vector<Run> runs;
+  for (std::uint32_t i = 0; i < order.size(); ++i) {
+    if (runs.empty() || keyOf(order[runs.back().begin]) != keyOf(order[i]))
+      runs.push_back({i, i, 0, 0});
+    runs.back().end = i + 1;
+  }
   const auto latestOf = [&table](const Run& run) {
     return std::string_view(table.text).substr(run.latestAt, run.latestSize);
   };
-  for (std::uint32_t i = 0; i < order.size(); ++i) {
-    const std::uint32_t row = order[i];
-    const ScoreRow& r = table.rows[row];
-    const std::string_view when = table.when(row);
-    const auto whenAt = static_cast<std::uint32_t>(when.data() - table.text.data());
-    const auto whenSize = static_cast<std::uint32_t>(when.size());
-    if (runs.empty() || table.rows[order[runs.back().begin]].seed != r.seed ||
-        table.rows[order[runs.back().begin]].days != r.days) {
-      runs.push_back({i, row, whenAt, whenSize});
-      continue;
+  if (runs.size() > 1) {
+    for (Run& run : runs) {
+      for (std::uint32_t i = run.begin; i < run.end; ++i) {
+        const std::string_view when = table.when(order[i]);
+        if (i == run.begin || when > latestOf(run)) {
+          run.latestAt = static_cast<std::uint32_t>(when.data() - table.text.data());
+          run.latestSize = static_cast<std::uint32_t>(when.size());
+        }
+      }
     }
-    Run& run = runs.back();
-    if (when > latestOf(run)) {
-      run.latestAt = whenAt;
-      run.latestSize = whenSize;
-    }
-    run.first = std::min(run.first, row);
   }
   // The challenge played most recently first; among equals, the one whose
   // first line comes first.
-  const auto endOf = [&runs, &order](std::size_t run) {
-    return run + 1 < runs.size() ? runs[run + 1].begin : static_cast<std::uint32_t>(order.size());
-  };
   std::vector<std::uint32_t> byRecency(runs.size());
   std::iota(byRecency.begin(), byRecency.end(), 0U);
   std::sort(byRecency.begin(), byRecency.end(), [&](std::uint32_t a, std::uint32_t b) {
     const std::string_view x = latestOf(runs[a]), y = latestOf(runs[b]);
     if (x != y) return x > y;
-    return runs[a].first < runs[b].first;
+    return order[runs[a].begin] < order[runs[b].begin];
   });
+  const auto better = [&table](std::uint32_t a, std::uint32_t b) {
+    return ranksBefore(table, a, b);
+  };
   ChallengeBest best;
-  for (const std::uint32_t run : byRecency) {
-    const ScoreRow& r = table.rows[order[runs[run].begin]];
+  for (const std::uint32_t at : byRecency) {
+    const Run& run = runs[at];
+    const ScoreRow& r = table.rows[order[run.begin]];
     best.seed = r.seed;
     best.days = r.days;
     best.best.clear();
-    const std::uint32_t end = std::min<std::uint32_t>(endOf(run), runs[run].begin + kBestShown);
-    for (std::uint32_t i = runs[run].begin; i < end; ++i)
+    const std::uint32_t shown = std::min<std::uint32_t>(run.end - run.begin, kBestShown);
+    const auto first = order.begin() + run.begin;
+    std::partial_sort(first, first + shown, order.begin() + run.end, better);
+    for (std::uint32_t i = run.begin; i < run.begin + shown; ++i)
       best.best.push_back(table.score(order[i]));
     visit(best);
   }
