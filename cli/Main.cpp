@@ -128,28 +128,33 @@ int printScores(const Options& options) {
   OutputFile file(STDOUT_FILENO);
   std::ostream out(&file);
   bool first = true;
-  const auto print = [&out, &first, utf8](const ChallengeBest& challenge) {
+  std::string text;  // a challenge's lines, written at once
+  const auto print = [&out, &first, &text, utf8](const ChallengeBest& challenge) {
     const std::vector<Score>& scores = challenge.best;
-    if (!first) out << '\n';
+    text.clear();
+    if (!first) text += '\n';
     first = false;
     // A challenge's scores are all of one kind: the daily of a date, or a
     // practice of a seed.
     if (!scores.empty() && !scores.front().daily.empty()) {
-      out << "Daily challenge " << scores.front().daily << ", "
-          << fullscreen::daysText(challenge.days) << '\n';
+      text += "Daily challenge " + scores.front().daily;
     } else {
-      out << "Practice challenge " << challenge.seed << ", " << fullscreen::daysText(challenge.days)
-          << '\n';
+      text += "Practice challenge " + std::to_string(challenge.seed);
     }
-    if (scores.empty()) out << "  no score recorded\n";
+    text += ", " + fullscreen::daysText(challenge.days) + '\n';
+    if (scores.empty()) text += "  no score recorded\n";
     for (std::size_t i = 0; i < scores.size(); ++i) {
       const Score& s = scores[i];
-      out << fullscreen::fitCells(std::to_string(i + 1) + ".", 4, fullscreen::Align::kRight)
-          << fullscreen::figureCell(s.worth, 18, fullscreen::Figure::kMoney) << "  "
-          << shownSafely(s.name, utf8) << "  " << shownSafely(s.when, utf8) << "  "
-          << (s.attempt == 1 ? std::string("first try") : "try " + std::to_string(s.attempt))
-          << '\n';
+      text += fullscreen::fitCells(std::to_string(i + 1) + ".", 4, fullscreen::Align::kRight);
+      text += fullscreen::figureCell(s.worth, 18, fullscreen::Figure::kMoney);
+      text += "  ";
+      text += shownSafely(s.name, utf8);
+      text += "  ";
+      text += shownSafely(s.when, utf8);
+      text += s.attempt == 1 ? std::string("  first try") : "  try " + std::to_string(s.attempt);
+      text += '\n';
     }
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
   };
   if (options.seed) {
     const int days = options.days.value_or(kChallengeDays);

@@ -19,6 +19,7 @@
 #include <numeric>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 #include "game/AtomicFile.h"
@@ -118,6 +119,33 @@ bool ranksBefore(const ScoreTable& table, std::uint32_t a, std::uint32_t b) {
   if (std::isnan(x) != std::isnan(y)) return std::isnan(y);
   if (x != y && !std::isnan(x)) return x > y;
   return a < b;
+}
+
+// A finish's time as the game writes it, "2026-12-14 11:55" (from the year
+// 2000 to 9000), as minutes since 2000 counted in the field's own units, so
+// that two such times compare as their text does; 0 for any other text.
+std::uint32_t minuteOf(std::string_view when) {
+  if (when.size() != 16 || when[4] != '-' || when[7] != '-' || when[10] != ' ' || when[13] != ':')
+    return 0;
+  std::uint64_t minute = 0;
+  for (const auto& [at, size, radix] :
+       {std::tuple{0, 4, 0}, std::tuple{5, 2, 13}, std::tuple{8, 2, 32}, std::tuple{11, 2, 24},
+        std::tuple{14, 2, 60}}) {
+    int value = 0;
+    for (int i = at; i < at + size; ++i) {
+      const char c = when[static_cast<std::size_t>(i)];
+      if (c < '0' || c > '9') return 0;
+      value = value * 10 + (c - '0');
+    }
+    if (radix == 0) {
+      if (value < 2000 || value > 9000) return 0;
+      minute = static_cast<std::uint64_t>(value - 2000);
+    } else {
+      if (value >= radix) return 0;
+      minute = minute * static_cast<std::uint64_t>(radix) + static_cast<std::uint64_t>(value);
+    }
+  }
+  return static_cast<std::uint32_t>(minute + 1);  // 0 is for none
 }
 
 // The rows of one challenge.
@@ -320,7 +348,7 @@ void forEachChallengeBest(const ScoreTable& table,
   // when there is more than one challenge to order, its latest finish (where
   // its text is).
   struct Run {
-    std::uint32_t begin, end, latestAt, latestSize;
+    std::uint32_t begin, end, latestAt, stamp;
   };
   std::vector<Run> runs;
   for (std::uint32_t i = 0; i < order.size(); ++i) {
@@ -328,18 +356,22 @@ void forEachChallengeBest(const ScoreTable& table,
       runs.push_back({i, i, 0, 0});
     runs.back().end = i + 1;
   }
+  // A finish's date and time is its field's text, up to the tab after it.
   const auto latestOf = [&table](const Run& run) {
-    return std::string_view(table.text).substr(run.latestAt, run.latestSize);
+    const std::string_view rest = std::string_view(table.text).substr(run.latestAt);
+    return rest.substr(0, rest.find('\t'));
   };
   if (runs.size() > 1) {
     for (Run& run : runs) {
+      std::string_view latest;
       for (std::uint32_t i = run.begin; i < run.end; ++i) {
         const std::string_view when = table.when(order[i]);
-        if (i == run.begin || when > latestOf(run)) {
+        if (i == run.begin || when > latest) {
+          latest = when;
           run.latestAt = static_cast<std::uint32_t>(when.data() - table.text.data());
-          run.latestSize = static_cast<std::uint32_t>(when.size());
         }
       }
+      run.stamp = minuteOf(latest);
     }
   }
   // The challenge played most recently first; among equals, the one whose
@@ -347,9 +379,13 @@ void forEachChallengeBest(const ScoreTable& table,
   std::vector<std::uint32_t> byRecency(runs.size());
   std::iota(byRecency.begin(), byRecency.end(), 0U);
   std::sort(byRecency.begin(), byRecency.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const std::string_view x = latestOf(runs[a]), y = latestOf(runs[b]);
-    if (x != y) return x > y;
-    return order[runs[a].begin] < order[runs[b].begin];
+    const Run &x = runs[a], &y = runs[b];
+    if (x.stamp != 0 && y.stamp != 0) {
+      if (x.stamp != y.stamp) return x.stamp > y.stamp;
+    } else if (const std::string_view p = latestOf(x), q = latestOf(y); p != q) {
+      return p > q;
+    }
+    return order[x.begin] < order[y.begin];
   });
   const auto better = [&table](std::uint32_t a, std::uint32_t b) {
     return ranksBefore(table, a, b);

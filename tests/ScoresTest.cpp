@@ -126,6 +126,30 @@ TEST(ScoresTest, OnlyAWholeLineOfGoodFieldsIsAScore) {
   }
 }
 
+// Each challenge's best ten, the one finished most recently first, by the
+// text of its latest finish (the game's own form or any other), and among
+// equals the one whose first line comes first.
+TEST(ScoresTest, ChallengesComeNewestFirstEachWithItsBestTen) {
+  const auto line = [](std::uint32_t seed, double worth, const char* when) {
+    return scoreLine(Score{seed, 30, worth, "ann", when, 1, ""}) + "\n";
+  };
+  std::string text = line(1, 5, "2026-12-14 09:00") + line(2, 5, "2026-12-14 10:00") +
+                     line(3, 5, "yesterday") + line(4, 5, "2026-12-14 10:00 ") +
+                     line(1, 7, "2026-12-13 23:59") + line(5, 5, "2026-12-14 09:00") +
+                     line(6, 5, "2031-01-01 00:00") + line(7, 5, "2026-12-14 09:00");
+  for (int i = 0; i < 12; ++i) text += line(8, 100 + i, "2025-01-01 00:00");
+  std::vector<std::uint32_t> seeds;
+  std::vector<std::size_t> counts;
+  forEachChallengeBest(parseScores(text), [&](const ChallengeBest& best) {
+    seeds.push_back(best.seed);
+    counts.push_back(best.best.size());
+    for (std::size_t i = 1; i < best.best.size(); ++i)
+      EXPECT_GE(best.best[i - 1].worth, best.best[i].worth) << best.seed;
+  });
+  EXPECT_EQ(seeds, (std::vector<std::uint32_t>{3, 6, 4, 2, 1, 5, 7, 8}));
+  EXPECT_EQ(counts, (std::vector<std::size_t>{1, 1, 1, 1, 2, 1, 1, 10}));
+}
+
 // A streak counts the player's dailies finished on dates one after another,
 // up to today or, while today's is still to finish, up to yesterday.
 TEST(ScoresTest, AStreakCountsDailiesFinishedOnDatesInARow) {
