@@ -129,36 +129,39 @@ int printScores(const Options& options) {
   std::ostream out(&file);
   bool first = true;
   std::string text;  // a challenge's lines, written at once
-  const auto print = [&out, &first, &text, utf8](const ChallengeBest& challenge) {
-    const std::vector<Score>& scores = challenge.best;
+  const auto print = [&out, &first, &text, &table, utf8](const ChallengeBest& challenge) {
     text.clear();
     if (!first) text += '\n';
     first = false;
     // A challenge's scores are all of one kind: the daily of a date, or a
     // practice of a seed.
-    if (!scores.empty() && !scores.front().daily.empty()) {
-      text += "Daily challenge " + scores.front().daily;
+    if (!challenge.best.empty() && table.rows[challenge.best[0]].daily) {
+      text += "Daily challenge ";
+      text += table.words(challenge.best[0]).daily;
     } else {
       text += "Practice challenge " + std::to_string(challenge.seed);
     }
     text += ", " + fullscreen::daysText(challenge.days) + '\n';
-    if (scores.empty()) text += "  no score recorded\n";
-    for (std::size_t i = 0; i < scores.size(); ++i) {
-      const Score& s = scores[i];
+    if (challenge.best.empty()) text += "  no score recorded\n";
+    for (std::size_t i = 0; i < challenge.best.size(); ++i) {
+      const ScoreRow& row = table.rows[challenge.best[i]];
+      const ScoreTable::Words words = table.words(challenge.best[i]);
       text += fullscreen::fitCells(std::to_string(i + 1) + ".", 4, fullscreen::Align::kRight);
-      text += fullscreen::figureCell(s.worth, 18, fullscreen::Figure::kMoney);
+      text += fullscreen::figureCell(row.worth, 18, fullscreen::Figure::kMoney);
       text += "  ";
-      text += shownSafely(s.name, utf8);
+      text += shownSafely(words.name, utf8);
       text += "  ";
-      text += shownSafely(s.when, utf8);
-      text += s.attempt == 1 ? std::string("  first try") : "  try " + std::to_string(s.attempt);
+      text += shownSafely(words.when, utf8);
+      text +=
+          row.attempt == 1 ? std::string("  first try") : "  try " + std::to_string(row.attempt);
       text += '\n';
     }
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
   };
   if (options.seed) {
     const int days = options.days.value_or(kChallengeDays);
-    print({*options.seed, days, bestScores(table, *options.seed, days)});
+    const std::vector<std::uint32_t> best = bestRows(table, *options.seed, days);
+    print({*options.seed, days, best});
   } else {
     forEachChallengeBest(table, print);
   }

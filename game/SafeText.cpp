@@ -1,5 +1,7 @@
 #include "game/SafeText.h"
 
+#include <algorithm>
+
 namespace tradevane {
 namespace {
 
@@ -32,6 +34,9 @@ std::size_t utf8Character(std::string_view text, char32_t& point) {
 }  // namespace
 
 std::string shownSafely(std::string_view text, bool utf8) {
+  // Most names and dates are printable ASCII through and through.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; }))
+    return std::string(text);
   std::string shown;
   shown.reserve(text.size());
   while (!text.empty()) {

@@ -44,22 +44,22 @@ using Fields = std::array<std::string_view, kFields>;
 // before it are no part of the last field): seven fields or the older six;
 // 0 when there are more or fewer.
 std::size_t splitLine(std::string_view text, std::size_t& at, Fields& fields) {
-  std::size_t count = 0, start = at, end = at;
-  bool tooMany = false;
-  for (; end < text.size() && text[end] != '\n'; ++end) {
-    if (text[end] != '\t') continue;
-    if (count + 1 < kFields) {
-      fields[count++] = text.substr(start, end - start);
-    } else {
-      tooMany = true;
-    }
-    start = end + 1;
+  const char* const stop = text.data() + text.size();
+  const char* start = text.data() + at;
+  const auto* end =
+      static_cast<const char*>(std::memchr(start, '\n', static_cast<std::size_t>(stop - start)));
+  if (end == nullptr) end = stop;
+  at = static_cast<std::size_t>(end - text.data()) + (end != stop ? 1 : 0);
+  std::size_t count = 0;
+  while (const auto* tab = static_cast<const char*>(
+             std::memchr(start, '\t', static_cast<std::size_t>(end - start)))) {
+    if (count + 1 == kFields) return 0;  // a field too many
+    fields[count++] = std::string_view(start, static_cast<std::size_t>(tab - start));
+    start = tab + 1;
   }
-  at = end < text.size() ? end + 1 : end;
-  std::size_t last = end;
-  while (last > start && text[last - 1] == '\r') --last;
-  fields[count++] = text.substr(start, last - start);
-  return !tooMany && count >= kOlderFields ? count : 0;
+  while (end > start && end[-1] == '\r') --end;
+  fields[count++] = std::string_view(start, static_cast<std::size_t>(end - start));
+  return count >= kOlderFields ? count : 0;
 }
 
 // A net worth as the table writes it: plain decimal digits with a point and
@@ -101,6 +101,7 @@ std::optional<ScoreRow> rowOf(const Fields& fields, std::size_t count) {
   row.seed = static_cast<std::uint32_t>(*seed);
   row.attempt = static_cast<std::int32_t>(*attempt);
   row.days = static_cast<std::uint16_t>(*days);
+  row.daily = count == kFields && fields[6] != kPractice;
   return row;
 }
 
@@ -227,10 +228,14 @@ ScoreTable parseScores(std::string text) {
   }
   const std::string_view all = table.text;
   std::size_t at = all.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-  // A score has six tabs (or five): room for as many as the text can hold at
-  // six, and none for lines that cannot be scores.
-  table.rows.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), '\t')) /
-                     (kFields - 1));
+  // Room for a score a line.
+  std::size_t lines = 1;
+  for (const char* p = all.data();
+       (p = static_cast<const char*>(
+            std::memchr(p, '\n', static_cast<std::size_t>(all.end() - p)))) != nullptr;
+       ++p)
+    ++lines;
+  table.rows.reserve(lines);
   int number = 0;
   Fields fields;
   while (at < all.size()) {
@@ -255,9 +260,9 @@ std::string_view ScoreTable::when(std::size_t row) const {
   return fieldsAt(text, rows[row].line)[4];
 }
 
-std::string_view ScoreTable::daily(std::size_t row) const {
-  const std::string_view daily = fieldsAt(text, rows[row].line)[6];
-  return daily == kPractice ? std::string_view() : daily;
+ScoreTable::Words ScoreTable::words(std::size_t row) const {
+  const Fields fields = fieldsAt(text, rows[row].line);
+  return {fields[3], fields[4], fields[6] == kPractice ? std::string_view() : fields[6]};
 }
 
 Score ScoreTable::score(std::size_t row) const {
@@ -309,6 +314,7 @@ int nextTry(const ScoreTable& table, std::uint32_t seed, int days, std::string_v
 int dailyStreak(const ScoreTable& table, std::string_view player, const Date& today) {
   std::set<long> finished;
   for (const ScoreRow& row : table.rows) {
+    if (!row.daily) continue;
     const Fields fields = fieldsAt(table.text, row.line);
     if (fields[3] == player)
       if (const std::optional<Date> date = parseDate(fields[6])) finished.insert(dayNumber(*date));
@@ -320,15 +326,19 @@ int dailyStreak(const ScoreTable& table, std::string_view player, const Date& to
   return streak;
 }
 
-std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int days) {
+std::vector<std::uint32_t> bestRows(const ScoreTable& table, std::uint32_t seed, int days) {
   std::vector<std::uint32_t> rows = rowsOf(table, seed, days);
-  const auto shown = static_cast<std::ptrdiff_t>(std::min(rows.size(), kBestShown));
+  const std::size_t shown = std::min(rows.size(), kBestShown);
   std::partial_sort(
-      rows.begin(), rows.begin() + shown, rows.end(),
+      rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(shown), rows.end(),
       [&table](std::uint32_t a, std::uint32_t b) { return ranksBefore(table, a, b); });
+  rows.resize(shown);
+  return rows;
+}
+
+std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int days) {
   std::vector<Score> best;
-  for (std::ptrdiff_t i = 0; i < shown; ++i)
-    best.push_back(table.score(rows[static_cast<std::size_t>(i)]));
+  for (const std::uint32_t row : bestRows(table, seed, days)) best.push_back(table.score(row));
   return best;
 }
 
@@ -348,23 +358,25 @@ void forEachChallengeBest(const ScoreTable& table,
   // when there is more than one challenge to order, its latest finish (where
   // its text is).
   struct Run {
-    std::uint32_t begin, end, latestAt, stamp;
+    std::uint32_t begin, first, latestAt, stamp;  // it ends where the next begins
   };
   std::vector<Run> runs;
-  for (std::uint32_t i = 0; i < order.size(); ++i) {
+  for (std::uint32_t i = 0; i < order.size(); ++i)
     if (runs.empty() || keyOf(order[runs.back().begin]) != keyOf(order[i]))
-      runs.push_back({i, i, 0, 0});
-    runs.back().end = i + 1;
-  }
+      runs.push_back({i, order[i], 0, 0});
+  const auto endOf = [&runs, &order](std::size_t run) {
+    return run + 1 < runs.size() ? runs[run + 1].begin : static_cast<std::uint32_t>(order.size());
+  };
   // A finish's date and time is its field's text, up to the tab after it.
   const auto latestOf = [&table](const Run& run) {
     const std::string_view rest = std::string_view(table.text).substr(run.latestAt);
     return rest.substr(0, rest.find('\t'));
   };
   if (runs.size() > 1) {
-    for (Run& run : runs) {
+    for (std::size_t at = 0; at < runs.size(); ++at) {
+      Run& run = runs[at];
       std::string_view latest;
-      for (std::uint32_t i = run.begin; i < run.end; ++i) {
+      for (std::uint32_t i = run.begin; i < endOf(at); ++i) {
         const std::string_view when = table.when(order[i]);
         if (i == run.begin || when > latest) {
           latest = when;
@@ -385,24 +397,19 @@ void forEachChallengeBest(const ScoreTable& table,
     } else if (const std::string_view p = latestOf(x), q = latestOf(y); p != q) {
       return p > q;
     }
-    return order[x.begin] < order[y.begin];
+    return x.first < y.first;
   });
   const auto better = [&table](std::uint32_t a, std::uint32_t b) {
     return ranksBefore(table, a, b);
   };
-  ChallengeBest best;
   for (const std::uint32_t at : byRecency) {
     const Run& run = runs[at];
     const ScoreRow& r = table.rows[order[run.begin]];
-    best.seed = r.seed;
-    best.days = r.days;
-    best.best.clear();
-    const std::uint32_t shown = std::min<std::uint32_t>(run.end - run.begin, kBestShown);
+    const std::uint32_t end = endOf(at);
+    const std::uint32_t shown = std::min<std::uint32_t>(end - run.begin, kBestShown);
     const auto first = order.begin() + run.begin;
-    std::partial_sort(first, first + shown, order.begin() + run.end, better);
-    for (std::uint32_t i = run.begin; i < run.begin + shown; ++i)
-      best.best.push_back(table.score(order[i]));
-    visit(best);
+    std::partial_sort(first, first + shown, order.begin() + end, better);
+    visit({r.seed, r.days, std::span<const std::uint32_t>(order).subspan(run.begin, shown)});
   }
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,7 @@ struct ScoreRow {
   std::uint32_t line = 0;  // the offset of its line in the text
   std::int32_t attempt = 1;
   std::uint16_t days = 0;
+  bool daily = false;  // a daily's score, not a practice's
 };
 
 // A table as read: its text, its scores, and the numbers of its lines that
@@ -59,7 +61,10 @@ struct ScoreTable {
   // A row's words as the text holds them; the daily's date empty for a practice.
   std::string_view name(std::size_t row) const;
   std::string_view when(std::size_t row) const;
-  std::string_view daily(std::size_t row) const;
+  struct Words {
+    std::string_view name, when, daily;
+  };
+  Words words(std::size_t row) const;
 };
 
 ScoreTable parseScores(std::string text);
@@ -70,15 +75,16 @@ std::string scoreLine(const Score& score);
 std::vector<Score> challengeScores(const ScoreTable& table, std::uint32_t seed, int days);
 // How many of a challenge's scores its table shows.
 inline constexpr std::size_t kBestShown = 10;
-// The best kBestShown of challengeScores.
+// The best kBestShown of challengeScores, and the rows that hold them.
 std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int days);
+std::vector<std::uint32_t> bestRows(const ScoreTable& table, std::uint32_t seed, int days);
 // Each challenge's best kBestShown, handed to `visit` a challenge at a time,
 // the challenge played most recently first; in one sort of the table's rows,
 // whatever its size, and holding only one challenge's scores at a time.
 struct ChallengeBest {
   std::uint32_t seed = 0;
   int days = 0;
-  std::vector<Score> best;
+  std::span<const std::uint32_t> best;  // the rows, best first
 };
 void forEachChallengeBest(const ScoreTable& table,
                           const std::function<void(const ChallengeBest&)>& visit);

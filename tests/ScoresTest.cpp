@@ -140,11 +140,12 @@ TEST(ScoresTest, ChallengesComeNewestFirstEachWithItsBestTen) {
   for (int i = 0; i < 12; ++i) text += line(8, 100 + i, "2025-01-01 00:00");
   std::vector<std::uint32_t> seeds;
   std::vector<std::size_t> counts;
-  forEachChallengeBest(parseScores(text), [&](const ChallengeBest& best) {
+  const ScoreTable table = parseScores(text);
+  forEachChallengeBest(table, [&](const ChallengeBest& best) {
     seeds.push_back(best.seed);
     counts.push_back(best.best.size());
     for (std::size_t i = 1; i < best.best.size(); ++i)
-      EXPECT_GE(best.best[i - 1].worth, best.best[i].worth) << best.seed;
+      EXPECT_GE(table.rows[best.best[i - 1]].worth, table.rows[best.best[i]].worth) << best.seed;
   });
   EXPECT_EQ(seeds, (std::vector<std::uint32_t>{3, 6, 4, 2, 1, 5, 7, 8}));
   EXPECT_EQ(counts, (std::vector<std::size_t>{1, 1, 1, 1, 2, 1, 1, 10}));
