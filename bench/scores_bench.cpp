@@ -1,12 +1,14 @@
 // The score table at size: `tradevane --scores` on tables of 10,000, 100,000
 // and 1,000,000 lines (each line a challenge of its own, and all lines one
 // challenge), the record of a finish on each, and a million damaged lines.
-// Prints wall time (the median of three runs) and the memory each takes
+// Prints wall time (the median of three runs, --scores writing to /dev/null)
+// and the memory each takes
 // beyond the same run on an empty table, against the table's size; exits
 // non-zero when --scores takes 100 ms or more at 100,000 lines, either takes
 // twice the table's size in memory or more from 100,000 lines up, or a
 // million damaged lines take a second or more.
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,20 +38,21 @@ struct Run {
   std::size_t errorLines = 0;
 };
 
-// `tradevane --scores` on the table in `data`: the median of three runs.
+// `tradevane --scores` on the table in `data`, its output to /dev/null (the
+// game's own time, not a reader's): the median of three runs.
 Run scores(const TempDir& dir) {
   std::vector<Run> runs;
+  const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   for (int i = 0; i < 3; ++i) {
     Launch launch(dir.path(), {"--scores"});
     launch.with("XDG_DATA_HOME", (dir.path() / "data").string());
-    Process process(launch);
-    Process::Finish how;
-    how.sink = [](std::string_view) {};
-    const Outcome outcome = process.finish(how);
+    Process process(launch, nowhere);
+    const Outcome outcome = process.finish();
     runs.push_back(
         {outcome.seconds * 1000, outcome.peakKb,
          static_cast<std::size_t>(std::count(outcome.err.begin(), outcome.err.end(), '\n'))});
   }
+  ::close(nowhere);
   std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.ms < b.ms; });
   return runs[1];
 }

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "game/Prefault.h"
+
 namespace tradevane {
 namespace {
 
@@ -48,6 +50,8 @@ FileText readFileText(const std::string& path, const FileCalls& calls, std::size
         status.st_size > 0 && static_cast<std::size_t>(status.st_size) < largest
             ? static_cast<std::size_t>(status.st_size) + 1
             : kLeast;
+    file.text.reserve(room);
+    prefault(file.text.data(), file.text.capacity());
     file.text.resize(room);
     while (file.status == FileText::Status::kRead) {
       if (size == file.text.size()) file.text.resize(size + std::max(size / 2, kLeast));

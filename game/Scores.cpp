@@ -25,6 +25,7 @@
 #include "game/AtomicFile.h"
 #include "game/FileText.h"
 #include "game/NumberText.h"
+#include "game/Prefault.h"
 #include "game/Rules.h"
 #include "game/SaveFile.h"
 
@@ -228,14 +229,16 @@ ScoreTable parseScores(std::string text) {
   }
   const std::string_view all = table.text;
   std::size_t at = all.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
-  // Room for a score a line.
-  std::size_t lines = 1;
-  for (const char* p = all.data();
-       (p = static_cast<const char*>(
-            std::memchr(p, '\n', static_cast<std::size_t>(all.end() - p)))) != nullptr;
-       ++p)
-    ++lines;
+  // Room for a score a line, but none for lines without the tabs of one
+  // (a table of blank lines takes no room).
+  std::size_t lines = 1, tabs = 0;
+  for (const char c : all) {
+    lines += c == '\n' ? 1 : 0;
+    tabs += c == '\t' ? 1 : 0;
+  }
+  lines = std::min(lines, tabs / (kOlderFields - 1));
   table.rows.reserve(lines);
+  prefault(table.rows.data(), table.rows.capacity() * sizeof(ScoreRow));
   int number = 0;
   Fields fields;
   while (at < all.size()) {
@@ -348,7 +351,10 @@ void forEachChallengeBest(const ScoreTable& table,
   const auto keyOf = [&table](std::uint32_t row) {
     return std::uint64_t{table.rows[row].seed} << 16 | table.rows[row].days;
   };
-  std::vector<std::uint32_t> order(table.rows.size());
+  std::vector<std::uint32_t> order;
+  order.reserve(table.rows.size());
+  prefault(order.data(), order.capacity() * sizeof(std::uint32_t));
+  order.resize(table.rows.size());
   std::iota(order.begin(), order.end(), 0U);
   std::sort(order.begin(), order.end(), [&keyOf](std::uint32_t a, std::uint32_t b) {
     const std::uint64_t x = keyOf(a), y = keyOf(b);
@@ -358,25 +364,23 @@ void forEachChallengeBest(const ScoreTable& table,
   // when there is more than one challenge to order, its latest finish (where
   // its text is).
   struct Run {
-    std::uint32_t begin, first, latestAt, stamp;  // it ends where the next begins
+    std::uint32_t begin, end, latestAt, stamp;
   };
   std::vector<Run> runs;
-  for (std::uint32_t i = 0; i < order.size(); ++i)
+  for (std::uint32_t i = 0; i < order.size(); ++i) {
     if (runs.empty() || keyOf(order[runs.back().begin]) != keyOf(order[i]))
-      runs.push_back({i, order[i], 0, 0});
-  const auto endOf = [&runs, &order](std::size_t run) {
-    return run + 1 < runs.size() ? runs[run + 1].begin : static_cast<std::uint32_t>(order.size());
-  };
+      runs.push_back({i, i, 0, 0});
+    runs.back().end = i + 1;
+  }
   // A finish's date and time is its field's text, up to the tab after it.
   const auto latestOf = [&table](const Run& run) {
     const std::string_view rest = std::string_view(table.text).substr(run.latestAt);
     return rest.substr(0, rest.find('\t'));
   };
   if (runs.size() > 1) {
-    for (std::size_t at = 0; at < runs.size(); ++at) {
-      Run& run = runs[at];
+    for (Run& run : runs) {
       std::string_view latest;
-      for (std::uint32_t i = run.begin; i < endOf(at); ++i) {
+      for (std::uint32_t i = run.begin; i < run.end; ++i) {
         const std::string_view when = table.when(order[i]);
         if (i == run.begin || when > latest) {
           latest = when;
@@ -387,28 +391,23 @@ void forEachChallengeBest(const ScoreTable& table,
     }
   }
   // The challenge played most recently first; among equals, the one whose
-  // first line comes first.
-  std::vector<std::uint32_t> byRecency(runs.size());
-  std::iota(byRecency.begin(), byRecency.end(), 0U);
-  std::sort(byRecency.begin(), byRecency.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const Run &x = runs[a], &y = runs[b];
+  // first line comes first (a run's first row, its rows being in line order).
+  std::sort(runs.begin(), runs.end(), [&](const Run& x, const Run& y) {
     if (x.stamp != 0 && y.stamp != 0) {
       if (x.stamp != y.stamp) return x.stamp > y.stamp;
     } else if (const std::string_view p = latestOf(x), q = latestOf(y); p != q) {
       return p > q;
     }
-    return x.first < y.first;
+    return order[x.begin] < order[y.begin];
   });
   const auto better = [&table](std::uint32_t a, std::uint32_t b) {
     return ranksBefore(table, a, b);
   };
-  for (const std::uint32_t at : byRecency) {
-    const Run& run = runs[at];
+  for (const Run& run : runs) {
     const ScoreRow& r = table.rows[order[run.begin]];
-    const std::uint32_t end = endOf(at);
-    const std::uint32_t shown = std::min<std::uint32_t>(end - run.begin, kBestShown);
+    const std::uint32_t shown = std::min<std::uint32_t>(run.end - run.begin, kBestShown);
     const auto first = order.begin() + run.begin;
-    std::partial_sort(first, first + shown, order.begin() + end, better);
+    std::partial_sort(first, first + shown, order.begin() + run.end, better);
     visit({r.seed, r.days, std::span<const std::uint32_t>(order).subspan(run.begin, shown)});
   }
 }
