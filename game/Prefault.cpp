@@ -10,16 +10,19 @@ namespace tradevane {
 void prefault(void* data, std::size_t bytes) {
   constexpr std::size_t kWorthIt = std::size_t{1} << 20;
   if (data == nullptr || bytes < kWorthIt) return;
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  const auto from = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
-  const auto to = (reinterpret_cast<std::uintptr_t>(data) + bytes) / page * page;
-  if (to <= from) return;
-  void* const start = reinterpret_cast<void*>(from);
+  // The whole pages within the buffer: from its first page boundary on.
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  const std::size_t misaligned = reinterpret_cast<std::uintptr_t>(data) % page;
+  const std::size_t skip = misaligned == 0 ? 0 : page - misaligned;
+  if (bytes <= skip) return;
+  const std::size_t length = (bytes - skip) / page * page;
+  if (length == 0) return;
+  void* const start = static_cast<char*>(data) + skip;
 #ifdef MADV_HUGEPAGE
-  ::madvise(start, to - from, MADV_HUGEPAGE);
+  ::madvise(start, length, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-  ::madvise(start, to - from, MADV_POPULATE_WRITE);
+  ::madvise(start, length, MADV_POPULATE_WRITE);
 #endif
 }
 
