@@ -138,7 +138,7 @@ void drawKeys(const Board& board, Canvas& canvas) {
 // A box in the middle, as wide as its longest line and a margin: the keys,
 // and what the game's rules move.
 void drawHelp(const Board& board, Canvas& canvas) {
-  const bool challenge = board.game().rules.hasNews();
+  const bool challenge = board.game().rules.challenge().has_value();
   std::vector<std::string> lines = {
       "Keys",
       "",

@@ -69,6 +69,9 @@ class SignalCatcher {
   sigset_t waitMask_{};
 };
 
+// The locale that the environment set writes UTF-8.
+bool localeWritesUtf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
 // Colour where the terminal has it and NO_COLOR does not say otherwise.
 bool wantColour() {
   const char* noColour = std::getenv("NO_COLOR");
@@ -152,7 +155,7 @@ namespace {
 // ends; whether the input ended.
 bool playUntilTheEnd(Board& board, const sigset_t* waitMask) {
   const bool colour = wantColour();
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const bool utf8 = localeWritesUtf8();
   if (colour) setUpColours();
   while (!board.finished() && caughtSignal == 0) {
     Canvas canvas(COLS, LINES);
@@ -220,8 +223,7 @@ Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
   // A finished challenge's line to share, under the words of the ending.
   std::string share;
   if (board.challengeEnd()) {
-    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-    share = "\n" + shareLine(*board.offer(), board.game(), utf8);
+    share = "\n" + shareLine(*board.offer(), board.game(), localeWritesUtf8());
   }
   if (board.saved()) return {0, board.status() + "." + share};
   // A finished challenge whose save failed still has its score.

@@ -57,7 +57,7 @@ ChallengeLook lookAtChallenge(const ChallengeOffer& offer, const FileCalls& call
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
     const ScoreRow& row = table.rows[i];
     if (row.seed == offer.challenge.seed && row.days == offer.challenge.days &&
-        row.attempt == look.save.attempt && table.name(i) == player) {
+        row.attempt == look.save.attempt && table.words(i).name == player) {
       look.finished = true;
       look.save.worth = row.worth;
       break;

@@ -255,29 +255,21 @@ ScoreTable parseScores(std::string text) {
   return table;
 }
 
-std::string_view ScoreTable::name(std::size_t row) const {
-  return fieldsAt(text, rows[row].line)[3];
-}
-
-std::string_view ScoreTable::when(std::size_t row) const {
-  return fieldsAt(text, rows[row].line)[4];
-}
-
 ScoreTable::Words ScoreTable::words(std::size_t row) const {
   const Fields fields = fieldsAt(text, rows[row].line);
   return {fields[3], fields[4], fields[6] == kPractice ? std::string_view() : fields[6]};
 }
 
 Score ScoreTable::score(std::size_t row) const {
-  const Fields fields = fieldsAt(text, rows[row].line);
+  const Words said = words(row);
   const ScoreRow& r = rows[row];
   return Score{r.seed,
                r.days,
                r.worth,
-               std::string(fields[3]),
-               std::string(fields[4]),
+               std::string(said.name),
+               std::string(said.when),
                r.attempt,
-               fields[6] == kPractice ? std::string() : std::string(fields[6])};
+               std::string(said.daily)};
 }
 
 std::vector<Score> ScoreTable::scores() const {
@@ -308,7 +300,8 @@ int nextTry(const ScoreTable& table, std::uint32_t seed, int days, std::string_v
   int next = 1;
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
     const ScoreRow& row = table.rows[i];
-    if (row.seed == seed && row.days == days && row.attempt >= next && table.name(i) == player)
+    if (row.seed == seed && row.days == days && row.attempt >= next &&
+        table.words(i).name == player)
       next = row.attempt + 1;
   }
   return next;
@@ -381,7 +374,7 @@ void forEachChallengeBest(const ScoreTable& table,
     for (Run& run : runs) {
       std::string_view latest;
       for (std::uint32_t i = run.begin; i < run.end; ++i) {
-        const std::string_view when = table.when(order[i]);
+        const std::string_view when = table.words(order[i]).when;
         if (i == run.begin || when > latest) {
           latest = when;
           run.latestAt = static_cast<std::uint32_t>(when.data() - table.text.data());
@@ -493,7 +486,7 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
     for (std::uint32_t i = 0; i < table.rows.size(); ++i) {
       const ScoreRow& row = table.rows[i];
       if (row.seed == score.seed && row.days == score.days && row.attempt == score.attempt &&
-          table.name(i) == score.name) {
+          table.words(i).name == score.name) {
         recorded.saved = recorded.already = true;
         recorded.score = table.score(i);
         recorded.rank = rankOf(table, i);

@@ -59,8 +59,6 @@ struct ScoreTable {
   // Every score, in the order of their lines.
   std::vector<Score> scores() const;
   // A row's words as the text holds them; the daily's date empty for a practice.
-  std::string_view name(std::size_t row) const;
-  std::string_view when(std::size_t row) const;
   struct Words {
     std::string_view name, when, daily;
   };
