@@ -139,21 +139,30 @@ int printScores(const Options& options) {
       text += "Daily challenge ";
       text += table.words(challenge.best[0]).daily;
     } else {
-      text += "Practice challenge " + std::to_string(challenge.seed);
+      text += "Practice challenge ";
+      text += std::to_string(challenge.seed);
     }
-    text += ", " + fullscreen::daysText(challenge.days) + '\n';
+    text += ", ";
+    text += fullscreen::daysText(challenge.days);
+    text += '\n';
     if (challenge.best.empty()) text += "  no score recorded\n";
     for (std::size_t i = 0; i < challenge.best.size(); ++i) {
       const ScoreRow& row = table.rows[challenge.best[i]];
       const ScoreTable::Words words = table.words(challenge.best[i]);
-      text += fullscreen::fitCells(std::to_string(i + 1) + ".", 4, fullscreen::Align::kRight);
+      const std::string rank = std::to_string(i + 1) + '.';
+      text.append(rank.size() < 4 ? 4 - rank.size() : 0, ' ');
+      text += rank;
       text += fullscreen::figureCell(row.worth, 18, fullscreen::Figure::kMoney);
       text += "  ";
       text += shownSafely(words.name, utf8);
       text += "  ";
       text += shownSafely(words.when, utf8);
-      text +=
-          row.attempt == 1 ? std::string("  first try") : "  try " + std::to_string(row.attempt);
+      if (row.attempt == 1) {
+        text += "  first try";
+      } else {
+        text += "  try ";
+        text += std::to_string(row.attempt);
+      }
       text += '\n';
     }
     out.write(text.data(), static_cast<std::streamsize>(text.size()));

@@ -96,8 +96,13 @@ std::string fitCells(std::string_view text, int width, Align align, Cut cut) {
   if (width <= 0) return "";
   const int cells = cellsOf(text);
   if (cells <= width) {
-    const std::string pad(static_cast<std::size_t>(width - cells), ' ');
-    return align == Align::kRight ? pad + std::string(text) : std::string(text) + pad;
+    const auto pad = static_cast<std::size_t>(width - cells);
+    std::string out;
+    out.reserve(text.size() + pad);
+    if (align == Align::kRight) out.append(pad, ' ');
+    out += text;
+    if (align != Align::kRight) out.append(pad, ' ');
+    return out;
   }
   // Cut by characters: the bytes up to the start of the character after the
   // last one kept.

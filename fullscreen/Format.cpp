@@ -22,12 +22,17 @@ std::string grouped(double value, int decimals) {
   const std::string_view plain = text;
   const std::size_t sign = plain[0] == '-' ? 1 : 0;
   const std::size_t point = std::min(plain.find('.'), plain.size());
-  std::string out(plain.substr(0, sign));
-  for (std::size_t at = sign; at < point; ++at) {
-    if (at > sign && (point - at) % 3 == 0) out += ',';
-    out += plain[at];
+  // The digits before the point in groups of three, each group but the first
+  // after a comma.
+  const std::size_t digits = point - sign;
+  std::string out(plain.size() + (digits - 1) / 3, ',');
+  std::size_t to = out.size() - (plain.size() - point);
+  plain.copy(out.data() + to, plain.size() - point, point);
+  for (std::size_t from = point, group = 0; from > sign; ++group) {
+    if (group > 0 && group % 3 == 0) --to;  // the comma stays
+    out[--to] = plain[--from];
   }
-  out += plain.substr(point);
+  if (sign == 1) out[0] = '-';
   return out;
 }
 
@@ -158,7 +163,13 @@ std::string moneyIn(double value, std::size_t width) {
 }
 
 std::string figureCell(double value, int width, Figure kind) {
-  return fitCells(figureIn(value, static_cast<std::size_t>(width), kind), width, Align::kRight);
+  std::string figure = figureIn(value, static_cast<std::size_t>(width), kind);
+  // A figure is ASCII, a character a cell, and the form chosen fits.
+  if (width > 0 && figure.size() <= static_cast<std::size_t>(width)) {
+    figure.insert(0, static_cast<std::size_t>(width) - figure.size(), ' ');
+    return figure;
+  }
+  return fitCells(figure, width, Align::kRight);
 }
 
 }  // namespace tradevane::fullscreen

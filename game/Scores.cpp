@@ -21,6 +21,7 @@
 #include <thread>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "game/AtomicFile.h"
 #include "game/FileText.h"
@@ -338,32 +339,67 @@ std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int d
   return best;
 }
 
+namespace {
+
+// The row numbers, each challenge's together in the order of their lines, the
+// challenges by seed and then length: a stable radix sort on the key's bytes
+// (seed and days, six of them), which passes over a byte that every row
+// shares, as in a table of one challenge.
+std::vector<std::uint32_t> rowsByChallenge(const ScoreTable& table) {
+  constexpr int kBytes = 6;
+  const auto byteOf = [&table](std::uint32_t row, int byte) -> std::uint8_t {
+    const ScoreRow& r = table.rows[row];
+    const std::uint64_t key = std::uint64_t{r.seed} << 16 | r.days;
+    return static_cast<std::uint8_t>(key >> (8 * byte));
+  };
+  const auto rows = static_cast<std::uint32_t>(table.rows.size());
+  std::array<std::array<std::uint32_t, 256>, kBytes> counts{};
+  for (std::uint32_t row = 0; row < rows; ++row)
+    for (int byte = 0; byte < kBytes; ++byte) ++counts[byte][byteOf(row, byte)];
+  std::vector<std::uint32_t> order(rows), spare;
+  prefault(order.data(), order.size() * sizeof(std::uint32_t));
+  std::iota(order.begin(), order.end(), 0U);
+  for (int byte = 0; byte < kBytes; ++byte) {
+    std::array<std::uint32_t, 256>& count = counts[byte];
+    if (std::find(count.begin(), count.end(), rows) != count.end()) continue;
+    if (spare.empty()) spare.resize(rows);
+    std::uint32_t at = 0;
+    for (std::uint32_t& slot : count) at += std::exchange(slot, at);
+    for (const std::uint32_t row : order) spare[count[byteOf(row, byte)]++] = row;
+    order.swap(spare);
+  }
+  return order;
+}
+
+}  // namespace
+
 void forEachChallengeBest(const ScoreTable& table,
                           const std::function<void(const ChallengeBest&)>& visit) {
   // Every row, each challenge's together, in the order of their lines.
   const auto keyOf = [&table](std::uint32_t row) {
     return std::uint64_t{table.rows[row].seed} << 16 | table.rows[row].days;
   };
-  std::vector<std::uint32_t> order;
-  order.reserve(table.rows.size());
-  prefault(order.data(), order.capacity() * sizeof(std::uint32_t));
-  order.resize(table.rows.size());
-  std::iota(order.begin(), order.end(), 0U);
-  std::sort(order.begin(), order.end(), [&keyOf](std::uint32_t a, std::uint32_t b) {
-    const std::uint64_t x = keyOf(a), y = keyOf(b);
-    return x != y ? x < y : a < b;
-  });
-  // Each challenge's run of rows, its best first, with its first line and,
-  // when there is more than one challenge to order, its latest finish (where
-  // its text is).
+  std::vector<std::uint32_t> order = rowsByChallenge(table);
+  // Each challenge's run of rows in `order`, with, when there is more than
+  // one challenge to order, its latest finish (where its text is). A run ends
+  // where its key does, which keeps a run to twelve bytes.
   struct Run {
-    std::uint32_t begin, end, latestAt, stamp;
+    std::uint32_t begin, latestAt, stamp;
   };
+  const auto endOf = [&](const Run& run) {
+    std::uint32_t end = run.begin + 1;
+    while (end < order.size() && keyOf(order[end]) == keyOf(order[run.begin])) ++end;
+    return end;
+  };
+  std::size_t challenges = order.empty() ? 0 : 1;
+  for (std::size_t i = 1; i < order.size(); ++i)
+    challenges += keyOf(order[i - 1]) != keyOf(order[i]) ? 1 : 0;
   std::vector<Run> runs;
+  runs.reserve(challenges);
+  prefault(runs.data(), runs.capacity() * sizeof(Run));
   for (std::uint32_t i = 0; i < order.size(); ++i) {
     if (runs.empty() || keyOf(order[runs.back().begin]) != keyOf(order[i]))
-      runs.push_back({i, i, 0, 0});
-    runs.back().end = i + 1;
+      runs.push_back({i, 0, 0});
   }
   // A finish's date and time is its field's text, up to the tab after it.
   const auto latestOf = [&table](const Run& run) {
@@ -373,7 +409,7 @@ void forEachChallengeBest(const ScoreTable& table,
   if (runs.size() > 1) {
     for (Run& run : runs) {
       std::string_view latest;
-      for (std::uint32_t i = run.begin; i < run.end; ++i) {
+      for (std::uint32_t i = run.begin, end = endOf(run); i < end; ++i) {
         const std::string_view when = table.words(order[i]).when;
         if (i == run.begin || when > latest) {
           latest = when;
@@ -398,9 +434,10 @@ void forEachChallengeBest(const ScoreTable& table,
   };
   for (const Run& run : runs) {
     const ScoreRow& r = table.rows[order[run.begin]];
-    const std::uint32_t shown = std::min<std::uint32_t>(run.end - run.begin, kBestShown);
+    const std::uint32_t end = endOf(run);
+    const std::uint32_t shown = std::min<std::uint32_t>(end - run.begin, kBestShown);
     const auto first = order.begin() + run.begin;
-    std::partial_sort(first, first + shown, order.begin() + run.end, better);
+    std::partial_sort(first, first + shown, order.begin() + end, better);
     visit({r.seed, r.days, std::span<const std::uint32_t>(order).subspan(run.begin, shown)});
   }
 }
