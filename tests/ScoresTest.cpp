@@ -151,6 +151,28 @@ TEST(ScoresTest, ChallengesComeNewestFirstEachWithItsBestTen) {
   EXPECT_EQ(counts, (std::vector<std::size_t>{1, 1, 1, 1, 2, 1, 1, 10}));
 }
 
+// A challenge's rows are found together wherever its lines are, even beside
+// challenges whose seed or length differs from its own in one byte only.
+TEST(ScoresTest, EachChallengeIsVisitedOnceWithAllItsRows) {
+  const std::vector<std::pair<std::uint32_t, int>> challenges = {
+      {7, 30}, {7, 30 + 256}, {7 + 256, 30}, {7 + 65536, 30}, {7 + (1U << 24), 30}, {7, 5}};
+  std::string text;
+  for (int round = 0; round < 3; ++round)
+    for (const auto& [seed, days] : challenges)
+      text += scoreLine(Score{seed, days, 10.0 + round, "ann", "2026-12-14 09:00", 1, ""}) + "\n";
+  const ScoreTable table = parseScores(text);
+  std::vector<std::pair<std::uint32_t, int>> visited;
+  forEachChallengeBest(table, [&](const ChallengeBest& best) {
+    visited.emplace_back(best.seed, best.days);
+    EXPECT_EQ(best.best.size(), 3u) << best.seed << " " << best.days;
+    for (const std::uint32_t row : best.best) {
+      EXPECT_EQ(table.rows[row].seed, best.seed);
+      EXPECT_EQ(table.rows[row].days, best.days);
+    }
+  });
+  EXPECT_EQ(visited, challenges);  // the same finish: in the order of their first lines
+}
+
 // A streak counts the player's dailies finished on dates one after another,
 // up to today or, while today's is still to finish, up to yesterday.
 TEST(ScoresTest, AStreakCountsDailiesFinishedOnDatesInARow) {
