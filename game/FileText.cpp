@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "game/Prefault.h"
@@ -40,6 +41,8 @@ FileText readFileText(const std::string& path, const FileCalls& calls, std::size
     file = unreadable(EISDIR);
   } else if (!S_ISREG(status.st_mode)) {
     file = {FileText::Status::kUnreadable, "", "not a regular file"};
+  } else if (static_cast<std::uintmax_t>(status.st_size) > largest) {
+    file = unreadable(EFBIG);  // refused before a byte is read
   } else {
     file.status = FileText::Status::kRead;
     // Read straight into the text, sized as the file is (one byte more, to

@@ -470,8 +470,10 @@ std::string localTimeNow() {
 
 namespace {
 
+// A table of 4 GiB or more is refused before it is read: a row keeps where
+// its line starts in 32 bits.
 FileText readTable(const std::string& path, const FileCalls& calls) {
-  return readFileText(path, calls, std::numeric_limits<std::size_t>::max());
+  return readFileText(path, calls, std::numeric_limits<std::uint32_t>::max());
 }
 
 }  // namespace

@@ -308,6 +308,28 @@ TEST(ScoresTest, ATablesPermissionsAreKeptWhenItIsReplaced) {
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
+// A row keeps where its line starts in 32 bits, so a table of 4 GiB or more
+// is refused, before any of it is read, and is left as it is.
+TEST(ScoresTest, ATableOfFourGibibytesIsRefusedUnread) {
+  TempDir dir;
+  const std::filesystem::path table = dir.path() / "scores.tsv";
+  constexpr std::uintmax_t kLargest = (std::uintmax_t{1} << 32) - 1;
+  std::ofstream(table) << scoreLine(scoreOf(1, 30, 1, "ann")) << '\n';
+  std::filesystem::resize_file(table, kLargest + 1);  // sparse: no disk, no memory
+  FileCalls calls = realFileCalls();
+  std::size_t reads = 0;
+  calls.read = [&reads](int fd, void* data, size_t size) {
+    ++reads;
+    return ::read(fd, data, size);
+  };
+  EXPECT_EQ(readScores(dir.path(), calls).unreadable, std::strerror(EFBIG));
+  const Recorded recorded = recordScore(dir.path(), scoreOf(1, 30, 2, "ann"), calls);
+  EXPECT_EQ(reads, 0u);
+  EXPECT_FALSE(recorded.saved);
+  EXPECT_EQ(recorded.reason, std::strerror(EFBIG));
+  EXPECT_EQ(std::filesystem::file_size(table), kLargest + 1);
+}
+
 TEST(SafeTextTest, ControlCharactersNeverReachTheTerminal) {
   const struct {
     const char* text;
