@@ -11,37 +11,10 @@
 namespace tradevane::fullscreen {
 
 std::string daysText(int days) { return std::to_string(days) + (days == 1 ? " day" : " days"); }
-namespace {
-
-// printf's %.*f of `value`, with a comma between each group of three digits
-// of its whole part.
-std::string grouped(double value, int decimals) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  const std::string text = fixedText(value, decimals);
-  const std::string_view plain = text;
-  const std::size_t sign = plain[0] == '-' ? 1 : 0;
-  const std::size_t point = std::min(plain.find('.'), plain.size());
-  // The digits before the point in groups of three, each group but the first
-  // after a comma.
-  const std::size_t digits = point - sign;
-  std::string out(plain.size() + (digits - 1) / 3, ',');
-  std::size_t to = out.size() - (plain.size() - point);
-  plain.copy(out.data() + to, plain.size() - point, point);
-  for (std::size_t from = point, group = 0; from > sign; ++group) {
-    if (group > 0 && group % 3 == 0) --to;  // the comma stays
-    out[--to] = plain[--from];
-  }
-  if (sign == 1) out[0] = '-';
-  return out;
-}
-
-}  // namespace
-
-std::string money(double value) { return grouped(value, 2); }
+std::string money(double value) { return groupedText(value, 2); }
 
 std::string shares(double value) {
-  std::string text = grouped(value, 2);
+  std::string text = groupedText(value, 2);
   if (text.find('.') == std::string::npos) return text;
   while (text.back() == '0') text.pop_back();
   if (text.back() == '.') text.pop_back();

@@ -142,6 +142,27 @@ std::string fixedText(double value, int decimals) {
   return printed(value, std::chars_format::fixed, decimals);
 }
 
+std::string groupedText(double value, int decimals) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  const std::string text = fixedText(value, decimals);
+  const std::string_view plain = text;
+  const std::size_t sign = plain[0] == '-' ? 1 : 0;
+  const std::size_t point = std::min(plain.find('.'), plain.size());
+  // The digits before the point in groups of three, each group but the first
+  // after a comma.
+  const std::size_t digits = point - sign;
+  std::string out(plain.size() + (digits - 1) / 3, ',');
+  std::size_t to = out.size() - (plain.size() - point);
+  plain.copy(out.data() + to, plain.size() - point, point);
+  for (std::size_t from = point, group = 0; from > sign; ++group) {
+    if (group > 0 && group % 3 == 0) --to;  // the comma stays
+    out[--to] = plain[--from];
+  }
+  if (sign == 1) out[0] = '-';
+  return out;
+}
+
 std::string exponentText(double value, int decimals) {
   return printed(value, std::chars_format::scientific, decimals);
 }

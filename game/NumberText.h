@@ -48,6 +48,10 @@ std::string generalText(double value, int precision);
 // printf's %.*f of `value`: 1028.97, -0.50, inf.
 std::string fixedText(double value, int decimals);
 
+// printf's %.*f of `value` with a comma between each group of three digits
+// of its whole part: 1,028.97, -1,234,567.89, nan, -inf.
+std::string groupedText(double value, int decimals);
+
 // printf's %.*e of `value`: 1.19e+15.
 std::string exponentText(double value, int decimals);
 
