@@ -1,0 +1,29 @@
+#include "game/DayTrades.h"
+
+#include "game/Trades.h"
+
+namespace tradevane {
+
+std::optional<DayRefusal> makeTrades(Game& game, std::span<const DayTrade> trades) {
+  for (std::size_t i = 0; i < trades.size(); ++i) {
+    const DayTrade& trade = trades[i];
+    const TradeOutcome outcome = trade.buying ? buyShares(game, trade.slot, trade.shares)
+                                              : sellShares(game, trade.slot, trade.shares);
+    if (!outcome.accepted()) return DayRefusal{i, outcome.refusal};
+  }
+  return std::nullopt;
+}
+
+ReplayedChallenge::ReplayedChallenge(const Challenge& challenge)
+    : game_(nowhere_, Rules::of(challenge)) {
+  startNewGame(game_);
+}
+
+std::optional<DayRefusal> ReplayedChallenge::playDay(std::span<const DayTrade> trades) {
+  if (game_.rules.over(game_.day)) return DayRefusal{};
+  if (std::optional<DayRefusal> refused = makeTrades(game_, trades)) return refused;
+  endDay(game_);
+  return std::nullopt;
+}
+
+}  // namespace tradevane

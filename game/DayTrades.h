@@ -1,0 +1,62 @@
+#ifndef TRADEVANE_GAME_DAYTRADES_H_
+#define TRADEVANE_GAME_DAYTRADES_H_
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <vector>
+
+#include "game/Game.h"
+#include "game/Rules.h"
+
+namespace tradevane {
+
+// A day of a challenge as trades in order and then the day's end: what a
+// player sends to be judged elsewhere, and what replays a challenge from its
+// first day.
+
+// One trade of a day: `shares` of the company in `slot` (0 to 22).
+struct DayTrade {
+  int slot = 0;
+  bool buying = true;
+  double shares = 0;
+
+  bool operator==(const DayTrade&) const = default;
+};
+
+// The first trade of a day that the rules or the account refused, and why.
+struct DayRefusal {
+  std::size_t index = 0;  // its place among the day's trades
+  Refusal refusal = Refusal::kNone;
+};
+
+// Makes `trades` on `game` in order, up to the first that is refused (the
+// trades before it stay made: a caller that wants all or nothing plays on a
+// game it can throw away). Nullopt when every one was made.
+std::optional<DayRefusal> makeTrades(Game& game, std::span<const DayTrade> trades);
+
+// A challenge played again from its first day, with its account's words sent
+// nowhere.
+class ReplayedChallenge {
+ public:
+  explicit ReplayedChallenge(const Challenge& challenge);
+  ReplayedChallenge(const ReplayedChallenge&) = delete;
+  ReplayedChallenge& operator=(const ReplayedChallenge&) = delete;
+
+  // Makes a day's trades and ends the day. When one of them is refused, the
+  // refusal, and the day is not ended (the trades before it stay made); when
+  // the challenge is already over, a refusal of kNone at index 0.
+  std::optional<DayRefusal> playDay(std::span<const DayTrade> trades);
+
+  Game& game() { return game_; }
+  const Game& game() const { return game_; }
+
+ private:
+  std::ostream nowhere_{nullptr};
+  Game game_;
+};
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_GAME_DAYTRADES_H_

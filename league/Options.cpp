@@ -1,0 +1,98 @@
+#include "league/Options.h"
+
+#include "game/NumberText.h"
+
+namespace tradevane::league {
+
+namespace {
+
+// HOST:PORT, the port from 0 to 65535.
+bool readListen(const std::string& text, ServerOptions& options) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  const std::optional<long long> port = readWhole(text.substr(colon + 1), 0, 65535);
+  if (!port) return false;
+  options.host = text.substr(0, colon);
+  options.port = static_cast<int>(*port);
+  return true;
+}
+
+}  // namespace
+
+ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
+                                         const std::string& database) {
+  ServerCommandLine line;
+  line.options.database = database;
+  const auto misuse = [&line](const std::string& problem) {
+    line.action = ServerCommandLine::Action::kMisuse;
+    line.problem = problem;
+    return line;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool hasValue = false;
+    if (const std::size_t equals = arg.find('=');
+        arg.starts_with("--") && equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
+      hasValue = true;
+    }
+    if (arg == "--help" || arg == "-h") {
+      line.action = ServerCommandLine::Action::kHelp;
+      return line;
+    }
+    if (arg == "--version") {
+      line.action = ServerCommandLine::Action::kVersion;
+      return line;
+    }
+    const bool takesValue = arg == "--listen" || arg == "--data" || arg == "--database" ||
+                            arg == "--rate" || arg == "--threads" || arg == "--connections";
+    if (!takesValue) return misuse("unknown option '" + args[i] + "'");
+    if (!hasValue) {
+      if (i + 1 >= args.size()) return misuse("option '" + arg + "' needs a value");
+      value = args[++i];
+    }
+    if (arg == "--listen") {
+      if (!readListen(value, line.options)) return misuse("--listen needs HOST:PORT");
+    } else if (arg == "--data") {
+      if (value.empty()) return misuse("--data needs a file");
+      line.options.data = value;
+    } else if (arg == "--database") {
+      line.options.database = value;
+    } else {
+      const std::optional<long long> number = readWhole(value, 1, 100000);
+      if (!number) return misuse("option '" + arg + "' needs a whole number from 1 to 100000");
+      if (arg == "--rate") {
+        line.options.limit = {static_cast<double>(*number), 2.0 * static_cast<double>(*number)};
+      } else if (arg == "--threads") {
+        line.options.threads = static_cast<int>(std::min(*number, 1000LL));
+      } else {
+        line.options.connections = static_cast<int>(std::min(*number, 1000LL));
+      }
+    }
+  }
+  return line;
+}
+
+std::string serverUsage() {
+  return "Usage: tradevane-league [OPTION]...\n"
+         "Serves the Tradevane league: every player plays the same daily market, whose\n"
+         "prices stay on the server until each day's trades are in.\n"
+         "\n"
+         "  --listen=HOST:PORT   where to listen (default 127.0.0.1:8470; port 0: any free one)\n"
+         "  --data=FILE          the SQLite database (default league.db in the data folder,\n"
+         "                       $XDG_DATA_HOME/tradevane or ~/.local/share/tradevane)\n"
+         "  --database=URL       a PostgreSQL database (postgresql://...) instead; also read\n"
+         "                       from TRADEVANE_LEAGUE_DATABASE, which keeps a password out\n"
+         "                       of the process list\n"
+         "  --rate=N             requests a second per player token (bursts of 2N; default 10)\n"
+         "  --threads=N          requests answered at once (default 16)\n"
+         "  --connections=N      connections to PostgreSQL (default 8)\n"
+         "  -h, --help           show this help and exit\n"
+         "      --version        show the version and exit\n"
+         "\n"
+         "The table is at http://HOST:PORT/ and the API under /api/ (see the manual page).\n";
+}
+
+}  // namespace tradevane::league

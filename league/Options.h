@@ -1,0 +1,39 @@
+#ifndef TRADEVANE_LEAGUE_OPTIONS_H_
+#define TRADEVANE_LEAGUE_OPTIONS_H_
+
+#include <string>
+#include <vector>
+
+#include "league/League.h"
+
+namespace tradevane::league {
+
+// The server's command line.
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  int port = 8470;       // 0: any free port
+  std::string data;      // the SQLite file; the data folder's league.db when empty
+  std::string database;  // a PostgreSQL URL; SQLite when empty
+  RateLimit limit;       // per token
+  int threads = 16;      // requests answered at once
+  int connections = 8;   // to PostgreSQL
+};
+
+struct ServerCommandLine {
+  enum class Action { kServe, kHelp, kVersion, kMisuse };
+  Action action = Action::kServe;
+  ServerOptions options;
+  std::string problem;  // with kMisuse
+};
+
+// Reads the arguments after the program's name; `database` is the value of
+// TRADEVANE_LEAGUE_DATABASE (a URL kept out of the process list), empty when
+// unset.
+ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
+                                         const std::string& database);
+
+std::string serverUsage();
+
+}  // namespace tradevane::league
+
+#endif  // TRADEVANE_LEAGUE_OPTIONS_H_

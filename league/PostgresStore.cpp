@@ -1,0 +1,295 @@
+// The league's store in a PostgreSQL database, through libpq: a few
+// connections shared by the server's threads, each call one transaction.
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "league/Secrets.h"
+#include "league/Store.h"
+
+namespace tradevane::league {
+
+namespace {
+
+using Value = std::variant<std::int64_t, double, std::string_view>;
+
+// A parameter as the text PostgreSQL reads: numbers in the shortest form
+// that reads back exactly, whatever the locale.
+std::string textOf(const Value& value) {
+  if (const auto* whole = std::get_if<std::int64_t>(&value)) return std::to_string(*whole);
+  if (const auto* number = std::get_if<double>(&value)) {
+    char text[64];
+    const auto written = std::to_chars(text, text + sizeof text, *number);
+    return std::string(text, written.ptr);
+  }
+  return std::string(std::get<std::string_view>(value));
+}
+
+// A query's result, cleared when it goes.
+class Result {
+ public:
+  explicit Result(PGresult* result) : result_(result) {}
+  ~Result() { PQclear(result_); }
+  Result(Result&& other) noexcept : result_(std::exchange(other.result_, nullptr)) {}
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  Result& operator=(Result&&) = delete;
+
+  ExecStatusType status() const { return PQresultStatus(result_); }
+  // The SQLSTATE of a failure ("23505" a unique key broken).
+  std::string state() const {
+    const char* state = PQresultErrorField(result_, PG_DIAG_SQLSTATE);
+    return state != nullptr ? state : "";
+  }
+  int rows() const { return PQntuples(result_); }
+  std::string text(int row, int column) const {
+    return std::string(PQgetvalue(result_, row, column),
+                       static_cast<std::size_t>(PQgetlength(result_, row, column)));
+  }
+  std::int64_t whole(int row, int column) const {
+    std::int64_t value = 0;
+    const std::string field = text(row, column);
+    std::from_chars(field.data(), field.data() + field.size(), value);
+    return value;
+  }
+  double number(int row, int column) const {
+    double value = 0;
+    const std::string field = text(row, column);
+    std::from_chars(field.data(), field.data() + field.size(), value);
+    return value;
+  }
+  // How many rows a command changed.
+  int changed() const { return std::atoi(PQcmdTuples(result_)); }
+
+ private:
+  PGresult* result_;
+};
+
+class Connection {
+ public:
+  explicit Connection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
+    if (PQstatus(conn_) != CONNECTION_OK) {
+      const std::string reason = conn_ != nullptr ? PQerrorMessage(conn_) : "out of memory";
+      PQfinish(conn_);
+      throw StoreError("PostgreSQL: " + reason);
+    }
+  }
+  ~Connection() { PQfinish(conn_); }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Runs `sql` with its parameters bound ($1, $2, ...); a failure is thrown,
+  // but for a broken unique key, which the result says.
+  Result run(const char* sql, std::initializer_list<Value> values = {}) {
+    std::vector<std::string> texts;
+    texts.reserve(values.size());
+    for (const Value& value : values) texts.push_back(textOf(value));
+    std::vector<const char*> params;
+    params.reserve(texts.size());
+    for (const std::string& text : texts) params.push_back(text.c_str());
+    Result result(PQexecParams(conn_, sql, static_cast<int>(params.size()), nullptr, params.data(),
+                               nullptr, nullptr, 0));
+    const ExecStatusType status = result.status();
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && result.state() != "23505")
+      throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+    return result;
+  }
+
+  // A connection the server dropped is made again before it is used.
+  void heal() {
+    if (PQstatus(conn_) != CONNECTION_OK) PQreset(conn_);
+  }
+  // Whether the last command left a transaction open (it failed inside one).
+  bool inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+
+ private:
+  PGconn* conn_;
+};
+
+// The connections, lent one at a time.
+class Pool {
+ public:
+  Pool(const std::string& url, int size) {
+    for (int i = 0; i < size; ++i) idle_.push_back(std::make_unique<Connection>(url));
+  }
+
+  // A connection for one call, given back when the call ends (rolled back if
+  // it ended inside a transaction).
+  class Lent {
+   public:
+    explicit Lent(Pool& pool) : pool_(pool) {
+      std::unique_lock lock(pool_.mutex_);
+      pool_.returned_.wait(lock, [this] { return !pool_.idle_.empty(); });
+      conn_ = std::move(pool_.idle_.back());
+      pool_.idle_.pop_back();
+      conn_->heal();
+    }
+    ~Lent() {
+      if (conn_->inTransaction()) {
+        try {
+          conn_->run("ROLLBACK");
+        } catch (const StoreError&) {  // the next heal makes it anew
+        }
+      }
+      const std::scoped_lock lock(pool_.mutex_);
+      pool_.idle_.push_back(std::move(conn_));
+      pool_.returned_.notify_one();
+    }
+    Lent(const Lent&) = delete;
+    Lent& operator=(const Lent&) = delete;
+    Connection* operator->() const { return conn_.get(); }
+
+   private:
+    Pool& pool_;
+    std::unique_ptr<Connection> conn_;
+  };
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable returned_;
+  std::vector<std::unique_ptr<Connection>> idle_;
+};
+
+// Made once by whichever server starts first: the others wait on the lock.
+constexpr const char* kSchema[] = {
+    "CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE players (id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL,"
+    " name_key TEXT NOT NULL UNIQUE, token_hash TEXT NOT NULL UNIQUE)",
+    "CREATE TABLE runs (id BIGSERIAL PRIMARY KEY, player BIGINT NOT NULL REFERENCES players(id),"
+    " date TEXT NOT NULL, days INTEGER NOT NULL, day INTEGER NOT NULL,"
+    " worth DOUBLE PRECISION NOT NULL, UNIQUE (player, date))",
+    "CREATE INDEX runs_by_date ON runs (date, worth)",
+    "CREATE TABLE day_ends (run BIGINT NOT NULL REFERENCES runs(id), day INTEGER NOT NULL,"
+    " trades TEXT NOT NULL, answer TEXT NOT NULL, PRIMARY KEY (run, day))",
+};
+constexpr std::int64_t kSchemaLock = 84700001;
+
+class PostgresStore final : public Store {
+ public:
+  PostgresStore(const std::string& url, int connections) : pool_(url, connections) {
+    const Pool::Lent conn(pool_);
+    conn->run("BEGIN");
+    conn->run("SELECT pg_advisory_xact_lock($1)", {kSchemaLock});
+    if (conn->run("SELECT to_regclass('meta') IS NULL").text(0, 0) == "t") {
+      for (const char* statement : kSchema) conn->run(statement);
+      conn->run("INSERT INTO meta (name, value) VALUES ('schema', $1)",
+                {std::to_string(kSchemaVersion)});
+      conn->run("INSERT INTO meta (name, value) VALUES ('market key', $1)", {newSecret()});
+    } else {
+      const Result version = conn->run("SELECT value FROM meta WHERE name = 'schema'");
+      const std::string found = version.rows() > 0 ? version.text(0, 0) : "";
+      if (found != std::to_string(kSchemaVersion))
+        throw StoreError("the database's schema is version " +
+                         (found.empty() ? std::string("unknown") : found) +
+                         "; this server reads version " + std::to_string(kSchemaVersion));
+    }
+    conn->run("COMMIT");
+  }
+
+  std::string marketKey() override {
+    const Pool::Lent conn(pool_);
+    const Result key = conn->run("SELECT value FROM meta WHERE name = 'market key'");
+    if (key.rows() == 0) throw StoreError("the database has no market key");
+    return key.text(0, 0);
+  }
+
+  bool addPlayer(std::string_view name, std::string_view nameKey,
+                 std::string_view tokenHash) override {
+    const Pool::Lent conn(pool_);
+    return conn->run(
+                   "INSERT INTO players (name, name_key, token_hash) VALUES ($1, $2, $3)"
+                   " ON CONFLICT DO NOTHING",
+                   {name, nameKey, tokenHash})
+               .changed() == 1;
+  }
+
+  std::optional<Player> playerByToken(std::string_view tokenHash) override {
+    const Pool::Lent conn(pool_);
+    const Result found =
+        conn->run("SELECT id, name FROM players WHERE token_hash = $1", {tokenHash});
+    if (found.rows() == 0) return std::nullopt;
+    return Player{found.whole(0, 0), found.text(0, 1)};
+  }
+
+  bool startRun(std::int64_t player, std::string_view date, int days, double worth) override {
+    const Pool::Lent conn(pool_);
+    return conn->run(
+                   "INSERT INTO runs (player, date, days, day, worth) VALUES ($1, $2, $3, 1, $4)"
+                   " ON CONFLICT DO NOTHING",
+                   {player, date, std::int64_t{days}, worth})
+               .changed() == 1;
+  }
+
+  std::optional<Run> run(std::int64_t player, std::string_view date) override {
+    const Pool::Lent conn(pool_);
+    const Result found = conn->run(
+        "SELECT id, days, day, worth FROM runs WHERE player = $1 AND date = $2", {player, date});
+    if (found.rows() == 0) return std::nullopt;
+    return Run{found.whole(0, 0),
+               player,
+               std::string(date),
+               static_cast<int>(found.whole(0, 1)),
+               static_cast<int>(found.whole(0, 2)),
+               found.number(0, 3)};
+  }
+
+  std::vector<DayEnded> dayEnds(std::int64_t run) override {
+    const Pool::Lent conn(pool_);
+    const Result found =
+        conn->run("SELECT day, trades, answer FROM day_ends WHERE run = $1 ORDER BY day", {run});
+    std::vector<DayEnded> ends;
+    for (int row = 0; row < found.rows(); ++row)
+      ends.push_back(
+          {static_cast<int>(found.whole(row, 0)), found.text(row, 1), found.text(row, 2)});
+    return ends;
+  }
+
+  bool endDay(const Run& after, const DayEnded& ended) override {
+    const Pool::Lent conn(pool_);
+    conn->run("BEGIN");
+    if (conn->run("INSERT INTO day_ends (run, day, trades, answer) VALUES ($1, $2, $3, $4)"
+                  " ON CONFLICT DO NOTHING",
+                  {after.id, std::int64_t{ended.day}, ended.trades, ended.answer})
+            .changed() != 1) {
+      conn->run("ROLLBACK");
+      return false;
+    }
+    conn->run("UPDATE runs SET day = $1, worth = $2 WHERE id = $3",
+              {std::int64_t{after.day}, after.worth, after.id});
+    conn->run("COMMIT");
+    return true;
+  }
+
+  std::vector<Standing> standings(std::string_view date, bool finished, int most) override {
+    const Pool::Lent conn(pool_);
+    const Result found = conn->run(
+        finished ? "SELECT name, worth, day FROM runs JOIN players ON players.id = runs.player"
+                   " WHERE date = $1 AND day > days ORDER BY worth DESC, runs.id LIMIT $2"
+                 : "SELECT name, worth, day FROM runs JOIN players ON players.id = runs.player"
+                   " WHERE date = $1 AND day <= days ORDER BY worth DESC, runs.id LIMIT $2",
+        {date, std::int64_t{most}});
+    std::vector<Standing> table;
+    for (int row = 0; row < found.rows(); ++row)
+      table.push_back(
+          {found.text(row, 0), found.number(row, 1), static_cast<int>(found.whole(row, 2))});
+    return table;
+  }
+
+ private:
+  Pool pool_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openPostgresStore(const std::string& url, int connections) {
+  return std::make_unique<PostgresStore>(url, connections);
+}
+
+}  // namespace tradevane::league

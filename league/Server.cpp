@@ -1,0 +1,174 @@
+#include "league/Server.h"
+
+#include <httplib.h>
+#include <pthread.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "game/Dates.h"
+#include "league/League.h"
+#include "league/Options.h"
+#include "league/Store.h"
+
+namespace tradevane::league {
+
+namespace {
+
+constexpr int kMisused = 2;
+constexpr int kFailed = 1;
+
+// The SQLite file when none is named: league.db in the data folder.
+std::string defaultDataFile(std::string& problem) {
+  std::filesystem::path folder;
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (data != nullptr && data[0] == '/') {
+    folder = std::filesystem::path(data) / "tradevane";
+  } else if (home != nullptr && home[0] == '/') {
+    folder = std::filesystem::path(home) / ".local" / "share" / "tradevane";
+  } else {
+    problem = "neither XDG_DATA_HOME nor HOME is an absolute path: name the database with --data";
+    return "";
+  }
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    problem = folder.string() + ": " + error.message();
+    return "";
+  }
+  return (folder / "league.db").string();
+}
+
+std::string errorBody(const std::string& message) {
+  return nlohmann::json{{"error", message}}.dump();
+}
+
+int serve(const ServerOptions& options) {
+  std::unique_ptr<Store> store;
+  try {
+    if (!options.database.empty()) {
+      store = openPostgresStore(options.database, options.connections);
+    } else {
+      std::string problem;
+      const std::string file = options.data.empty() ? defaultDataFile(problem) : options.data;
+      if (file.empty()) {
+        std::cerr << "tradevane-league: " << problem << std::endl;
+        return kFailed;
+      }
+      store = openSqliteStore(file);
+    }
+  } catch (const StoreError& error) {
+    std::cerr << "tradevane-league: " << error.what() << std::endl;
+    return kFailed;
+  }
+  League league(
+      *store, [] { return todayUtc(); }, options.limit);
+
+  httplib::Server server;
+  server.new_task_queue = [threads = options.threads] {
+    return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+  };
+  server.set_payload_max_length(kLargestBody);
+  server.set_read_timeout(5, 0);
+  server.set_write_timeout(5, 0);
+  const auto handle = [&league](const httplib::Request& in, httplib::Response& out) {
+    Request request{
+        in.method, in.path,       in.get_param_value("date"), in.get_header_value("Authorization"),
+        in.body,   in.remote_addr};
+    Response response;
+    try {
+      response = league.handle(request);
+    } catch (const StoreError& error) {
+      std::cerr << "tradevane-league: " << error.what() << std::endl;
+      response = {503, "application/json", errorBody("the database failed; try again")};
+    } catch (const std::exception& error) {
+      std::cerr << "tradevane-league: " << error.what() << std::endl;
+      response = {500, "application/json", errorBody("the server failed")};
+    }
+    out.status = response.status;
+    out.set_header("Cache-Control", "no-store");
+    out.set_header("X-Content-Type-Options", "nosniff");
+    if (response.contentType.starts_with("text/html"))
+      out.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+    out.set_content(response.body, response.contentType.c_str());
+  };
+  server.Get(".*", handle);
+  server.Post(".*", handle);
+  server.Put(".*", handle);
+  server.Delete(".*", handle);
+  server.Patch(".*", handle);
+  // What the library answers itself (a body too large, a request it cannot
+  // read) is said in JSON too.
+  server.set_error_handler([](const httplib::Request&, httplib::Response& out) {
+    if (!out.body.empty()) return;
+    const std::string message = out.status == 413   ? "the body is larger than 64 KiB"
+                                : out.status == 414 ? "the address is too long"
+                                                    : "the request cannot be read";
+    out.set_content(errorBody(message), "application/json");
+  });
+
+  const int port = options.port == 0
+                       ? server.bind_to_any_port(options.host)
+                       : (server.bind_to_port(options.host, options.port) ? options.port : -1);
+  if (port < 0) {
+    std::cerr << "tradevane-league: cannot listen on " << options.host << ":" << options.port
+              << std::endl;
+    return kFailed;
+  }
+  // SIGINT and SIGTERM stop the server once the requests being answered are.
+  std::thread stopper([&server] {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    int signal = 0;
+    sigwait(&stop, &signal);
+    server.stop();
+  });
+  std::cout << "tradevane-league: listening on http://" << options.host << ":" << port << std::endl;
+  const bool listened = server.listen_after_bind();
+  if (!listened) {
+    // Not stopped by a signal: wake the stopper so that it can end.
+    ::kill(::getpid(), SIGTERM);
+  }
+  stopper.join();
+  return listened ? 0 : kFailed;
+}
+
+}  // namespace
+
+int runServer(int argc, char* argv[]) {
+  // Signals to stop are taken by one thread, never by a thread answering.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGINT);
+  sigaddset(&stop, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  const char* database = std::getenv("TRADEVANE_LEAGUE_DATABASE");
+  const ServerCommandLine line = parseServerCommandLine(
+      std::vector<std::string>(argv + 1, argv + argc), database != nullptr ? database : "");
+  switch (line.action) {
+    case ServerCommandLine::Action::kHelp:
+      std::cout << serverUsage();
+      return std::cout.flush() ? 0 : kFailed;
+    case ServerCommandLine::Action::kVersion:
+      std::cout << "tradevane-league " << TRADEVANE_VERSION << '\n';
+      return std::cout.flush() ? 0 : kFailed;
+    case ServerCommandLine::Action::kMisuse:
+      std::cerr << "tradevane-league: " << line.problem << "\nTry 'tradevane-league --help'."
+                << std::endl;
+      return kMisused;
+    case ServerCommandLine::Action::kServe:
+      break;
+  }
+  return serve(line.options);
+}
+
+}  // namespace tradevane::league

@@ -1,0 +1,259 @@
+// The league's store in one SQLite file: one connection, a call at a time,
+// the file in write-ahead mode with every commit synced.
+
+#include <sqlite3.h>
+
+#include <mutex>
+#include <variant>
+
+#include "league/Secrets.h"
+#include "league/Store.h"
+
+namespace tradevane::league {
+
+namespace {
+
+using Value = std::variant<std::int64_t, double, std::string_view>;
+
+class Database {
+ public:
+  explicit Database(const std::string& path) {
+    const int opened = sqlite3_open_v2(
+        path.c_str(), &db_,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+        nullptr);
+    if (opened != SQLITE_OK) {
+      const std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(opened);
+      sqlite3_close(db_);
+      throw StoreError(path + ": " + reason);
+    }
+    sqlite3_busy_timeout(db_, 5000);
+  }
+  ~Database() { sqlite3_close(db_); }
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  // A statement with its parameters bound, stepped row by row.
+  class Statement {
+   public:
+    Statement(sqlite3* db, std::string_view sql, std::initializer_list<Value> values) : db_(db) {
+      if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr) !=
+          SQLITE_OK)
+        fail();
+      int at = 1;
+      for (const Value& value : values) {
+        int bound = SQLITE_OK;
+        if (const auto* whole = std::get_if<std::int64_t>(&value)) {
+          bound = sqlite3_bind_int64(statement_, at, *whole);
+        } else if (const auto* number = std::get_if<double>(&value)) {
+          bound = sqlite3_bind_double(statement_, at, *number);
+        } else {
+          const std::string_view text = std::get<std::string_view>(value);
+          bound = sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()),
+                                    SQLITE_TRANSIENT);
+        }
+        if (bound != SQLITE_OK) fail();
+        ++at;
+      }
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // The next row; false when there is none. A constraint broken is
+    // `broken`, not an error.
+    bool step() {
+      const int stepped = sqlite3_step(statement_);
+      if (stepped == SQLITE_ROW) return true;
+      if (stepped == SQLITE_DONE) return false;
+      if ((stepped & 0xFF) == SQLITE_CONSTRAINT) {
+        broken = true;
+        return false;
+      }
+      fail();
+    }
+    std::int64_t whole(int column) { return sqlite3_column_int64(statement_, column); }
+    double number(int column) { return sqlite3_column_double(statement_, column); }
+    std::string text(int column) {
+      const auto* bytes = sqlite3_column_text(statement_, column);
+      return bytes == nullptr
+                 ? std::string()
+                 : std::string(reinterpret_cast<const char*>(bytes),
+                               static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+    }
+
+    bool broken = false;
+
+   private:
+    [[noreturn]] void fail() { throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(db_)); }
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+  };
+
+  Statement run(std::string_view sql, std::initializer_list<Value> values = {}) {
+    return Statement(db_, sql, values);
+  }
+  // Runs a statement that returns no rows; false when it broke a constraint.
+  bool exec(std::string_view sql, std::initializer_list<Value> values = {}) {
+    Statement statement = run(sql, values);
+    while (statement.step()) {
+    }
+    return !statement.broken;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// A write transaction, rolled back unless committed.
+class Transaction {
+ public:
+  explicit Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+  ~Transaction() {
+    if (!done_) {
+      try {
+        db_.exec("ROLLBACK");
+      } catch (const StoreError&) {  // a failed rollback leaves the transaction to SQLite
+      }
+    }
+  }
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit() {
+    db_.exec("COMMIT");
+    done_ = true;
+  }
+
+ private:
+  Database& db_;
+  bool done_ = false;
+};
+
+constexpr std::string_view kSchema[] = {
+    "CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE players (id INTEGER PRIMARY KEY, name TEXT NOT NULL,"
+    " name_key TEXT NOT NULL UNIQUE, token_hash TEXT NOT NULL UNIQUE)",
+    "CREATE TABLE runs (id INTEGER PRIMARY KEY, player INTEGER NOT NULL REFERENCES players(id),"
+    " date TEXT NOT NULL, days INTEGER NOT NULL, day INTEGER NOT NULL, worth REAL NOT NULL,"
+    " UNIQUE (player, date))",
+    "CREATE INDEX runs_by_date ON runs (date, worth)",
+    "CREATE TABLE day_ends (run INTEGER NOT NULL REFERENCES runs(id), day INTEGER NOT NULL,"
+    " trades TEXT NOT NULL, answer TEXT NOT NULL, PRIMARY KEY (run, day))",
+};
+
+class SqliteStore final : public Store {
+ public:
+  explicit SqliteStore(const std::string& path) : db_(path) {
+    db_.run("PRAGMA journal_mode=WAL").step();
+    db_.exec("PRAGMA synchronous=FULL");
+    db_.exec("PRAGMA foreign_keys=ON");
+    Transaction transaction(db_);
+    Database::Statement tables =
+        db_.run("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
+    tables.step();
+    if (tables.whole(0) == 0) {
+      for (const std::string_view statement : kSchema) db_.exec(statement);
+      db_.exec("INSERT INTO meta (name, value) VALUES ('schema', ?)",
+               {std::to_string(kSchemaVersion)});
+      db_.exec("INSERT INTO meta (name, value) VALUES ('market key', ?)", {newSecret()});
+    } else {
+      Database::Statement version = db_.run("SELECT value FROM meta WHERE name = 'schema'");
+      const std::string found = version.step() ? version.text(0) : "";
+      if (found != std::to_string(kSchemaVersion))
+        throw StoreError(path + ": the database's schema is version " +
+                         (found.empty() ? "unknown" : found) + "; this server reads version " +
+                         std::to_string(kSchemaVersion));
+    }
+    transaction.commit();
+  }
+
+  std::string marketKey() override {
+    const std::scoped_lock lock(mutex_);
+    Database::Statement key = db_.run("SELECT value FROM meta WHERE name = 'market key'");
+    if (!key.step()) throw StoreError("the database has no market key");
+    return key.text(0);
+  }
+
+  bool addPlayer(std::string_view name, std::string_view nameKey,
+                 std::string_view tokenHash) override {
+    const std::scoped_lock lock(mutex_);
+    return db_.exec("INSERT INTO players (name, name_key, token_hash) VALUES (?, ?, ?)",
+                    {name, nameKey, tokenHash});
+  }
+
+  std::optional<Player> playerByToken(std::string_view tokenHash) override {
+    const std::scoped_lock lock(mutex_);
+    Database::Statement found =
+        db_.run("SELECT id, name FROM players WHERE token_hash = ?", {tokenHash});
+    if (!found.step()) return std::nullopt;
+    return Player{found.whole(0), found.text(1)};
+  }
+
+  bool startRun(std::int64_t player, std::string_view date, int days, double worth) override {
+    const std::scoped_lock lock(mutex_);
+    return db_.exec("INSERT INTO runs (player, date, days, day, worth) VALUES (?, ?, ?, 1, ?)",
+                    {player, date, std::int64_t{days}, worth});
+  }
+
+  std::optional<Run> run(std::int64_t player, std::string_view date) override {
+    const std::scoped_lock lock(mutex_);
+    Database::Statement found = db_.run(
+        "SELECT id, days, day, worth FROM runs WHERE player = ? AND date = ?", {player, date});
+    if (!found.step()) return std::nullopt;
+    return Run{found.whole(0),
+               player,
+               std::string(date),
+               static_cast<int>(found.whole(1)),
+               static_cast<int>(found.whole(2)),
+               found.number(3)};
+  }
+
+  std::vector<DayEnded> dayEnds(std::int64_t run) override {
+    const std::scoped_lock lock(mutex_);
+    std::vector<DayEnded> ends;
+    Database::Statement found =
+        db_.run("SELECT day, trades, answer FROM day_ends WHERE run = ? ORDER BY day", {run});
+    while (found.step())
+      ends.push_back({static_cast<int>(found.whole(0)), found.text(1), found.text(2)});
+    return ends;
+  }
+
+  bool endDay(const Run& after, const DayEnded& ended) override {
+    const std::scoped_lock lock(mutex_);
+    Transaction transaction(db_);
+    if (!db_.exec("INSERT INTO day_ends (run, day, trades, answer) VALUES (?, ?, ?, ?)",
+                  {after.id, std::int64_t{ended.day}, ended.trades, ended.answer}))
+      return false;
+    db_.exec("UPDATE runs SET day = ?, worth = ? WHERE id = ?",
+             {std::int64_t{after.day}, after.worth, after.id});
+    transaction.commit();
+    return true;
+  }
+
+  std::vector<Standing> standings(std::string_view date, bool finished, int most) override {
+    const std::scoped_lock lock(mutex_);
+    std::vector<Standing> table;
+    Database::Statement found = db_.run(
+        finished ? "SELECT name, worth, day FROM runs JOIN players ON players.id = runs.player"
+                   " WHERE date = ? AND day > days ORDER BY worth DESC, runs.id LIMIT ?"
+                 : "SELECT name, worth, day FROM runs JOIN players ON players.id = runs.player"
+                   " WHERE date = ? AND day <= days ORDER BY worth DESC, runs.id LIMIT ?",
+        {date, std::int64_t{most}});
+    while (found.step())
+      table.push_back({found.text(0), found.number(1), static_cast<int>(found.whole(2))});
+    return table;
+  }
+
+ private:
+  std::mutex mutex_;
+  Database db_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path) {
+  return std::make_unique<SqliteStore>(path);
+}
+
+}  // namespace tradevane::league
