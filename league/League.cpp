@@ -83,7 +83,8 @@ std::optional<std::vector<DayTrade>> tradesOf(const Json& list, std::string& pro
     }
     if (const std::string unknown = unknownField(trade, {"company", "action", "shares"});
         !unknown.empty()) {
-      problem = which + ": unknown field \"" + unknown + "\"";
+      problem = which;
+      problem += ": unknown field \"" + unknown + "\"";
       return std::nullopt;
     }
     const auto company =

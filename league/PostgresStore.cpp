@@ -66,7 +66,12 @@ class Result {
     return value;
   }
   // How many rows a command changed.
-  int changed() const { return std::atoi(PQcmdTuples(result_)); }
+  int changed() const {
+    const std::string_view count = PQcmdTuples(result_);
+    int value = 0;
+    std::from_chars(count.data(), count.data() + count.size(), value);
+    return value;
+  }
 
  private:
   PGresult* result_;
@@ -100,6 +105,13 @@ class Connection {
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && result.state() != "23505")
       throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
     return result;
+  }
+
+  // Runs statements without parameters, one after another.
+  void script(const char* sql) {
+    const Result result(PQexec(conn_, sql));
+    if (result.status() != PGRES_COMMAND_OK)
+      throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
   }
 
   // A connection the server dropped is made again before it is used.
@@ -158,17 +170,17 @@ class Pool {
 };
 
 // Made once by whichever server starts first: the others wait on the lock.
-constexpr const char* kSchema[] = {
-    "CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
-    "CREATE TABLE players (id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL,"
-    " name_key TEXT NOT NULL UNIQUE, token_hash TEXT NOT NULL UNIQUE)",
-    "CREATE TABLE runs (id BIGSERIAL PRIMARY KEY, player BIGINT NOT NULL REFERENCES players(id),"
-    " date TEXT NOT NULL, days INTEGER NOT NULL, day INTEGER NOT NULL,"
-    " worth DOUBLE PRECISION NOT NULL, UNIQUE (player, date))",
-    "CREATE INDEX runs_by_date ON runs (date, worth)",
-    "CREATE TABLE day_ends (run BIGINT NOT NULL REFERENCES runs(id), day INTEGER NOT NULL,"
-    " trades TEXT NOT NULL, answer TEXT NOT NULL, PRIMARY KEY (run, day))",
-};
+constexpr const char* kSchema = R"(
+CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE players (id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL,
+  name_key TEXT NOT NULL UNIQUE, token_hash TEXT NOT NULL UNIQUE);
+CREATE TABLE runs (id BIGSERIAL PRIMARY KEY, player BIGINT NOT NULL REFERENCES players(id),
+  date TEXT NOT NULL, days INTEGER NOT NULL, day INTEGER NOT NULL,
+  worth DOUBLE PRECISION NOT NULL, UNIQUE (player, date));
+CREATE INDEX runs_by_date ON runs (date, worth);
+CREATE TABLE day_ends (run BIGINT NOT NULL REFERENCES runs(id), day INTEGER NOT NULL,
+  trades TEXT NOT NULL, answer TEXT NOT NULL, PRIMARY KEY (run, day));
+)";
 constexpr std::int64_t kSchemaLock = 84700001;
 
 class PostgresStore final : public Store {
@@ -178,7 +190,7 @@ class PostgresStore final : public Store {
     conn->run("BEGIN");
     conn->run("SELECT pg_advisory_xact_lock($1)", {kSchemaLock});
     if (conn->run("SELECT to_regclass('meta') IS NULL").text(0, 0) == "t") {
-      for (const char* statement : kSchema) conn->run(statement);
+      conn->script(kSchema);
       conn->run("INSERT INTO meta (name, value) VALUES ('schema', $1)",
                 {std::to_string(kSchemaVersion)});
       conn->run("INSERT INTO meta (name, value) VALUES ('market key', $1)", {newSecret()});
@@ -245,6 +257,7 @@ class PostgresStore final : public Store {
     const Result found =
         conn->run("SELECT day, trades, answer FROM day_ends WHERE run = $1 ORDER BY day", {run});
     std::vector<DayEnded> ends;
+    ends.reserve(static_cast<std::size_t>(found.rows()));
     for (int row = 0; row < found.rows(); ++row)
       ends.push_back(
           {static_cast<int>(found.whole(row, 0)), found.text(row, 1), found.text(row, 2)});
@@ -276,6 +289,7 @@ class PostgresStore final : public Store {
                    " WHERE date = $1 AND day <= days ORDER BY worth DESC, runs.id LIMIT $2",
         {date, std::int64_t{most}});
     std::vector<Standing> table;
+    table.reserve(static_cast<std::size_t>(found.rows()));
     for (int row = 0; row < found.rows(); ++row)
       table.push_back(
           {found.text(row, 0), found.number(row, 1), static_cast<int>(found.whole(row, 2))});

@@ -95,7 +95,7 @@ int serve(const ServerOptions& options) {
     out.set_header("X-Content-Type-Options", "nosniff");
     if (response.contentType.starts_with("text/html"))
       out.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-    out.set_content(response.body, response.contentType.c_str());
+    out.set_content(response.body, response.contentType);
   };
   server.Get(".*", handle);
   server.Post(".*", handle);

@@ -94,6 +94,16 @@ class Database {
   Statement run(std::string_view sql, std::initializer_list<Value> values = {}) {
     return Statement(db_, sql, values);
   }
+  // Runs statements without parameters, one after another.
+  void script(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+      const std::string reason = message != nullptr ? message : "failed";
+      sqlite3_free(message);
+      throw StoreError("SQLite: " + reason);
+    }
+  }
+
   // Runs a statement that returns no rows; false when it broke a constraint.
   bool exec(std::string_view sql, std::initializer_list<Value> values = {}) {
     Statement statement = run(sql, values);
@@ -130,17 +140,17 @@ class Transaction {
   bool done_ = false;
 };
 
-constexpr std::string_view kSchema[] = {
-    "CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT NOT NULL)",
-    "CREATE TABLE players (id INTEGER PRIMARY KEY, name TEXT NOT NULL,"
-    " name_key TEXT NOT NULL UNIQUE, token_hash TEXT NOT NULL UNIQUE)",
-    "CREATE TABLE runs (id INTEGER PRIMARY KEY, player INTEGER NOT NULL REFERENCES players(id),"
-    " date TEXT NOT NULL, days INTEGER NOT NULL, day INTEGER NOT NULL, worth REAL NOT NULL,"
-    " UNIQUE (player, date))",
-    "CREATE INDEX runs_by_date ON runs (date, worth)",
-    "CREATE TABLE day_ends (run INTEGER NOT NULL REFERENCES runs(id), day INTEGER NOT NULL,"
-    " trades TEXT NOT NULL, answer TEXT NOT NULL, PRIMARY KEY (run, day))",
-};
+constexpr const char* kSchema = R"(
+CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
+CREATE TABLE players (id INTEGER PRIMARY KEY, name TEXT NOT NULL,
+  name_key TEXT NOT NULL UNIQUE, token_hash TEXT NOT NULL UNIQUE);
+CREATE TABLE runs (id INTEGER PRIMARY KEY, player INTEGER NOT NULL REFERENCES players(id),
+  date TEXT NOT NULL, days INTEGER NOT NULL, day INTEGER NOT NULL, worth REAL NOT NULL,
+  UNIQUE (player, date));
+CREATE INDEX runs_by_date ON runs (date, worth);
+CREATE TABLE day_ends (run INTEGER NOT NULL REFERENCES runs(id), day INTEGER NOT NULL,
+  trades TEXT NOT NULL, answer TEXT NOT NULL, PRIMARY KEY (run, day));
+)";
 
 class SqliteStore final : public Store {
  public:
@@ -153,7 +163,7 @@ class SqliteStore final : public Store {
         db_.run("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
     tables.step();
     if (tables.whole(0) == 0) {
-      for (const std::string_view statement : kSchema) db_.exec(statement);
+      db_.script(kSchema);
       db_.exec("INSERT INTO meta (name, value) VALUES ('schema', ?)",
                {std::to_string(kSchemaVersion)});
       db_.exec("INSERT INTO meta (name, value) VALUES ('market key', ?)", {newSecret()});
