@@ -83,6 +83,9 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  // Standard output as read so far (by readUntil).
+  const std::string& output() const { return out_; }
 
   // Writes `keys` to standard input; false once the program no longer reads.
   bool type(std::string_view keys);

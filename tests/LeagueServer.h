@@ -1,0 +1,39 @@
+#ifndef TRADEVANE_TESTS_LEAGUESERVER_H_
+#define TRADEVANE_TESTS_LEAGUESERVER_H_
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/Harness.h"
+
+namespace tradevane::testing {
+
+// The built league server.
+inline constexpr const char* kLeagueServer = TRADEVANE_LEAGUE_BINARY;
+
+// A league server of the test's own on 127.0.0.1 and a free port, with the
+// arguments given (a database: --data or --database), stopped at the end.
+class LeagueServer {
+ public:
+  explicit LeagueServer(std::vector<std::string> args);
+  ~LeagueServer();
+  LeagueServer(const LeagueServer&) = delete;
+  LeagueServer& operator=(const LeagueServer&) = delete;
+
+  // Whether it started and said where it listens.
+  bool listening() const { return port_ > 0; }
+  int port() const { return port_; }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  // Sends `signal` and waits for the end; what it said and its status.
+  Outcome stop(int signal);
+
+ private:
+  std::unique_ptr<Process> process_;
+  int port_ = 0;
+};
+
+}  // namespace tradevane::testing
+
+#endif  // TRADEVANE_TESTS_LEAGUESERVER_H_
