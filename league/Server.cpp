@@ -74,6 +74,8 @@ int serve(const ServerOptions& options) {
     return new httplib::ThreadPool(static_cast<std::size_t>(threads));
   };
   server.set_payload_max_length(kLargestBody);
+  // An answer's header and body go out at once, not a delayed ACK apart.
+  server.set_tcp_nodelay(true);
   server.set_read_timeout(5, 0);
   server.set_write_timeout(5, 0);
   const auto handle = [&league](const httplib::Request& in, httplib::Response& out) {

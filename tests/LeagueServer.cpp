@@ -5,8 +5,8 @@
 
 namespace tradevane::testing {
 
-LeagueServer::LeagueServer(std::vector<std::string> args) {
-  args.insert(args.begin(), "--listen=127.0.0.1:0");
+LeagueServer::LeagueServer(std::vector<std::string> args, int port) {
+  args.insert(args.begin(), "--listen=127.0.0.1:" + std::to_string(port));
   Launch launch({}, std::move(args));
   launch.program = kLeagueServer;
   process_ = std::make_unique<Process>(launch);

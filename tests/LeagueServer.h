@@ -16,7 +16,8 @@ inline constexpr const char* kLeagueServer = TRADEVANE_LEAGUE_BINARY;
 // arguments given (a database: --data or --database), stopped at the end.
 class LeagueServer {
  public:
-  explicit LeagueServer(std::vector<std::string> args);
+  // On `port` when it is not 0, as a server started again in another's place.
+  explicit LeagueServer(std::vector<std::string> args, int port = 0);
   ~LeagueServer();
   LeagueServer(const LeagueServer&) = delete;
   LeagueServer& operator=(const LeagueServer&) = delete;

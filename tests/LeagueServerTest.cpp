@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/Harness.h"
+#include "tests/LeagueLoad.h"
 #include "tests/LeagueServer.h"
 
 namespace tradevane::testing {
@@ -190,6 +191,33 @@ TEST(LeagueServerTest, ThePageShowsTheTableInABrowser) {
       << shown.out;
   EXPECT_EQ(shown.out.find("<i>"), std::string::npos) << "a name is never markup";
   EXPECT_NE(shown.out.find("<td class=\"n\">100,000.00</td>"), std::string::npos) << shown.out;
+}
+
+}  // namespace
+}  // namespace tradevane::testing
+
+namespace tradevane::testing {
+namespace {
+
+// Players ending their days while the server is killed with SIGKILL halfway
+// and started again: every player finishes, and every day end is kept once
+// (a day end kept twice would show in the holding).
+TEST(LeagueServerTest, AKillInTheMiddleOfALoadLosesAndDoublesNothing) {
+  TempDir dir;
+  LoadPlan plan;
+  plan.players = 40;
+  plan.perSecond = 400;
+  plan.workers = 8;
+  plan.limit = std::chrono::seconds(120);
+  plan.killHalfway = true;
+  const LoadReport report =
+      playLoad(plan, {"--rate=100000", "--data", (dir.path() / "league.db").string()});
+  ASSERT_EQ(report.problem, "");
+  EXPECT_TRUE(report.finished);
+  EXPECT_EQ(report.dayEnds, 40u * 30u);
+  EXPECT_EQ(report.refused, 0u);
+  EXPECT_EQ(report.wrongRuns, 0u);
+  EXPECT_GT(report.retries, 0u) << "the kill was felt";
 }
 
 }  // namespace
