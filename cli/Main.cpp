@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/League.h"
 #include "cli/Options.h"
 #include "cli/OutputFile.h"
 #ifdef TRADEVANE_FULL_SCREEN
@@ -190,13 +191,20 @@ int runProgram(int argc, char* argv[]) {
   // A closed pipe is a failed write like any other: the game says so and ends
   // with status 1, instead of being killed without a word.
   std::signal(SIGPIPE, SIG_IGN);
-  const CommandLine line = parseCommandLine(argc, argv);
+  const CommandLine line = parseCommandLine(argc, argv, std::getenv("TRADEVANE_LEAGUE"));
   switch (line.action) {
     case CommandLine::Action::kHelp:
       return writeAndEnd(usageText());
     case CommandLine::Action::kVersion:
       return writeAndEnd(versionText());
     case CommandLine::Action::kScores:
+      if (line.options.league) {
+        OutputFile file(STDOUT_FILENO);
+        std::ostream out(&file);
+        const int status = printLeagueTable(*line.options.league, out, localeIsUtf8());
+        out.flush();
+        return statusAfterOutput(file, status);
+      }
       return printScores(line.options);
     case CommandLine::Action::kMisuse:
       std::cerr << "tradevane: " << line.problem << "\nTry 'tradevane --help'." << std::endl;
@@ -205,6 +213,7 @@ int runProgram(int argc, char* argv[]) {
       break;
   }
 
+  if (line.options.league) return playInTheLeague(*line.options.league, std::cin, std::cout);
   // A challenge's seed is the challenge's, not the generator's.
   if (!line.options.challenge) Stock::fixSeed(line.options.seed);
   if (line.options.fullScreen || line.options.challenge)

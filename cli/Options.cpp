@@ -24,6 +24,7 @@ constexpr int kChallenge = 257;
 constexpr int kDays = 258;
 constexpr int kScores = 259;
 constexpr int kDate = 260;
+constexpr int kLeague = 261;
 
 constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -35,6 +36,7 @@ constexpr option kLongOptions[] = {
     {"days", required_argument, nullptr, kDays},
     {"scores", no_argument, nullptr, kScores},
     {"date", required_argument, nullptr, kDate},
+    {"league", optional_argument, nullptr, kLeague},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -53,9 +55,19 @@ CommandLine misuse(std::string problem) {
   return line;
 }
 
+// A league's address: http:// or https://, then printable ASCII without
+// blanks.
+bool isLeagueUrl(std::string_view url) {
+  if (!url.starts_with("http://") && !url.starts_with("https://")) return false;
+  if (url.size() > 2000) return false;
+  for (const char c : url)
+    if (c <= ' ' || c > '~') return false;
+  return true;
+}
+
 }  // namespace
 
-CommandLine parseCommandLine(int argc, char* argv[]) {
+CommandLine parseCommandLine(int argc, char* argv[], const char* leagueUrl) {
   CommandLine line;
   opterr = 0;
   optind = 0;  // a full reset, so that the parse can run more than once
@@ -107,6 +119,24 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
           return misuse(std::string("invalid date '") + optarg +
                         "': give a day of the calendar as YYYY-MM-DD");
         break;
+      case kLeague: {
+        // --league=URL, --league URL, or --league alone for TRADEVANE_LEAGUE's.
+        std::string url;
+        if (optarg != nullptr) {
+          url = optarg;
+        } else if (optind < argc && argv[optind][0] != '-') {
+          url = argv[optind++];
+        } else if (leagueUrl != nullptr) {
+          url = leagueUrl;
+        } else {
+          return misuse("--league needs the league's address (or TRADEVANE_LEAGUE)");
+        }
+        while (url.size() > 1 && url.back() == '/') url.pop_back();
+        if (!isLeagueUrl(url))
+          return misuse("invalid league address: give http://HOST:PORT or https://HOST");
+        line.options.league = url;
+        break;
+      }
       case ':':
         return misuse("option '" + optionName(optopt, typed) + "' needs an argument");
       default:  // '?'
@@ -129,6 +159,10 @@ CommandLine parseCommandLine(int argc, char* argv[]) {
                   dateText(today) + " (UTC)");
   if (o.challenge && o.saveFileGiven)
     return misuse("a challenge keeps its own save: --save-file goes without --challenge");
+  if (o.league && (o.challenge || o.seed || o.date || o.days || o.saveFileGiven))
+    return misuse(
+        "--league plays today's daily of the league: it goes without --challenge, --seed, "
+        "--date, --days and --save-file");
   if (o.scores && line.action == CommandLine::Action::kPlay) {
     if (o.challenge || o.fullScreen || o.saveFileGiven)
       return misuse("--scores goes only with --seed and --days");
@@ -164,6 +198,9 @@ std::string usageText() {
          ")\n"
          "      --scores          print the best ten of each challenge played (of the\n"
          "                        practice one of --seed and --days) and exit\n"
+         "      --league[=URL]    play today's daily of the league at URL (default:\n"
+         "                        TRADEVANE_LEAGUE) on the whole terminal, against\n"
+         "                        everyone else; with --scores, print its table\n"
          "  -h, --help            show this help and exit\n"
          "  -V, --version         show the version and exit\n"
          "\n"

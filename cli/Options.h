@@ -27,6 +27,9 @@ struct Options {
   bool saveFileGiven = false;
   // Prints the score table and exits.
   bool scores = false;
+  // Plays today's daily of the league at this address on the whole terminal
+  // (with --scores, prints its table).
+  std::optional<std::string> league;
 };
 
 struct CommandLine {
@@ -44,7 +47,9 @@ struct CommandLine {
 
 // Parses the arguments with getopt_long. The first problem found (an unknown
 // option, a missing or malformed argument, a stray operand) ends the parse.
-CommandLine parseCommandLine(int argc, char* argv[]);
+// `leagueUrl` is TRADEVANE_LEAGUE's value, the address that --league without
+// one plays.
+CommandLine parseCommandLine(int argc, char* argv[], const char* leagueUrl = nullptr);
 
 // The text of --help and of --version.
 std::string usageText();

@@ -123,6 +123,9 @@ void drawKeys(const Board& board, Canvas& canvas) {
     keys.assign(std::begin(kGoingTo), std::end(kGoingTo));
   } else {
     keys.assign(std::begin(kPlaying), std::end(kPlaying));
+    // A league's days are kept by its server: `q` only leaves.
+    if (board.league())
+      std::replace(keys.begin(), keys.end(), kPlaying[6], static_cast<const char*>("q quit"));
   }
   std::string bar;
   for (const char* key : keys) {

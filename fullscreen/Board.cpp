@@ -7,6 +7,7 @@
 
 #include "fullscreen/Status.h"
 #include "game/Figures.h"
+#include "game/LeagueDays.h"
 #include "game/Trades.h"
 
 namespace tradevane::fullscreen {
@@ -19,6 +20,43 @@ Board::Board(Game& game, std::optional<ChallengeOffer> offer)
   if (offer_) {
     look_ = lookAtChallenge(*offer_, game.fileCalls);
     if (offer_->startAtOnce) beginChallenge();
+  }
+}
+
+Board::Board(Game& game, LeagueDays& league, const ToldDay& told)
+    : game_(&game), league_(&league), told_(told) {
+  leagueGame_ = leagueGame(quiet_, told_);
+  game_ = leagueGame_.get();
+  dayStartWorth_ = todayBase();
+  status_ = leagueBegunStatus(told_);
+  phase_ = Phase::kPlaying;
+}
+
+// The day's trades go to the league's server, which ends the day and tells
+// the next; without an answer nothing changes, and `n` sends them again.
+void Board::endLeagueDay() {
+  const std::vector<DayTrade> trades = tradesToday(*game_);
+  const LeagueAnswer answer = league_->endDay(game_->day, trades);
+  if (!answer.told) {
+    status_ = leagueUnansweredStatus(answer.problem);
+    return;
+  }
+  told_ = *answer.told;
+  if (answer.outcome == LeagueAnswer::Outcome::kRefused) {
+    // The server's run, in place of what was played here.
+    leagueGame_ = leagueGame(quiet_, told_);
+    game_ = leagueGame_.get();
+    dayStartWorth_ = todayBase();
+    status_ = leagueRefusedStatus(answer.problem);
+  } else {
+    takeToldDay(*game_, told_);
+    dayStartWorth_ = todayBase();
+    if (const std::optional<DayEnd> end = lastDayEnd(*game_))
+      status_ = dayEndStatus(*end, game_->stocks[end->biggestMover]->getName());
+  }
+  if (told_.finished) {
+    status_ = leagueFinishedStatus(told_, netWorth(*game_));
+    phase_ = Phase::kFinished;
   }
 }
 
@@ -233,6 +271,10 @@ void Board::pressPlaying(int key) {
       phase_ = Phase::kAmount;
       break;
     case 'n':
+      if (league_) {
+        endLeagueDay();
+        break;
+      }
       if (!endDay(play())) break;
       dayStartWorth_ = todayBase();
       if (const std::optional<DayEnd> end = lastDayEnd(*game_))
@@ -272,6 +314,12 @@ void Board::pressPlaying(int key) {
 }
 
 void Board::saveAndQuit() {
+  if (league_) {
+    // The server keeps every day that has ended; there is nothing to save.
+    status_ = leagueLeftStatus(told_, !tradesToday(*game_).empty());
+    phase_ = Phase::kFinished;
+    return;
+  }
   const SaveOutcome outcome = writeSaveFile(*game_, true);
   status_ = saveStatus(outcome, game_->saveFile);
   if (!outcome.saved) return;

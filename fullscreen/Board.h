@@ -11,6 +11,7 @@
 #include "fullscreen/Layout.h"
 #include "game/ChallengePlay.h"
 #include "game/Game.h"
+#include "game/LeagueDays.h"
 #include "game/SaveFile.h"
 
 namespace tradevane::fullscreen {
@@ -54,6 +55,9 @@ class Board {
   // A board on the free game `game`, offering `offer` beside it; choosing
   // the challenge makes a game of its own under its rules.
   explicit Board(Game& game, std::optional<ChallengeOffer> offer = std::nullopt);
+  // A board on a league's daily as its server told it (`told`), played at
+  // once; `n` sends the day's trades through `league`.
+  Board(Game& game, LeagueDays& league, const ToldDay& told);
 
   void press(int key);
   // The terminal's size, for the keys that move a page and for a terminal
@@ -91,8 +95,12 @@ class Board {
   const std::string& goingTo() const { return goingTo_; }
   // The net worth that the panel's "Today" counts from.
   double dayStartWorth() const { return dayStartWorth_; }
-  // The news's tips for the end of the day played; none without news.
-  Tips tips() const { return game().rules.tips(game().stocks, game().day); }
+  // The news's tips for the end of the day played; none without news. A
+  // league's are the server's.
+  Tips tips() const { return league_ ? told_.tips : game().rules.tips(game().stocks, game().day); }
+  // The league's daily played, as its server last told it; none off the
+  // league.
+  const ToldDay* league() const { return league_ ? &told_ : nullptr; }
 
   // The challenge the chooser offers, and what is known of it.
   const std::optional<ChallengeOffer>& offer() const { return offer_; }
@@ -125,11 +133,15 @@ class Board {
   void fillMost();
   void confirmAmount();
   void saveAndQuit();
+  void endLeagueDay();
   double todayBase() const;
 
   Game* game_;
   std::ostream quiet_{nullptr};  // the challenge's account says nothing
   std::unique_ptr<Game> challengeGame_;
+  LeagueDays* league_ = nullptr;
+  std::unique_ptr<Game> leagueGame_;
+  ToldDay told_;
   Phase phase_ = Phase::kChooser;
   std::vector<Phase> under_;  // where each open overlay returns to, the last opened last
   const SaveSummary save_;

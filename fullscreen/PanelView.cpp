@@ -82,8 +82,10 @@ void drawPanel(const Board& board, Canvas& canvas) {
   // (and go to the terminal again whole) when the day reaches 10 or 100.
   Field day{"Day"};
   day.fixed = fitCells(std::to_string(game.day), 5);
-  if (const auto& challenge = game.rules.challenge(); challenge && board.offer()) {
-    day.label = challengeTitle(*board.offer()) + ",";
+  if (const auto& challenge = game.rules.challenge();
+      challenge && (board.offer() || board.league())) {
+    day.label =
+        (board.league() ? leagueTitle(*board.league()) : challengeTitle(*board.offer())) + ",";
     day.fixed = "day " + std::to_string(std::min(game.day, challenge->days)) + " of " +
                 std::to_string(challenge->days);
   }

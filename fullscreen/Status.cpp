@@ -125,6 +125,30 @@ std::string challengeTitle(const ChallengeOffer& offer) {
                      : "Practice " + std::to_string(offer.challenge.seed);
 }
 
+std::string leagueTitle(const ToldDay& told) { return "League " + told.date; }
+
+std::string leagueBegunStatus(const ToldDay& told) {
+  return leagueTitle(told) + ": day " + std::to_string(std::min(told.day, told.days)) + " of " +
+         std::to_string(told.days) + "; n sends the day's trades to the league";
+}
+
+std::string leagueUnansweredStatus(const std::string& problem) {
+  return "Day not ended: " + problem + "; n tries again";
+}
+
+std::string leagueRefusedStatus(const std::string& problem) {
+  return "Day not ended: " + problem + "; the day's trades were undone";
+}
+
+std::string leagueFinishedStatus(const ToldDay& told, double worth) {
+  return leagueTitle(told) + " finished: net worth " + money(worth);
+}
+
+std::string leagueLeftStatus(const ToldDay& told, bool tradesUnsent) {
+  return "Left " + leagueTitle(told) + " on day " + std::to_string(told.day) +
+         (tradesUnsent ? "; the day's trades were not sent" : "");
+}
+
 std::string challengeName(const ChallengeOffer& offer) {
   return challengeTitle(offer) + ", " + daysText(offer.challenge.days);
 }

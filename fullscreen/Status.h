@@ -8,6 +8,7 @@
 #include "game/ChallengePlay.h"
 #include "game/Figures.h"
 #include "game/Game.h"
+#include "game/LeagueDays.h"
 #include "game/SaveFile.h"
 #include "game/Trades.h"
 
@@ -52,6 +53,17 @@ std::string dayEndStatus(const DayEnd& end, const std::string& biggestMover);
 // What a challenge is called: "Daily 2026-12-14", "Practice 42"; and the
 // same with its length, "Daily 2026-12-14, 30 days".
 std::string challengeTitle(const ChallengeOffer& offer);
+// A league's daily: "League 2026-12-14".
+std::string leagueTitle(const ToldDay& told);
+std::string leagueBegunStatus(const ToldDay& told);
+// A day's end that got no answer (`n` sends it again), or that the server
+// refused (its run is played on instead).
+std::string leagueUnansweredStatus(const std::string& problem);
+std::string leagueRefusedStatus(const std::string& problem);
+std::string leagueFinishedStatus(const ToldDay& told, double worth);
+// Left with `q`: the days ended are the server's; the day's trades, when
+// there are any, were never sent.
+std::string leagueLeftStatus(const ToldDay& told, bool tradesUnsent);
 std::string challengeName(const ChallengeOffer& offer);
 // A finished challenge in one line to paste anywhere, its net worth by day
 // in a few block glyphs (ASCII unless `utf8`):

@@ -185,41 +185,60 @@ bool playUntilTheEnd(Board& board, const sigset_t* waitMask) {
 
 }  // namespace
 
-Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
+namespace {
+
+// Why the terminals of standard input and output cannot show the board; none
+// when they can.
+std::optional<Ending> unfitTerminal() {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
-    return {2, "tradevane: --full-screen needs a terminal on standard input and output", true};
+    return Ending{2, "tradevane: --full-screen needs a terminal on standard input and output",
+                  true};
   // The environment's locale decides which characters the terminal shows, and
   // nothing else: every number is written and read with a point whatever it says.
   std::setlocale(LC_CTYPE, "");
   switch (checkTerminal(STDOUT_FILENO)) {
     case TerminalFit::kFits:
-      break;
+      return std::nullopt;
     case TerminalFit::kUnknown:
-      return {2, "tradevane: --full-screen cannot drive this terminal (TERM)", true};
+      return Ending{2, "tradevane: --full-screen cannot drive this terminal (TERM)", true};
     case TerminalFit::kCannotMoveTheCursor:
-      return {2, "tradevane: --full-screen needs a terminal that can move the cursor (TERM)", true};
+      return Ending{2, "tradevane: --full-screen needs a terminal that can move the cursor (TERM)",
+                    true};
   }
-  const SignalCatcher signals;
-  Board board(game, std::move(offer));
+  return std::nullopt;
+}
+
+// Plays `board` with curses until it finishes; the ending when something else
+// ended it first (an exception, a signal, the end of the input), in which case
+// `lost` says what was lost.
+std::optional<Ending> playToTheEnd(Board& board, const SignalCatcher& signals,
+                                   const std::string& lost) {
   bool inputEnded = false;
   try {
     const CursesSession session(stdout, stdin);
     if (!session.started())
-      return {2, "tradevane: --full-screen cannot drive this terminal (TERM)", true};
+      return Ending{2, "tradevane: --full-screen cannot drive this terminal (TERM)", true};
     inputEnded = playUntilTheEnd(board, signals.waitMask());
   } catch (const std::exception& error) {
     // The session has given the terminal back by now, so the line can be read.
-    return {kInternalError,
-            std::string("tradevane: internal error: ") + error.what() + ": the game was not saved.",
-            true};
+    return Ending{kInternalError,
+                  std::string("tradevane: internal error: ") + error.what() + ": " + lost, true};
   }
+  if (caughtSignal != 0)
+    return Ending{128 + caughtSignal,
+                  std::string("tradevane: ") + signalName(caughtSignal) + ": " + lost, true};
+  if (inputEnded) return Ending{0, "End of input: " + lost};
+  return std::nullopt;
+}
 
-  if (caughtSignal != 0) {
-    return {128 + caughtSignal,
-            std::string("tradevane: ") + signalName(caughtSignal) + ": the game was not saved.",
-            true};
-  }
-  if (inputEnded) return {0, "End of input: the game was not saved."};
+}  // namespace
+
+Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
+  if (std::optional<Ending> unfit = unfitTerminal()) return *unfit;
+  const SignalCatcher signals;
+  Board board(game, std::move(offer));
+  if (std::optional<Ending> cut = playToTheEnd(board, signals, "the game was not saved."))
+    return *cut;
   // A finished challenge's line to share, under the words of the ending.
   std::string share;
   if (board.challengeEnd()) {
@@ -230,6 +249,15 @@ Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
   if (const auto& end = board.challengeEnd(); end && end->recorded.saved)
     return {0, "Score recorded; the game was not saved." + share};
   return {0, "Left without saving." + share};
+}
+
+Ending playLeague(Game& game, LeagueDays& league, const ToldDay& told) {
+  if (std::optional<Ending> unfit = unfitTerminal()) return *unfit;
+  const SignalCatcher signals;
+  Board board(game, league, told);
+  if (std::optional<Ending> cut = playToTheEnd(board, signals, "the day's trades were not sent."))
+    return *cut;
+  return {0, board.status() + "."};
 }
 
 }  // namespace tradevane::fullscreen

@@ -153,6 +153,7 @@ Json stateOf(const Game& game, const std::string& date) {
                          {"name", stock.getName()},
                          {"industry", stock.getIndustry()},
                          {"price", stock.getvalue()},
+                         {"move", stock.getDay_changePer()},
                          {"held", stock.getOwned()},
                          {"available", sharesAvailable(stock)},
                          {"tip", tip}});

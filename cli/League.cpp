@@ -1,0 +1,115 @@
+#include "cli/League.h"
+
+#include <iostream>
+
+#ifdef TRADEVANE_LEAGUE_CLIENT
+#include "fullscreen/Format.h"
+#include "game/SafeText.h"
+#include "online/LeagueClient.h"
+#endif
+#ifdef TRADEVANE_FULL_SCREEN
+#include "fullscreen/Terminal.h"
+#endif
+
+namespace tradevane {
+
+namespace {
+
+constexpr int kFailed = 1;
+[[maybe_unused]] constexpr int kMisused = 2;
+
+}  // namespace
+
+#if defined(TRADEVANE_LEAGUE_CLIENT) && defined(TRADEVANE_FULL_SCREEN)
+
+int playInTheLeague(const std::string& url, std::istream& in, std::ostream& out) {
+  std::string problem;
+  const std::filesystem::path file = online::tokenFile(problem);
+  if (file.empty()) {
+    std::cerr << "tradevane: nowhere to keep the league's token: " << problem << std::endl;
+    return kFailed;
+  }
+  std::optional<online::KeptName> kept = online::keptName(file, url);
+  while (!kept) {
+    out << "Your name in the league at " << url << " (1 to 20 characters): " << std::flush;
+    std::string name;
+    if (!std::getline(in, name)) {
+      std::cerr << "tradevane: no name given: the league was not joined" << std::endl;
+      return kFailed;
+    }
+    const online::Registered registered = online::registerName(url, name);
+    if (registered.token.empty()) {
+      out << registered.problem << "." << std::endl;
+      if (!registered.askAgain) return kFailed;
+      continue;
+    }
+    kept = online::KeptName{name, registered.token};
+    if (const std::string failed = online::keepName(file, url, *kept); !failed.empty()) {
+      std::cerr << "tradevane: " << file.string() << ": " << failed
+                << ": the league's token could not be kept" << std::endl;
+      return kFailed;
+    }
+  }
+  online::LeagueClient client(url, kept->token);
+  const online::Joined joined = client.join();
+  if (!joined.told) {
+    std::cerr << "tradevane: " << joined.problem << std::endl;
+    return kFailed;
+  }
+  std::ostream nowhere(nullptr);  // the account's outcome lines are not shown
+  Game game(nowhere);
+  const fullscreen::Ending ending = fullscreen::playLeague(game, client, *joined.told);
+  (ending.toError ? std::cerr : out) << ending.message << std::endl;
+  return ending.status;
+}
+
+#else
+
+int playInTheLeague(const std::string&, std::istream&, std::ostream&) {
+  std::cerr << "tradevane: this build has no league client: it was built without the league's "
+               "libraries or without curses"
+            << std::endl;
+  return kMisused;
+}
+
+#endif
+
+#ifdef TRADEVANE_LEAGUE_CLIENT
+
+int printLeagueTable(const std::string& url, std::ostream& out, bool utf8) {
+  const online::LeagueTable table = online::fetchTable(url);
+  if (!table.problem.empty()) {
+    std::cerr << "tradevane: " << table.problem << std::endl;
+    return kFailed;
+  }
+  const auto print = [&out, utf8](const char* heading, const std::vector<online::Standing>& rows,
+                                  bool days) {
+    out << heading << '\n';
+    if (rows.empty()) out << "  nobody yet\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const std::string rank = std::to_string(i + 1) + '.';
+      out << std::string(rank.size() < 4 ? 4 - rank.size() : 0, ' ') << rank
+          << fullscreen::figureCell(rows[i].worth, 18, fullscreen::Figure::kMoney) << "  "
+          << shownSafely(rows[i].name, utf8);
+      if (days) out << "  day " << rows[i].day;
+      out << '\n';
+    }
+  };
+  out << "League " << shownSafely(table.date, false) << '\n';
+  print("Finished", table.finished, false);
+  print("Still playing", table.playing, true);
+  return 0;
+}
+
+#else
+
+int printLeagueTable(const std::string&, std::ostream&, bool) {
+  std::cerr << "tradevane: this build has no league client: it was built without the league's "
+               "libraries"
+            << std::endl;
+  return kMisused;
+}
+
+#endif
+
+}  // namespace tradevane
