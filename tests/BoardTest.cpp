@@ -18,6 +18,7 @@
 #include "fullscreen/Format.h"
 #include "fullscreen/Layout.h"
 #include "game/Figures.h"
+#include "game/LeagueDays.h"
 #include "game/NumberText.h"
 #include "game/Rules.h"
 #include "game/SaveFile.h"
@@ -1356,6 +1357,95 @@ TEST(ChartTest, ScalesPricesBetweenTheLowestAndTheHighest) {
   EXPECT_EQ(wide.line(5).substr(0, fullscreen::kAxisWidth), "    1,033.00");
   EXPECT_EQ(column(wide, 79), U"██████");
   EXPECT_EQ(column(wide, plot), U"     ▁");
+}
+
+}  // namespace
+}  // namespace tradevane::testing
+
+namespace tradevane::testing {
+namespace {
+
+// A league's server as the board meets it: its answers given in advance,
+// and the day ends it was sent kept.
+class FakeLeague : public LeagueDays {
+ public:
+  LeagueAnswer endDay(int day, std::span<const DayTrade> trades) override {
+    sent.push_back({day, std::vector<DayTrade>(trades.begin(), trades.end())});
+    LeagueAnswer next = answers.front();
+    answers.erase(answers.begin());
+    return next;
+  }
+  std::vector<LeagueAnswer> answers;
+  std::vector<std::pair<int, std::vector<DayTrade>>> sent;
+};
+
+ToldDay toldOn(int day, double cash = kStartingCash) {
+  std::ostringstream sink;
+  const Game opening(sink);
+  ToldDay told{"2026-12-14", day, kChallengeDays, day > kChallengeDays, cash, {}, {}, {}, {}};
+  for (int slot = 0; slot < Max; ++slot)
+    told.prices[static_cast<std::size_t>(slot)] =
+        opening.stocks[slot]->getvalue() * (1 + 0.01 * day);
+  told.tips[4] = Tip::kRise;
+  return told;
+}
+
+// `n` sends the day's trades and plays on what the league answers: the next
+// day, the day as the server has it when it refused them, or nothing at all
+// (the same trades are sent again).
+TEST_F(BoardTest, ALeaguesDayEndsAsItsServerSays) {
+  FakeLeague league;
+  Board board(game, league, toldOn(1));
+  EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
+  EXPECT_NE(rowWith(screen(board), "League 2026-12-14, day 1 of 30"), -1) << screen(board).text();
+  EXPECT_EQ(board.tips()[4], Tip::kRise) << "the server's news";
+  type(board, "b10\n");
+  ASSERT_EQ(board.game().stocks[0]->getOwned(), 10);
+
+  league.answers.push_back(
+      {LeagueAnswer::Outcome::kUnreachable, std::nullopt, "cannot reach the league (Connection)"});
+  type(board, "n");
+  EXPECT_EQ(board.status(), "Day not ended: cannot reach the league (Connection); n tries again");
+  EXPECT_EQ(board.game().day, 1);
+  EXPECT_EQ(board.game().stocks[0]->getOwned(), 10) << "nothing lost";
+
+  ToldDay second = toldOn(2, board.game().player.getCash());
+  second.held[0] = 10;
+  league.answers.push_back({LeagueAnswer::Outcome::kEnded, second, ""});
+  type(board, "n");
+  ASSERT_EQ(league.sent.size(), 2u);
+  EXPECT_EQ(league.sent[0], league.sent[1]) << "the same day's end sent again";
+  EXPECT_EQ(league.sent[1].second, (std::vector<DayTrade>{{0, true, 10}}));
+  EXPECT_EQ(board.game().day, 2);
+  EXPECT_EQ(board.game().stocks[3]->getvalue(), second.prices[3]);
+  EXPECT_EQ(board.status().rfind("Day 1: ", 0), 0u) << board.status();
+
+  type(board, "b5\n");
+  league.answers.push_back(
+      {LeagueAnswer::Outcome::kRefused, second, "the league says trade 1: not enough cash"});
+  type(board, "n");
+  EXPECT_EQ(
+      board.status(),
+      "Day not ended: the league says trade 1: not enough cash; the day's trades were undone");
+  EXPECT_EQ(board.game().stocks[0]->getOwned(), 10) << "the server's holding, not the trade's";
+  EXPECT_EQ(board.game().player.getCash(), second.cash);
+
+  league.answers.push_back({LeagueAnswer::Outcome::kEnded, toldOn(kChallengeDays + 1, 123456), ""});
+  type(board, "n");
+  EXPECT_EQ(board.phase(), Board::Phase::kFinished);
+  EXPECT_EQ(board.status(), "League 2026-12-14 finished: net worth 123,456.00");
+}
+
+// `q` leaves a league's daily without saving anything here: the server keeps
+// the days that ended.
+TEST_F(BoardTest, LeavingALeaguesDailySavesNothingHere) {
+  FakeLeague league;
+  Board board(game, league, toldOn(3));
+  type(board, "b1\nq");
+  EXPECT_EQ(board.phase(), Board::Phase::kFinished);
+  EXPECT_EQ(board.status(), "Left League 2026-12-14 on day 3; the day's trades were not sent");
+  EXPECT_FALSE(std::filesystem::exists(game.saveFile));
+  EXPECT_TRUE(league.sent.empty());
 }
 
 }  // namespace
