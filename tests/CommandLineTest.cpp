@@ -89,6 +89,25 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
        "tradevane: the daily challenge of 9999-12-31 is not out yet: today is " +
            dateText(todayUtc()) + " (UTC)"},
       {{"--scores", "-F"}, 2, "", "tradevane: --scores goes only with --seed and --days"},
+      {{"--league"}, 2, "", "tradevane: --league needs the league's address (or TRADEVANE_LEAGUE)"},
+      {{"--league=ftp://example.org"},
+       2,
+       "",
+       "tradevane: invalid league address: give http://HOST:PORT or https://HOST"},
+      {{"--league", "http://a b"},
+       2,
+       "",
+       "tradevane: invalid league address: give http://HOST:PORT or https://HOST"},
+      {{"--league", "http://127.0.0.1:1", "--challenge"},
+       2,
+       "",
+       "tradevane: --league plays today's daily of the league: it goes without --challenge, "
+       "--seed, --date, --days and --save-file"},
+      {{"--league", "http://127.0.0.1:1", "--seed=3"},
+       2,
+       "",
+       "tradevane: --league plays today's daily of the league: it goes without --challenge, "
+       "--seed, --date, --days and --save-file"},
   };
   for (const auto& c : cases) {
     TempDir dir;
