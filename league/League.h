@@ -72,7 +72,7 @@ inline constexpr int kLeagueDays = 30;
 // The longest name, in characters.
 inline constexpr std::size_t kLongestName = 20;
 // The largest request body taken, in bytes.
-inline constexpr std::size_t kLargestBody = 64 * 1024;
+inline constexpr std::size_t kLargestBody = std::size_t{64} * 1024;
 // The most trades in one day's end.
 inline constexpr std::size_t kMostTrades = 1000;
 
