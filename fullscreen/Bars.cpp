@@ -152,12 +152,14 @@ void drawHelp(const Board& board, Canvas& canvas) {
       "  s                sell them",
       "     at the amount prompt: digits and one point, Backspace,",
       "     a for the most you can afford or hold, Enter, Esc",
-      challenge ? "  n                end the day: all 23 companies move"
-                : "  n                end the day: stocks 2 to 23 move",
+      board.league() ? "  n                send the day's trades: the league ends the day"
+      : challenge    ? "  n                end the day: all 23 companies move"
+                     : "  n                end the day: stocks 2 to 23 move",
       "  o                sort by number, price, move, holding value",
       "  t                the journal of trades",
       "  w                the chart of net worth, and back",
-      "  q                save and quit",
+      board.league() ? "  q                quit (the days ended are the league's)"
+                     : "  q                save and quit",
       "  x                quit without saving (asks y/n)",
       "",
   };

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <libpq-fe.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -218,6 +220,58 @@ TEST(LeagueServerTest, AKillInTheMiddleOfALoadLosesAndDoublesNothing) {
   EXPECT_EQ(report.refused, 0u);
   EXPECT_EQ(report.wrongRuns, 0u);
   EXPECT_GT(report.retries, 0u) << "the kill was felt";
+}
+
+}  // namespace
+}  // namespace tradevane::testing
+
+namespace tradevane::testing {
+namespace {
+
+// Runs `sql` on the cluster's maintenance database; whether it succeeded.
+bool onCluster(const std::string& url, const std::string& sql) {
+  PGconn* conn = PQconnectdb(url.c_str());
+  PGresult* result = PQexec(conn, sql.c_str());
+  const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
+  PQclear(result);
+  PQfinish(conn);
+  return done;
+}
+
+// Two servers on one PostgreSQL database answer as one: a player registered
+// and started on one ends days on the other, each in turn.
+TEST(LeagueServerTest, TwoServersShareOnePostgresDatabase) {
+  const char* state = std::getenv("TRADEVANE_TEST_POSTGRES");
+  std::string url = state != nullptr ? readFile(std::filesystem::path(state) / "url") : "";
+  while (!url.empty() && url.back() == '\n') url.pop_back();
+  if (url.empty()) {
+    const std::string missing =
+        state != nullptr ? readFile(std::filesystem::path(state) / "missing") : "";
+    GTEST_SKIP() << (missing.empty() ? "the tests' PostgreSQL cluster was not started" : missing);
+  }
+  // A database of the test's own, made by the first server's schema.
+  const std::string database = "league_shared_" + std::to_string(::getpid());
+  ASSERT_TRUE(onCluster(url, "CREATE DATABASE " + database));
+  const std::string shared = url.substr(0, url.rfind('/') + 1) + database;
+  {
+    LeagueServer one({"--database", shared}), two({"--database", shared});
+    ASSERT_TRUE(one.listening() && two.listening());
+    httplib::Client first("127.0.0.1", one.port()), second("127.0.0.1", two.port());
+    Player ann = joined(first, "ann");
+    for (int day = 1; day <= 4; ++day) {
+      Player on{day % 2 == 0 ? first : second, ann.token};
+      const httplib::Result ended =
+          on.end(day, Json::array({{{"company", 2}, {"action", "buy"}, {"shares", 1}}}));
+      ASSERT_TRUE(ended);
+      EXPECT_EQ(ended->status, 200) << "day " << day << ": " << ended->body;
+    }
+    const Json a = Json::parse(first.Get("/api/daily", ann.auth())->body);
+    const Json b = Json::parse(second.Get("/api/daily", ann.auth())->body);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a["companies"][1]["held"], 4);
+    EXPECT_EQ(Json::parse(second.Get("/api/table")->body)["playing"][0]["name"], "ann");
+  }
+  EXPECT_TRUE(onCluster(url, "DROP DATABASE " + database + " WITH (FORCE)"));
 }
 
 }  // namespace
