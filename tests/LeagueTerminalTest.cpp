@@ -27,6 +27,15 @@ std::string today() {
   return text;
 }
 
+// The line of a screen that holds `text`.
+std::string lineWith(const std::string& screen, const std::string& text) {
+  const std::size_t at = screen.find(text);
+  if (at == std::string::npos) return "";
+  const std::size_t begin = screen.rfind('\n', at), end = screen.find('\n', at);
+  return screen.substr(begin == std::string::npos ? 0 : begin + 1,
+                       end == std::string::npos ? std::string::npos : end - begin - 1);
+}
+
 TEST(LeagueTerminalTest, PlaysTheDailyThroughTheServerAndOnWhenItComesBack) {
   TempDir dir;
   const std::vector<std::string> serverArgs = {"--data", (dir.path() / "league.db").string()};
@@ -52,6 +61,26 @@ TEST(LeagueTerminalTest, PlaysTheDailyThroughTheServerAndOnWhenItComesBack) {
     EXPECT_SHOWN(terminal, "Day 1: ");
     terminal.type("n");
     EXPECT_SHOWN(terminal, league + ", day 3 of 30");
+
+    // A second player on another terminal meets the same market on the same
+    // day, whatever each traded.
+    {
+      Launch other = game;
+      other.with("XDG_CONFIG_HOME", (dir.path() / "other").string());
+      Terminal bob(other);
+      EXPECT_SHOWN(bob, "Your name in the league at " + url);
+      bob.type("bob\r");
+      EXPECT_SHOWN(bob, league + ", day 1 of 30");
+      bob.type("n");
+      EXPECT_SHOWN(bob, league + ", day 2 of 30");
+      bob.type("n");
+      EXPECT_SHOWN(bob, league + ", day 3 of 30");
+      EXPECT_SHOWN(bob, "Mr.Green Tea inc.");
+      EXPECT_EQ(lineWith(bob.text(), "Mr.Green Tea inc."),
+                lineWith(terminal.text(), "Mr.Green Tea inc."));
+      bob.type("q");
+      EXPECT_EQ(bob.exitStatus(), 0);
+    }
 
     // The server goes: the day does not end and nothing is lost.
     server->stop(SIGTERM);
@@ -86,6 +115,7 @@ TEST(LeagueTerminalTest, PlaysTheDailyThroughTheServerAndOnWhenItComesBack) {
   EXPECT_EQ(shown.out.rfind(league + "\nFinished\n  nobody yet\nStill playing\n  1.", 0), 0u)
       << shown.out;
   EXPECT_NE(shown.out.find("  ann  day 4\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("  bob  day 3\n"), std::string::npos) << shown.out;
 
   server->stop(SIGTERM);
   const Outcome unreachable = run(table, "");
