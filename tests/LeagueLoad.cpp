@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "game/Dates.h"
 #include "tests/LeagueServer.h"
 
 namespace tradevane::testing {
@@ -22,15 +22,6 @@ using Clock = std::chrono::steady_clock;
 
 // The company every player buys a share of each day (its price stays low).
 constexpr int kCompany = 3;
-
-std::string todayText() {
-  char text[16];
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  ::gmtime_r(&now, &utc);
-  std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
-  return text;
-}
 
 std::unique_ptr<httplib::Client> clientOf(int port) {
   auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
@@ -52,7 +43,7 @@ LoadReport playLoad(const LoadPlan& plan, const std::vector<std::string>& server
   }
   const int port = server->port();
   const Clock::time_point deadline = Clock::now() + plan.limit;
-  const std::string date = todayText();
+  const std::string date = dateText(todayUtc());
 
   // The players, registered and started one after another.
   std::vector<std::string> tokens(static_cast<std::size_t>(plan.players));

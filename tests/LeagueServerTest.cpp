@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "game/Dates.h"
 #include "tests/Harness.h"
 #include "tests/LeagueLoad.h"
 #include "tests/LeagueServer.h"
@@ -19,15 +20,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string today() {
-  char text[16];
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  ::gmtime_r(&now, &utc);
-  std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
-  return text;
-}
-
 // A player of the test: registered, with today's daily started.
 struct Player {
   httplib::Client& client;
@@ -35,9 +27,10 @@ struct Player {
 
   httplib::Headers auth() const { return {{"Authorization", "Bearer " + token}}; }
   httplib::Result end(int day, const Json& trades = Json::array()) {
-    return client.Post("/api/daily/end", auth(),
-                       Json{{"date", today()}, {"day", day}, {"trades", trades}}.dump(),
-                       "application/json");
+    return client.Post(
+        "/api/daily/end", auth(),
+        Json{{"date", dateText(todayUtc())}, {"day", day}, {"trades", trades}}.dump(),
+        "application/json");
   }
 };
 

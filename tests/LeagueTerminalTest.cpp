@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 
+#include "game/Dates.h"
 #include "tests/Harness.h"
 #include "tests/LeagueServer.h"
 
@@ -17,15 +17,6 @@ namespace {
 
 #define EXPECT_SHOWN(terminal, shown) \
   ASSERT_TRUE((terminal).waitFor(shown)) << "never shown: " << (shown) << "\n" << (terminal).text()
-
-std::string today() {
-  char text[16];
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  ::gmtime_r(&now, &utc);
-  std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
-  return text;
-}
 
 // The line of a screen that holds `text`.
 std::string lineWith(const std::string& screen, const std::string& text) {
@@ -45,7 +36,7 @@ TEST(LeagueTerminalTest, PlaysTheDailyThroughTheServerAndOnWhenItComesBack) {
   const std::string url = server->url();
   Launch game(dir.path(), {"--league", url});
   game.with("XDG_CONFIG_HOME", (dir.path() / "config").string()).with("LC_ALL", "C.UTF-8");
-  const std::string league = "League " + today();
+  const std::string league = "League " + dateText(todayUtc());
   {
     Terminal terminal(game);
     ASSERT_TRUE(terminal.started());
