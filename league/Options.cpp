@@ -87,7 +87,7 @@ std::string serverUsage() {
          "                       from TRADEVANE_LEAGUE_DATABASE, which keeps a password out\n"
          "                       of the process list\n"
          "  --rate=N             requests a second per player token (bursts of 2N; default 10)\n"
-         "  --threads=N          requests answered at once (default 16)\n"
+         "  --threads=N          requests answered at once (default 64)\n"
          "  --connections=N      connections to PostgreSQL (default 8)\n"
          "  -h, --help           show this help and exit\n"
          "      --version        show the version and exit\n"

@@ -15,7 +15,7 @@ struct ServerOptions {
   std::string data;      // the SQLite file; the data folder's league.db when empty
   std::string database;  // a PostgreSQL URL; SQLite when empty
   RateLimit limit;       // per token
-  int threads = 16;      // requests answered at once
+  int threads = 64;      // requests answered at once, each connection holding one
   int connections = 8;   // to PostgreSQL
 };
 

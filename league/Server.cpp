@@ -77,6 +77,9 @@ int serve(const ServerOptions& options) {
   // An answer's header and body go out at once, not a delayed ACK apart.
   server.set_tcp_nodelay(true);
   server.set_read_timeout(5, 0);
+  // A connection holds a thread while it is open: one kept alive and idle
+  // gives its thread back soon.
+  server.set_keep_alive_timeout(2);
   server.set_write_timeout(5, 0);
   const auto handle = [&league](const httplib::Request& in, httplib::Response& out) {
     Request request{
