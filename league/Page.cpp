@@ -18,7 +18,7 @@ constexpr std::string_view kHead =
     "th,td{padding:.35rem .5rem;border-bottom:1px solid #d6dae1;text-align:left}\n"
     "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}\n"
     "td.name{overflow-wrap:anywhere}\n"
-    "p.none{color:#5b6472}nav{margin-top:1.5rem}\n"
+    "p.none{color:#5b6472}nav{margin-top:1.5rem}.date{white-space:nowrap}\n"
     "</style>\n</head>\n<body>\n";
 
 std::string replaced(std::string_view text, std::string_view mark, std::string_view with) {
@@ -84,7 +84,8 @@ std::string tablePage(std::string_view date, const std::vector<Standing>& finish
                       const std::vector<Standing>& playing) {
   const std::string title = "Tradevane league " + std::string(date);
   std::string page = replaced(kHead, "{title}", escapeHtml(title));
-  page += "<h1>" + escapeHtml(title) + "</h1>\n";
+  // The date is never broken at its hyphens on a narrow screen.
+  page += "<h1>Tradevane league <span class=\"date\">" + escapeHtml(date) + "</span></h1>\n";
   page +=
       "<p>Everyone plays the same market of 23 companies for 30 days from 100,000 in cash; "
       "each day's prices are drawn only when the day's trades are in.</p>\n";
