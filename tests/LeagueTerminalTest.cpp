@@ -66,7 +66,9 @@ TEST(LeagueTerminalTest, PlaysTheDailyThroughTheServerAndOnWhenItComesBack) {
       EXPECT_SHOWN(bob, league + ", day 2 of 30");
       bob.type("n");
       EXPECT_SHOWN(bob, league + ", day 3 of 30");
-      EXPECT_SHOWN(bob, "Mr.Green Tea inc.");
+      // Both frames drawn whole: the panel can come before the rows.
+      bob.settle(100);
+      terminal.settle(100);
       EXPECT_EQ(lineWith(bob.text(), "Mr.Green Tea inc."),
                 lineWith(terminal.text(), "Mr.Green Tea inc."));
       bob.type("q");
