@@ -10,8 +10,6 @@
 //
 //   league_load [--players=N] [--days=N] [--rate=R] [--only=sqlite|postgres]
 
-#include <libpq-fe.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,6 +18,7 @@
 #include "game/NumberText.h"
 #include "tests/Harness.h"
 #include "tests/LeagueLoad.h"
+#include "tests/LeagueServer.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ bool fine(const LoadReport& r, bool timed) {
          (!timed || r.p99Ms < 50);
 }
 
-// A PostgreSQL cluster of the benchmark's own, with a database for it; its
+// A PostgreSQL cluster of the benchmark's own, started as the tests' is; its
 // URL, or empty when PostgreSQL is not installed.
 struct Cluster {
   TempDir state;
@@ -47,16 +46,9 @@ struct Cluster {
   Cluster() {
     const std::string start = std::string("bash ") + TRADEVANE_POSTGRES_CLUSTER + " start " +
                               state.path().string() + " >/dev/null";
-    if (std::system(start.c_str()) != 0) return;
-    std::string cluster = tradevane::testing::readFile(state.path() / "url");
-    while (!cluster.empty() && cluster.back() == '\n') cluster.pop_back();
-    if (cluster.empty()) return;
-    PGconn* conn = PQconnectdb(cluster.c_str());
-    PGresult* made = PQexec(conn, "CREATE DATABASE league_load");
-    if (PQresultStatus(made) == PGRES_COMMAND_OK)
-      url = cluster.substr(0, cluster.rfind('/') + 1) + "league_load";
-    PQclear(made);
-    PQfinish(conn);
+    std::string missing;
+    if (std::system(start.c_str()) == 0)
+      url = tradevane::testing::postgresCluster(state.path().c_str(), missing);
   }
   ~Cluster() {
     const std::string stop = std::string("bash ") + TRADEVANE_POSTGRES_CLUSTER + " stop " +
@@ -106,11 +98,12 @@ int main(int argc, char* argv[]) {
   }
   if (only.empty() || only == "postgres") {
     Cluster cluster;
-    if (cluster.url.empty()) {
+    const tradevane::testing::PostgresDatabase database(cluster.url, "league_load");
+    if (database.url().empty()) {
       std::printf("%-22s PostgreSQL is not installed (Debian: apt-get install postgresql)\n",
                   "PostgreSQL");
     } else {
-      const LoadReport r = playLoad(plan, {"--rate=100000", "--database", cluster.url});
+      const LoadReport r = playLoad(plan, {"--rate=100000", "--database", database.url()});
       print("PostgreSQL", r);
       ok = fine(r, true) && ok;
     }

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #ifdef TRADEVANE_LEAGUE_CLIENT
-#include "fullscreen/Format.h"
+#include "cli/ScoreLines.h"
 #include "game/SafeText.h"
 #include "online/LeagueClient.h"
 #endif
@@ -87,12 +87,10 @@ int printLeagueTable(const std::string& url, std::ostream& out, bool utf8) {
     out << heading << '\n';
     if (rows.empty()) out << "  nobody yet\n";
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const std::string rank = std::to_string(i + 1) + '.';
-      out << std::string(rank.size() < 4 ? 4 - rank.size() : 0, ' ') << rank
-          << fullscreen::figureCell(rows[i].worth, 18, fullscreen::Figure::kMoney) << "  "
-          << shownSafely(rows[i].name, utf8);
-      if (days) out << "  day " << rows[i].day;
-      out << '\n';
+      std::string line;
+      appendRankedScore(line, i + 1, rows[i].worth, rows[i].name, utf8);
+      if (days) line += "  day " + std::to_string(rows[i].day);
+      out << line << '\n';
     }
   };
   out << "League " << shownSafely(table.date, false) << '\n';

@@ -16,6 +16,7 @@
 #include "cli/League.h"
 #include "cli/Options.h"
 #include "cli/OutputFile.h"
+#include "cli/ScoreLines.h"
 #ifdef TRADEVANE_FULL_SCREEN
 #include "fullscreen/Terminal.h"
 #endif
@@ -150,12 +151,7 @@ int printScores(const Options& options) {
     for (std::size_t i = 0; i < challenge.best.size(); ++i) {
       const ScoreRow& row = table.rows[challenge.best[i]];
       const ScoreTable::Words words = table.words(challenge.best[i]);
-      const std::string rank = std::to_string(i + 1) + '.';
-      text.append(rank.size() < 4 ? 4 - rank.size() : 0, ' ');
-      text += rank;
-      text += fullscreen::figureCell(row.worth, 18, fullscreen::Figure::kMoney);
-      text += "  ";
-      text += shownSafely(words.name, utf8);
+      appendRankedScore(text, i + 1, row.worth, words.name, utf8);
       text += "  ";
       text += shownSafely(words.when, utf8);
       if (row.attempt == 1) {

@@ -25,11 +25,16 @@ Board::Board(Game& game, std::optional<ChallengeOffer> offer)
 
 Board::Board(Game& game, LeagueDays& league, const ToldDay& told)
     : game_(&game), league_(&league), told_(told) {
+  playToldRun();
+  status_ = leagueBegunStatus(told_);
+  phase_ = Phase::kPlaying;
+}
+
+// The league's run as its server last told it, played from here on.
+void Board::playToldRun() {
   leagueGame_ = leagueGame(quiet_, told_);
   game_ = leagueGame_.get();
   dayStartWorth_ = todayBase();
-  status_ = leagueBegunStatus(told_);
-  phase_ = Phase::kPlaying;
 }
 
 // The day's trades go to the league's server, which ends the day and tells
@@ -43,10 +48,7 @@ void Board::endLeagueDay() {
   }
   told_ = *answer.told;
   if (answer.outcome == LeagueAnswer::Outcome::kRefused) {
-    // The server's run, in place of what was played here.
-    leagueGame_ = leagueGame(quiet_, told_);
-    game_ = leagueGame_.get();
-    dayStartWorth_ = todayBase();
+    playToldRun();  // in place of what was played here
     status_ = leagueRefusedStatus(answer.problem);
   } else {
     takeToldDay(*game_, told_);

@@ -133,6 +133,7 @@ class Board {
   void fillMost();
   void confirmAmount();
   void saveAndQuit();
+  void playToldRun();
   void endLeagueDay();
   double todayBase() const;
 

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,13 +22,22 @@ using Json = nlohmann::json;
 constexpr int kTableLines = 50;
 
 Response refusal(int status, const std::string& message) {
-  return {status, "application/json", Json{{"error", message}}.dump()};
+  return {status, "application/json", errorBody(message)};
 }
 
 Response answer(int status, const Json& body) { return {status, "application/json", body.dump()}; }
 
-// A JSON object from a request's body, or why there is none.
-std::optional<Json> objectOf(const std::string& body, std::string& problem) {
+// The first field of `object` that is not one of `known`; empty when none.
+std::string unknownField(const Json& object, std::initializer_list<std::string_view> known) {
+  for (const auto& [name, value] : object.items())
+    if (std::find(known.begin(), known.end(), name) == known.end()) return name;
+  return "";
+}
+
+// A request's body as a JSON object of no fields but `known`, or why it is
+// not one.
+std::optional<Json> objectOf(const std::string& body, std::initializer_list<std::string_view> known,
+                             std::string& problem) {
   Json parsed = Json::parse(body, nullptr, false);
   if (parsed.is_discarded()) {
     problem = "the body is not JSON";
@@ -37,26 +47,19 @@ std::optional<Json> objectOf(const std::string& body, std::string& problem) {
     problem = "the body is not a JSON object";
     return std::nullopt;
   }
+  if (const std::string unknown = unknownField(parsed, known); !unknown.empty()) {
+    problem = "unknown field \"" + unknown + "\"";
+    return std::nullopt;
+  }
   return parsed;
 }
 
-// The first field of `object` that is not one of `known`; empty when none.
-std::string unknownField(const Json& object, std::initializer_list<std::string_view> known) {
-  for (const auto& [name, value] : object.items())
-    if (std::find(known.begin(), known.end(), name) == known.end()) return name;
-  return "";
-}
-
-// A whole number in [least, most] from a JSON value.
+// A whole number in [least, most] from a JSON value (most at most INT64_MAX).
 std::optional<std::int64_t> wholeIn(const Json& value, std::int64_t least, std::int64_t most) {
   if (!value.is_number_integer()) return std::nullopt;
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<std::uint64_t>();
-    if (number > static_cast<std::uint64_t>(most)) return std::nullopt;
-    return static_cast<std::int64_t>(number) >= least
-               ? std::optional(static_cast<std::int64_t>(number))
-               : std::nullopt;
-  }
+  // An unsigned number past the int64 range is past `most` too.
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(most))
+    return std::nullopt;
   const auto number = value.get<std::int64_t>();
   if (number < least || number > most) return std::nullopt;
   return number;
@@ -204,6 +207,8 @@ std::string nameProblem(std::string_view name) {
   return "";
 }
 
+std::string errorBody(const std::string& message) { return Json{{"error", message}}.dump(); }
+
 std::string nameKey(std::string_view name) {
   std::string key(name);
   for (char& c : key)
@@ -236,7 +241,6 @@ bool League::allowed(const std::string& key) {
 }
 
 Response League::handle(const Request& request) {
-  const bool api = request.path.starts_with("/api/");
   // The token: "Authorization: Bearer TOKEN".
   std::string token;
   if (request.authorization.starts_with("Bearer ")) token = request.authorization.substr(7);
@@ -249,91 +253,98 @@ Response League::handle(const Request& request) {
   const std::string date = request.date.empty() ? dateText(today_()) : request.date;
   if (!parseDate(date)) return refusal(400, "the date is not a date (YYYY-MM-DD)");
 
-  if (!api) {
+  if (!request.path.starts_with("/api/")) {
     if (request.method != "GET") return refusal(405, "only GET is served here");
-    std::string shown = date;
-    if (request.path != "/") {
-      shown = request.path.substr(1);
-      if (!parseDate(shown)) return {404, "text/html; charset=utf-8", notFoundPage()};
-    }
-    return {200, "text/html; charset=utf-8",
-            tablePage(shown, store_.standings(shown, true, kTableLines),
-                      store_.standings(shown, false, kTableLines))};
+    return page(request.path == "/" ? date : request.path.substr(1));
   }
-
   if (request.path == "/api/table") {
     if (request.method != "GET") return refusal(405, "the table is read with GET");
-    Json finished = Json::array(), playing = Json::array();
-    for (const Standing& s : store_.standings(date, true, kTableLines))
-      finished.push_back({{"name", s.name}, {"netWorth", s.worth}});
-    for (const Standing& s : store_.standings(date, false, kTableLines))
-      playing.push_back({{"name", s.name}, {"netWorth", s.worth}, {"day", s.day}});
-    return answer(200, {{"date", date}, {"finished", finished}, {"playing", playing}});
+    return table(date);
   }
-
   if (request.path == "/api/players") {
     if (request.method != "POST") return refusal(405, "a player is registered with POST");
-    std::string problem;
-    const std::optional<Json> body = objectOf(request.body, problem);
-    if (!body) return refusal(400, problem);
-    if (const std::string unknown = unknownField(*body, {"name"}); !unknown.empty())
-      return refusal(400, "unknown field \"" + unknown + "\"");
-    if (!body->contains("name") || !(*body)["name"].is_string())
-      return refusal(400, "\"name\" is missing or not text");
-    const auto name = (*body)["name"].get<std::string>();
-    if (const std::string why = nameProblem(name); !why.empty()) return refusal(400, why);
-    const std::string fresh = newSecret();
-    if (!store_.addPlayer(name, nameKey(name), tokenHash(fresh)))
-      return refusal(409, "the name is taken");
-    return answer(201, {{"name", name}, {"token", fresh}});
+    return registerPlayer(request.body);
   }
-
   if (request.path != "/api/daily" && request.path != "/api/daily/end")
     return refusal(404, "no such address");
   if (token.empty()) return refusal(401, "no token: send \"Authorization: Bearer TOKEN\"");
   const std::optional<Player> player = store_.playerByToken(hash);
   if (!player) return refusal(401, "the token is not a player's");
-
-  if (request.path == "/api/daily" && request.method == "POST") {
-    if (!request.body.empty()) {
-      std::string problem;
-      const std::optional<Json> body = objectOf(request.body, problem);
-      if (!body) return refusal(400, problem);
-      if (const std::string unknown = unknownField(*body, {}); !unknown.empty())
-        return refusal(400, "unknown field \"" + unknown + "\"");
-    }
-    const std::string today = dateText(today_());
-    if (!store_.startRun(player->id, today, kLeagueDays, kStartingCash))
-      return refusal(409, "the daily of " + today + " has been started already");
-    const ReplayedChallenge replay({leagueSeed(marketKey_, today), kLeagueDays});
-    return answer(201, stateOf(replay.game(), today));
-  }
-
-  if (request.path == "/api/daily" && request.method == "GET") {
-    const std::optional<Run> run = store_.run(player->id, date);
-    if (!run) return refusal(404, "the daily of " + date + " has not been started");
-    ReplayedChallenge replay({leagueSeed(marketKey_, date), run->days});
-    for (const DayEnded& ended : store_.dayEnds(run->id)) {
-      std::string problem;
-      const auto trades = tradesOf(Json::parse(ended.trades, nullptr, false), problem);
-      if (!trades || replay.playDay(*trades)) return refusal(500, "a kept day does not replay");
-    }
-    return answer(200, stateOf(replay.game(), date));
-  }
-
+  if (request.path == "/api/daily" && request.method == "POST")
+    return startDaily(*player, request.body);
+  if (request.path == "/api/daily" && request.method == "GET") return runState(*player, date);
   if (request.path == "/api/daily" || request.method != "POST")
     return refusal(405, "a day is ended with POST");
+  return endDay(*player, request.body);
+}
 
-  // The end of a day.
+Response League::page(const std::string& date) {
+  if (!parseDate(date)) return {404, "text/html; charset=utf-8", notFoundPage()};
+  return {200, "text/html; charset=utf-8",
+          tablePage(date, store_.standings(date, true, kTableLines),
+                    store_.standings(date, false, kTableLines))};
+}
+
+Response League::table(const std::string& date) {
+  Json finished = Json::array(), playing = Json::array();
+  for (const Standing& s : store_.standings(date, true, kTableLines))
+    finished.push_back({{"name", s.name}, {"netWorth", s.worth}});
+  for (const Standing& s : store_.standings(date, false, kTableLines))
+    playing.push_back({{"name", s.name}, {"netWorth", s.worth}, {"day", s.day}});
+  return answer(200, {{"date", date}, {"finished", finished}, {"playing", playing}});
+}
+
+Response League::registerPlayer(const std::string& text) {
   std::string problem;
-  const std::optional<Json> body = objectOf(request.body, problem);
+  const std::optional<Json> body = objectOf(text, {"name"}, problem);
   if (!body) return refusal(400, problem);
-  if (const std::string unknown = unknownField(*body, {"date", "day", "trades"}); !unknown.empty())
-    return refusal(400, "unknown field \"" + unknown + "\"");
+  if (!body->contains("name") || !(*body)["name"].is_string())
+    return refusal(400, "\"name\" is missing or not text");
+  const auto name = (*body)["name"].get<std::string>();
+  if (const std::string why = nameProblem(name); !why.empty()) return refusal(400, why);
+  const std::string fresh = newSecret();
+  if (!store_.addPlayer(name, nameKey(name), tokenHash(fresh)))
+    return refusal(409, "the name is taken");
+  return answer(201, {{"name", name}, {"token", fresh}});
+}
+
+Response League::startDaily(const Player& player, const std::string& text) {
+  std::string problem;
+  if (!text.empty() && !objectOf(text, {}, problem)) return refusal(400, problem);
+  const std::string today = dateText(today_());
+  if (!store_.startRun(player.id, today, kLeagueDays, kStartingCash))
+    return refusal(409, "the daily of " + today + " has been started already");
+  const ReplayedChallenge replay({leagueSeed(marketKey_, today), kLeagueDays});
+  return answer(201, stateOf(replay.game(), today));
+}
+
+std::unique_ptr<ReplayedChallenge> League::replayed(const Run& run) {
+  auto replay =
+      std::make_unique<ReplayedChallenge>(Challenge{leagueSeed(marketKey_, run.date), run.days});
+  for (const DayEnded& ended : store_.dayEnds(run.id)) {
+    std::string problem;
+    const auto trades = tradesOf(Json::parse(ended.trades, nullptr, false), problem);
+    if (!trades || replay->playDay(*trades)) return nullptr;
+  }
+  return replay;
+}
+
+Response League::runState(const Player& player, const std::string& date) {
+  const std::optional<Run> run = store_.run(player.id, date);
+  if (!run) return refusal(404, "the daily of " + date + " has not been started");
+  const std::unique_ptr<ReplayedChallenge> replay = replayed(*run);
+  if (!replay) return refusal(500, "a kept day does not replay");
+  return answer(200, stateOf(replay->game(), date));
+}
+
+Response League::endDay(const Player& player, const std::string& text) {
+  std::string problem;
+  const std::optional<Json> body = objectOf(text, {"date", "day", "trades"}, problem);
+  if (!body) return refusal(400, problem);
   if (!body->contains("date") || !(*body)["date"].is_string() ||
       !parseDate((*body)["date"].get<std::string>()))
     return refusal(400, "\"date\" is missing or not a date (YYYY-MM-DD)");
-  const auto runDate = (*body)["date"].get<std::string>();
+  const auto date = (*body)["date"].get<std::string>();
   const std::optional<std::int64_t> day =
       body->contains("day") ? wholeIn((*body)["day"], 1, kLongestChallenge) : std::nullopt;
   if (!day) return refusal(400, "\"day\" is missing or not a day of the daily");
@@ -342,8 +353,8 @@ Response League::handle(const Request& request) {
   if (!trades) return refusal(400, problem);
   const std::string asText = tradesText(*trades);
 
-  const std::optional<Run> run = store_.run(player->id, runDate);
-  if (!run) return refusal(404, "the daily of " + runDate + " has not been started");
+  const std::optional<Run> run = store_.run(player.id, date);
+  if (!run) return refusal(404, "the daily of " + date + " has not been started");
   // The same day's end again gets the same answer; other trades for a day
   // that has ended, or a day that is not the one being played, are refused.
   const auto again = [&]() -> std::optional<Response> {
@@ -358,22 +369,19 @@ Response League::handle(const Request& request) {
     if (std::optional<Response> kept = again()) return *kept;
     return refusal(500, "a day that ended is not kept");
   }
-  if (run->day > run->days) return refusal(409, "the daily of " + runDate + " is over");
+  if (run->day > run->days) return refusal(409, "the daily of " + date + " is over");
   if (*day > run->day)
     return refusal(409, "day " + std::to_string(*day) + " is not the day being played: day " +
                             std::to_string(run->day) + " is");
 
-  ReplayedChallenge replay({leagueSeed(marketKey_, runDate), run->days});
-  for (const DayEnded& ended : store_.dayEnds(run->id)) {
-    const auto kept = tradesOf(Json::parse(ended.trades, nullptr, false), problem);
-    if (!kept || replay.playDay(*kept)) return refusal(500, "a kept day does not replay");
-  }
-  if (const std::optional<DayRefusal> refused = replay.playDay(*trades))
+  const std::unique_ptr<ReplayedChallenge> replay = replayed(*run);
+  if (!replay) return refusal(500, "a kept day does not replay");
+  if (const std::optional<DayRefusal> refused = replay->playDay(*trades))
     return refusal(422, refusalText(refused->index, refused->refusal));
-  const Json state = stateOf(replay.game(), runDate);
+  const Json state = stateOf(replay->game(), date);
   Run after = *run;
-  after.day = replay.game().day;
-  after.worth = netWorth(replay.game());
+  after.day = replay->game().day;
+  after.worth = netWorth(replay->game());
   if (!store_.endDay(after, {static_cast<int>(*day), asText, state.dump()})) {
     // Another request ended this day meanwhile.
     if (std::optional<Response> kept = again()) return *kept;

@@ -3,11 +3,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "game/Dates.h"
+#include "game/DayTrades.h"
 #include "league/Store.h"
 
 namespace tradevane::league {
@@ -54,6 +56,16 @@ class League {
 
  private:
   bool allowed(const std::string& key);
+  // The answers of each address, once the request may be answered at all.
+  Response page(const std::string& date);
+  Response table(const std::string& date);
+  Response registerPlayer(const std::string& body);
+  Response startDaily(const Player& player, const std::string& body);
+  Response runState(const Player& player, const std::string& date);
+  Response endDay(const Player& player, const std::string& body);
+  // The run played again from its first day through its kept day ends; null
+  // when one of them does not replay.
+  std::unique_ptr<ReplayedChallenge> replayed(const Run& run);
 
   Store& store_;
   std::function<Date()> today_;
@@ -82,6 +94,9 @@ inline constexpr std::size_t kMostTrades = 1000;
 std::string nameProblem(std::string_view name);
 // The form that two names that look alike share: ASCII letters in lower case.
 std::string nameKey(std::string_view name);
+
+// A refusal's body: {"error": message}.
+std::string errorBody(const std::string& message);
 
 }  // namespace tradevane::league
 

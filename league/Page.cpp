@@ -7,6 +7,34 @@ namespace tradevane::league {
 
 namespace {
 
+// `text` safe inside HTML text and attribute values.
+std::string escapeHtml(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
 constexpr std::string_view kHead =
     "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
@@ -44,41 +72,12 @@ void addTable(std::string& page, std::string_view heading, const std::vector<Sta
     page += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td class=\"name\">" +
             escapeHtml(rows[i].name) + "</td>";
     if (days) page += "<td class=\"n\">" + std::to_string(rows[i].day) + "</td>";
-    page += "<td class=\"n\">" + moneyText(rows[i].worth) + "</td></tr>\n";
+    page += "<td class=\"n\">" + groupedText(rows[i].worth, 2) + "</td></tr>\n";
   }
   page += "</tbody>\n</table>\n";
 }
 
 }  // namespace
-
-std::string escapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-std::string moneyText(double value) { return groupedText(value, 2); }
 
 std::string tablePage(std::string_view date, const std::vector<Standing>& finished,
                       const std::vector<Standing>& playing) {

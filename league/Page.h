@@ -15,12 +15,6 @@ std::string tablePage(std::string_view date, const std::vector<Standing>& finish
                       const std::vector<Standing>& playing);
 std::string notFoundPage();
 
-// `text` safe inside HTML text and attribute values.
-std::string escapeHtml(std::string_view text);
-
-// A net worth with its thousands grouped: 123,456.78.
-std::string moneyText(double value);
-
 }  // namespace tradevane::league
 
 #endif  // TRADEVANE_LEAGUE_PAGE_H_

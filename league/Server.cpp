@@ -2,7 +2,6 @@
 
 #include <httplib.h>
 #include <pthread.h>
-#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include <thread>
 
 #include "game/Dates.h"
+#include "game/Scores.h"
 #include "league/League.h"
 #include "league/Options.h"
 #include "league/Store.h"
@@ -22,30 +22,20 @@ namespace {
 constexpr int kMisused = 2;
 constexpr int kFailed = 1;
 
-// The SQLite file when none is named: league.db in the data folder.
+// The SQLite file when none is named: league.db in the game's data folder.
 std::string defaultDataFile(std::string& problem) {
-  std::filesystem::path folder;
-  const char* data = std::getenv("XDG_DATA_HOME");
-  const char* home = std::getenv("HOME");
-  if (data != nullptr && data[0] == '/') {
-    folder = std::filesystem::path(data) / "tradevane";
-  } else if (home != nullptr && home[0] == '/') {
-    folder = std::filesystem::path(home) / ".local" / "share" / "tradevane";
-  } else {
-    problem = "neither XDG_DATA_HOME nor HOME is an absolute path: name the database with --data";
+  const DataFolder folder = dataFolder();
+  if (folder.path.empty()) {
+    problem = folder.problem + ": name the database with --data";
     return "";
   }
   std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  std::filesystem::create_directories(folder.path, error);
   if (error) {
-    problem = folder.string() + ": " + error.message();
+    problem = folder.path.string() + ": " + error.message();
     return "";
   }
-  return (folder / "league.db").string();
-}
-
-std::string errorBody(const std::string& message) {
-  return nlohmann::json{{"error", message}}.dump();
+  return (folder.path / "league.db").string();
 }
 
 int serve(const ServerOptions& options) {

@@ -1,6 +1,9 @@
 #include "tests/LeagueServer.h"
 
+#include <libpq-fe.h>
+
 #include <csignal>
+#include <filesystem>
 #include <string_view>
 
 namespace tradevane::testing {
@@ -29,6 +32,44 @@ Outcome LeagueServer::stop(int signal) {
   Outcome outcome = process_->finish(how);
   process_.reset();
   return outcome;
+}
+
+namespace {
+
+// Runs `sql` on the cluster's maintenance database; whether it succeeded.
+bool onCluster(const std::string& url, const std::string& sql) {
+  PGconn* conn = PQconnectdb(url.c_str());
+  PGresult* result = PQexec(conn, sql.c_str());
+  const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
+  PQclear(result);
+  PQfinish(conn);
+  return done;
+}
+
+}  // namespace
+
+std::string postgresCluster(const char* state, std::string& missing) {
+  if (state == nullptr) {
+    missing = "TRADEVANE_TEST_POSTGRES is not set (CTest sets it)";
+    return "";
+  }
+  std::string url = readFile(std::filesystem::path(state) / "url");
+  while (!url.empty() && url.back() == '\n') url.pop_back();
+  if (url.empty()) {
+    missing = readFile(std::filesystem::path(state) / "missing");
+    if (missing.empty()) missing = "the PostgreSQL cluster was not started";
+  }
+  return url;
+}
+
+PostgresDatabase::PostgresDatabase(const std::string& cluster, const std::string& name)
+    : cluster_(cluster), name_(name) {
+  if (onCluster(cluster_, "CREATE DATABASE " + name_))
+    url_ = cluster_.substr(0, cluster_.rfind('/') + 1) + name_;
+}
+
+PostgresDatabase::~PostgresDatabase() {
+  if (!url_.empty()) onCluster(cluster_, "DROP DATABASE " + name_ + " WITH (FORCE)");
 }
 
 }  // namespace tradevane::testing

@@ -35,6 +35,28 @@ class LeagueServer {
   int port_ = 0;
 };
 
+// A PostgreSQL cluster that tests/postgres-cluster.sh started with its state
+// in `state` (the tests' own: TRADEVANE_TEST_POSTGRES): its URL, or empty with
+// why there is none in `missing` (the script's words where PostgreSQL is not
+// installed).
+std::string postgresCluster(const char* state, std::string& missing);
+
+// A database of its own on the cluster at `url`, made when it is made and
+// dropped when it goes; `url()` names it.
+class PostgresDatabase {
+ public:
+  PostgresDatabase(const std::string& cluster, const std::string& name);
+  ~PostgresDatabase();
+  PostgresDatabase(const PostgresDatabase&) = delete;
+  PostgresDatabase& operator=(const PostgresDatabase&) = delete;
+
+  // Empty when it could not be made.
+  const std::string& url() const { return url_; }
+
+ private:
+  std::string cluster_, name_, url_;
+};
+
 }  // namespace tradevane::testing
 
 #endif  // TRADEVANE_TESTS_LEAGUESERVER_H_

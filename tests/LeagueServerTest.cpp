@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <libpq-fe.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -221,31 +220,15 @@ TEST(LeagueServerTest, AKillInTheMiddleOfALoadLosesAndDoublesNothing) {
 namespace tradevane::testing {
 namespace {
 
-// Runs `sql` on the cluster's maintenance database; whether it succeeded.
-bool onCluster(const std::string& url, const std::string& sql) {
-  PGconn* conn = PQconnectdb(url.c_str());
-  PGresult* result = PQexec(conn, sql.c_str());
-  const bool done = PQresultStatus(result) == PGRES_COMMAND_OK;
-  PQclear(result);
-  PQfinish(conn);
-  return done;
-}
-
 // Two servers on one PostgreSQL database answer as one: a player registered
 // and started on one ends days on the other, each in turn.
 TEST(LeagueServerTest, TwoServersShareOnePostgresDatabase) {
-  const char* state = std::getenv("TRADEVANE_TEST_POSTGRES");
-  std::string url = state != nullptr ? readFile(std::filesystem::path(state) / "url") : "";
-  while (!url.empty() && url.back() == '\n') url.pop_back();
-  if (url.empty()) {
-    const std::string missing =
-        state != nullptr ? readFile(std::filesystem::path(state) / "missing") : "";
-    GTEST_SKIP() << (missing.empty() ? "the tests' PostgreSQL cluster was not started" : missing);
-  }
-  // A database of the test's own, made by the first server's schema.
-  const std::string database = "league_shared_" + std::to_string(::getpid());
-  ASSERT_TRUE(onCluster(url, "CREATE DATABASE " + database));
-  const std::string shared = url.substr(0, url.rfind('/') + 1) + database;
+  std::string missing;
+  const std::string cluster = postgresCluster(std::getenv("TRADEVANE_TEST_POSTGRES"), missing);
+  if (cluster.empty()) GTEST_SKIP() << missing;
+  const PostgresDatabase database(cluster, "league_shared_" + std::to_string(::getpid()));
+  ASSERT_NE(database.url(), "");
+  const std::string& shared = database.url();
   {
     LeagueServer one({"--database", shared}), two({"--database", shared});
     ASSERT_TRUE(one.listening() && two.listening());
@@ -264,7 +247,6 @@ TEST(LeagueServerTest, TwoServersShareOnePostgresDatabase) {
     EXPECT_EQ(a["companies"][1]["held"], 4);
     EXPECT_EQ(Json::parse(second.Get("/api/table")->body)["playing"][0]["name"], "ann");
   }
-  EXPECT_TRUE(onCluster(url, "DROP DATABASE " + database + " WITH (FORCE)"));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "league/League.h"
 
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "game/ChallengeMarket.h"
 #include "league/Secrets.h"
 #include "tests/Harness.h"
+#include "tests/LeagueServer.h"
 
 namespace tradevane::league {
 namespace {
@@ -28,42 +28,18 @@ using testing::TempDir;
 constexpr Date kToday{2026, 12, 14};
 constexpr const char* kTodayText = "2026-12-14";
 
-// The tests' PostgreSQL cluster's URL, or why there is none.
-std::string clusterUrl(std::string& missing) {
-  const char* state = std::getenv("TRADEVANE_TEST_POSTGRES");
-  if (state == nullptr) {
-    missing = "TRADEVANE_TEST_POSTGRES is not set (CTest sets it)";
-    return "";
-  }
-  std::string url = testing::readFile(std::filesystem::path(state) / "url");
-  while (!url.empty() && url.back() == '\n') url.pop_back();
-  if (url.empty()) {
-    missing = testing::readFile(std::filesystem::path(state) / "missing");
-    if (missing.empty()) missing = "the tests' PostgreSQL cluster was not started";
-  }
-  return url;
-}
-
-// Runs `sql` on the cluster's maintenance database.
-void onCluster(const std::string& url, const std::string& sql) {
-  PGconn* conn = PQconnectdb(url.c_str());
-  ASSERT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
-  PGresult* result = PQexec(conn, sql.c_str());
-  EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(conn);
-  PQclear(result);
-  PQfinish(conn);
-}
-
 class LeagueTest : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     if (GetParam() == "postgres") {
       std::string missing;
-      cluster_ = clusterUrl(missing);
-      if (cluster_.empty()) GTEST_SKIP() << missing;
+      const std::string cluster =
+          testing::postgresCluster(std::getenv("TRADEVANE_TEST_POSTGRES"), missing);
+      if (cluster.empty()) GTEST_SKIP() << missing;
       static std::atomic<int> made{0};
-      database_ = "league_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made);
-      onCluster(cluster_, "CREATE DATABASE " + database_);
+      database_ = std::make_unique<testing::PostgresDatabase>(
+          cluster, "league_test_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
+      ASSERT_NE(database_->url(), "");
     }
     store_ = open();
     league_ = std::make_unique<League>(
@@ -72,13 +48,12 @@ class LeagueTest : public ::testing::TestWithParam<std::string> {
   void TearDown() override {
     league_.reset();
     store_.reset();
-    if (!database_.empty()) onCluster(cluster_, "DROP DATABASE " + database_ + " WITH (FORCE)");
+    database_.reset();  // once no store holds a connection to it
   }
 
   // Another store on the test's database, as a server started again opens.
   std::unique_ptr<Store> open() {
-    if (GetParam() == "postgres")
-      return openPostgresStore(cluster_.substr(0, cluster_.rfind('/') + 1) + database_, 4);
+    if (GetParam() == "postgres") return openPostgresStore(database_->url(), 4);
     return openSqliteStore((dir_.path() / "league.db").string());
   }
 
@@ -109,7 +84,7 @@ class LeagueTest : public ::testing::TestWithParam<std::string> {
   }
 
   TempDir dir_;
-  std::string cluster_, database_;
+  std::unique_ptr<testing::PostgresDatabase> database_;
   std::unique_ptr<Store> store_;
   std::unique_ptr<League> league_;
 };
