@@ -2,6 +2,7 @@
 #define TRADEVANE_GAME_CHALLENGEMARKET_H_
 
 #include <cstdint>
+#include <memory>
 
 #include "game/Dates.h"
 #include "game/OpeningMarket.h"
@@ -19,12 +20,19 @@ namespace tradevane {
 // of the key plus a counter) gives 64-bit numbers; a number at or above the
 // largest multiple of 100 that fits is passed over, so that each draw from 1
 // to 100 is equally likely.
-enum class Stream {
-  kRoll,      // the company's move at the day's end
-  kTipped,    // whether the news tips the company for the day's end
-  kTipRight,  // whether that tip is right
-};
 int challengeDraw(const Challenge& challenge, int day, int slot, Stream stream);
+
+// The offline challenge's draws, from its seed and length alone.
+class SeededDraws final : public MarketDraws {
+ public:
+  explicit SeededDraws(const Challenge& challenge) : challenge_(challenge) {}
+  int draw(int day, int slot, Stream stream) const override {
+    return challengeDraw(challenge_, day, slot, stream);
+  }
+
+ private:
+  Challenge challenge_;
+};
 
 // The roll (1 to 100) that moves the company in `slot` when `day` ends.
 inline int challengeRoll(const Challenge& challenge, int day, int slot) {
@@ -38,8 +46,12 @@ inline constexpr int kTipRightPercent = 80;  // the chance that a tip is right
 // tag of its own, so that no seed typed as a date's number plays a daily.
 std::uint32_t dailySeed(const Date& date);
 
-// The tips for the end of `day` on `stocks`, as they stand before it ends.
-Tips challengeTips(const Challenge& challenge, int day, const Market& stocks);
+// The tips for the end of `day` on `stocks`, as they stand before it ends,
+// from `draws`' tipped and right streams and the roll they foretell.
+Tips marketTips(const MarketDraws& draws, int day, const Market& stocks);
+inline Tips challengeTips(const Challenge& challenge, int day, const Market& stocks) {
+  return marketTips(SeededDraws(challenge), day, stocks);
+}
 
 }  // namespace tradevane
 

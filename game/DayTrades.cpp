@@ -15,7 +15,9 @@ std::optional<DayRefusal> makeTrades(Game& game, std::span<const DayTrade> trade
 }
 
 ReplayedChallenge::ReplayedChallenge(const Challenge& challenge)
-    : game_(nowhere_, Rules::of(challenge)) {
+    : ReplayedChallenge(Rules::of(challenge)) {}
+
+ReplayedChallenge::ReplayedChallenge(Rules rules) : game_(nowhere_, std::move(rules)) {
   startNewGame(game_);
 }
 

@@ -41,6 +41,9 @@ std::optional<DayRefusal> makeTrades(Game& game, std::span<const DayTrade> trade
 class ReplayedChallenge {
  public:
   explicit ReplayedChallenge(const Challenge& challenge);
+  // A challenge under `rules` (a challenge's, whose draws may come from
+  // elsewhere: Rules::drawnBy).
+  explicit ReplayedChallenge(Rules rules);
   ReplayedChallenge(const ReplayedChallenge&) = delete;
   ReplayedChallenge& operator=(const ReplayedChallenge&) = delete;
 

@@ -17,11 +17,15 @@ bool Rules::endDay(Market& stocks, int& day) const {
   if (challenge_) {
     const int ending = day;
     moveWholeMarket(stocks, day,
-                    [this, ending](int slot) { return challengeRoll(*challenge_, ending, slot); });
+                    [this, ending](int slot) { return draw(ending, slot, Stream::kRoll); });
   } else {
     advanceDay(stocks, day);
   }
   return true;
+}
+
+int Rules::draw(int day, int slot, Stream stream) const {
+  return draws_ ? draws_->draw(day, slot, stream) : challengeDraw(*challenge_, day, slot, stream);
 }
 
 bool Rules::over(int day) const { return challenge_ && day > challenge_->days; }
@@ -37,7 +41,8 @@ bool Rules::dayAllowed(int day) const {
 bool Rules::hasNews() const { return challenge_.has_value(); }
 
 Tips Rules::tips(const Market& stocks, int day) const {
-  return challenge_ ? challengeTips(*challenge_, day, stocks) : Tips{};
+  if (!challenge_) return Tips{};
+  return draws_ ? marketTips(*draws_, day, stocks) : challengeTips(*challenge_, day, stocks);
 }
 
 bool Rules::purchaseMovesMarket() const { return !challenge_; }

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "game/OpeningMarket.h"
@@ -31,6 +32,25 @@ struct Challenge {
   int days = kChallengeDays;
 
   bool operator==(const Challenge&) const = default;
+};
+
+// The streams a challenge's market is drawn on, each apart from the others.
+enum class Stream {
+  kRoll,      // the company's move at the day's end
+  kTipped,    // whether the news tips the company for the day's end
+  kTipRight,  // whether that tip is right
+};
+
+// Where a challenge's draws come from. The offline challenge draws from its
+// seed with the game's own public generator (SeededDraws, ChallengeMarket.h);
+// a league's server draws its market under a secret key that the game never
+// sees, so that nothing smaller than the key stands between it and the draws.
+class MarketDraws {
+ public:
+  virtual ~MarketDraws() = default;
+  // A draw from 1 to 100, each equally likely, for the end of `day`, the
+  // company in `slot` and `stream`: the same arguments, the same draw.
+  virtual int draw(int day, int slot, Stream stream) const = 0;
 };
 
 // The news of a challenge's day: a tip on some companies of how their price
@@ -89,17 +109,24 @@ class Rules {
  public:
   static Rules freePlay() { return Rules(std::nullopt); }
   static Rules of(const Challenge& challenge) { return Rules(challenge); }
+  // A challenge of `days` days whose every roll and tip comes from `draws`
+  // (never null) instead of a seed: its challenge() has seed 0, which names
+  // nothing, and such a game is never saved.
+  static Rules drawnBy(int days, std::shared_ptr<const MarketDraws> draws) {
+    return Rules(Challenge{0, days}, std::move(draws));
+  }
 
   // The challenge played; none in free play. For the words that name it and
   // the save's rules line.
   const std::optional<Challenge>& challenge() const { return challenge_; }
+  // The same rules: the same challenge drawn from the same place.
   bool operator==(const Rules&) const = default;
 
   // A new or continued game's opening move: free play rolls and reprices
   // stocks 2 to 23 once; a challenge moves nothing.
   void openMarket(Market& stocks) const;
   // Ends `day`: the market moves (free play stocks 2 to 23, by rand(); a
-  // challenge all 23, by challengeRoll) and the day counts up. False,
+  // challenge all 23, by its draws' rolls) and the day counts up. False,
   // and nothing moves, once the game is over.
   bool endDay(Market& stocks, int& day) const;
   // A challenge is over once its last day has ended; free play never is.
@@ -137,8 +164,14 @@ class Rules {
   Most mostToSell(double held) const;
 
  private:
-  explicit Rules(std::optional<Challenge> challenge) : challenge_(challenge) {}
+  explicit Rules(std::optional<Challenge> challenge,
+                 std::shared_ptr<const MarketDraws> draws = nullptr)
+      : challenge_(challenge), draws_(std::move(draws)) {}
+  // A challenge's draw: from draws_ when set, else from its seed.
+  int draw(int day, int slot, Stream stream) const;
+
   std::optional<Challenge> challenge_;
+  std::shared_ptr<const MarketDraws> draws_;
 };
 
 // The most shares that `cash` pays for at `price` under the account's rule

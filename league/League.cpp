@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "game/DayTrades.h"
 #include "game/Figures.h"
+#include "league/KeyedDraws.h"
 #include "league/Page.h"
 #include "league/Secrets.h"
 
@@ -217,7 +219,24 @@ std::string nameKey(std::string_view name) {
 }
 
 League::League(Store& store, std::function<Date()> today, RateLimit limit)
-    : store_(store), today_(std::move(today)), marketKey_(store.marketKey()), limit_(limit) {}
+    : store_(store), today_(std::move(today)), marketKey_(store.marketKey()), limit_(limit) {
+  if (const std::string problem = keyProblem(marketKey_); !problem.empty())
+    throw std::invalid_argument(problem);
+}
+
+Rules League::rulesOf(const std::string& date) {
+  const std::scoped_lock lock(drawsMutex_);
+  auto found = draws_.find(date);
+  if (found == draws_.end()) {
+    // A few dates are played at once at most (today's, and yesterday's
+    // finishing): the earliest goes first.
+    constexpr std::size_t kDatesKept = 4;
+    if (draws_.size() >= kDatesKept) draws_.erase(draws_.begin());
+    found = draws_.emplace(date, std::make_shared<const KeyedDraws>(marketKey_, date, kLeagueDays))
+                .first;
+  }
+  return Rules::drawnBy(kLeagueDays, found->second);
+}
 
 bool League::allowed(const std::string& key) {
   const Clock::time_point now = Clock::now();
@@ -314,13 +333,13 @@ Response League::startDaily(const Player& player, const std::string& text) {
   const std::string today = dateText(today_());
   if (!store_.startRun(player.id, today, kLeagueDays, kStartingCash))
     return refusal(409, "the daily of " + today + " has been started already");
-  const ReplayedChallenge replay({leagueSeed(marketKey_, today), kLeagueDays});
+  const ReplayedChallenge replay(rulesOf(today));
   return answer(201, stateOf(replay.game(), today));
 }
 
 std::unique_ptr<ReplayedChallenge> League::replayed(const Run& run) {
-  auto replay =
-      std::make_unique<ReplayedChallenge>(Challenge{leagueSeed(marketKey_, run.date), run.days});
+  if (run.days != kLeagueDays) return nullptr;
+  auto replay = std::make_unique<ReplayedChallenge>(rulesOf(run.date));
   for (const DayEnded& ended : store_.dayEnds(run.id)) {
     std::string problem;
     const auto trades = tradesOf(Json::parse(ended.trades, nullptr, false), problem);

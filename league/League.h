@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "game/Dates.h"
 #include "game/DayTrades.h"
+#include "league/KeyedDraws.h"
 #include "league/Store.h"
 
 namespace tradevane::league {
@@ -50,6 +52,8 @@ class League {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // Throws std::invalid_argument when the store's market key cannot be one
+  // (keyProblem() says why).
   League(Store& store, std::function<Date()> today, RateLimit limit);
 
   Response handle(const Request& request);
@@ -66,11 +70,16 @@ class League {
   // The run played again from its first day through its kept day ends; null
   // when one of them does not replay.
   std::unique_ptr<ReplayedChallenge> replayed(const Run& run);
+  // The rules of `date`'s daily: the challenge's, its market drawn under the
+  // key. Each date's draws are made once and kept for the last few dates.
+  Rules rulesOf(const std::string& date);
 
   Store& store_;
   std::function<Date()> today_;
   std::string marketKey_;
   RateLimit limit_;
+  std::mutex drawsMutex_;
+  std::map<std::string, std::shared_ptr<const KeyedDraws>> draws_;
   struct Bucket {
     double tokens = 0;
     Clock::time_point at;

@@ -1,7 +1,6 @@
 #include "league/Secrets.h"
 
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
 
@@ -36,19 +35,6 @@ std::string tokenHash(std::string_view token) {
   std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
   SHA256(reinterpret_cast<const unsigned char*>(token.data()), token.size(), digest.data());
   return hex(digest.data(), digest.size());
-}
-
-std::uint32_t leagueSeed(std::string_view key, std::string_view date) {
-  const std::string message = "tradevane league daily " + std::string(date);
-  std::array<unsigned char, EVP_MAX_MD_SIZE> mac{};
-  unsigned int size = 0;
-  if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-           reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac.data(),
-           &size) == nullptr ||
-      size < 4)
-    throw std::runtime_error("HMAC-SHA256 failed");
-  return std::uint32_t{mac[0]} << 24 | std::uint32_t{mac[1]} << 16 | std::uint32_t{mac[2]} << 8 |
-         mac[3];
 }
 
 }  // namespace tradevane::league

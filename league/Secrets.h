@@ -1,7 +1,7 @@
 #ifndef TRADEVANE_LEAGUE_SECRETS_H_
 #define TRADEVANE_LEAGUE_SECRETS_H_
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,11 +14,6 @@ std::string newSecret(std::size_t bytes = 32);
 // The SHA-256 of `text` in lower-case hexadecimal: the only form in which a
 // token is kept.
 std::string tokenHash(std::string_view token);
-
-// The seed of the league's daily market of `date` (YYYY-MM-DD): the first
-// four bytes of HMAC-SHA256 under the market's key, so that nobody without
-// the key can work out a day's market before it is played.
-std::uint32_t leagueSeed(std::string_view key, std::string_view date);
 
 }  // namespace tradevane::league
 

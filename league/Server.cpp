@@ -40,6 +40,7 @@ std::string defaultDataFile(std::string& problem) {
 
 int serve(const ServerOptions& options) {
   std::unique_ptr<Store> store;
+  std::unique_ptr<League> league;
   try {
     if (!options.database.empty()) {
       store = openPostgresStore(options.database, options.connections);
@@ -52,12 +53,16 @@ int serve(const ServerOptions& options) {
       }
       store = openSqliteStore(file);
     }
+    league = std::make_unique<League>(
+        *store, [] { return todayUtc(); }, options.limit);
   } catch (const StoreError& error) {
     std::cerr << "tradevane-league: " << error.what() << std::endl;
     return kFailed;
+  } catch (const std::invalid_argument& error) {
+    // The market key cannot be one: nobody could trust the markets drawn.
+    std::cerr << "tradevane-league: " << error.what() << std::endl;
+    return kFailed;
   }
-  League league(
-      *store, [] { return todayUtc(); }, options.limit);
 
   httplib::Server server;
   server.new_task_queue = [threads = options.threads] {
@@ -71,7 +76,7 @@ int serve(const ServerOptions& options) {
   // gives its thread back soon.
   server.set_keep_alive_timeout(2);
   server.set_write_timeout(5, 0);
-  const auto handle = [&league](const httplib::Request& in, httplib::Response& out) {
+  const auto handle = [&league = *league](const httplib::Request& in, httplib::Response& out) {
     Request request{
         in.method, in.path,       in.get_param_value("date"), in.get_header_value("Authorization"),
         in.body,   in.remote_addr};

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/Dates.h"
+#include "league/Store.h"
 #include "tests/Harness.h"
 #include "tests/LeagueLoad.h"
 #include "tests/LeagueServer.h"
@@ -156,6 +158,40 @@ TEST(LeagueServerTest, ItsCommandLine) {
     EXPECT_EQ(outcome.status, c.status) << c.args[0] << ": " << outcome.err;
     const std::string& said = c.status == 0 ? outcome.out : outcome.err;
     EXPECT_NE(said.find(c.said), std::string::npos) << c.args[0] << ": " << said;
+  }
+}
+
+// A database whose market key is missing or too short to keep the markets
+// secret is refused at start, with the reason and status 1.
+TEST(LeagueServerTest, AMarketKeyThatCannotBeSecretIsRefusedAtStart) {
+  const struct {
+    const char* what;
+    const char* sql;
+    const char* said;
+  } cases[] = {
+      {"no key", "DELETE FROM meta WHERE name = 'market key'", "no market key"},
+      {"an empty key", "UPDATE meta SET value = '' WHERE name = 'market key'", "missing"},
+      {"a key of 128 bits",
+       "UPDATE meta SET value = substr(value, 1, 32) WHERE name = 'market key'",
+       "shorter than 256 bits"},
+      {"a key that is not hexadecimal",
+       "UPDATE meta SET value = 'z' || substr(value, 2) WHERE name = 'market key'",
+       "not hexadecimal"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string file = (dir.path() / "league.db").string();
+    league::openSqliteStore(file).reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << c.what;
+    sqlite3_close(db);
+    Launch launch(dir.path(), {"--listen=127.0.0.1:0", "--data=" + file});
+    launch.program = kLeagueServer;
+    const Outcome outcome = run(launch, "");
+    EXPECT_EQ(outcome.status, 1) << c.what << ": " << outcome.err;
+    EXPECT_NE(outcome.err.find(c.said), std::string::npos) << c.what << ": " << outcome.err;
+    EXPECT_EQ(outcome.out.find("listening"), std::string::npos) << c.what;
   }
 }
 

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "game/ChallengeMarket.h"
+#include "league/KeyedDraws.h"
 #include "league/Secrets.h"
 #include "tests/Harness.h"
 #include "tests/LeagueServer.h"
@@ -271,18 +272,95 @@ TEST_P(LeagueTest, ADailyPlayedToItsEndIsTabled) {
 INSTANTIATE_TEST_SUITE_P(Stores, LeagueTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 
-// The market of a date is drawn under the server's own key: two leagues
-// have different markets, and neither is the offline daily of the date.
-TEST(LeagueMarketTest, TheMarketIsTheKeysNotTheDatesAlone) {
-  const std::string key = newSecret();
-  EXPECT_EQ(key.size(), 64u);
-  EXPECT_NE(newSecret(), key);
-  EXPECT_EQ(leagueSeed(key, "2026-12-14"), leagueSeed(key, "2026-12-14"));
-  EXPECT_NE(leagueSeed(key, "2026-12-14"), leagueSeed(key, "2026-12-15"));
-  EXPECT_NE(leagueSeed(key, "2026-12-14"), leagueSeed(newSecret(), "2026-12-14"));
-  EXPECT_NE(leagueSeed(key, "2026-12-14"), dailySeed(kToday));
+// A league's draws are HMAC-SHA256 under the key, pinned here to values
+// worked out apart from the game, with openssl:
+//   printf %s "tradevane-league 2026-12-14 day 1 company 1 roll" |
+//     openssl dgst -sha256 -mac HMAC -macopt hexkey:000102...1f
+// then the first 8 bytes as a number, its remainder by 100, plus 1.
+TEST(LeagueMarketTest, EachDrawIsTheKeysHmacOfItsDateDayCompanyAndStream) {
+  const std::string key = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+  const struct {
+    const char* date;
+    int day, slot;
+    Stream stream;
+    int draw;
+  } cases[] = {
+      {"2026-12-14", 1, 0, Stream::kRoll, 38},        // 4bb8fd37063fd00d...
+      {"2026-12-14", 2, 11, Stream::kTipped, 20},     // c299a471328d919f...
+      {"2026-12-14", 30, 22, Stream::kTipRight, 76},  // 1353fd5070891203...
+      {"2026-12-15", 1, 0, Stream::kRoll, 44},        // 57b6765c9f9f681b...
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(keyedDraw(key, c.date, c.day, c.slot, c.stream), c.draw) << c.date << " " << c.day;
+    EXPECT_EQ(KeyedDraws(key, c.date, kLeagueDays).draw(c.day, c.slot, c.stream), c.draw)
+        << c.date << " " << c.day;
+  }
+  // Another key draws another market; so does the date's offline daily.
+  const KeyedDraws ours(key, kTodayText, kLeagueDays), theirs(newSecret(), kTodayText, kLeagueDays);
+  const Challenge daily{dailySeed(kToday), kLeagueDays};
+  int sameAsTheirs = 0, sameAsDaily = 0;
+  for (int day = 1; day <= kLeagueDays; ++day) {
+    for (int slot = 0; slot < Max; ++slot) {
+      sameAsTheirs += ours.draw(day, slot, Stream::kRoll) == theirs.draw(day, slot, Stream::kRoll);
+      sameAsDaily += ours.draw(day, slot, Stream::kRoll) == challengeRoll(daily, day, slot);
+    }
+  }
+  EXPECT_LT(sameAsTheirs, 30) << "of 690 rolls, about 7 agree by chance";
+  EXPECT_LT(sameAsDaily, 30);
   // A token is kept only as its SHA-256.
   EXPECT_EQ(tokenHash("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(LeagueMarketTest, AKeyOfFewerThan256BitsIsNone) {
+  const struct {
+    std::string key;
+    const char* problem;  // part of it; empty for a key
+  } cases[] = {
+      {"", "missing"},
+      {std::string(62, 'a'), "shorter than 256 bits"},
+      {std::string(63, 'a'), "shorter than 256 bits"},
+      {std::string(63, 'a') + "g", "not hexadecimal"},
+      {std::string(64, 'A'), ""},
+      {newSecret(), ""},
+      {newSecret(64), ""},
+  };
+  for (const auto& c : cases) {
+    const std::string problem = keyProblem(c.key);
+    if (*c.problem == '\0') {
+      EXPECT_EQ(problem, "") << c.key;
+    } else {
+      EXPECT_NE(problem.find(c.problem), std::string::npos) << c.key << ": " << problem;
+      EXPECT_THROW(KeyedDraws(c.key, kTodayText, 1), std::invalid_argument) << c.key;
+    }
+  }
+}
+
+// A run is played on the key's market: its prices after a day are the
+// opening prices moved by the keyed rolls.
+TEST(LeagueMarketTest, ARunIsPlayedOnTheKeysMarket) {
+  TempDir dir;
+  const std::unique_ptr<Store> store = openSqliteStore((dir.path() / "league.db").string());
+  League league(
+      *store, [] { return kToday; }, RateLimit{1000, 2000});
+  const auto ask = [&](const std::string& path, const std::string& body, const std::string& token) {
+    return league.handle({"POST", path, "", token.empty() ? "" : "Bearer " + token, body, "::1"});
+  };
+  const Response made = ask("/api/players", R"({"name":"ann"})", "");
+  const std::string token = Json::parse(made.body)["token"];
+  ASSERT_EQ(ask("/api/daily", "", token).status, 201);
+  const Response ended =
+      ask("/api/daily/end",
+          Json{{"date", kTodayText}, {"day", 1}, {"trades", Json::array()}}.dump(), token);
+  ASSERT_EQ(ended.status, 200) << ended.body;
+  const Json state = Json::parse(ended.body);
+  const KeyedDraws draws(store->marketKey(), kTodayText, kLeagueDays);
+  std::ostringstream sink;
+  Game opening(sink, Rules::freePlay());
+  for (int slot = 0; slot < Max; ++slot) {
+    const Stock& stock = *opening.stocks[slot];
+    const double move = stock.moveIfRolled(draws.draw(1, slot, Stream::kRoll));
+    EXPECT_DOUBLE_EQ(state["companies"][slot]["move"].get<double>(), move) << slot;
+  }
 }
 
 // More requests than a token's rate are refused, and another token is not.
