@@ -1,17 +1,22 @@
-// The league server under load: simulated players (1,000 by default) each
-// play a 30-day daily, their day ends sent at a fixed rate (200 a second)
-// from 16 connections on loopback, against SQLite and against PostgreSQL (a
-// cluster of the benchmark's own, as the tests start one), and once more on
-// SQLite with the server killed by SIGKILL halfway and started again.
-// Prints day ends a second and the 50th and 99th percentile latency (from
-// each request's time on the schedule to its answer); exits non-zero when a
-// run does not finish, a run ends wrong, or the p99 of a run without a kill
-// is 50 ms or more.
+// The league server under load on the clock: simulated players (10,000 by
+// default) in a round whose days last 20 seconds; at each of two closes every
+// player fetches the new day's document within two seconds of it, and each
+// makes its trades (two purchases) during the days, from 32 connections on
+// loopback, against SQLite and against PostgreSQL (a cluster of the
+// benchmark's own, as the tests start one); then, on SQLite, trades at a
+// fixed rate with the server killed by SIGKILL halfway and started again.
+// Prints the 50th and 99th percentile latencies of the fetches and the
+// trades (from each request's time on the schedule to its answer); exits
+// non-zero when a run does not finish, a trade is refused or made twice, or
+// a p99 of a run without a kill is 50 ms or more.
 //
-//   league_load [--players=N] [--days=N] [--rate=R] [--only=sqlite|postgres]
+//   league_load [--players=N] [--closes=N] [--day-length=S] [--only=sqlite|postgres]
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,14 +32,15 @@ using tradevane::testing::LoadReport;
 using tradevane::testing::TempDir;
 
 void print(const char* what, const LoadReport& r) {
-  std::printf("%-22s %9zu %8.1f %9.1f %8.2f %8.2f %8zu %6zu %s\n", what, r.dayEnds, r.seconds,
-              r.perSecond, r.p50Ms, r.p99Ms, r.retries, r.wrongRuns,
+  std::printf("%-24s %8zu %8zu %8.1f %8.2f %8.2f %8.2f %8.2f %7zu %6zu %s\n", what, r.fetches,
+              r.trades, r.seconds, r.fetchP50Ms, r.fetchP99Ms, r.p50Ms, r.p99Ms, r.retries,
+              r.wrongRuns,
               r.problem.empty() ? (r.finished ? "" : "unfinished") : r.problem.c_str());
 }
 
 bool fine(const LoadReport& r, bool timed) {
   return r.problem.empty() && r.finished && r.wrongRuns == 0 && r.refused == 0 &&
-         (!timed || r.p99Ms < 50);
+         (!timed || (r.p99Ms < 50 && r.fetchP99Ms < 50));
 }
 
 // A PostgreSQL cluster of the benchmark's own, started as the tests' is; its
@@ -61,6 +67,12 @@ struct Cluster {
 
 int main(int argc, char* argv[]) {
   LoadPlan plan;
+  plan.players = 10000;
+  plan.tradesEach = 2;
+  plan.closes = 2;
+  plan.dayLength = std::chrono::seconds(20);
+  plan.workers = 32;
+  plan.limit = std::chrono::seconds(300);
   std::string only;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -70,24 +82,24 @@ int main(int argc, char* argv[]) {
       return tradevane::readWhole(arg.substr(prefix.size()), 1, 1000000);
     };
     if (const auto n = value("--players")) {
-      plan.players = static_cast<int>(*n);
-    } else if (const auto d = value("--days")) {
-      plan.days = static_cast<int>(std::min(*d, 30LL));
-    } else if (const auto r = value("--rate")) {
-      plan.perSecond = static_cast<double>(*r);
+      plan.players = static_cast<int>(std::min(*n, 100000LL));
+    } else if (const auto c = value("--closes")) {
+      plan.closes = static_cast<int>(std::min(*c, 10LL));
+    } else if (const auto d = value("--day-length")) {
+      plan.dayLength = std::chrono::seconds(std::clamp(*d, 10LL, 120LL));
     } else if (arg.starts_with("--only=")) {
       only = arg.substr(7);
     } else {
-      std::fprintf(
-          stderr,
-          "usage: league_load [--players=N] [--days=N] [--rate=R] [--only=sqlite|postgres]\n");
+      std::fprintf(stderr,
+                   "usage: league_load [--players=N] [--closes=N] [--day-length=S] "
+                   "[--only=sqlite|postgres]\n");
       return 2;
     }
   }
-  std::printf("%d players, %d days each, %.0f day ends a second\n", plan.players, plan.days,
-              plan.perSecond);
-  std::printf("%-22s %9s %8s %9s %8s %8s %8s %6s\n", "run", "day ends", "seconds", "per second",
-              "p50 ms", "p99 ms", "retries", "wrong");
+  std::printf("%d players, %d closes of %lld-second days, %d trades each\n", plan.players,
+              plan.closes, static_cast<long long>(plan.dayLength.count()), plan.tradesEach);
+  std::printf("%-24s %8s %8s %8s %8s %8s %8s %8s %7s %6s\n", "run", "fetches", "trades", "seconds",
+              "fetch p50", "fetch p99", "trade p50", "trade p99", "retries", "wrong");
   bool ok = true;
   if (only.empty() || only == "sqlite") {
     TempDir dir;
@@ -100,7 +112,7 @@ int main(int argc, char* argv[]) {
     Cluster cluster;
     const tradevane::testing::PostgresDatabase database(cluster.url, "league_load");
     if (database.url().empty()) {
-      std::printf("%-22s PostgreSQL is not installed (Debian: apt-get install postgresql)\n",
+      std::printf("%-24s PostgreSQL is not installed (Debian: apt-get install postgresql)\n",
                   "PostgreSQL");
     } else {
       const LoadReport r = playLoad(plan, {"--rate=100000", "--database", database.url()});
@@ -110,7 +122,10 @@ int main(int argc, char* argv[]) {
   }
   if (only.empty() || only == "sqlite") {
     TempDir dir;
-    LoadPlan killed = plan;
+    LoadPlan killed;
+    killed.players = std::min(plan.players, 1000);
+    killed.tradesEach = 5;
+    killed.perSecond = 500;
     killed.killHalfway = true;
     const LoadReport r =
         playLoad(killed, {"--rate=100000", "--data", (dir.path() / "league.db").string()});

@@ -37,6 +37,7 @@ int playInTheLeague(const std::string& url, std::istream& in, std::ostream& out)
       std::cerr << "tradevane: no name given: the league was not joined" << std::endl;
       return kFailed;
     }
+    name = online::trimmed(name);
     const online::Registered registered = online::registerName(url, name);
     if (registered.token.empty()) {
       out << registered.problem << "." << std::endl;
@@ -76,32 +77,33 @@ int playInTheLeague(const std::string&, std::istream&, std::ostream&) {
 
 #ifdef TRADEVANE_LEAGUE_CLIENT
 
-int printLeagueTable(const std::string& url, std::ostream& out, bool utf8) {
-  const online::LeagueTable table = online::fetchTable(url);
-  if (!table.problem.empty()) {
-    std::cerr << "tradevane: " << table.problem << std::endl;
+int printLeagueTable(const std::string& url, const std::string& date, std::ostream& out,
+                     bool utf8) {
+  const online::LeagueTable fetched = online::fetchTable(url, date);
+  if (!fetched.table) {
+    std::cerr << "tradevane: " << fetched.problem << std::endl;
     return kFailed;
   }
-  const auto print = [&out, utf8](const char* heading, const std::vector<online::Standing>& rows,
-                                  bool days) {
-    out << heading << '\n';
-    if (rows.empty()) out << "  nobody yet\n";
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      std::string line;
-      appendRankedScore(line, i + 1, rows[i].worth, rows[i].name, utf8);
-      if (days) line += "  day " + std::to_string(rows[i].day);
-      out << line << '\n';
-    }
-  };
-  out << "League " << shownSafely(table.date, false) << '\n';
-  print("Finished", table.finished, false);
-  print("Still playing", table.playing, true);
+  const wire::Table& table = *fetched.table;
+  out << "League " << table.date << ", "
+      << (table.final
+              ? "final"
+              : "live at day " + std::to_string(table.day) + " of " + std::to_string(table.days))
+      << '\n';
+  if (table.standings.empty()) out << "  nobody yet\n";
+  for (std::size_t i = 0; i < table.standings.size(); ++i) {
+    const wire::Standing& row = table.standings[i];
+    std::string line;
+    appendRankedScore(line, i + 1, row.netWorth, row.name, utf8);
+    line += "  joined on day " + std::to_string(row.joined);
+    out << line << '\n';
+  }
   return 0;
 }
 
 #else
 
-int printLeagueTable(const std::string&, std::ostream&, bool) {
+int printLeagueTable(const std::string&, const std::string&, std::ostream&, bool) {
   std::cerr << "tradevane: this build has no league client: it was built without the league's "
                "libraries"
             << std::endl;

@@ -150,7 +150,8 @@ CommandLine parseCommandLine(int argc, char* argv[], const char* leagueUrl) {
   const Options& o = line.options;
   if (o.days && !o.challenge && !o.scores)
     return misuse("--days goes with --challenge or --scores");
-  if (o.date && !o.challenge) return misuse("--date goes with --challenge");
+  if (o.date && !o.challenge && !(o.scores && o.league))
+    return misuse("--date goes with --challenge, or with --scores --league");
   if (o.date && o.seed)
     return misuse("--date names a daily challenge and --seed a practice one: give one");
   // A daily challenge is out on its date, not before.
@@ -159,10 +160,10 @@ CommandLine parseCommandLine(int argc, char* argv[], const char* leagueUrl) {
                   dateText(today) + " (UTC)");
   if (o.challenge && o.saveFileGiven)
     return misuse("a challenge keeps its own save: --save-file goes without --challenge");
-  if (o.league && (o.challenge || o.seed || o.date || o.days || o.saveFileGiven))
+  if (o.league && (o.challenge || o.seed || o.days || o.saveFileGiven))
     return misuse(
-        "--league plays today's daily of the league: it goes without --challenge, --seed, "
-        "--date, --days and --save-file");
+        "--league plays the league's round open now: it goes without --challenge, --seed, "
+        "--days and --save-file");
   if (o.scores && line.action == CommandLine::Action::kPlay) {
     if (o.challenge || o.fullScreen || o.saveFileGiven)
       return misuse("--scores goes only with --seed and --days");
@@ -192,15 +193,17 @@ std::string usageText() {
          std::to_string(kChallengeDays) +
          " days on the day's market (UTC), by fair\n"
          "                        rules, with news that tips the moves, scored\n"
-         "      --date=YYYY-MM-DD the daily challenge of an earlier date\n"
+         "      --date=YYYY-MM-DD the daily challenge of an earlier date; with --scores\n"
+         "                        --league, that date's table\n"
          "      --days=N          a challenge of N days (1 to " +
          std::to_string(kLongestChallenge) +
          ")\n"
          "      --scores          print the best ten of each challenge played (of the\n"
          "                        practice one of --seed and --days) and exit\n"
-         "      --league[=URL]    play today's daily of the league at URL (default:\n"
+         "      --league[=URL]    play the round of the league at URL (default:\n"
          "                        TRADEVANE_LEAGUE) on the whole terminal, against\n"
-         "                        everyone else; with --scores, print its table\n"
+         "                        everyone else, its days closing on the clock; with\n"
+         "                        --scores, print its table (of --date's round)\n"
          "  -h, --help            show this help and exit\n"
          "  -V, --version         show the version and exit\n"
          "\n"

@@ -37,29 +37,56 @@ void Board::playToldRun() {
   dayStartWorth_ = todayBase();
 }
 
-// The day's trades go to the league's server, which ends the day and tells
-// the next; without an answer nothing changes, and `n` sends them again.
-void Board::endLeagueDay() {
-  const std::vector<DayTrade> trades = tradesToday(*game_);
-  const LeagueAnswer answer = league_->endDay(game_->day, trades);
-  if (!answer.told) {
-    status_ = leagueUnansweredStatus(answer.problem);
+void Board::tick(std::chrono::system_clock::time_point now) {
+  now_ = now;
+  if (!league_ || told_.finished || phase_ == Phase::kFinished) return;
+  if (now < told_.closes || now < askAgainAt_) return;
+  nextLeagueDay();
+}
+
+std::optional<std::chrono::seconds> Board::untilClose() const {
+  if (!league_ || told_.finished) return std::nullopt;
+  const auto left = std::chrono::ceil<std::chrono::seconds>(told_.closes - now_);
+  return std::max(left, std::chrono::seconds(0));
+}
+
+// The open day has closed: the next day's market from the league, which
+// every player gets at once; without an answer, asked again shortly.
+void Board::nextLeagueDay() {
+  const LeagueAnswer answer = league_->nextDay(told_);
+  if (answer.outcome != LeagueAnswer::Outcome::kAnswered || !answer.told) {
+    status_ = leagueWaitingStatus(told_, answer.problem);
+    askAgainAt_ = now_ + std::chrono::seconds(2);
     return;
   }
   told_ = *answer.told;
-  if (answer.outcome == LeagueAnswer::Outcome::kRefused) {
-    playToldRun();  // in place of what was played here
-    status_ = leagueRefusedStatus(answer.problem);
-  } else {
-    takeToldDay(*game_, told_);
-    dayStartWorth_ = todayBase();
-    if (const std::optional<DayEnd> end = lastDayEnd(*game_))
-      status_ = dayEndStatus(*end, game_->stocks[end->biggestMover]->getName());
-  }
+  takeToldDay(*game_, told_);
+  dayStartWorth_ = todayBase();
+  if (const std::optional<DayEnd> end = lastDayEnd(*game_))
+    status_ = dayEndStatus(*end, game_->stocks[end->biggestMover]->getName());
   if (told_.finished) {
     status_ = leagueFinishedStatus(told_, netWorth(*game_));
     phase_ = Phase::kFinished;
   }
+}
+
+// A trade that the rules allow here goes to the league first, and is made
+// here only once the league has made it; false, with the status saying why,
+// when it was not.
+bool Board::sendLeagueTrade(double amount) {
+  const Stock& stock = *game_->stocks[selected_];
+  const TradeAsked asked{buying_,          amount,
+                         stock.getvalue(), game_->player.getCash(),
+                         stock.getOwned(), sharesAvailable(stock)};
+  if (game_->rules.check(asked) != Refusal::kNone) return true;  // refused here, as offline
+  const LeagueAnswer answer = league_->trade(told_, {selected_, buying_, amount});
+  if (answer.outcome != LeagueAnswer::Outcome::kAnswered || !answer.told) {
+    status_ = leagueNotTradedStatus(answer.problem);
+    return false;
+  }
+  told_.cash = answer.told->cash;
+  told_.held = answer.told->held;
+  return true;
 }
 
 // The offered challenge, in a game of its own under its rules: continued
@@ -274,7 +301,7 @@ void Board::pressPlaying(int key) {
       break;
     case 'n':
       if (league_) {
-        endLeagueDay();
+        status_ = leagueClockStatus(told_, untilClose());
         break;
       }
       if (!endDay(play())) break;
@@ -308,6 +335,11 @@ void Board::pressPlaying(int key) {
       saveAndQuit();
       break;
     case 'x':
+      // Nothing of a league's is kept here to lose: x leaves as q does.
+      if (league_) {
+        saveAndQuit();
+        break;
+      }
       open(Phase::kConfirmQuit);
       break;
     default:
@@ -317,8 +349,8 @@ void Board::pressPlaying(int key) {
 
 void Board::saveAndQuit() {
   if (league_) {
-    // The server keeps every day that has ended; there is nothing to save.
-    status_ = leagueLeftStatus(told_, !tradesToday(*game_).empty());
+    // The server keeps every trade it made; there is nothing to save.
+    status_ = leagueLeftStatus(told_);
     phase_ = Phase::kFinished;
     return;
   }

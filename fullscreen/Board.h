@@ -1,6 +1,7 @@
 #ifndef TRADEVANE_FULLSCREEN_BOARD_H_
 #define TRADEVANE_FULLSCREEN_BOARD_H_
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -55,11 +56,19 @@ class Board {
   // A board on the free game `game`, offering `offer` beside it; choosing
   // the challenge makes a game of its own under its rules.
   explicit Board(Game& game, std::optional<ChallengeOffer> offer = std::nullopt);
-  // A board on a league's daily as its server told it (`told`), played at
-  // once; `n` sends the day's trades through `league`.
+  // A board on a league's round as its server told it (`told`), played at
+  // once: each trade goes through `league` as it is made, and the days close
+  // on the clock (tick).
   Board(Game& game, LeagueDays& league, const ToldDay& told);
 
   void press(int key);
+  // The time now, on this machine's clock: once a league's open day has
+  // closed, the board fetches the next (and, without an answer, tries again a
+  // few seconds later).
+  void tick(std::chrono::system_clock::time_point now);
+  // How long until the league's open day closes, as of the last tick; none
+  // off the league, or once the round is over.
+  std::optional<std::chrono::seconds> untilClose() const;
   // The terminal's size, for the keys that move a page and for a terminal
   // too small to play on, where only q, x and the answer to x work.
   void resize(int width, int height);
@@ -134,7 +143,8 @@ class Board {
   void confirmAmount();
   void saveAndQuit();
   void playToldRun();
-  void endLeagueDay();
+  void nextLeagueDay();
+  bool sendLeagueTrade(double amount);
   double todayBase() const;
 
   Game* game_;
@@ -143,6 +153,9 @@ class Board {
   LeagueDays* league_ = nullptr;
   std::unique_ptr<Game> leagueGame_;
   ToldDay told_;
+  std::chrono::system_clock::time_point now_{};
+  std::chrono::system_clock::time_point
+      askAgainAt_{};  // the next day, once asked without an answer
   Phase phase_ = Phase::kChooser;
   std::vector<Phase> under_;  // where each open overlay returns to, the last opened last
   const SaveSummary save_;

@@ -6,6 +6,7 @@
 #include "fullscreen/Board.h"
 #include "fullscreen/Status.h"
 #include "game/Figures.h"
+#include "game/LeagueDays.h"
 #include "game/Trades.h"
 
 namespace tradevane::fullscreen {
@@ -52,14 +53,17 @@ void Board::confirmAmount() {
     promptNote_ = zeroAmountStatus();  // shown on the prompt, which stays open
     return;
   }
+  prompt_.clear();
+  phase_ = Phase::kPlaying;
+  if (league_ && !sendLeagueTrade(amount)) return;
   const Stock& stock = *game_->stocks[selected_];
   const std::string name = stock.getName();
   const TradeBefore before{game_->player.getCash(), stock.getOwned(), sharesAvailable(stock)};
   const TradeOutcome outcome =
       buying_ ? buyShares(play(), selected_, amount) : sellShares(play(), selected_, amount);
   status_ = tradeStatus(outcome, buying_, amount, name, before);
-  prompt_.clear();
-  phase_ = Phase::kPlaying;
+  // The account as the league has it, to the last cent.
+  if (league_ && outcome.accepted()) takeToldAccount(play(), told_);
 }
 
 }  // namespace tradevane::fullscreen

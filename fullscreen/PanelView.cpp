@@ -88,11 +88,16 @@ void drawPanel(const Board& board, Canvas& canvas) {
         (board.league() ? leagueTitle(*board.league()) : challengeTitle(*board.offer())) + ",";
     day.fixed = "day " + std::to_string(std::min(game.day, challenge->days)) + " of " +
                 std::to_string(challenge->days);
+    if (const std::optional<std::chrono::seconds> left = board.untilClose())
+      day.fixed += ", closes in " + countdownText(*left);
   }
   // Holdings give way first: the net worth less the cash.
   Field held{"Holdings", holdings};
   held.optional = true;
-  const std::vector<Field> first = {day, Field{"Cash", cash}, held, Field{"Net worth", worth}};
+  std::vector<Field> first = {day, Field{"Cash", cash}, held, Field{"Net worth", worth}};
+  // A league's countdown keeps its place where the date gives way.
+  if (board.league() && fitting(first, Form::kFull, canvas.width()).empty())
+    first.front().label = "League,";
   std::vector<Field> second;
   if (board.bestScore()) second.push_back(Field{"Best", *board.bestScore()});
   second.push_back(

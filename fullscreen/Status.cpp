@@ -1,5 +1,7 @@
 #include "fullscreen/Status.h"
 
+#include <cstdio>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -128,25 +130,41 @@ std::string challengeTitle(const ChallengeOffer& offer) {
 std::string leagueTitle(const ToldDay& told) { return "League " + told.date; }
 
 std::string leagueBegunStatus(const ToldDay& told) {
-  return leagueTitle(told) + ": day " + std::to_string(std::min(told.day, told.days)) + " of " +
-         std::to_string(told.days) + "; n sends the day's trades to the league";
+  if (told.finished) return leagueTitle(told) + " is over";
+  return leagueTitle(told) + ": day " + std::to_string(told.day) + " of " +
+         std::to_string(told.days) + "; each trade goes to the league as it is made";
 }
 
-std::string leagueUnansweredStatus(const std::string& problem) {
-  return "Day not ended: " + problem + "; n tries again";
+std::string countdownText(std::chrono::seconds left) {
+  const long long seconds = std::max<long long>(0, left.count());
+  char text[32];
+  if (seconds >= 3600) {
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                  seconds % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%02lld:%02lld", seconds / 60, seconds % 60);
+  }
+  return text;
 }
 
-std::string leagueRefusedStatus(const std::string& problem) {
-  return "Day not ended: " + problem + "; the day's trades were undone";
+std::string leagueClockStatus(const ToldDay& told, std::optional<std::chrono::seconds> left) {
+  return "Days close on the clock: day " + std::to_string(told.day) + " closes in " +
+         countdownText(left.value_or(std::chrono::seconds(0)));
 }
+
+std::string leagueWaitingStatus(const ToldDay& told, const std::string& problem) {
+  return "Day " + std::to_string(told.day) + " has closed; waiting for the league: " + problem;
+}
+
+std::string leagueNotTradedStatus(const std::string& problem) { return "Not traded: " + problem; }
 
 std::string leagueFinishedStatus(const ToldDay& told, double worth) {
-  return leagueTitle(told) + " finished: net worth " + money(worth);
+  return leagueTitle(told) + " is over: net worth " + money(worth);
 }
 
-std::string leagueLeftStatus(const ToldDay& told, bool tradesUnsent) {
+std::string leagueLeftStatus(const ToldDay& told) {
   return "Left " + leagueTitle(told) + " on day " + std::to_string(told.day) +
-         (tradesUnsent ? "; the day's trades were not sent" : "");
+         "; every trade made is the league's";
 }
 
 std::string challengeName(const ChallengeOffer& offer) {

@@ -1,6 +1,7 @@
 #ifndef TRADEVANE_FULLSCREEN_STATUS_H_
 #define TRADEVANE_FULLSCREEN_STATUS_H_
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -56,14 +57,17 @@ std::string challengeTitle(const ChallengeOffer& offer);
 // A league's daily: "League 2026-12-14".
 std::string leagueTitle(const ToldDay& told);
 std::string leagueBegunStatus(const ToldDay& told);
-// A day's end that got no answer (`n` sends it again), or that the server
-// refused (its run is played on instead).
-std::string leagueUnansweredStatus(const std::string& problem);
-std::string leagueRefusedStatus(const std::string& problem);
+// How long until a close: "07:12", "1:07:12".
+std::string countdownText(std::chrono::seconds left);
+// `n` on a league's board: "Days close on the clock: day 3 closes in 07:12".
+std::string leagueClockStatus(const ToldDay& told, std::optional<std::chrono::seconds> left);
+// The open day has closed and the next has not come (`problem` says why).
+std::string leagueWaitingStatus(const ToldDay& told, const std::string& problem);
+// A trade the league did not make: refused, or not answered.
+std::string leagueNotTradedStatus(const std::string& problem);
 std::string leagueFinishedStatus(const ToldDay& told, double worth);
-// Left with `q`: the days ended are the server's; the day's trades, when
-// there are any, were never sent.
-std::string leagueLeftStatus(const ToldDay& told, bool tradesUnsent);
+// Left with `q`: every trade made is the league's.
+std::string leagueLeftStatus(const ToldDay& told);
 std::string challengeName(const ChallengeOffer& offer);
 // A finished challenge in one line to paste anywhere, its net worth by day
 // in a few block glyphs (ASCII unless `utf8`):

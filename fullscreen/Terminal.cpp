@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
@@ -158,6 +159,9 @@ bool playUntilTheEnd(Board& board, const sigset_t* waitMask) {
   const bool utf8 = localeWritesUtf8();
   if (colour) setUpColours();
   while (!board.finished() && caughtSignal == 0) {
+    // A league's board counts down to its close and takes the next day then.
+    board.tick(std::chrono::system_clock::now());
+    if (board.finished()) break;
     Canvas canvas(COLS, LINES);
     drawBoard(board, canvas);
     erase();
@@ -166,7 +170,9 @@ bool playUntilTheEnd(Board& board, const sigset_t* waitMask) {
 
     // Waits for a key; a signal (a resize among them) wakes the wait too.
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = ::ppoll(&input, 1, nullptr, waitMask);
+    // A countdown wakes it each second too.
+    const timespec second{1, 0};
+    const int ready = ::ppoll(&input, 1, board.untilClose() ? &second : nullptr, waitMask);
     board.resize(COLS, LINES);  // a small screen takes only the keys that leave
     bool sawKey = false;
     for (int key; !board.finished() && (key = getch()) != ERR;) {
@@ -255,7 +261,7 @@ Ending playLeague(Game& game, LeagueDays& league, const ToldDay& told) {
   if (std::optional<Ending> unfit = unfitTerminal()) return *unfit;
   const SignalCatcher signals;
   Board board(game, league, told);
-  if (std::optional<Ending> cut = playToTheEnd(board, signals, "the day's trades were not sent."))
+  if (std::optional<Ending> cut = playToTheEnd(board, signals, "every trade made is the league's."))
     return *cut;
   return {0, board.status() + "."};
 }

@@ -1,28 +1,43 @@
 #include "game/LeagueDays.h"
 
+#include <stdexcept>
+
 #include "game/Figures.h"
 
 namespace tradevane {
 
 namespace {
 
+// A league's draws are its server's: a game here never makes one.
+class DrawnByTheServer final : public MarketDraws {
+ public:
+  int draw(int, int, Stream) const override {
+    throw std::logic_error("a league's market is drawn by its server");
+  }
+};
+
+void setAccount(Game& game, const ToldDay& told) {
+  for (int slot = 0; slot < Max; ++slot)
+    game.stocks[slot]->setOwned(told.held[static_cast<std::size_t>(slot)]);
+  game.player.setCash(told.cash);
+}
+
 void setMarketAndAccount(Game& game, const ToldDay& told) {
   for (int slot = 0; slot < Max; ++slot) {
     Stock& stock = *game.stocks[slot];
     stock.setValue(told.prices[static_cast<std::size_t>(slot)]);
-    stock.setOwned(told.held[static_cast<std::size_t>(slot)]);
     stock.setDay_changePer(told.moves[static_cast<std::size_t>(slot)]);
   }
-  game.player.setCash(told.cash);
+  setAccount(game, told);
   game.day = told.day;
 }
 
 }  // namespace
 
+Rules toldRules(int days) { return Rules::drawnBy(days, std::make_shared<DrawnByTheServer>()); }
+
 std::unique_ptr<Game> leagueGame(std::ostream& quiet, const ToldDay& told) {
-  // The seed is the server's: here the rules judge trades and never move the
-  // market.
-  auto game = std::make_unique<Game>(quiet, Rules::of(Challenge{0, told.days}));
+  auto game = std::make_unique<Game>(quiet, toldRules(told.days));
   setMarketAndAccount(*game, told);
   game->history.restart(game->stocks);
   game->journal.costAtPrices(game->stocks);
@@ -36,11 +51,6 @@ void takeToldDay(Game& game, const ToldDay& told) {
   game.journal.beginDay(netWorth(game));
 }
 
-std::vector<DayTrade> tradesToday(const Game& game) {
-  std::vector<DayTrade> trades;
-  for (const JournalEntry& entry : game.journal.entries())
-    if (entry.day == game.day) trades.push_back({entry.slot, entry.buying, entry.shares});
-  return trades;
-}
+void takeToldAccount(Game& game, const ToldDay& told) { setAccount(game, told); }
 
 }  // namespace tradevane

@@ -2,12 +2,11 @@
 #define TRADEVANE_GAME_LEAGUEDAYS_H_
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "game/DayTrades.h"
 #include "game/Game.h"
@@ -15,34 +14,36 @@
 
 namespace tradevane {
 
-// A league's daily, played here on a market that a server keeps: the day's
-// trades are made here under the challenge's rules (so that a refusal shows at
-// once) and sent when the day ends; the server answers with the market and
-// the account as they stand after. Nothing here knows how the server is
+// A league's round, played here on a market that its server keeps: every
+// trade is sent as it is made and made here only once the server accepts
+// it, and each day closes on the server's clock, for everyone at once, when
+// the next day's market is fetched. Nothing here knows how the server is
 // reached.
 
-// A run of a league's daily as its server tells it.
+// A run of a league's round as its server tells it.
 struct ToldDay {
-  std::string date;  // YYYY-MM-DD, the daily's date
-  int day = 1;       // the day being played; days + 1 once finished
+  std::string date;  // YYYY-MM-DD, the round's date
+  int day = 1;       // the day open; days + 1 once the round is over
   int days = kChallengeDays;
+  int joined = 1;  // the day the player joined on
   bool finished = false;
   double cash = 0;
   std::array<double, Max> prices{};
   std::array<double, Max> held{};
-  std::array<double, Max> moves{};  // the last day end's move of each, in percent
-  Tips tips{};                      // the news for the end of the day being played
+  std::array<double, Max> moves{};  // the last day's end, in percent
+  Tips tips{};                      // the news for the open day's end
+  // When the open day closes, on this machine's clock.
+  std::chrono::system_clock::time_point closes{};
 
   bool operator==(const ToldDay&) const = default;
 };
 
-// What a day's end came to.
+// What a request to the league came to.
 struct LeagueAnswer {
   enum class Outcome {
-    kEnded,        // the day ended: `told` is the next day
-    kRefused,      // the server refused the day's trades: `told` is the day
-                   // as it has it, without them, and `problem` says why
-    kUnreachable,  // no answer: nothing changed, and the same end may be sent again
+    kAnswered,     // `told` is the run as the server has it now
+    kRefused,      // the server refused: `problem` says why, nothing changed
+    kUnreachable,  // no answer (`problem` says why): nothing changed, ask again
   };
   Outcome outcome = Outcome::kUnreachable;
   std::optional<ToldDay> told;
@@ -53,21 +54,27 @@ struct LeagueAnswer {
 class LeagueDays {
  public:
   virtual ~LeagueDays() = default;
-  // Ends `day` of the run with `trades`, sent as they are each time (the
-  // server answers the same end sent again as it did the first time).
-  virtual LeagueAnswer endDay(int day, std::span<const DayTrade> trades) = 0;
+  // Sends one trade of `run`'s open day; answered: the run after it.
+  virtual LeagueAnswer trade(const ToldDay& run, const DayTrade& trade) = 0;
+  // Once `run`'s open day has closed: the run on the next day (or at the
+  // round's end).
+  virtual LeagueAnswer nextDay(const ToldDay& run) = 0;
 };
 
-// A game of the league's daily as `told`: the challenge's rules, its length,
+// The rules a league is played by here: the challenge's, for `days` days,
+// judging trades; the market is the server's, so they never end a day.
+Rules toldRules(int days);
+
+// A game of the league's round as `told`: the challenge's rules, its length,
 // and the market and account that the server gave.
 std::unique_ptr<Game> leagueGame(std::ostream& quiet, const ToldDay& told);
 
-// Takes the day after an end as told: the prices, the holdings and the cash,
-// the day, a new day in the price history and the journal.
+// Takes the next day as told: the prices, the holdings and the cash, the
+// day, a new day in the price history and the journal.
 void takeToldDay(Game& game, const ToldDay& told);
 
-// The trades made on the day being played, in the order they were made.
-std::vector<DayTrade> tradesToday(const Game& game);
+// Takes the account after a trade as told: the cash and the holdings.
+void takeToldAccount(Game& game, const ToldDay& told);
 
 }  // namespace tradevane
 

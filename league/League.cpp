@@ -1,6 +1,6 @@
 #include "league/League.h"
 
-#include <nlohmann/json.hpp>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <memory>
@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "game/DayTrades.h"
 #include "game/Figures.h"
 #include "league/KeyedDraws.h"
 #include "league/Page.h"
@@ -20,24 +19,53 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The most lines of each part of a date's table.
-constexpr int kTableLines = 50;
-
 Response refusal(int status, const std::string& message) {
-  return {status, "application/json", errorBody(message)};
+  return {status, "application/json", errorBody(message), std::nullopt, ""};
 }
 
-Response answer(int status, const Json& body) { return {status, "application/json", body.dump()}; }
-
-// The first field of `object` that is not one of `known`; empty when none.
-std::string unknownField(const Json& object, std::initializer_list<std::string_view> known) {
-  for (const auto& [name, value] : object.items())
-    if (std::find(known.begin(), known.end(), name) == known.end()) return name;
-  return "";
+Response answer(int status, std::string body) {
+  return {status, "application/json", std::move(body), std::nullopt, ""};
 }
 
-// A request's body as a JSON object of no fields but `known`, or why it is
-// not one.
+// An answer that any cache may keep for `seconds`, tagged by its body; an
+// unchanged answer to a request that names its tag is 304 with no body.
+Response cached(std::string body, long long seconds, const std::string& ifNoneMatch,
+                std::string contentType = "application/json") {
+  const std::string etag = "\"" + tokenHash(body).substr(0, 32) + "\"";
+  const long long age = std::max(0LL, seconds);
+  if (ifNoneMatch == etag) return {304, std::move(contentType), "", age, etag};
+  return {200, std::move(contentType), std::move(body), age, etag};
+}
+
+// A closed day's document never changes: caches may keep it a day.
+constexpr long long kKeptADay = 86400;
+
+std::string refusalText(Refusal why) {
+  switch (why) {
+    case Refusal::kCash:
+      return "not enough cash";
+    case Refusal::kShares:
+      return "not enough shares held";
+    case Refusal::kAvailable:
+      return "more shares than are available";
+    case Refusal::kWholeShares:
+      return "not a whole number of shares";
+    case Refusal::kNone:
+      break;
+  }
+  return "refused";
+}
+
+// An idempotency key: 1 to 64 letters, digits, '-' and '_'.
+bool isIdempotencyKey(std::string_view key) {
+  if (key.empty() || key.size() > 64) return false;
+  return std::all_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_';
+  });
+}
+
+// A request's body as a JSON object of no fields but `known`, or why not.
 std::optional<Json> objectOf(const std::string& body, std::initializer_list<std::string_view> known,
                              std::string& problem) {
   Json parsed = Json::parse(body, nullptr, false);
@@ -49,127 +77,12 @@ std::optional<Json> objectOf(const std::string& body, std::initializer_list<std:
     problem = "the body is not a JSON object";
     return std::nullopt;
   }
-  if (const std::string unknown = unknownField(parsed, known); !unknown.empty()) {
-    problem = "unknown field \"" + unknown + "\"";
-    return std::nullopt;
-  }
+  for (const auto& [name, value] : parsed.items())
+    if (std::find(known.begin(), known.end(), name) == known.end()) {
+      problem = "unknown field \"" + name + "\"";
+      return std::nullopt;
+    }
   return parsed;
-}
-
-// A whole number in [least, most] from a JSON value (most at most INT64_MAX).
-std::optional<std::int64_t> wholeIn(const Json& value, std::int64_t least, std::int64_t most) {
-  if (!value.is_number_integer()) return std::nullopt;
-  // An unsigned number past the int64 range is past `most` too.
-  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(most))
-    return std::nullopt;
-  const auto number = value.get<std::int64_t>();
-  if (number < least || number > most) return std::nullopt;
-  return number;
-}
-
-// The trades of a day's end as sent, checked for form (whether the rules
-// allow them is the game's to say), or why they cannot be read.
-std::optional<std::vector<DayTrade>> tradesOf(const Json& list, std::string& problem) {
-  if (!list.is_array()) {
-    problem = "\"trades\" is not a list";
-    return std::nullopt;
-  }
-  if (list.size() > kMostTrades) {
-    problem = "more than " + std::to_string(kMostTrades) + " trades in one day";
-    return std::nullopt;
-  }
-  std::vector<DayTrade> trades;
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const Json& trade = list[i];
-    const std::string which = "trade " + std::to_string(i + 1);
-    if (!trade.is_object()) {
-      problem = which + " is not an object";
-      return std::nullopt;
-    }
-    if (const std::string unknown = unknownField(trade, {"company", "action", "shares"});
-        !unknown.empty()) {
-      problem = which;
-      problem += ": unknown field \"" + unknown + "\"";
-      return std::nullopt;
-    }
-    const auto company =
-        trade.contains("company") ? wholeIn(trade["company"], 1, Max) : std::nullopt;
-    if (!company) {
-      problem = which + ": \"company\" is not a company (1 to " + std::to_string(Max) + ")";
-      return std::nullopt;
-    }
-    const bool buying = trade.contains("action") && trade["action"] == "buy";
-    if (!buying && !(trade.contains("action") && trade["action"] == "sell")) {
-      problem = which + ": \"action\" is neither \"buy\" nor \"sell\"";
-      return std::nullopt;
-    }
-    constexpr std::int64_t kMostShares = 1'000'000'000'000'000;
-    const auto shares =
-        trade.contains("shares") ? wholeIn(trade["shares"], 1, kMostShares) : std::nullopt;
-    if (!shares) {
-      problem = which + ": \"shares\" is not a whole number from 1";
-      return std::nullopt;
-    }
-    trades.push_back({static_cast<int>(*company - 1), buying, static_cast<double>(*shares)});
-  }
-  return trades;
-}
-
-// The trades in the one form they are kept and compared in.
-std::string tradesText(const std::vector<DayTrade>& trades) {
-  Json list = Json::array();
-  for (const DayTrade& trade : trades)
-    list.push_back({{"company", trade.slot + 1},
-                    {"action", trade.buying ? "buy" : "sell"},
-                    {"shares", static_cast<std::int64_t>(trade.shares)}});
-  return list.dump();
-}
-
-std::string refusalText(std::size_t index, Refusal why) {
-  const std::string which = "trade " + std::to_string(index + 1) + ": ";
-  switch (why) {
-    case Refusal::kCash:
-      return which + "not enough cash";
-    case Refusal::kShares:
-      return which + "not enough shares held";
-    case Refusal::kAvailable:
-      return which + "more shares than are available";
-    case Refusal::kWholeShares:
-      return which + "not a whole number of shares";
-    case Refusal::kNone:
-      break;
-  }
-  return which + "refused";
-}
-
-// A run's state as the player sees it: the day, the market with its news,
-// the account.
-Json stateOf(const Game& game, const std::string& date) {
-  const Challenge& challenge = *game.rules.challenge();
-  const bool over = game.rules.over(game.day);
-  const Tips tips = over ? Tips{} : game.rules.tips(game.stocks, game.day);
-  Json companies = Json::array();
-  for (int slot = 0; slot < Max; ++slot) {
-    const Stock& stock = *game.stocks[slot];
-    const char* tip = tips[slot] == Tip::kRise   ? "rise"
-                      : tips[slot] == Tip::kFall ? "fall"
-                                                 : "none";
-    companies.push_back({{"company", slot + 1},
-                         {"name", stock.getName()},
-                         {"industry", stock.getIndustry()},
-                         {"price", stock.getvalue()},
-                         {"move", stock.getDay_changePer()},
-                         {"held", stock.getOwned()},
-                         {"available", sharesAvailable(stock)},
-                         {"tip", tip}});
-  }
-  return {{"date", date},
-          {"day", game.day},
-          {"days", challenge.days},
-          {"finished", over},
-          {"cash", game.player.getCash()},
-          {"netWorth", netWorth(game)},
-          {"companies", companies}};
 }
 
 }  // namespace
@@ -218,24 +131,105 @@ std::string nameKey(std::string_view name) {
   return key;
 }
 
-League::League(Store& store, std::function<Date()> today, RateLimit limit)
-    : store_(store), today_(std::move(today)), marketKey_(store.marketKey()), limit_(limit) {
+League::League(Store& store, Schedule schedule, std::function<wire::Time()> now, RateLimit limit)
+    : store_(store),
+      schedule_(schedule),
+      now_(std::move(now)),
+      marketKey_(store.marketKey()),
+      limit_(limit) {
   if (const std::string problem = keyProblem(marketKey_); !problem.empty())
     throw std::invalid_argument(problem);
 }
 
-Rules League::rulesOf(const std::string& date) {
-  const std::scoped_lock lock(drawsMutex_);
-  auto found = draws_.find(date);
-  if (found == draws_.end()) {
-    // A few dates are played at once at most (today's, and yesterday's
-    // finishing): the earliest goes first.
-    constexpr std::size_t kDatesKept = 4;
-    if (draws_.size() >= kDatesKept) draws_.erase(draws_.begin());
-    found = draws_.emplace(date, std::make_shared<const KeyedDraws>(marketKey_, date, kLeagueDays))
-                .first;
+std::shared_ptr<const Market> League::marketOf(const std::string& date) {
+  {
+    const std::scoped_lock lock(mutex_);
+    if (const auto found = markets_.find(date); found != markets_.end()) return found->second;
   }
-  return Rules::drawnBy(kLeagueDays, found->second);
+  // Drawn outside the lock: two requests may draw the same market at once,
+  // and both draw the same.
+  auto market = std::make_shared<const Market>(marketKey_, date, schedule_.days);
+  const std::scoped_lock lock(mutex_);
+  // A few dates are asked for at once at most: the earliest goes first.
+  constexpr std::size_t kDatesKept = 4;
+  if (markets_.size() >= kDatesKept && !markets_.contains(date)) markets_.erase(markets_.begin());
+  return markets_.emplace(date, std::move(market)).first->second;
+}
+
+int League::openDay(const Date& date) {
+  const int byClock = dayAt(schedule_, date, now_());
+  const std::string text = dateText(date);
+  {
+    const std::scoped_lock lock(mutex_);
+    const auto seen = opened_.find(text);
+    if (seen != opened_.end() && seen->second >= byClock) return seen->second;
+    if (byClock == 0) return 0;
+  }
+  // A later day than any seen here: kept, so that a clock set back (here or
+  // on another server) never opens a closed day again.
+  const int opened = store_.raiseDay(text, byClock);
+  const std::scoped_lock lock(mutex_);
+  constexpr std::size_t kDatesSeen = 64;
+  if (opened_.size() >= kDatesSeen && !opened_.contains(text)) opened_.erase(opened_.begin());
+  int& seen = opened_[text];
+  seen = std::max(seen, opened);
+  return seen;
+}
+
+Date League::currentDate() {
+  const Date date = roundDate(schedule_, now_());
+  // Before today's round opens, yesterday's may still be open (or over).
+  return openDay(date) > 0 ? date : dateOfDayNumber(dayNumber(date) - 1);
+}
+
+wire::Run League::runOf(const Run& run, int day) {
+  const std::shared_ptr<const Market> market = marketOf(run.date);
+  const int shown = std::min(day, schedule_.days + 1);
+  const Account account{run.cash, run.held};
+  wire::Run state;
+  state.date = run.date;
+  state.joined = run.joined;
+  state.day = shown;
+  state.days = schedule_.days;
+  state.finished = shown > schedule_.days;
+  state.now = now_();
+  const std::optional<Date> date = parseDate(run.date);
+  state.closes = dayOpens(schedule_, *date, std::min(shown + 1, schedule_.days + 1));
+  state.cash = run.cash;
+  state.netWorth = account.worth(*market, shown);
+  state.held = run.held;
+  for (std::size_t slot = 0; slot < Max; ++slot)
+    state.available[slot] = std::max(0.0, market->issued()[slot] - run.held[slot]);
+  return state;
+}
+
+wire::Table League::tableOf(const std::string& date, int day) {
+  const std::shared_ptr<const Market> market = marketOf(date);
+  struct Line {
+    double worth;
+    std::size_t order;
+    const RunLine* run;
+  };
+  const std::vector<RunLine> runs = store_.runsOf(date);
+  std::vector<Line> lines;
+  lines.reserve(runs.size());
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    lines.push_back({Account{runs[i].cash, runs[i].held}.worth(*market, day), i, &runs[i]});
+  const std::size_t shown = std::min(lines.size(), static_cast<std::size_t>(kTableLines));
+  // The best first; of equal worth, the first to join.
+  std::partial_sort(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(shown), lines.end(),
+                    [](const Line& a, const Line& b) {
+                      return a.worth != b.worth ? a.worth > b.worth : a.order < b.order;
+                    });
+  wire::Table table;
+  table.date = date;
+  table.day = day;
+  table.days = schedule_.days;
+  table.final = day > schedule_.days;
+  table.closes = dayOpens(schedule_, *parseDate(date), std::min(day + 1, schedule_.days + 1));
+  for (std::size_t i = 0; i < shown; ++i)
+    table.standings.push_back({lines[i].run->name, lines[i].worth, lines[i].run->joined});
+  return table;
 }
 
 bool League::allowed(const std::string& key) {
@@ -268,49 +262,110 @@ Response League::handle(const Request& request) {
     return refusal(429, "too many requests: at most " +
                             std::to_string(static_cast<int>(limit_.perSecond)) + " a second");
 
-  // The date a request names, today's when none.
-  const std::string date = request.date.empty() ? dateText(today_()) : request.date;
-  if (!parseDate(date)) return refusal(400, "the date is not a date (YYYY-MM-DD)");
+  // The date a request names; the current round's when none.
+  if (!request.date.empty() && !parseDate(request.date))
+    return refusal(400, "the date is not a date (YYYY-MM-DD)");
+  const std::string date = request.date.empty() ? dateText(currentDate()) : request.date;
 
   if (!request.path.starts_with("/api/")) {
     if (request.method != "GET") return refusal(405, "only GET is served here");
-    return page(request.path == "/" ? date : request.path.substr(1));
+    return page(request.path == "/" ? date : request.path.substr(1), request.host);
   }
   if (request.path == "/api/table") {
     if (request.method != "GET") return refusal(405, "the table is read with GET");
-    return table(date);
+    return table(date, request.ifNoneMatch);
+  }
+  if (request.path.starts_with("/api/days/")) {
+    if (request.method != "GET") return refusal(405, "a day is read with GET");
+    return day(request.path, request.ifNoneMatch);
   }
   if (request.path == "/api/players") {
     if (request.method != "POST") return refusal(405, "a player is registered with POST");
     return registerPlayer(request.body);
   }
-  if (request.path != "/api/daily" && request.path != "/api/daily/end")
+  if (request.path != "/api/daily" && request.path != "/api/trades")
     return refusal(404, "no such address");
   if (token.empty()) return refusal(401, "no token: send \"Authorization: Bearer TOKEN\"");
   const std::optional<Player> player = store_.playerByToken(hash);
   if (!player) return refusal(401, "the token is not a player's");
-  if (request.path == "/api/daily" && request.method == "POST")
-    return startDaily(*player, request.body);
+  if (request.path == "/api/daily" && request.method == "POST") {
+    std::string problem;
+    if (!request.body.empty() && !objectOf(request.body, {}, problem)) return refusal(400, problem);
+    return join(*player);
+  }
   if (request.path == "/api/daily" && request.method == "GET") return runState(*player, date);
   if (request.path == "/api/daily" || request.method != "POST")
-    return refusal(405, "a day is ended with POST");
-  return endDay(*player, request.body);
+    return refusal(405, "a trade is made with POST");
+  return trade(*player, request);
 }
 
-Response League::page(const std::string& date) {
-  if (!parseDate(date)) return {404, "text/html; charset=utf-8", notFoundPage()};
+Response League::page(const std::string& date, const std::string& host) {
+  const std::optional<Date> shown = parseDate(date);
+  if (!shown) return {404, "text/html; charset=utf-8", notFoundPage(), std::nullopt, ""};
+  const int day = openDay(*shown);
+  if (day == 0)
+    return {404, "text/html; charset=utf-8",
+            notOpenPage(date, wire::timeText(dayOpens(schedule_, *shown, 1))), std::nullopt, ""};
+  const Date next = dateOfDayNumber(dayNumber(*shown) + 1);
+  const bool nextOpen = dayAt(schedule_, next, now_()) > 0;
   return {200, "text/html; charset=utf-8",
-          tablePage(date, store_.standings(date, true, kTableLines),
-                    store_.standings(date, false, kTableLines))};
+          tablePage(tableOf(date, day), host, nextOpen ? dateText(next) : ""), std::nullopt, ""};
 }
 
-Response League::table(const std::string& date) {
-  Json finished = Json::array(), playing = Json::array();
-  for (const Standing& s : store_.standings(date, true, kTableLines))
-    finished.push_back({{"name", s.name}, {"netWorth", s.worth}});
-  for (const Standing& s : store_.standings(date, false, kTableLines))
-    playing.push_back({{"name", s.name}, {"netWorth", s.worth}, {"day", s.day}});
-  return answer(200, {{"date", date}, {"finished", finished}, {"playing", playing}});
+Response League::table(const std::string& date, const std::string& ifNoneMatch) {
+  const Date shown = *parseDate(date);
+  const int day = openDay(shown);
+  if (day == 0)
+    return refusal(
+        404, "the round of " + date + " opens at " + wire::timeText(dayOpens(schedule_, shown, 1)));
+  // The table changes only at a close (a trade moves no net worth at the
+  // day's prices): worked out once a day, and kept by caches until the close.
+  std::string body;
+  {
+    const std::scoped_lock lock(mutex_);
+    if (const auto found = tables_.find({date, day}); found != tables_.end()) body = found->second;
+  }
+  if (body.empty()) {
+    body = wire::write(tableOf(date, day));
+    const std::scoped_lock lock(mutex_);
+    constexpr std::size_t kTablesKept = 8;
+    if (tables_.size() >= kTablesKept) tables_.erase(tables_.begin());
+    tables_[{date, day}] = body;
+  }
+  const wire::Time closes = dayOpens(schedule_, shown, std::min(day + 1, schedule_.days + 1));
+  const long long seconds = day > schedule_.days ? kKeptADay : (closes - now_()).count();
+  return cached(std::move(body), seconds, ifNoneMatch);
+}
+
+Response League::day(const std::string& path, const std::string& ifNoneMatch) {
+  // /api/days/YYYY-MM-DD/N
+  const std::string rest = path.substr(std::string_view("/api/days/").size());
+  const std::size_t slash = rest.find('/');
+  const std::optional<Date> date =
+      slash == std::string::npos ? std::nullopt : parseDate(rest.substr(0, slash));
+  const std::string number = slash == std::string::npos ? "" : rest.substr(slash + 1);
+  if (!date || number.empty() || number.size() > 4 ||
+      !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return refusal(404, "no such address: a day is at /api/days/YYYY-MM-DD/N");
+  const int asked = std::stoi(number);
+  if (asked < 1 || asked > schedule_.days + 1)
+    return refusal(404, "a round has days 1 to " + std::to_string(schedule_.days) +
+                            " and its end, " + std::to_string(schedule_.days + 1));
+  const int open = openDay(*date);
+  const wire::Time opens = dayOpens(schedule_, *date, asked);
+  if (asked > open)
+    return refusal(404, "day " + std::to_string(asked) + " of " + dateText(*date) + " opens at " +
+                            wire::timeText(opens));
+  const std::shared_ptr<const Market> market = marketOf(dateText(*date));
+  wire::Day shown{dateText(*date),
+                  asked,
+                  schedule_.days,
+                  opens,
+                  dayOpens(schedule_, *date, std::min(asked + 1, schedule_.days + 1)),
+                  market->on(asked)};
+  const long long seconds =
+      asked < open || asked > schedule_.days ? kKeptADay : (shown.closes - now_()).count();
+  return cached(wire::write(shown), seconds, ifNoneMatch);
 }
 
 Response League::registerPlayer(const std::string& text) {
@@ -324,89 +379,96 @@ Response League::registerPlayer(const std::string& text) {
   const std::string fresh = newSecret();
   if (!store_.addPlayer(name, nameKey(name), tokenHash(fresh)))
     return refusal(409, "the name is taken");
-  return answer(201, {{"name", name}, {"token", fresh}});
+  return answer(201, wire::write(wire::Registration{name, fresh}));
 }
 
-Response League::startDaily(const Player& player, const std::string& text) {
-  std::string problem;
-  if (!text.empty() && !objectOf(text, {}, problem)) return refusal(400, problem);
-  const std::string today = dateText(today_());
-  if (!store_.startRun(player.id, today, kLeagueDays, kStartingCash))
-    return refusal(409, "the daily of " + today + " has been started already");
-  const ReplayedChallenge replay(rulesOf(today));
-  return answer(201, stateOf(replay.game(), today));
-}
-
-std::unique_ptr<ReplayedChallenge> League::replayed(const Run& run) {
-  if (run.days != kLeagueDays) return nullptr;
-  auto replay = std::make_unique<ReplayedChallenge>(rulesOf(run.date));
-  for (const DayEnded& ended : store_.dayEnds(run.id)) {
-    std::string problem;
-    const auto trades = tradesOf(Json::parse(ended.trades, nullptr, false), problem);
-    if (!trades || replay->playDay(*trades)) return nullptr;
+Response League::join(const Player& player) {
+  const Date date = currentDate();
+  const std::string text = dateText(date);
+  const int day = openDay(date);
+  if (day == 0 || day > schedule_.days) {
+    const Date next = day == 0 ? date : dateOfDayNumber(dayNumber(date) + 1);
+    return refusal(409, "no round is open: the round of " + dateText(next) + " opens at " +
+                            wire::timeText(dayOpens(schedule_, next, 1)));
   }
-  return replay;
+  if (!store_.startRun(player.id, text, day, kStartingCash))
+    return refusal(409, "you have joined the round of " + text + " already");
+  const std::optional<Run> run = store_.run(player.id, text);
+  if (!run) return refusal(503, "the run just begun cannot be read; try again");
+  return answer(201, wire::write(runOf(*run, day)));
 }
 
 Response League::runState(const Player& player, const std::string& date) {
   const std::optional<Run> run = store_.run(player.id, date);
-  if (!run) return refusal(404, "the daily of " + date + " has not been started");
-  const std::unique_ptr<ReplayedChallenge> replay = replayed(*run);
-  if (!replay) return refusal(500, "a kept day does not replay");
-  return answer(200, stateOf(replay->game(), date));
+  if (!run) return refusal(404, "you have not joined the round of " + date);
+  return answer(200, wire::write(runOf(*run, openDay(*parseDate(date)))));
 }
 
-Response League::endDay(const Player& player, const std::string& text) {
-  std::string problem;
-  const std::optional<Json> body = objectOf(text, {"date", "day", "trades"}, problem);
-  if (!body) return refusal(400, problem);
-  if (!body->contains("date") || !(*body)["date"].is_string() ||
-      !parseDate((*body)["date"].get<std::string>()))
-    return refusal(400, "\"date\" is missing or not a date (YYYY-MM-DD)");
-  const auto date = (*body)["date"].get<std::string>();
-  const std::optional<std::int64_t> day =
-      body->contains("day") ? wholeIn((*body)["day"], 1, kLongestChallenge) : std::nullopt;
-  if (!day) return refusal(400, "\"day\" is missing or not a day of the daily");
-  if (!body->contains("trades")) return refusal(400, "\"trades\" is missing");
-  const std::optional<std::vector<DayTrade>> trades = tradesOf((*body)["trades"], problem);
-  if (!trades) return refusal(400, problem);
-  const std::string asText = tradesText(*trades);
-
-  const std::optional<Run> run = store_.run(player.id, date);
-  if (!run) return refusal(404, "the daily of " + date + " has not been started");
-  // The same day's end again gets the same answer; other trades for a day
-  // that has ended, or a day that is not the one being played, are refused.
-  const auto again = [&]() -> std::optional<Response> {
-    for (const DayEnded& ended : store_.dayEnds(run->id)) {
-      if (ended.day != *day) continue;
-      if (ended.trades == asText) return Response{200, "application/json", ended.answer};
-      return refusal(409, "day " + std::to_string(*day) + " has ended already, with other trades");
-    }
-    return std::nullopt;
+Response League::trade(const Player& player, const Request& request) {
+  if (!isIdempotencyKey(request.idempotencyKey))
+    return refusal(400,
+                   "the Idempotency-Key header is missing or not 1 to 64 letters, digits, - or _");
+  const Json body = Json::parse(request.body, nullptr, false);
+  if (body.is_discarded()) return refusal(400, "the body is not JSON");
+  wire::Trade asked;
+  try {
+    asked = body.get<wire::Trade>();
+  } catch (const Json::exception& error) {
+    // nlohmann's words after its "[json.exception...] " tag.
+    const std::string what = error.what();
+    const std::size_t tag = what.find("] ");
+    return refusal(400, tag == std::string::npos ? what : what.substr(tag + 2));
+  }
+  const std::string canonical = wire::write(asked);
+  const Date date = *parseDate(asked.date);
+  // A request made again gets the answer it got, whenever it comes.
+  const auto kept = [&](std::int64_t run) -> std::optional<Response> {
+    const std::optional<KeptTrade> found = store_.keptTrade(run, request.idempotencyKey);
+    if (!found) return std::nullopt;
+    if (found->request != canonical)
+      return refusal(422, "the Idempotency-Key was used for another trade");
+    return answer(200, found->answer);
   };
-  if (*day < run->day) {
-    if (std::optional<Response> kept = again()) return *kept;
-    return refusal(500, "a day that ended is not kept");
-  }
-  if (run->day > run->days) return refusal(409, "the daily of " + date + " is over");
-  if (*day > run->day)
-    return refusal(409, "day " + std::to_string(*day) + " is not the day being played: day " +
-                            std::to_string(run->day) + " is");
+  std::optional<Run> run = store_.run(player.id, asked.date);
+  if (!run) return refusal(404, "you have not joined the round of " + asked.date);
+  if (std::optional<Response> again = kept(run->id)) return *again;
 
-  const std::unique_ptr<ReplayedChallenge> replay = replayed(*run);
-  if (!replay) return refusal(500, "a kept day does not replay");
-  if (const std::optional<DayRefusal> refused = replay->playDay(*trades))
-    return refusal(422, refusalText(refused->index, refused->refusal));
-  const Json state = stateOf(replay->game(), date);
-  Run after = *run;
-  after.day = replay->game().day;
-  after.worth = netWorth(replay->game());
-  if (!store_.endDay(after, {static_cast<int>(*day), asText, state.dump()})) {
-    // Another request ended this day meanwhile.
-    if (std::optional<Response> kept = again()) return *kept;
-    return refusal(409, "day " + std::to_string(*day) + " has ended already");
+  const int open = openDay(date);
+  if (open == 0)
+    return refusal(409, "the round of " + asked.date + " opens at " +
+                            wire::timeText(dayOpens(schedule_, date, 1)));
+  if (open > schedule_.days) return refusal(409, "the round of " + asked.date + " is over");
+  if (asked.day != open)
+    return refusal(409, "day " + std::to_string(asked.day) + " is not open: day " +
+                            std::to_string(open) + " is, until " +
+                            wire::timeText(dayOpens(schedule_, date, open + 1)));
+  if (store_.tradesOn(run->id, open) >= kMostTradesADay)
+    return refusal(422, "at most " + std::to_string(kMostTradesADay) + " trades a day");
+
+  const std::shared_ptr<const Market> market = marketOf(asked.date);
+  // Judged on the run as read; kept only if nobody changed it meanwhile,
+  // else judged again on the run as it is now.
+  for (int tries = 0; tries < 5; ++tries) {
+    const Judged judged = judgeTrade(*market, open, {run->cash, run->held}, asked.company - 1,
+                                     asked.buying, static_cast<double>(asked.shares));
+    if (!judged.after) return refusal(422, refusalText(judged.refusal));
+    Run after = *run;
+    after.cash = judged.after->cash;
+    after.held = judged.after->held;
+    const std::string state = wire::write(runOf(after, open));
+    switch (store_.keepTrade(after, open, request.idempotencyKey, canonical, state)) {
+      case Store::Kept::kKept:
+        return answer(200, state);
+      case Store::Kept::kKeyTaken:
+        if (std::optional<Response> again = kept(run->id)) return *again;
+        return refusal(503, "the trade could not be kept; try again");
+      case Store::Kept::kRunChanged:
+        run = store_.run(player.id, asked.date);
+        if (!run) return refusal(503, "the run cannot be read; try again");
+        break;
+    }
   }
-  return answer(200, state);
+  return refusal(503, "the run is changing too fast; try again");
 }
 
 }  // namespace tradevane::league

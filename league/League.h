@@ -8,11 +8,13 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "game/Dates.h"
-#include "game/DayTrades.h"
-#include "league/KeyedDraws.h"
+#include "league/Clock.h"
+#include "league/Market.h"
 #include "league/Store.h"
+#include "wire/Wire.h"
 
 namespace tradevane::league {
 
@@ -23,13 +25,19 @@ struct Request {
   std::string date;           // the query's date=, when given
   std::string authorization;  // the Authorization header
   std::string body;
-  std::string client;  // the peer's address, for requests without a token
+  std::string client;          // the peer's address, for requests without a token
+  std::string idempotencyKey;  // the Idempotency-Key header
+  std::string ifNoneMatch;     // the If-None-Match header
+  std::string host;            // the Host header, for the page's words on joining
 };
 
 struct Response {
   int status = 200;
   std::string contentType = "application/json";
   std::string body;
+  // How long any cache may keep the answer, in seconds; none: no-store.
+  std::optional<long long> maxAge;
+  std::string etag;  // with maxAge: the answer's tag, quoted
 };
 
 // How fast one token (or, without one, one address) may ask: `perSecond`
@@ -39,13 +47,15 @@ struct RateLimit {
   double burst = 20;
 };
 
-// The league's answers, each worked out from the store alone:
-//   POST /api/players        {"name": N}  -> 201 {"name", "token"}
-//   POST /api/daily                       -> 201 the run of today's daily
-//   GET  /api/daily[?date=D]              -> 200 the player's run
-//   POST /api/daily/end      {"date", "day", "trades": [{"company", "action", "shares"}]}
-//                                         -> 200 the run after the day's end
-//   GET  /api/table[?date=D]              -> 200 the best net worths
+// The league's answers, each worked out from the store, the clock and the
+// market key (the API and its messages: tradevane-league(6), wire/Wire.h):
+//   POST /api/players       {"name"}      -> 201 Registration
+//   POST /api/daily                       -> 201 the player's Run, joined on the open day
+//   GET  /api/daily[?date=D]              -> 200 the player's Run
+//   POST /api/trades        Trade, with an Idempotency-Key header
+//                                         -> 200 the Run after it
+//   GET  /api/days/D/N                    -> 200 the Day, public and cached to its close
+//   GET  /api/table[?date=D]              -> 200 the Table, cached to the next close
 //   GET  /  and  /D                       -> the table as a web page
 // A refusal is a 4xx status with {"error": "..."} and changes nothing.
 class League {
@@ -54,32 +64,38 @@ class League {
 
   // Throws std::invalid_argument when the store's market key cannot be one
   // (keyProblem() says why).
-  League(Store& store, std::function<Date()> today, RateLimit limit);
+  League(Store& store, Schedule schedule, std::function<wire::Time()> now, RateLimit limit);
 
   Response handle(const Request& request);
 
  private:
   bool allowed(const std::string& key);
-  // The answers of each address, once the request may be answered at all.
-  Response page(const std::string& date);
-  Response table(const std::string& date);
+  Response page(const std::string& date, const std::string& host);
+  Response table(const std::string& date, const std::string& ifNoneMatch);
+  Response day(const std::string& path, const std::string& ifNoneMatch);
   Response registerPlayer(const std::string& body);
-  Response startDaily(const Player& player, const std::string& body);
+  Response join(const Player& player);
   Response runState(const Player& player, const std::string& date);
-  Response endDay(const Player& player, const std::string& body);
-  // The run played again from its first day through its kept day ends; null
-  // when one of them does not replay.
-  std::unique_ptr<ReplayedChallenge> replayed(const Run& run);
-  // The rules of `date`'s daily: the challenge's, its market drawn under the
-  // key. Each date's draws are made once and kept for the last few dates.
-  Rules rulesOf(const std::string& date);
+  Response trade(const Player& player, const Request& request);
+
+  // The last day of `date`'s round opened (0: not yet; days + 1: over).
+  int openDay(const Date& date);
+  // The date of the round open now, or over last.
+  Date currentDate();
+  wire::Run runOf(const Run& run, int day);
+  wire::Table tableOf(const std::string& date, int day);
+  // The market of `date`, drawn once and kept for the last few dates.
+  std::shared_ptr<const Market> marketOf(const std::string& date);
 
   Store& store_;
-  std::function<Date()> today_;
+  Schedule schedule_;
+  std::function<wire::Time()> now_;
   std::string marketKey_;
   RateLimit limit_;
-  std::mutex drawsMutex_;
-  std::map<std::string, std::shared_ptr<const KeyedDraws>> draws_;
+  std::mutex mutex_;  // guards what follows
+  std::map<std::string, std::shared_ptr<const Market>> markets_;
+  std::map<std::string, int> opened_;                          // the last day seen opened, by date
+  std::map<std::pair<std::string, int>, std::string> tables_;  // by date and day
   struct Bucket {
     double tokens = 0;
     Clock::time_point at;
@@ -88,14 +104,16 @@ class League {
   std::unordered_map<std::string, Bucket> buckets_;
 };
 
-// The length of the league's daily, in days.
+// The length of a league's round, in days.
 inline constexpr int kLeagueDays = 30;
 // The longest name, in characters.
 inline constexpr std::size_t kLongestName = 20;
 // The largest request body taken, in bytes.
 inline constexpr std::size_t kLargestBody = std::size_t{64} * 1024;
-// The most trades in one day's end.
-inline constexpr std::size_t kMostTrades = 1000;
+// The most trades a run makes in a day: more than a person makes.
+inline constexpr int kMostTradesADay = 200;
+// The most lines of a table.
+inline constexpr int kTableLines = 50;
 
 // Why `name` cannot be a player's name (empty when it can): 1 to 20
 // characters of UTF-8, none a control or formatting character, and no blank

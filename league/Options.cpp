@@ -1,5 +1,8 @@
 #include "league/Options.h"
 
+#include <chrono>
+#include <optional>
+
 #include "game/NumberText.h"
 
 namespace tradevane::league {
@@ -15,6 +18,26 @@ bool readListen(const std::string& text, ServerOptions& options) {
   options.host = text.substr(0, colon);
   options.port = static_cast<int>(*port);
   return true;
+}
+
+// HH:MM, a time of day.
+std::optional<std::chrono::minutes> readOpens(const std::string& text) {
+  if (text.size() != 5 || text[2] != ':') return std::nullopt;
+  const std::optional<long long> hours = readWhole(text.substr(0, 2), 0, 23);
+  const std::optional<long long> minutes = readWhole(text.substr(3), 0, 59);
+  if (!hours || !minutes) return std::nullopt;
+  return std::chrono::minutes(*hours * 60 + *minutes);
+}
+
+// Ns or Nm, from 10 seconds to 48 minutes.
+std::optional<std::chrono::seconds> readDayLength(const std::string& text) {
+  if (text.size() < 2 || (text.back() != 's' && text.back() != 'm')) return std::nullopt;
+  const std::optional<long long> number =
+      readWhole(text.substr(0, text.size() - 1), 1, kLongestDay.count());
+  if (!number) return std::nullopt;
+  const std::chrono::seconds length(text.back() == 'm' ? *number * 60 : *number);
+  if (length < kShortestDay || length > kLongestDay) return std::nullopt;
+  return length;
 }
 
 }  // namespace
@@ -47,7 +70,8 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
       return line;
     }
     const bool takesValue = arg == "--listen" || arg == "--data" || arg == "--database" ||
-                            arg == "--rate" || arg == "--threads" || arg == "--connections";
+                            arg == "--rate" || arg == "--threads" || arg == "--connections" ||
+                            arg == "--opens" || arg == "--day-length";
     if (!takesValue) return misuse("unknown option '" + args[i] + "'");
     if (!hasValue) {
       if (i + 1 >= args.size()) return misuse("option '" + arg + "' needs a value");
@@ -60,6 +84,14 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
       line.options.data = value;
     } else if (arg == "--database") {
       line.options.database = value;
+    } else if (arg == "--opens") {
+      const std::optional<std::chrono::minutes> opens = readOpens(value);
+      if (!opens) return misuse("--opens needs a time of day, HH:MM (UTC)");
+      line.options.schedule.opens = *opens;
+    } else if (arg == "--day-length") {
+      const std::optional<std::chrono::seconds> length = readDayLength(value);
+      if (!length) return misuse("--day-length needs 10s to 48m (seconds: Ns, minutes: Nm)");
+      line.options.schedule.dayLength = *length;
     } else {
       const std::optional<long long> number = readWhole(value, 1, 100000);
       if (!number) return misuse("option '" + arg + "' needs a whole number from 1 to 100000");
@@ -77,8 +109,9 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
 
 std::string serverUsage() {
   return "Usage: tradevane-league [OPTION]...\n"
-         "Serves the Tradevane league: every player plays the same daily market, whose\n"
-         "prices stay on the server until each day's trades are in.\n"
+         "Serves the Tradevane league: every player plays the same daily market, a round\n"
+         "of 30 days on the server's clock; each day closes for everyone at once, and no\n"
+         "day's prices exist before it opens.\n"
          "\n"
          "  --listen=HOST:PORT   where to listen (default 127.0.0.1:8470; port 0: any free one)\n"
          "  --data=FILE          the SQLite database (default league.db in the data folder,\n"
@@ -89,6 +122,9 @@ std::string serverUsage() {
          "  --rate=N             requests a second per player token (bursts of 2N; default 10)\n"
          "  --threads=N          requests answered at once (default 64)\n"
          "  --connections=N      connections to PostgreSQL (default 8)\n"
+         "  --opens=HH:MM        when each date's round opens, UTC (default 00:00)\n"
+         "  --day-length=LENGTH  each day's length, 10s to 48m (default 48m: a round\n"
+         "                       fills its date)\n"
          "  -h, --help           show this help and exit\n"
          "      --version        show the version and exit\n"
          "\n"

@@ -17,6 +17,7 @@ struct ServerOptions {
   RateLimit limit;       // per token
   int threads = 64;      // requests answered at once, each connection holding one
   int connections = 8;   // to PostgreSQL
+  Schedule schedule;     // when rounds open and how long their days last
 };
 
 struct ServerCommandLine {

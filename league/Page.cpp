@@ -1,6 +1,7 @@
 #include "league/Page.h"
 
 #include "game/Dates.h"
+#include "game/Game.h"
 #include "game/NumberText.h"
 
 namespace tradevane::league {
@@ -56,45 +57,69 @@ std::string replaced(std::string_view text, std::string_view mark, std::string_v
   return out;
 }
 
-void addTable(std::string& page, std::string_view heading, const std::vector<Standing>& rows,
-              bool days) {
-  page += "<h2>";
-  page += heading;
-  page += "</h2>\n";
-  if (rows.empty()) {
-    page += "<p class=\"none\">Nobody yet.</p>\n";
-    return;
-  }
-  page += "<table>\n<thead><tr><th class=\"n\">#</th><th>Name</th>";
-  if (days) page += "<th class=\"n\">Day</th>";
-  page += "<th class=\"n\">Net worth</th></tr></thead>\n<tbody>\n";
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    page += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td class=\"name\">" +
-            escapeHtml(rows[i].name) + "</td>";
-    if (days) page += "<td class=\"n\">" + std::to_string(rows[i].day) + "</td>";
-    page += "<td class=\"n\">" + groupedText(rows[i].worth, 2) + "</td></tr>\n";
-  }
-  page += "</tbody>\n</table>\n";
+// Whether `host` (a Host header) is a host and port as they are written.
+bool isHost(std::string_view host) {
+  if (host.empty() || host.size() > 255) return false;
+  for (const char c : host)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+          c == '-' || c == ':' || c == '[' || c == ']'))
+      return false;
+  return true;
 }
 
 }  // namespace
 
-std::string tablePage(std::string_view date, const std::vector<Standing>& finished,
-                      const std::vector<Standing>& playing) {
-  const std::string title = "Tradevane league " + std::string(date);
-  std::string page = replaced(kHead, "{title}", escapeHtml(title));
+std::string tablePage(const wire::Table& table, std::string_view host, std::string_view next) {
+  const std::string date = escapeHtml(table.date);
+  std::string page = replaced(kHead, "{title}", "Tradevane league " + date);
   // The date is never broken at its hyphens on a narrow screen.
-  page += "<h1>Tradevane league <span class=\"date\">" + escapeHtml(date) + "</span></h1>\n";
-  page +=
-      "<p>Everyone plays the same market of 23 companies for 30 days from 100,000 in cash; "
-      "each day's prices are drawn only when the day's trades are in.</p>\n";
-  addTable(page, "Finished", finished, false);
-  addTable(page, "Still playing", playing, true);
-  if (const std::optional<Date> shown = parseDate(date)) {
-    const std::string before = dateText(dateOfDayNumber(dayNumber(*shown) - 1));
-    page += "<nav><a href=\"/" + before + "\">" + before + "</a></nav>\n";
+  page += "<h1>Tradevane league <span class=\"date\">" + date + "</span></h1>\n";
+  page += "<p>Everyone plays the same market of 23 companies from " +
+          groupedText(kStartingCash, 0) + " in cash, " + std::to_string(table.days) +
+          " days, each day closing for everyone at once. ";
+  page += table.final ? "<strong>Final</strong>: the round is over."
+                      : "<strong>Live</strong>, at the prices of day " + std::to_string(table.day) +
+                            " of " + std::to_string(table.days) + "; the next close is at " +
+                            wire::timeText(table.closes) + ".";
+  page += "</p>\n";
+  if (table.standings.empty()) {
+    page += "<p class=\"none\">Nobody yet.</p>\n";
+  } else {
+    page +=
+        "<table>\n<thead><tr><th class=\"n\">#</th><th>Name</th><th class=\"n\">Joined</th>"
+        "<th class=\"n\">Net worth</th><th class=\"n\">Gain</th></tr></thead>\n<tbody>\n";
+    for (std::size_t i = 0; i < table.standings.size(); ++i) {
+      const wire::Standing& row = table.standings[i];
+      const double gain = row.netWorth - kStartingCash;
+      page += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td class=\"name\">" +
+              escapeHtml(row.name) + "</td><td class=\"n\">day " + std::to_string(row.joined) +
+              "</td><td class=\"n\">" + groupedText(row.netWorth, 2) + "</td><td class=\"n\">" +
+              (gain >= 0 ? "+" : "") + groupedText(gain, 2) + "</td></tr>\n";
+    }
+    page += "</tbody>\n</table>\n";
   }
-  page += "</body>\n</html>\n";
+  if (!table.final) {
+    const std::string address = isHost(host) ? "http://" + escapeHtml(host) : "URL";
+    page += "<p>Join with <code>tradevane --league " + address + "</code>.</p>\n";
+  }
+  page += "<nav>";
+  if (const std::optional<Date> shown = parseDate(table.date)) {
+    const std::string before = dateText(dateOfDayNumber(dayNumber(*shown) - 1));
+    page += "<a href=\"/" + before + "\">&larr; " + before + "</a>";
+  }
+  if (!next.empty()) {
+    const std::string after = escapeHtml(next);
+    page += " &middot; <a href=\"/" + after + "\">" + after + " &rarr;</a>";
+  }
+  page += "</nav>\n</body>\n</html>\n";
+  return page;
+}
+
+std::string notOpenPage(std::string_view date, std::string_view opens) {
+  std::string page = replaced(kHead, "{title}", "Not open yet");
+  page += "<h1>Not open yet</h1>\n<p>The round of <span class=\"date\">" + escapeHtml(date) +
+          "</span> opens at " + escapeHtml(opens) +
+          ".</p>\n<p>Today's table is at <a href=\"/\">/</a>.</p>\n</body>\n</html>\n";
   return page;
 }
 

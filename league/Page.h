@@ -5,14 +5,17 @@
 #include <string_view>
 #include <vector>
 
-#include "league/Store.h"
+#include "wire/Wire.h"
 
 namespace tradevane::league {
 
-// The table of a date's daily as a small web page: plain HTML and CSS, no
-// script, every name escaped, readable on a phone.
-std::string tablePage(std::string_view date, const std::vector<Standing>& finished,
-                      const std::vector<Standing>& playing);
+// The table of a date's round as a small web page: plain HTML and CSS, no
+// script, every name escaped, readable on a phone. It says how to join
+// (through `host`, the address the page was asked at, when it is one) and
+// links to the date before and to `next` (none when empty).
+std::string tablePage(const wire::Table& table, std::string_view host, std::string_view next);
+// A date whose round opens at `opens` (as the league writes a time).
+std::string notOpenPage(std::string_view date, std::string_view opens);
 std::string notFoundPage();
 
 }  // namespace tradevane::league

@@ -175,13 +175,21 @@ CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE players (id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL,
   name_key TEXT NOT NULL UNIQUE, token_hash TEXT NOT NULL UNIQUE);
 CREATE TABLE runs (id BIGSERIAL PRIMARY KEY, player BIGINT NOT NULL REFERENCES players(id),
-  date TEXT NOT NULL, days INTEGER NOT NULL, day INTEGER NOT NULL,
-  worth DOUBLE PRECISION NOT NULL, UNIQUE (player, date));
-CREATE INDEX runs_by_date ON runs (date, worth);
-CREATE TABLE day_ends (run BIGINT NOT NULL REFERENCES runs(id), day INTEGER NOT NULL,
-  trades TEXT NOT NULL, answer TEXT NOT NULL, PRIMARY KEY (run, day));
+  date TEXT NOT NULL, joined INTEGER NOT NULL, cash DOUBLE PRECISION NOT NULL,
+  held TEXT NOT NULL, version BIGINT NOT NULL, UNIQUE (player, date));
+CREATE INDEX runs_by_date ON runs (date);
+CREATE TABLE trades (run BIGINT NOT NULL REFERENCES runs(id), key TEXT NOT NULL,
+  day INTEGER NOT NULL, request TEXT NOT NULL, answer TEXT NOT NULL, PRIMARY KEY (run, key));
+CREATE INDEX trades_by_day ON trades (run, day);
+CREATE TABLE rounds (date TEXT PRIMARY KEY, day INTEGER NOT NULL);
 )";
 constexpr std::int64_t kSchemaLock = 84700001;
+
+std::array<double, Max> heldOf(const std::string& text) {
+  const std::optional<std::array<double, Max>> held = parseHeld(text);
+  if (!held) throw StoreError("a run's holdings cannot be read: " + text);
+  return *held;
+}
 
 class PostgresStore final : public Store {
  public:
@@ -208,8 +216,7 @@ class PostgresStore final : public Store {
   std::string marketKey() override {
     const Pool::Lent conn(pool_);
     const Result key = conn->run("SELECT value FROM meta WHERE name = 'market key'");
-    if (key.rows() == 0) throw StoreError("the database has no market key");
-    return key.text(0, 0);
+    return key.rows() > 0 ? key.text(0, 0) : "";
   }
 
   bool addPlayer(std::string_view name, std::string_view nameKey,
@@ -230,70 +237,88 @@ class PostgresStore final : public Store {
     return Player{found.whole(0, 0), found.text(0, 1)};
   }
 
-  bool startRun(std::int64_t player, std::string_view date, int days, double worth) override {
+  bool startRun(std::int64_t player, std::string_view date, int joined, double cash) override {
     const Pool::Lent conn(pool_);
+    const std::string held = heldText({});
     return conn->run(
-                   "INSERT INTO runs (player, date, days, day, worth) VALUES ($1, $2, $3, 1, $4)"
-                   " ON CONFLICT DO NOTHING",
-                   {player, date, std::int64_t{days}, worth})
+                   "INSERT INTO runs (player, date, joined, cash, held, version)"
+                   " VALUES ($1, $2, $3, $4, $5, 0) ON CONFLICT DO NOTHING",
+                   {player, date, std::int64_t{joined}, cash, std::string_view(held)})
                .changed() == 1;
   }
 
   std::optional<Run> run(std::int64_t player, std::string_view date) override {
     const Pool::Lent conn(pool_);
     const Result found = conn->run(
-        "SELECT id, days, day, worth FROM runs WHERE player = $1 AND date = $2", {player, date});
+        "SELECT id, joined, cash, held, version FROM runs WHERE player = $1 AND date = $2",
+        {player, date});
     if (found.rows() == 0) return std::nullopt;
-    return Run{found.whole(0, 0),
-               player,
-               std::string(date),
-               static_cast<int>(found.whole(0, 1)),
-               static_cast<int>(found.whole(0, 2)),
-               found.number(0, 3)};
+    return Run{found.whole(0, 0),  player,
+               std::string(date),  static_cast<int>(found.whole(0, 1)),
+               found.number(0, 2), heldOf(found.text(0, 3)),
+               found.whole(0, 4)};
   }
 
-  std::vector<DayEnded> dayEnds(std::int64_t run) override {
+  std::optional<KeptTrade> keptTrade(std::int64_t run, std::string_view key) override {
     const Pool::Lent conn(pool_);
     const Result found =
-        conn->run("SELECT day, trades, answer FROM day_ends WHERE run = $1 ORDER BY day", {run});
-    std::vector<DayEnded> ends;
-    ends.reserve(static_cast<std::size_t>(found.rows()));
-    for (int row = 0; row < found.rows(); ++row)
-      ends.push_back(
-          {static_cast<int>(found.whole(row, 0)), found.text(row, 1), found.text(row, 2)});
-    return ends;
+        conn->run("SELECT request, answer FROM trades WHERE run = $1 AND key = $2", {run, key});
+    if (found.rows() == 0) return std::nullopt;
+    return KeptTrade{found.text(0, 0), found.text(0, 1)};
   }
 
-  bool endDay(const Run& after, const DayEnded& ended) override {
+  int tradesOn(std::int64_t run, int day) override {
+    const Pool::Lent conn(pool_);
+    return static_cast<int>(conn->run("SELECT count(*) FROM trades WHERE run = $1 AND day = $2",
+                                      {run, std::int64_t{day}})
+                                .whole(0, 0));
+  }
+
+  Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
+                 std::string_view answer) override {
     const Pool::Lent conn(pool_);
     conn->run("BEGIN");
-    if (conn->run("INSERT INTO day_ends (run, day, trades, answer) VALUES ($1, $2, $3, $4)"
+    if (conn->run("INSERT INTO trades (run, key, day, request, answer) VALUES ($1, $2, $3, $4, $5)"
                   " ON CONFLICT DO NOTHING",
-                  {after.id, std::int64_t{ended.day}, ended.trades, ended.answer})
+                  {after.id, key, std::int64_t{day}, request, answer})
             .changed() != 1) {
       conn->run("ROLLBACK");
-      return false;
+      return Kept::kKeyTaken;
     }
-    conn->run("UPDATE runs SET day = $1, worth = $2 WHERE id = $3",
-              {std::int64_t{after.day}, after.worth, after.id});
+    const std::string held = heldText(after.held);
+    if (conn->run("UPDATE runs SET cash = $1, held = $2, version = version + 1"
+                  " WHERE id = $3 AND version = $4",
+                  {after.cash, std::string_view(held), after.id, after.version})
+            .changed() != 1) {
+      conn->run("ROLLBACK");
+      return Kept::kRunChanged;
+    }
     conn->run("COMMIT");
-    return true;
+    return Kept::kKept;
   }
 
-  std::vector<Standing> standings(std::string_view date, bool finished, int most) override {
+  std::vector<RunLine> runsOf(std::string_view date) override {
     const Pool::Lent conn(pool_);
     const Result found = conn->run(
-        finished ? "SELECT name, worth, day FROM runs JOIN players ON players.id = runs.player"
-                   " WHERE date = $1 AND day > days ORDER BY worth DESC, runs.id LIMIT $2"
-                 : "SELECT name, worth, day FROM runs JOIN players ON players.id = runs.player"
-                   " WHERE date = $1 AND day <= days ORDER BY worth DESC, runs.id LIMIT $2",
-        {date, std::int64_t{most}});
-    std::vector<Standing> table;
-    table.reserve(static_cast<std::size_t>(found.rows()));
+        "SELECT name, joined, cash, held FROM runs JOIN players ON players.id = runs.player"
+        " WHERE date = $1 ORDER BY runs.id",
+        {date});
+    std::vector<RunLine> lines;
+    lines.reserve(static_cast<std::size_t>(found.rows()));
     for (int row = 0; row < found.rows(); ++row)
-      table.push_back(
-          {found.text(row, 0), found.number(row, 1), static_cast<int>(found.whole(row, 2))});
-    return table;
+      lines.push_back({found.text(row, 0), static_cast<int>(found.whole(row, 1)),
+                       found.number(row, 2), heldOf(found.text(row, 3))});
+    return lines;
+  }
+
+  int raiseDay(std::string_view date, int day) override {
+    const Pool::Lent conn(pool_);
+    return static_cast<int>(
+        conn->run("INSERT INTO rounds (date, day) VALUES ($1, $2)"
+                  " ON CONFLICT (date) DO UPDATE SET day = GREATEST(rounds.day, excluded.day)"
+                  " RETURNING day",
+                  {date, std::int64_t{day}})
+            .whole(0, 0));
   }
 
  private:

@@ -54,7 +54,9 @@ int serve(const ServerOptions& options) {
       store = openSqliteStore(file);
     }
     league = std::make_unique<League>(
-        *store, [] { return todayUtc(); }, options.limit);
+        *store, options.schedule,
+        [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); },
+        options.limit);
   } catch (const StoreError& error) {
     std::cerr << "tradevane-league: " << error.what() << std::endl;
     return kFailed;
@@ -77,25 +79,37 @@ int serve(const ServerOptions& options) {
   server.set_keep_alive_timeout(2);
   server.set_write_timeout(5, 0);
   const auto handle = [&league = *league](const httplib::Request& in, httplib::Response& out) {
-    Request request{
-        in.method, in.path,       in.get_param_value("date"), in.get_header_value("Authorization"),
-        in.body,   in.remote_addr};
+    const Request request{in.method,
+                          in.path,
+                          in.get_param_value("date"),
+                          in.get_header_value("Authorization"),
+                          in.body,
+                          in.remote_addr,
+                          in.get_header_value("Idempotency-Key"),
+                          in.get_header_value("If-None-Match"),
+                          in.get_header_value("Host")};
     Response response;
     try {
       response = league.handle(request);
     } catch (const StoreError& error) {
       std::cerr << "tradevane-league: " << error.what() << std::endl;
-      response = {503, "application/json", errorBody("the database failed; try again")};
+      response = {503, "application/json", errorBody("the database failed; try again"), {}, ""};
     } catch (const std::exception& error) {
       std::cerr << "tradevane-league: " << error.what() << std::endl;
-      response = {500, "application/json", errorBody("the server failed")};
+      response = {500, "application/json", errorBody("the server failed"), {}, ""};
     }
     out.status = response.status;
-    out.set_header("Cache-Control", "no-store");
+    if (response.maxAge) {
+      // The same for every player: any cache may keep it until it changes.
+      out.set_header("Cache-Control", "public, max-age=" + std::to_string(*response.maxAge));
+      out.set_header("ETag", response.etag);
+    } else {
+      out.set_header("Cache-Control", "no-store");
+    }
     out.set_header("X-Content-Type-Options", "nosniff");
     if (response.contentType.starts_with("text/html"))
       out.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-    out.set_content(response.body, response.contentType);
+    if (response.status != 304) out.set_content(response.body, response.contentType);
   };
   server.Get(".*", handle);
   server.Post(".*", handle);

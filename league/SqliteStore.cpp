@@ -104,6 +104,9 @@ class Database {
     }
   }
 
+  // How many rows the last statement changed.
+  int changes() const { return sqlite3_changes(db_); }
+
   // Runs a statement that returns no rows; false when it broke a constraint.
   bool exec(std::string_view sql, std::initializer_list<Value> values = {}) {
     Statement statement = run(sql, values);
@@ -145,12 +148,20 @@ CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE players (id INTEGER PRIMARY KEY, name TEXT NOT NULL,
   name_key TEXT NOT NULL UNIQUE, token_hash TEXT NOT NULL UNIQUE);
 CREATE TABLE runs (id INTEGER PRIMARY KEY, player INTEGER NOT NULL REFERENCES players(id),
-  date TEXT NOT NULL, days INTEGER NOT NULL, day INTEGER NOT NULL, worth REAL NOT NULL,
-  UNIQUE (player, date));
-CREATE INDEX runs_by_date ON runs (date, worth);
-CREATE TABLE day_ends (run INTEGER NOT NULL REFERENCES runs(id), day INTEGER NOT NULL,
-  trades TEXT NOT NULL, answer TEXT NOT NULL, PRIMARY KEY (run, day));
+  date TEXT NOT NULL, joined INTEGER NOT NULL, cash REAL NOT NULL, held TEXT NOT NULL,
+  version INTEGER NOT NULL, UNIQUE (player, date));
+CREATE INDEX runs_by_date ON runs (date);
+CREATE TABLE trades (run INTEGER NOT NULL REFERENCES runs(id), key TEXT NOT NULL,
+  day INTEGER NOT NULL, request TEXT NOT NULL, answer TEXT NOT NULL, PRIMARY KEY (run, key));
+CREATE INDEX trades_by_day ON trades (run, day);
+CREATE TABLE rounds (date TEXT PRIMARY KEY, day INTEGER NOT NULL);
 )";
+
+std::array<double, Max> heldOf(const std::string& text) {
+  const std::optional<std::array<double, Max>> held = parseHeld(text);
+  if (!held) throw StoreError("a run's holdings cannot be read: " + text);
+  return *held;
+}
 
 class SqliteStore final : public Store {
  public:
@@ -181,8 +192,7 @@ class SqliteStore final : public Store {
   std::string marketKey() override {
     const std::scoped_lock lock(mutex_);
     Database::Statement key = db_.run("SELECT value FROM meta WHERE name = 'market key'");
-    if (!key.step()) throw StoreError("the database has no market key");
-    return key.text(0);
+    return key.step() ? key.text(0) : "";
   }
 
   bool addPlayer(std::string_view name, std::string_view nameKey,
@@ -200,59 +210,85 @@ class SqliteStore final : public Store {
     return Player{found.whole(0), found.text(1)};
   }
 
-  bool startRun(std::int64_t player, std::string_view date, int days, double worth) override {
+  bool startRun(std::int64_t player, std::string_view date, int joined, double cash) override {
     const std::scoped_lock lock(mutex_);
-    return db_.exec("INSERT INTO runs (player, date, days, day, worth) VALUES (?, ?, ?, 1, ?)",
-                    {player, date, std::int64_t{days}, worth});
+    return db_.exec(
+        "INSERT INTO runs (player, date, joined, cash, held, version) VALUES (?, ?, ?, ?, ?, 0)",
+        {player, date, std::int64_t{joined}, cash, std::string_view(heldText({}))});
   }
 
   std::optional<Run> run(std::int64_t player, std::string_view date) override {
     const std::scoped_lock lock(mutex_);
-    Database::Statement found = db_.run(
-        "SELECT id, days, day, worth FROM runs WHERE player = ? AND date = ?", {player, date});
-    if (!found.step()) return std::nullopt;
-    return Run{found.whole(0),
-               player,
-               std::string(date),
-               static_cast<int>(found.whole(1)),
-               static_cast<int>(found.whole(2)),
-               found.number(3)};
-  }
-
-  std::vector<DayEnded> dayEnds(std::int64_t run) override {
-    const std::scoped_lock lock(mutex_);
-    std::vector<DayEnded> ends;
     Database::Statement found =
-        db_.run("SELECT day, trades, answer FROM day_ends WHERE run = ? ORDER BY day", {run});
-    while (found.step())
-      ends.push_back({static_cast<int>(found.whole(0)), found.text(1), found.text(2)});
-    return ends;
+        db_.run("SELECT id, joined, cash, held, version FROM runs WHERE player = ? AND date = ?",
+                {player, date});
+    if (!found.step()) return std::nullopt;
+    return Run{found.whole(0),    player,
+               std::string(date), static_cast<int>(found.whole(1)),
+               found.number(2),   heldOf(found.text(3)),
+               found.whole(4)};
   }
 
-  bool endDay(const Run& after, const DayEnded& ended) override {
+  std::optional<KeptTrade> keptTrade(std::int64_t run, std::string_view key) override {
+    const std::scoped_lock lock(mutex_);
+    Database::Statement found =
+        db_.run("SELECT request, answer FROM trades WHERE run = ? AND key = ?", {run, key});
+    if (!found.step()) return std::nullopt;
+    return KeptTrade{found.text(0), found.text(1)};
+  }
+
+  int tradesOn(std::int64_t run, int day) override {
+    const std::scoped_lock lock(mutex_);
+    Database::Statement found =
+        db_.run("SELECT count(*) FROM trades WHERE run = ? AND day = ?", {run, std::int64_t{day}});
+    found.step();
+    return static_cast<int>(found.whole(0));
+  }
+
+  Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
+                 std::string_view answer) override {
     const std::scoped_lock lock(mutex_);
     Transaction transaction(db_);
-    if (!db_.exec("INSERT INTO day_ends (run, day, trades, answer) VALUES (?, ?, ?, ?)",
-                  {after.id, std::int64_t{ended.day}, ended.trades, ended.answer}))
-      return false;
-    db_.exec("UPDATE runs SET day = ?, worth = ? WHERE id = ?",
-             {std::int64_t{after.day}, after.worth, after.id});
+    if (!db_.exec("INSERT INTO trades (run, key, day, request, answer) VALUES (?, ?, ?, ?, ?)",
+                  {after.id, key, std::int64_t{day}, request, answer}))
+      return Kept::kKeyTaken;
+    const std::string held = heldText(after.held);
+    db_.exec(
+        "UPDATE runs SET cash = ?, held = ?, version = version + 1"
+        " WHERE id = ? AND version = ?",
+        {after.cash, std::string_view(held), after.id, after.version});
+    if (db_.changes() != 1) return Kept::kRunChanged;
     transaction.commit();
-    return true;
+    return Kept::kKept;
   }
 
-  std::vector<Standing> standings(std::string_view date, bool finished, int most) override {
+  std::vector<RunLine> runsOf(std::string_view date) override {
     const std::scoped_lock lock(mutex_);
-    std::vector<Standing> table;
+    std::vector<RunLine> lines;
     Database::Statement found = db_.run(
-        finished ? "SELECT name, worth, day FROM runs JOIN players ON players.id = runs.player"
-                   " WHERE date = ? AND day > days ORDER BY worth DESC, runs.id LIMIT ?"
-                 : "SELECT name, worth, day FROM runs JOIN players ON players.id = runs.player"
-                   " WHERE date = ? AND day <= days ORDER BY worth DESC, runs.id LIMIT ?",
-        {date, std::int64_t{most}});
+        "SELECT name, joined, cash, held FROM runs JOIN players ON players.id = runs.player"
+        " WHERE date = ? ORDER BY runs.id",
+        {date});
     while (found.step())
-      table.push_back({found.text(0), found.number(1), static_cast<int>(found.whole(2))});
-    return table;
+      lines.push_back({found.text(0), static_cast<int>(found.whole(1)), found.number(2),
+                       heldOf(found.text(3))});
+    return lines;
+  }
+
+  int raiseDay(std::string_view date, int day) override {
+    const std::scoped_lock lock(mutex_);
+    Transaction transaction(db_);
+    db_.exec(
+        "INSERT INTO rounds (date, day) VALUES (?, ?)"
+        " ON CONFLICT (date) DO UPDATE SET day = max(day, excluded.day)",
+        {date, std::int64_t{day}});
+    int last = day;
+    {
+      Database::Statement kept = db_.run("SELECT day FROM rounds WHERE date = ?", {date});
+      if (kept.step()) last = static_cast<int>(kept.whole(0));
+    }
+    transaction.commit();
+    return last;
   }
 
  private:

@@ -1,6 +1,7 @@
 #ifndef TRADEVANE_LEAGUE_STORE_H_
 #define TRADEVANE_LEAGUE_STORE_H_
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -9,12 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "game/OpeningMarket.h"
+
 namespace tradevane::league {
 
-// The league's database: players, their runs of a date's daily and every
-// accepted day end. Each call is one transaction, committed before it
-// returns, and nothing is kept between calls, so that several servers can
-// share one database. SQL goes only through bound parameters.
+// The league's database: players, their runs of a date's round, every
+// accepted trade with its answer, and the last day each round has opened.
+// Each call is one transaction, committed before it returns, and nothing is
+// kept between calls, so that several servers can share one database. SQL
+// goes only through bound parameters.
 
 // A failure of the database itself (not of what a player asked).
 struct StoreError : std::runtime_error {
@@ -26,39 +30,42 @@ struct Player {
   std::string name;
 };
 
-// A player's run of a date's daily, as its last accepted day end left it.
+// A player's run of a date's round, as its last accepted trade left it.
 struct Run {
   std::int64_t id = 0;
   std::int64_t player = 0;
   std::string date;  // YYYY-MM-DD
-  int days = 0;      // its length
-  int day = 1;       // the day being played; days + 1 once finished
-  double worth = 0;  // its net worth
+  int joined = 1;    // the day the player joined on
+  double cash = 0;
+  std::array<double, Max> held{};
+  std::int64_t version = 0;  // counts the run's trades: a change made on an older one is refused
 };
 
-// An accepted day end: the day's trades and the answer that was sent, both
-// as JSON text, kept so that the same request again gets the same answer.
-struct DayEnded {
-  int day = 0;
-  std::string trades;
+// A run of a date with its player's name, for the table.
+struct RunLine {
+  std::string name;
+  int joined = 1;
+  double cash = 0;
+  std::array<double, Max> held{};
+};
+
+// An accepted trade, kept under the idempotency key its request came with,
+// with the request and the answer sent, so that the same request again gets
+// the same answer.
+struct KeptTrade {
+  std::string request;
   std::string answer;
 };
 
-// A line of a date's table.
-struct Standing {
-  std::string name;
-  double worth = 0;
-  int day = 0;
-};
-
 // The version of the schema this program creates and reads.
-inline constexpr int kSchemaVersion = 1;
+inline constexpr int kSchemaVersion = 2;
 
 class Store {
  public:
   virtual ~Store() = default;
 
-  // The key the daily markets are drawn under, made once, on the first start.
+  // The key the markets are drawn under, made once, on the first start;
+  // empty when the database has none.
   virtual std::string marketKey() = 0;
 
   // Adds a player; false when the name's key (its folded form) is taken.
@@ -66,18 +73,28 @@ class Store {
                          std::string_view tokenHash) = 0;
   virtual std::optional<Player> playerByToken(std::string_view tokenHash) = 0;
 
-  // Starts the player's run of `date`; false when there is one already.
-  virtual bool startRun(std::int64_t player, std::string_view date, int days, double worth) = 0;
+  // Starts the player's run of `date` on day `joined` with `cash`; false when
+  // there is one already.
+  virtual bool startRun(std::int64_t player, std::string_view date, int joined, double cash) = 0;
   virtual std::optional<Run> run(std::int64_t player, std::string_view date) = 0;
-  // The run's day ends, the first first.
-  virtual std::vector<DayEnded> dayEnds(std::int64_t run) = 0;
-  // Adds the end of `ended.day` and the run's new day and net worth at once;
-  // false, changing nothing, when that day has been ended already.
-  virtual bool endDay(const Run& after, const DayEnded& ended) = 0;
 
-  // The best net worths of `date`: of runs finished, or of runs still being
-  // played (each with its day), best first.
-  virtual std::vector<Standing> standings(std::string_view date, bool finished, int most) = 0;
+  // The trade kept under `key` for `run`; none when there is none.
+  virtual std::optional<KeptTrade> keptTrade(std::int64_t run, std::string_view key) = 0;
+  // How many trades `run` has made on `day`.
+  virtual int tradesOn(std::int64_t run, int day) = 0;
+  // Keeps a trade of `day` under `key` and the run's account after it, at
+  // once, when the run is still at `after.version` (it becomes one more).
+  enum class Kept { kKept, kKeyTaken, kRunChanged };
+  virtual Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
+                         std::string_view answer) = 0;
+
+  // Every run of `date`, with its player's name, in the order they began.
+  virtual std::vector<RunLine> runsOf(std::string_view date) = 0;
+
+  // The last day that `date`'s round has opened: `day` when it is later than
+  // the one kept (which it replaces), else the one kept. A clock set back
+  // never opens a closed day again.
+  virtual int raiseDay(std::string_view date, int day) = 0;
 };
 
 // The store in the SQLite file at `path`, made with its schema when new.
@@ -86,6 +103,12 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path);
 // The store in the PostgreSQL database that `url` names (postgresql://...),
 // its schema made when it has none; `connections` at most at once.
 std::unique_ptr<Store> openPostgresStore(const std::string& url, int connections);
+
+// A run's holdings in the one text they are kept in: 23 numbers, each in
+// the shortest form that reads back exactly, separated by blanks; and back
+// (nullopt when the text is not that).
+std::string heldText(const std::array<double, Max>& held);
+std::optional<std::array<double, Max>> parseHeld(std::string_view text);
 
 }  // namespace tradevane::league
 

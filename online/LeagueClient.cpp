@@ -1,10 +1,14 @@
 #include "online/LeagueClient.h"
 
 #include <httplib.h>
+#include <netdb.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <cstdlib>
-#include <nlohmann/json.hpp>
+#include <mutex>
+#include <random>
+#include <thread>
 
 #include "game/AtomicFile.h"
 #include "game/FileText.h"
@@ -14,141 +18,256 @@ namespace tradevane::online {
 
 namespace {
 
-using Json = nlohmann::json;
+// What a request came to: the status and body of an answer, or why there is
+// none (`problem` not empty).
+struct Answer {
+  int status = 0;
+  std::string body;
+  std::string problem;
+};
 
-std::unique_ptr<httplib::Client> clientFor(const std::string& url) {
-  auto client = std::make_unique<httplib::Client>(url);
-  client->set_connection_timeout(3, 0);
-  client->set_read_timeout(5, 0);
-  client->set_write_timeout(5, 0);
-  client->set_tcp_nodelay(true);
-  return client;
+// The host that `url` names (http://HOST:PORT/...), for the words of a
+// failure.
+std::string hostOf(const std::string& url) {
+  std::string rest = url.substr(url.find("://") == std::string::npos ? 0 : url.find("://") + 3);
+  rest = rest.substr(0, rest.find('/'));
+  if (rest.starts_with("[")) return rest.substr(1, rest.find(']') - 1);
+  return rest.substr(0, rest.find(':'));
 }
 
-// Why a request got no answer, or the server's words for a refusal (shown
-// safely: they are the server's, not the game's).
-std::string problemOf(const httplib::Result& result) {
-  if (!result) return "cannot reach the league (" + httplib::to_string(result.error()) + ")";
-  const Json body = Json::parse(result->body, nullptr, false);
-  const Json* error = body.is_object() && body.contains("error") ? &body["error"] : nullptr;
-  const std::string said = error != nullptr && error->is_string()
-                               ? shownSafely(error->get<std::string>().substr(0, 200), false)
-                               : "";
-  return "the league says " + (said.empty() ? "status " + std::to_string(result->status) : said);
-}
-
-// A run's state as the server sends it; nullopt when it cannot be read.
-std::optional<ToldDay> toldOf(const std::string& text) {
-  const Json state = Json::parse(text, nullptr, false);
-  if (!state.is_object()) return std::nullopt;
-  try {
-    ToldDay told;
-    told.date = state.at("date").get<std::string>();
-    told.day = state.at("day").get<int>();
-    told.days = state.at("days").get<int>();
-    told.finished = state.at("finished").get<bool>();
-    told.cash = state.at("cash").get<double>();
-    const Json& companies = state.at("companies");
-    if (!companies.is_array() || companies.size() != Max || told.day < 1 || told.days < 1 ||
-        told.days > kLongestChallenge || told.day > told.days + 1)
-      return std::nullopt;
-    for (std::size_t slot = 0; slot < Max; ++slot) {
-      const Json& company = companies[slot];
-      told.prices[slot] = company.at("price").get<double>();
-      told.held[slot] = company.at("held").get<double>();
-      told.moves[slot] = company.at("move").get<double>();
-      const std::string tip = company.at("tip").get<std::string>();
-      told.tips[slot] = tip == "rise" ? Tip::kRise : tip == "fall" ? Tip::kFall : Tip::kNone;
-    }
-    return told;
-  } catch (const Json::exception&) {
-    return std::nullopt;
+// Why a connection failed, in the player's words.
+std::string unreachable(const std::string& url, httplib::Error error, bool timedOut,
+                        bool tooLarge) {
+  std::string why;
+  if (tooLarge) {
+    why = "the answer is larger than 1 MiB";
+  } else if (timedOut || error == httplib::Error::ConnectionTimeout) {
+    why = "timed out";
+  } else if (error == httplib::Error::Connection) {
+    addrinfo* found = nullptr;
+    const int looked = ::getaddrinfo(hostOf(url).c_str(), nullptr, nullptr, &found);
+    if (found != nullptr) ::freeaddrinfo(found);
+    why = looked == 0 ? "connection refused" : "no such host";
+  } else {
+    why = httplib::to_string(error);
   }
+  return "cannot reach the league at " + shownSafely(url, false) + " (" + why + ")";
+}
+
+// One request, with its deadline and its cap: a watch stops it once 10
+// seconds have passed, whatever the server is sending.
+Answer exchange(const std::string& url, const std::string& method, const std::string& path,
+                httplib::Headers headers, const std::string& body = "") {
+  httplib::Client client(url);
+  client.set_connection_timeout(kConnectTime);
+  client.set_read_timeout(kRequestTime);
+  client.set_write_timeout(kRequestTime);
+  client.set_tcp_nodelay(true);
+  httplib::Request request;
+  request.method = method;
+  request.path = path;
+  request.headers = std::move(headers);
+  if (!body.empty()) {
+    request.body = body;
+    request.set_header("Content-Type", "application/json");
+  }
+  Answer answer;
+  bool tooLarge = false;
+  request.content_receiver = [&](const char* data, std::size_t size, std::uint64_t, std::uint64_t) {
+    if (answer.body.size() + size > kLargestAnswer) {
+      tooLarge = true;
+      return false;
+    }
+    answer.body.append(data, size);
+    return true;
+  };
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false, timedOut = false;
+  std::thread watch([&] {
+    std::unique_lock lock(mutex);
+    if (!finished.wait_for(lock, kRequestTime, [&] { return done; })) {
+      timedOut = true;
+      client.stop();
+    }
+  });
+  const httplib::Result result = client.send(request);
+  {
+    const std::scoped_lock lock(mutex);
+    done = true;
+  }
+  finished.notify_one();
+  watch.join();
+  if (!result || timedOut || tooLarge) {
+    answer.body.clear();
+    answer.problem =
+        unreachable(url, result ? httplib::Error::Success : result.error(), timedOut, tooLarge);
+    return answer;
+  }
+  answer.status = result->status;
+  return answer;
+}
+
+// The server's words for a refusal, shown safely: they are the server's.
+std::string refusalOf(const Answer& answer) {
+  const std::optional<wire::Refusal> refusal = wire::read<wire::Refusal>(answer.body);
+  const std::string said = refusal ? shownSafely(refusal->error.substr(0, 200), false) : "";
+  return "the league says " + (said.empty() ? "status " + std::to_string(answer.status) : said);
 }
 
 constexpr const char* kUnreadable = "the league's answer cannot be read";
 
-}  // namespace
-
-Registered registerName(const std::string& url, const std::string& name) {
-  const auto client = clientFor(url);
-  const httplib::Result made =
-      client->Post("/api/players", Json{{"name", name}}.dump(), "application/json");
-  if (made && made->status == 201) {
-    const Json body = Json::parse(made->body, nullptr, false);
-    if (body.is_object() && body.contains("token") && body["token"].is_string())
-      return {body["token"].get<std::string>(), "", false};
-    return {"", kUnreadable, false};
-  }
-  return {"", problemOf(made), made && (made->status == 400 || made->status == 409)};
+httplib::Headers authorized(const std::string& token) {
+  return {{"Authorization", "Bearer " + token}};
 }
 
-LeagueClient::LeagueClient(const std::string& url, std::string token)
-    : client_(clientFor(url)), token_(std::move(token)) {}
+// The market of a day as the run shows it.
+void takeDay(ToldDay& told, const wire::Day& day) {
+  for (std::size_t slot = 0; slot < Max; ++slot) {
+    told.prices[slot] = day.companies[slot].price;
+    told.moves[slot] = day.companies[slot].move;
+    told.tips[slot] = day.companies[slot].tip;
+  }
+  told.day = day.day;
+  told.finished = day.day > day.days;
+}
 
-LeagueClient::~LeagueClient() = default;
+void takeRun(ToldDay& told, const wire::Run& run) {
+  told.date = run.date;
+  told.day = run.day;
+  told.days = run.days;
+  told.joined = run.joined;
+  told.finished = run.finished;
+  told.cash = run.cash;
+  told.held = run.held;
+}
+
+// A new idempotency key: 128 random bits as hexadecimal.
+std::string newKey() {
+  std::random_device random;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string key;
+  for (int i = 0; i < 4; ++i) {
+    const std::uint32_t bits = random();
+    for (int shift = 28; shift >= 0; shift -= 4) key += kDigits[(bits >> shift) & 15];
+  }
+  return key;
+}
+
+std::string dayPath(const std::string& date, int day) {
+  return "/api/days/" + date + "/" + std::to_string(day);
+}
+
+}  // namespace
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+Registered registerName(const std::string& url, const std::string& name) {
+  const Answer made =
+      exchange(url, "POST", "/api/players", {}, nlohmann::json{{"name", trimmed(name)}}.dump());
+  if (!made.problem.empty()) return {"", made.problem, false};
+  if (made.status == 201) {
+    const std::optional<wire::Registration> registration =
+        wire::read<wire::Registration>(made.body);
+    if (!registration) return {"", kUnreadable, false};
+    return {registration->token, "", false};
+  }
+  return {"", refusalOf(made), made.status == 400 || made.status == 409};
+}
+
+LeagueClient::LeagueClient(std::string url, std::string token)
+    : url_(std::move(url)), token_(std::move(token)) {}
 
 Joined LeagueClient::join() {
-  const httplib::Headers auth{{"Authorization", "Bearer " + token_}};
-  httplib::Result answer = client_->Post("/api/daily", auth, "{}", "application/json");
-  // Started before: the run as it stands.
-  if (answer && answer->status == 409) answer = client_->Get("/api/daily", auth);
-  if (!answer || (answer->status != 200 && answer->status != 201))
-    return {std::nullopt, problemOf(answer)};
-  std::optional<ToldDay> told = toldOf(answer->body);
-  if (!told) return {std::nullopt, kUnreadable};
-  date_ = told->date;
+  if (!wire::isToken(token_)) return {std::nullopt, "the kept token is not a league token"};
+  Answer answer = exchange(url_, "POST", "/api/daily", authorized(token_));
+  // Joined before, or no round open: the run as it stands, if there is one.
+  if (answer.problem.empty() && answer.status == 409) {
+    const Answer run = exchange(url_, "GET", "/api/daily", authorized(token_));
+    if (run.problem.empty() && run.status == 404) return {std::nullopt, refusalOf(answer)};
+    answer = run;
+  }
+  if (!answer.problem.empty()) return {std::nullopt, answer.problem};
+  if (answer.status != 200 && answer.status != 201) return {std::nullopt, refusalOf(answer)};
+  const std::optional<wire::Run> run = wire::read<wire::Run>(answer.body);
+  if (!run) return {std::nullopt, kUnreadable};
+  offset_ = run->now - std::chrono::system_clock::now();
+  const Answer market = exchange(url_, "GET", dayPath(run->date, run->day), {});
+  if (!market.problem.empty()) return {std::nullopt, market.problem};
+  if (market.status != 200) return {std::nullopt, refusalOf(market)};
+  const std::optional<wire::Day> day = wire::read<wire::Day>(market.body);
+  if (!day || day->date != run->date || day->day != run->day) return {std::nullopt, kUnreadable};
+  ToldDay told;
+  takeRun(told, *run);
+  takeDay(told, *day);
+  told.closes = run->closes - offset_;
   return {told, ""};
 }
 
-LeagueAnswer LeagueClient::endDay(int day, std::span<const DayTrade> trades) {
-  const httplib::Headers auth{{"Authorization", "Bearer " + token_}};
-  Json list = Json::array();
-  for (const DayTrade& trade : trades)
-    list.push_back({{"company", trade.slot + 1},
-                    {"action", trade.buying ? "buy" : "sell"},
-                    {"shares", static_cast<long long>(trade.shares)}});
-  const httplib::Result answer = client_->Post(
-      "/api/daily/end", auth, Json{{"date", date_}, {"day", day}, {"trades", list}}.dump(),
-      "application/json");
-  if (answer && answer->status == 200) {
-    std::optional<ToldDay> told = toldOf(answer->body);
-    if (!told) return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, kUnreadable};
-    return {LeagueAnswer::Outcome::kEnded, told, ""};
+LeagueAnswer LeagueClient::trade(const ToldDay& run, const DayTrade& trade) {
+  const wire::Trade asked{run.date, run.day, trade.slot + 1, trade.buying,
+                          static_cast<std::int64_t>(trade.shares)};
+  httplib::Headers headers = authorized(token_);
+  headers.emplace("Idempotency-Key", newKey());
+  const Answer answer = exchange(url_, "POST", "/api/trades", headers, wire::write(asked));
+  if (!answer.problem.empty() || answer.status >= 500 || answer.status == 429) {
+    accountUnsure_ = true;
+    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt,
+            answer.problem.empty() ? refusalOf(answer) : answer.problem};
   }
-  // No answer, or a failure of the server's own: the same end may be sent again.
-  if (!answer || answer->status >= 500 || answer->status == 429)
-    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, problemOf(answer)};
-  // Refused: the run as the server has it, for the board to play on.
-  const std::string refused = problemOf(answer);
-  const httplib::Result state = client_->Get("/api/daily", httplib::Params{{"date", date_}}, auth);
-  std::optional<ToldDay> told = state && state->status == 200 ? toldOf(state->body) : std::nullopt;
-  if (!told) return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, refused};
-  return {LeagueAnswer::Outcome::kRefused, told, refused};
+  if (answer.status != 200)
+    return {LeagueAnswer::Outcome::kRefused, std::nullopt, refusalOf(answer)};
+  const std::optional<wire::Run> after = wire::read<wire::Run>(answer.body);
+  if (!after || after->date != run.date) {
+    accountUnsure_ = true;
+    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, kUnreadable};
+  }
+  ToldDay told = run;
+  told.cash = after->cash;
+  told.held = after->held;
+  return {LeagueAnswer::Outcome::kAnswered, told, ""};
 }
 
-LeagueTable fetchTable(const std::string& url) {
-  LeagueTable table;
-  const auto client = clientFor(url);
-  const httplib::Result answer = client->Get("/api/table");
-  if (!answer || answer->status != 200) {
-    table.problem = problemOf(answer);
-    return table;
+LeagueAnswer LeagueClient::nextDay(const ToldDay& run) {
+  ToldDay told = run;
+  if (accountUnsure_) {
+    const Answer state = exchange(url_, "GET", "/api/daily?date=" + run.date, authorized(token_));
+    const std::optional<wire::Run> now = state.problem.empty() && state.status == 200
+                                             ? wire::read<wire::Run>(state.body)
+                                             : std::nullopt;
+    if (!now || now->date != run.date)
+      return {LeagueAnswer::Outcome::kUnreachable, std::nullopt,
+              state.problem.empty() ? refusalOf(state) : state.problem};
+    told.cash = now->cash;
+    told.held = now->held;
+    accountUnsure_ = false;
   }
-  const Json body = Json::parse(answer->body, nullptr, false);
-  try {
-    table.date = body.at("date").get<std::string>();
-    for (const Json& row : body.at("finished"))
-      table.finished.push_back(
-          {row.at("name").get<std::string>(), row.at("netWorth").get<double>(), 0});
-    for (const Json& row : body.at("playing"))
-      table.playing.push_back({row.at("name").get<std::string>(), row.at("netWorth").get<double>(),
-                               row.at("day").get<int>()});
-  } catch (const Json::exception&) {
-    table = {};
-    table.problem = kUnreadable;
-  }
-  return table;
+  const Answer market = exchange(url_, "GET", dayPath(run.date, run.day + 1), {});
+  if (!market.problem.empty())
+    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, market.problem};
+  // Not open yet by the server's clock, a little behind this one's: asked again.
+  if (market.status != 200)
+    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, refusalOf(market)};
+  const std::optional<wire::Day> day = wire::read<wire::Day>(market.body);
+  if (!day || day->date != run.date || day->day != run.day + 1)
+    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, kUnreadable};
+  takeDay(told, *day);
+  told.closes = day->closes - offset_;
+  return {LeagueAnswer::Outcome::kAnswered, told, ""};
+}
+
+LeagueTable fetchTable(const std::string& url, const std::string& date) {
+  const Answer answer =
+      exchange(url, "GET", date.empty() ? "/api/table" : "/api/table?date=" + date, {});
+  if (!answer.problem.empty()) return {std::nullopt, answer.problem};
+  if (answer.status != 200) return {std::nullopt, refusalOf(answer)};
+  std::optional<wire::Table> table = wire::read<wire::Table>(answer.body);
+  if (!table) return {std::nullopt, kUnreadable};
+  return {std::move(table), ""};
 }
 
 std::filesystem::path tokenFile(std::string& problem) {
@@ -172,14 +291,21 @@ std::optional<KeptName> keptName(const std::filesystem::path& file, const std::s
         line->find('\t', first == std::string_view::npos ? first : first + 1);
     if (first == std::string_view::npos || second == std::string_view::npos) continue;
     if (line->substr(0, first) != url) continue;
-    return KeptName{std::string(line->substr(first + 1, second - first - 1)),
-                    std::string(line->substr(second + 1))};
+    KeptName kept{std::string(line->substr(first + 1, second - first - 1)),
+                  std::string(line->substr(second + 1))};
+    if (!wire::isToken(kept.token)) return std::nullopt;
+    return kept;
   }
   return std::nullopt;
 }
 
 std::string keepName(const std::filesystem::path& file, const std::string& url,
                      const KeptName& kept) {
+  const auto oneField = [](const std::string& text) {
+    return text.find_first_of("\t\r\n") == std::string::npos;
+  };
+  if (!oneField(url) || !oneField(kept.name) || !wire::isToken(kept.token))
+    return "the name or the token cannot be kept: it is not one line of text";
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
   if (error) return error.message();

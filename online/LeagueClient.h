@@ -1,23 +1,24 @@
 #ifndef TRADEVANE_ONLINE_LEAGUECLIENT_H_
 #define TRADEVANE_ONLINE_LEAGUECLIENT_H_
 
+#include <chrono>
 #include <filesystem>
-#include <memory>
 #include <optional>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "game/LeagueDays.h"
-
-namespace httplib {
-class Client;
-}
+#include "wire/Wire.h"
 
 namespace tradevane::online {
 
-// The league's server as the game reaches it: HTTP (or HTTPS) with JSON
-// bodies, a few seconds at most for each request.
+// The league's server as the game reaches it: HTTP (or HTTPS) with the
+// league's JSON messages (wire/Wire.h). Every request has 3 seconds to
+// connect and 10 in all, however slowly the server sends, and an answer of
+// more than 1 MiB is cut off; nothing the server says is taken before it is
+// checked, and its words are shown only through the safe display.
+inline constexpr std::chrono::seconds kConnectTime{3};
+inline constexpr std::chrono::seconds kRequestTime{10};
+inline constexpr std::size_t kLargestAnswer = std::size_t{1} << 20;
 
 // A registration: the token, or why there is none (`askAgain` when the league
 // refused the name, taken or not allowed, so that another can be asked for).
@@ -26,9 +27,10 @@ struct Registered {
   std::string problem;
   bool askAgain = false;
 };
+// `name` is sent trimmed of blanks at either end.
 Registered registerName(const std::string& url, const std::string& name);
 
-// Today's daily started, or the run of it already started: the run as the
+// The open round joined, or the run of it joined before: the run as the
 // server has it, or why there is none.
 struct Joined {
   std::optional<ToldDay> told;
@@ -38,32 +40,29 @@ struct Joined {
 // One player's way to the server.
 class LeagueClient final : public LeagueDays {
  public:
-  LeagueClient(const std::string& url, std::string token);
-  ~LeagueClient() override;
-  LeagueClient(const LeagueClient&) = delete;
-  LeagueClient& operator=(const LeagueClient&) = delete;
+  // `token` must be a league token (wire::isToken).
+  LeagueClient(std::string url, std::string token);
 
   Joined join();
-  LeagueAnswer endDay(int day, std::span<const DayTrade> trades) override;
+  LeagueAnswer trade(const ToldDay& run, const DayTrade& trade) override;
+  LeagueAnswer nextDay(const ToldDay& run) override;
 
  private:
-  std::unique_ptr<httplib::Client> client_;
+  std::string url_;
   std::string token_;
-  std::string date_;  // the run's date, once joined
+  // The server's clock less this machine's, as measured when joining.
+  std::chrono::system_clock::duration offset_{};
+  // A trade got no answer: the account is asked for again at the next day.
+  bool accountUnsure_ = false;
 };
 
-// The table of a date's daily (today's when `date` is empty).
-struct Standing {
-  std::string name;
-  double worth = 0;
-  int day = 0;  // of a run still being played
-};
+// A round's table (of the current round when `date` is empty), or why there
+// is none.
 struct LeagueTable {
-  std::string date;
-  std::vector<Standing> finished, playing;
-  std::string problem;  // why there is no table
+  std::optional<wire::Table> table;
+  std::string problem;
 };
-LeagueTable fetchTable(const std::string& url);
+LeagueTable fetchTable(const std::string& url, const std::string& date);
 
 // The tokens kept for the league servers a player has joined, one line each
 // (URL, name, token, tab-separated), in a file only its owner can read.
@@ -73,10 +72,15 @@ struct KeptName {
 // The file: $XDG_CONFIG_HOME/tradevane/league, or ~/.config/tradevane/league;
 // empty, with the reason, when neither is an absolute path.
 std::filesystem::path tokenFile(std::string& problem);
+// The line of `url`, when there is one whose token is a token.
 std::optional<KeptName> keptName(const std::filesystem::path& file, const std::string& url);
-// Adds (or replaces) the line of `url`; the reason when it could not.
+// Adds (or replaces) the line of `url`; the reason when it could not (a name
+// or token with a tab or a line break is never written).
 std::string keepName(const std::filesystem::path& file, const std::string& url,
                      const KeptName& kept);
+
+// `text` without blanks (spaces and tabs) at either end.
+std::string trimmed(const std::string& text);
 
 }  // namespace tradevane::online
 

@@ -1366,86 +1366,139 @@ namespace tradevane::testing {
 namespace {
 
 // A league's server as the board meets it: its answers given in advance,
-// and the day ends it was sent kept.
+// and what it was sent kept.
 class FakeLeague : public LeagueDays {
  public:
-  LeagueAnswer endDay(int day, std::span<const DayTrade> trades) override {
-    sent.push_back({day, std::vector<DayTrade>(trades.begin(), trades.end())});
-    LeagueAnswer next = answers.front();
+  LeagueAnswer trade(const ToldDay& run, const DayTrade& trade) override {
+    trades.push_back({run.day, trade});
+    return next();
+  }
+  LeagueAnswer nextDay(const ToldDay& run) override {
+    asked.push_back(run.day);
+    return next();
+  }
+  LeagueAnswer next() {
+    if (answers.empty()) return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, "no answer"};
+    LeagueAnswer answer = answers.front();
     answers.erase(answers.begin());
-    return next;
+    return answer;
   }
   std::vector<LeagueAnswer> answers;
-  std::vector<std::pair<int, std::vector<DayTrade>>> sent;
+  std::vector<std::pair<int, DayTrade>> trades;
+  std::vector<int> asked;  // the days whose next was asked for
 };
+
+using Time = std::chrono::system_clock::time_point;
+const Time kNoon =
+    std::chrono::sys_days(std::chrono::year(2026) / 12 / 14) + std::chrono::hours(12);
 
 ToldDay toldOn(int day, double cash = kStartingCash) {
   std::ostringstream sink;
   const Game opening(sink);
-  ToldDay told{"2026-12-14", day, kChallengeDays, day > kChallengeDays, cash, {}, {}, {}, {}};
+  ToldDay told;
+  told.date = "2026-12-14";
+  told.day = day;
+  told.finished = day > kChallengeDays;
+  told.cash = cash;
   for (int slot = 0; slot < Max; ++slot)
     told.prices[static_cast<std::size_t>(slot)] =
         opening.stocks[slot]->getvalue() * (1 + 0.01 * day);
   told.tips[4] = Tip::kRise;
+  told.closes = kNoon + std::chrono::minutes(7) * day;
   return told;
 }
 
-// `n` sends the day's trades and plays on what the league answers: the next
-// day, the day as the server has it when it refused them, or nothing at all
-// (the same trades are sent again).
-TEST_F(BoardTest, ALeaguesDayEndsAsItsServerSays) {
+LeagueAnswer answered(const ToldDay& told) { return {LeagueAnswer::Outcome::kAnswered, told, ""}; }
+
+// A trade goes to the league as it is made and is made here only once the
+// league has made it; the countdown is on the panel, and `n` ends nothing.
+TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
   FakeLeague league;
   Board board(game, league, toldOn(1));
+  board.tick(kNoon);
   EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
-  EXPECT_NE(rowWith(screen(board), "League 2026-12-14, day 1 of 30"), -1) << screen(board).text();
+  EXPECT_NE(rowWith(screen(board, 100), "League 2026-12-14, day 1 of 30, closes in 07:00"), -1)
+      << screen(board, 100).text();
+  // Narrower, the date gives way before the cash's figure does.
+  EXPECT_NE(rowWith(screen(board), "League, day 1 of 30, closes in 07:00   Cash 100,000.00"), -1)
+      << screen(board).text();
   EXPECT_EQ(board.tips()[4], Tip::kRise) << "the server's news";
+
+  // Accepted: made here, with the account as the league has it.
+  ToldDay after = toldOn(1, kStartingCash - 10 * toldOn(1).prices[0]);
+  after.held[0] = 10;
+  league.answers.push_back(answered(after));
   type(board, "b10\n");
-  ASSERT_EQ(board.game().stocks[0]->getOwned(), 10);
+  ASSERT_EQ(league.trades.size(), 1u);
+  EXPECT_EQ(league.trades[0], (std::pair<int, DayTrade>{1, {0, true, 10}}));
+  EXPECT_EQ(board.game().stocks[0]->getOwned(), 10);
+  EXPECT_EQ(board.game().player.getCash(), after.cash);
 
+  // Refused, or not answered: nothing made here.
   league.answers.push_back(
-      {LeagueAnswer::Outcome::kUnreachable, std::nullopt, "cannot reach the league (Connection)"});
-  type(board, "n");
-  EXPECT_EQ(board.status(), "Day not ended: cannot reach the league (Connection); n tries again");
-  EXPECT_EQ(board.game().day, 1);
-  EXPECT_EQ(board.game().stocks[0]->getOwned(), 10) << "nothing lost";
+      {LeagueAnswer::Outcome::kRefused, std::nullopt, "the league says not enough cash"});
+  type(board, "b5\n");
+  EXPECT_EQ(board.status(), "Not traded: the league says not enough cash");
+  league.answers.push_back({LeagueAnswer::Outcome::kUnreachable, std::nullopt,
+                            "cannot reach the league at http://x (timed out)"});
+  type(board, "s2\n");
+  EXPECT_EQ(board.status(), "Not traded: cannot reach the league at http://x (timed out)");
+  EXPECT_EQ(board.game().stocks[0]->getOwned(), 10) << "nothing made";
+  EXPECT_EQ(board.game().player.getCash(), after.cash);
+  // What the rules refuse here is not sent.
+  type(board, "s11\n");
+  EXPECT_EQ(league.trades.size(), 3u);
 
-  ToldDay second = toldOn(2, board.game().player.getCash());
-  second.held[0] = 10;
-  league.answers.push_back({LeagueAnswer::Outcome::kEnded, second, ""});
   type(board, "n");
-  ASSERT_EQ(league.sent.size(), 2u);
-  EXPECT_EQ(league.sent[0], league.sent[1]) << "the same day's end sent again";
-  EXPECT_EQ(league.sent[1].second, (std::vector<DayTrade>{{0, true, 10}}));
+  EXPECT_EQ(board.status(), "Days close on the clock: day 1 closes in 07:00");
+  EXPECT_EQ(board.game().day, 1);
+  EXPECT_TRUE(league.asked.empty());
+
+  // A second before the close nothing is asked; at it, the next day.
+  board.tick(kNoon + std::chrono::seconds(7 * 60 - 1));
+  EXPECT_NE(rowWith(screen(board), "closes in 00:01"), -1) << screen(board).text();
+  EXPECT_TRUE(league.asked.empty());
+  board.tick(kNoon + std::chrono::minutes(7));
+  EXPECT_EQ(league.asked, std::vector<int>{1});
+  EXPECT_EQ(board.status(), "Day 1 has closed; waiting for the league: no answer");
+  EXPECT_EQ(board.game().day, 1);
+  // Asked again a little later, not at every tick.
+  board.tick(kNoon + std::chrono::minutes(7) + std::chrono::seconds(1));
+  EXPECT_EQ(league.asked.size(), 1u);
+  ToldDay second = toldOn(2, after.cash);
+  second.held[0] = 10;
+  league.answers.push_back(answered(second));
+  board.tick(kNoon + std::chrono::minutes(7) + std::chrono::seconds(2));
+  EXPECT_EQ(league.asked, (std::vector<int>{1, 1}));
   EXPECT_EQ(board.game().day, 2);
   EXPECT_EQ(board.game().stocks[3]->getvalue(), second.prices[3]);
   EXPECT_EQ(board.status().rfind("Day 1: ", 0), 0u) << board.status();
+  EXPECT_NE(rowWith(screen(board), "day 2 of 30, closes in 06:58"), -1) << screen(board).text();
 
-  type(board, "b5\n");
-  league.answers.push_back(
-      {LeagueAnswer::Outcome::kRefused, second, "the league says trade 1: not enough cash"});
-  type(board, "n");
-  EXPECT_EQ(
-      board.status(),
-      "Day not ended: the league says trade 1: not enough cash; the day's trades were undone");
-  EXPECT_EQ(board.game().stocks[0]->getOwned(), 10) << "the server's holding, not the trade's";
-  EXPECT_EQ(board.game().player.getCash(), second.cash);
-
-  league.answers.push_back({LeagueAnswer::Outcome::kEnded, toldOn(kChallengeDays + 1, 123456), ""});
-  type(board, "n");
+  // The last close: the round is over, and the board is not played on.
+  league.answers.push_back(answered(toldOn(kChallengeDays + 1, 123456)));
+  board.tick(second.closes);
   EXPECT_EQ(board.phase(), Board::Phase::kFinished);
-  EXPECT_EQ(board.status(), "League 2026-12-14 finished: net worth 123,456.00");
+  EXPECT_EQ(board.status(), "League 2026-12-14 is over: net worth 123,456.00");
+  EXPECT_FALSE(board.untilClose());
 }
 
-// `q` leaves a league's daily without saving anything here: the server keeps
-// the days that ended.
-TEST_F(BoardTest, LeavingALeaguesDailySavesNothingHere) {
-  FakeLeague league;
-  Board board(game, league, toldOn(3));
-  type(board, "b1\nq");
-  EXPECT_EQ(board.phase(), Board::Phase::kFinished);
-  EXPECT_EQ(board.status(), "Left League 2026-12-14 on day 3; the day's trades were not sent");
-  EXPECT_FALSE(std::filesystem::exists(game.saveFile));
-  EXPECT_TRUE(league.sent.empty());
+// `q` leaves a league's round without saving anything here, and `x` is no
+// second quit: nothing here is lost.
+TEST_F(BoardTest, LeavingALeaguesRoundSavesNothingHere) {
+  for (const char* keys : {"q", "x"}) {
+    FakeLeague league;
+    Board board(game, league, toldOn(3));
+    board.tick(kNoon);
+    const Canvas shown = screen(board);
+    EXPECT_EQ(rowWith(shown, "x quit"), -1) << shown.text();
+    EXPECT_EQ(rowWith(shown, "n end day"), -1) << shown.text();
+    type(board, keys);
+    EXPECT_EQ(board.phase(), Board::Phase::kFinished) << keys;
+    EXPECT_EQ(board.status(), "Left League 2026-12-14 on day 3; every trade made is the league's");
+    EXPECT_FALSE(std::filesystem::exists(game.saveFile));
+    EXPECT_TRUE(league.trades.empty());
+  }
 }
 
 }  // namespace

@@ -78,7 +78,18 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
        2,
        "",
        "tradevane: invalid date '2026-02-29': give a day of the calendar as YYYY-MM-DD"},
-      {{"--date=2026-12-01"}, 2, "", "tradevane: --date goes with --challenge"},
+      {{"--date=2026-12-01"},
+       2,
+       "",
+       "tradevane: --date goes with --challenge, or with --scores --league"},
+      {{"--scores", "--date=2026-12-01"},
+       2,
+       "",
+       "tradevane: --date goes with --challenge, or with --scores --league"},
+      {{"--league", "http://127.0.0.1:1", "--date=2026-12-01"},
+       2,
+       "",
+       "tradevane: --date goes with --challenge, or with --scores --league"},
       {{"--challenge", "--date=2026-12-01", "--seed=1"},
        2,
        "",
@@ -101,13 +112,13 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
       {{"--league", "http://127.0.0.1:1", "--challenge"},
        2,
        "",
-       "tradevane: --league plays today's daily of the league: it goes without --challenge, "
-       "--seed, --date, --days and --save-file"},
+       "tradevane: --league plays the league's round open now: it goes without --challenge, "
+       "--seed, --days and --save-file"},
       {{"--league", "http://127.0.0.1:1", "--seed=3"},
        2,
        "",
-       "tradevane: --league plays today's daily of the league: it goes without --challenge, "
-       "--seed, --date, --days and --save-file"},
+       "tradevane: --league plays the league's round open now: it goes without --challenge, "
+       "--seed, --days and --save-file"},
   };
   for (const auto& c : cases) {
     TempDir dir;

@@ -290,8 +290,8 @@ void Terminal::pump(int waitMs) {
   }
 }
 
-bool Terminal::waitFor(std::string_view text) {
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
+bool Terminal::waitFor(std::string_view text, std::chrono::seconds within) {
+  const auto deadline = Clock::now() + within;
   while (this->text().find(text) == std::string::npos) {
     if (Clock::now() > deadline) return false;
     pump(50);

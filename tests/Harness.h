@@ -148,8 +148,8 @@ class Terminal {
 
   bool started() const { return pid_ > 0; }
 
-  // Reads until the screen shows `text`; false after ten seconds.
-  bool waitFor(std::string_view text);
+  // Reads until the screen shows `text`; false after `within`.
+  bool waitFor(std::string_view text, std::chrono::seconds within = std::chrono::seconds(10));
   // Reads until the bytes written since the last match hold `text` (line
   // ends as the terminal sends them, "\r\n"); false after ten seconds.
   bool waitForOutput(std::string_view text);

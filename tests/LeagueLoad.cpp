@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <thread>
 
-#include "game/Dates.h"
 #include "tests/LeagueServer.h"
 
 namespace tradevane::testing {
@@ -20,7 +21,7 @@ namespace {
 using Json = nlohmann::json;
 using Clock = std::chrono::steady_clock;
 
-// The company every player buys a share of each day (its price stays low).
+// The company every player buys a share of (its price stays low).
 constexpr int kCompany = 3;
 
 std::unique_ptr<httplib::Client> clientOf(int port) {
@@ -32,10 +33,34 @@ std::unique_ptr<httplib::Client> clientOf(int port) {
   return client;
 }
 
+// A request of the load: a player's trade, or its fetch of a day.
+struct Job {
+  Clock::time_point due;
+  int player = 0;
+  int day = 0;     // the day fetched; 0 for a trade
+  int number = 0;  // the trade's number, for its key
+};
+
+double percentile(std::vector<double>& values, int which) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, values.size() * static_cast<std::size_t>(which) / 100)];
+}
+
 }  // namespace
 
-LoadReport playLoad(const LoadPlan& plan, const std::vector<std::string>& serverArgs) {
+LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
   LoadReport report;
+  // With closes, the round opens at this minute, so that a day closes soon.
+  if (plan.closes > 0) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char opens[8];
+    std::snprintf(opens, sizeof opens, "%02d:%02d", utc.tm_hour, utc.tm_min);
+    serverArgs.push_back(std::string("--opens=") + opens);
+    serverArgs.push_back("--day-length=" + std::to_string(plan.dayLength.count()) + "s");
+  }
   auto server = std::make_unique<LeagueServer>(serverArgs);
   if (!server->listening()) {
     report.problem = "the server did not start";
@@ -43,80 +68,141 @@ LoadReport playLoad(const LoadPlan& plan, const std::vector<std::string>& server
   }
   const int port = server->port();
   const Clock::time_point deadline = Clock::now() + plan.limit;
-  const std::string date = dateText(todayUtc());
 
-  // The players, registered and started one after another.
-  std::vector<std::string> tokens(static_cast<std::size_t>(plan.players));
+  // The players, registered and joined one after another.
+  const auto players = static_cast<std::size_t>(plan.players);
+  std::vector<std::string> tokens(players);
+  std::vector<std::atomic<int>> days(players);
+  std::string date;
+  std::chrono::system_clock::time_point firstClose;
   {
     const auto client = clientOf(port);
-    for (int p = 0; p < plan.players; ++p) {
+    for (std::size_t p = 0; p < players; ++p) {
       const auto made = client->Post(
           "/api/players", Json{{"name", "load " + std::to_string(p)}}.dump(), "application/json");
       if (!made || made->status != 201) {
         report.problem = "registration failed" + (made ? ": " + made->body : std::string());
         return report;
       }
-      tokens[static_cast<std::size_t>(p)] = Json::parse(made->body)["token"];
-      const auto started = client->Post(
-          "/api/daily", {{"Authorization", "Bearer " + tokens[static_cast<std::size_t>(p)]}}, "{}",
-          "application/json");
-      if (!started || started->status != 201) {
-        report.problem = "the start failed";
+      tokens[p] = Json::parse(made->body)["token"];
+      const auto joined = client->Post("/api/daily", {{"Authorization", "Bearer " + tokens[p]}},
+                                       "{}", "application/json");
+      const Json run = joined ? Json::parse(joined->body, nullptr, false) : Json();
+      if (!joined || joined->status != 201 || !run.is_object()) {
+        report.problem = "the join failed" + (joined ? ": " + joined->body : std::string());
         return report;
       }
+      days[p] = run.value("day", 0);
+      date = run.value("date", "");
+      std::tm closes{};
+      strptime(run.value("closes", "").c_str(), "%Y-%m-%dT%H:%M:%SZ", &closes);
+      firstClose = std::chrono::system_clock::from_time_t(timegm(&closes));
     }
   }
 
-  // Day d of player p is request (d - 1) * players + p, sent at its place on
-  // the schedule once the player's day before has been answered.
-  const std::size_t total =
-      static_cast<std::size_t>(plan.players) * static_cast<std::size_t>(plan.days);
-  std::vector<std::atomic<int>> ended(static_cast<std::size_t>(plan.players));
-  std::atomic<std::size_t> next{0}, answered{0}, retries{0}, refused{0};
+  // The schedule: with closes, each player's fetch within the spread after
+  // each close and its trades spread over the days; else the trades at the
+  // plan's rate.
+  std::vector<Job> jobs;
+  std::mt19937 random(42);
+  const Clock::time_point start = Clock::now();
+  if (plan.closes > 0) {
+    const Clock::time_point close = start + std::chrono::duration_cast<Clock::duration>(
+                                                firstClose - std::chrono::system_clock::now());
+    const int firstDay = days[0] + 1;
+    const auto spread = std::chrono::duration_cast<Clock::duration>(plan.spread);
+    const auto day = std::chrono::duration_cast<Clock::duration>(plan.dayLength);
+    std::uniform_int_distribution<Clock::rep> within(0, spread.count());
+    std::uniform_int_distribution<Clock::rep> during(
+        0, (day - spread - std::chrono::seconds(1)).count());
+    for (int c = 0; c < plan.closes; ++c) {
+      const Clock::time_point at = close + day * c;
+      for (int p = 0; p < plan.players; ++p) {
+        jobs.push_back({at + Clock::duration(within(random)), p, firstDay + c, 0});
+        for (int t = c; t < plan.tradesEach; t += plan.closes)
+          jobs.push_back({at + spread + Clock::duration(during(random)), p, 0, t});
+      }
+    }
+  } else {
+    for (int t = 0; t < plan.tradesEach; ++t)
+      for (int p = 0; p < plan.players; ++p) {
+        const auto i = static_cast<double>(t * plan.players + p);
+        jobs.push_back({start + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(i / plan.perSecond)),
+                        p, 0, t});
+      }
+  }
+  std::sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.due < b.due; });
+
+  std::atomic<std::size_t> next{0}, answered{0}, trades{0}, fetches{0}, retries{0}, refused{0};
   std::atomic<bool> late{false};
   std::mutex latenciesMutex;
-  std::vector<double> latencies;
-  latencies.reserve(total);
+  std::vector<double> tradeLatencies, fetchLatencies;
   std::mutex serverMutex;  // the server is swapped once, by whichever worker sees halfway
-  const Clock::time_point start = Clock::now();
   const auto worker = [&] {
     std::unique_ptr<httplib::Client> client = clientOf(port);
-    std::vector<double> mine;
-    for (std::size_t i = next++; i < total && !late; i = next++) {
-      const int player = static_cast<int>(i % static_cast<std::size_t>(plan.players));
-      const int day = static_cast<int>(i / static_cast<std::size_t>(plan.players)) + 1;
-      const Clock::time_point due =
-          start + std::chrono::duration_cast<Clock::duration>(
-                      std::chrono::duration<double>(static_cast<double>(i) / plan.perSecond));
-      std::this_thread::sleep_until(due);
-      while (ended[static_cast<std::size_t>(player)].load() < day - 1) {
-        if (Clock::now() > deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<double> myTrades, myFetches;
+    const auto answeredOne = [&] {
+      if (plan.killHalfway && ++answered == jobs.size() / 2) {
+        const std::scoped_lock lock(serverMutex);
+        server->stop(SIGKILL);
+        server = std::make_unique<LeagueServer>(serverArgs, port);
       }
-      const std::string body =
-          Json{{"date", date},
-               {"day", day},
-               {"trades", Json::array({{{"company", kCompany}, {"action", "buy"}, {"shares", 1}}})}}
-              .dump();
-      const httplib::Headers auth{
-          {"Authorization", "Bearer " + tokens[static_cast<std::size_t>(player)]}};
+    };
+    for (std::size_t i = next++; i < jobs.size() && !late; i = next++) {
+      const Job& job = jobs[i];
+      const auto p = static_cast<std::size_t>(job.player);
+      std::this_thread::sleep_until(job.due);
+      const httplib::Headers auth{{"Authorization", "Bearer " + tokens[p]}};
+      std::string key = "load-" + std::to_string(p) + "-" + std::to_string(job.number);
       for (;;) {
         if (Clock::now() > deadline) {
           late = true;
           break;
         }
-        const auto result = client->Post("/api/daily/end", auth, body, "application/json");
-        if (result && result->status < 500) {
-          if (result->status != 200) ++refused;
-          mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - due).count());
-          ended[static_cast<std::size_t>(player)] = day;
-          const std::size_t count = ++answered;
-          if (plan.killHalfway && count == total / 2) {
-            const std::scoped_lock lock(serverMutex);
-            server->stop(SIGKILL);
-            server = std::make_unique<LeagueServer>(serverArgs, port);
+        if (job.day > 0) {
+          const auto result = client->Get("/api/days/" + date + "/" + std::to_string(job.day));
+          if (result && result->status == 200) {
+            myFetches.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - job.due).count());
+            int seen = days[p].load();
+            while (seen < job.day && !days[p].compare_exchange_weak(seen, job.day)) {
+            }
+            ++fetches;
+            answeredOne();
+            break;
           }
-          break;
+          if (result && result->status == 404) {  // a moment early: asked again
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+          }
+        } else {
+          const std::string body = Json{
+              {"date", date},
+              {"day", days[p].load()},
+              {"company", kCompany},
+              {"action", "buy"},
+              {"shares", 1}}.dump();
+          httplib::Headers headers = auth;
+          headers.emplace("Idempotency-Key", key);
+          const auto result = client->Post("/api/trades", headers, body, "application/json");
+          if (result && result->status == 409) {
+            // The day closed first, so it was never made: the day open now,
+            // under a new key.
+            const auto state = client->Get("/api/daily", auth);
+            const Json run = state ? Json::parse(state->body, nullptr, false) : Json();
+            if (run.is_object()) days[p] = run.value("day", 0);
+            key += "-again";
+            continue;
+          }
+          if (result && result->status < 500) {
+            if (result->status != 200) ++refused;
+            myTrades.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - job.due).count());
+            ++trades;
+            answeredOne();
+            break;
+          }
         }
         // No answer (the server is down or busy): the same request again.
         ++retries;
@@ -125,33 +211,34 @@ LoadReport playLoad(const LoadPlan& plan, const std::vector<std::string>& server
       }
     }
     const std::scoped_lock lock(latenciesMutex);
-    latencies.insert(latencies.end(), mine.begin(), mine.end());
+    tradeLatencies.insert(tradeLatencies.end(), myTrades.begin(), myTrades.end());
+    fetchLatencies.insert(fetchLatencies.end(), myFetches.begin(), myFetches.end());
   };
   {
     std::vector<std::jthread> workers;
     for (int w = 0; w < plan.workers; ++w) workers.emplace_back(worker);
   }
   report.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  report.dayEnds = answered;
+  report.trades = trades;
+  report.fetches = fetches;
   report.retries = retries;
   report.refused = refused;
-  report.finished = answered == total;
-  report.perSecond = static_cast<double>(report.dayEnds) / report.seconds;
-  std::sort(latencies.begin(), latencies.end());
-  if (!latencies.empty()) {
-    report.p50Ms = latencies[latencies.size() / 2];
-    report.p99Ms = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
-  }
+  report.finished = trades + fetches == jobs.size();
+  report.p50Ms = percentile(tradeLatencies, 50);
+  report.p99Ms = percentile(tradeLatencies, 99);
+  report.fetchP50Ms = percentile(fetchLatencies, 50);
+  report.fetchP99Ms = percentile(fetchLatencies, 99);
 
-  // Each run as the server keeps it: every day ended once.
+  // Each run as the server keeps it: every purchase made once.
   const std::scoped_lock lock(serverMutex);
   const auto client = clientOf(port);
   for (const std::string& token : tokens) {
-    const auto state = client->Get("/api/daily", {{"Authorization", "Bearer " + token}});
+    const auto state =
+        client->Get("/api/daily?date=" + date, {{"Authorization", "Bearer " + token}});
     const Json run = state ? Json::parse(state->body, nullptr, false) : Json();
-    if (!state || state->status != 200 || run.value("day", 0) != plan.days + 1 ||
-        run["companies"][kCompany - 1].value("held", -1.0) != plan.days)
-      ++report.wrongRuns;
+    const bool held = run.is_object() && run.contains("held") && run["held"].is_array() &&
+                      run["held"].size() == 23 && run["held"][kCompany - 1] == plan.tradesEach;
+    if (!state || state->status != 200 || !held) ++report.wrongRuns;
   }
   return report;
 }

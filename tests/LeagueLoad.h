@@ -8,35 +8,43 @@
 
 namespace tradevane::testing {
 
-// Simulated players of today's league daily against a server of the load's
-// own on loopback, for the fault test and the load benchmark. Every player
-// buys one share of the same company each day, so that a day end kept twice
-// or lost shows in the holding at the end.
+// Simulated players of a league's open round against a server of the load's
+// own on loopback, for the fault test and the load benchmark. Every trade is
+// a purchase of one share of the same company under a key of its own, so
+// that a trade made twice or lost shows in the holding at the end.
 struct LoadPlan {
   int players = 1000;
-  int days = 30;                    // day ends per player (at most the daily's length)
-  double perSecond = 200;           // day ends sent a second, on a fixed schedule
+  int tradesEach = 5;               // per player
+  double perSecond = 200;           // trades sent a second, without closes
   int workers = 16;                 // requests in flight at most
   std::chrono::seconds limit{600};  // the whole load gives up after this
-  bool killHalfway = false;         // SIGKILL the server once half the day ends are
+  bool killHalfway = false;         // SIGKILL the server once half the requests are
                                     // answered, and start it again on its port
+  // The clock's shape: the server's days last `dayLength`, and at each of
+  // `closes` closes every player fetches the new day within `spread` of it
+  // and makes its trades during the day. None: the trades go out at
+  // `perSecond` on whatever day is open.
+  int closes = 0;
+  std::chrono::seconds dayLength{10};
+  std::chrono::milliseconds spread{2000};
 };
 
 struct LoadReport {
-  bool finished = false;        // every day end answered within the limit
-  std::size_t dayEnds = 0;      // answered
+  bool finished = false;        // every request answered within the limit
+  std::size_t trades = 0;       // answered
+  std::size_t fetches = 0;      // of a day's document, answered
   std::size_t retries = 0;      // requests sent again after no answer
-  std::size_t refused = 0;      // answers other than 200
-  std::size_t wrongRuns = 0;    // players whose run at the end is not the one played
-  double seconds = 0;           // from the first day end to the last answer
-  double perSecond = 0;         // day ends answered a second
-  double p50Ms = 0, p99Ms = 0;  // from each request's time on the schedule to its answer
-  std::string problem;          // why it could not run
+  std::size_t refused = 0;      // answers other than 200 (but a close's 409, asked again)
+  std::size_t wrongRuns = 0;    // players whose holding at the end is not what they bought
+  double seconds = 0;           // from the first request to the last answer
+  double p50Ms = 0, p99Ms = 0;  // trades: from each one's time on the schedule to its answer
+  double fetchP50Ms = 0, fetchP99Ms = 0;  // the same for the fetches at a close
+  std::string problem;                    // why it could not run
 };
 
 // Starts the league server with `serverArgs` (its database), registers the
-// players and starts their dailies (not timed), then plays the plan.
-LoadReport playLoad(const LoadPlan& plan, const std::vector<std::string>& serverArgs);
+// players and joins them to the open round (not timed), then plays the plan.
+LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs);
 
 }  // namespace tradevane::testing
 

@@ -21,17 +21,32 @@ namespace {
 
 using Json = nlohmann::json;
 
-// A player of the test: registered, with today's daily started.
+// A player of the test: registered, and joined to the round open now.
 struct Player {
   httplib::Client& client;
   std::string token;
 
   httplib::Headers auth() const { return {{"Authorization", "Bearer " + token}}; }
-  httplib::Result end(int day, const Json& trades = Json::array()) {
-    return client.Post(
-        "/api/daily/end", auth(),
-        Json{{"date", dateText(todayUtc())}, {"day", day}, {"trades", trades}}.dump(),
-        "application/json");
+  // A purchase on the day open now, under `key`; asked again on the next
+  // day when a close came first.
+  httplib::Result buy(int company, int shares, const std::string& key) {
+    const auto send = [&](const std::string& sentKey) {
+      const httplib::Result state = client.Get("/api/daily", auth());
+      const Json run = state ? Json::parse(state->body, nullptr, false) : Json();
+      httplib::Headers headers = auth();
+      headers.emplace("Idempotency-Key", sentKey);
+      return client.Post("/api/trades", headers,
+                         Json{{"date", run.value("date", "")},
+                              {"day", run.value("day", 0)},
+                              {"company", company},
+                              {"action", "buy"},
+                              {"shares", shares}}
+                             .dump(),
+                         "application/json");
+    };
+    httplib::Result result = send(key);
+    if (result && result->status == 409) return send(key + "-again");
+    return result;
   }
 };
 
@@ -58,6 +73,7 @@ TEST(LeagueServerTest, AnswersOverHttpAndStopsOnSigterm) {
   EXPECT_EQ(page->get_header_value("Content-Type"), "text/html; charset=utf-8");
   EXPECT_EQ(page->get_header_value("Content-Security-Policy"),
             "default-src 'none'; style-src 'unsafe-inline'");
+  EXPECT_EQ(page->get_header_value("Cache-Control"), "no-store");
 
   // What the library refuses before the league sees it is said in JSON too.
   const struct {
@@ -69,8 +85,8 @@ TEST(LeagueServerTest, AnswersOverHttpAndStopsOnSigterm) {
        [&] { return client.Post("/api/players", std::string(70000, ' '), "application/json"); },
        413},
       {"an address that is not served", [&] { return client.Get("/api/nothing"); }, 404},
-      {"a day's end without a token",
-       [&] { return client.Post("/api/daily/end", "{}", "application/json"); }, 401},
+      {"a trade without a token",
+       [&] { return client.Post("/api/trades", "{}", "application/json"); }, 401},
       {"a page asked with DELETE", [&] { return client.Delete("/"); }, 405},
   };
   for (const auto& r : refusals) {
@@ -82,19 +98,34 @@ TEST(LeagueServerTest, AnswersOverHttpAndStopsOnSigterm) {
   }
 
   Player ann = joined(client, "ann");
-  const httplib::Result ended =
-      ann.end(1, Json::array({{{"company", 1}, {"action", "buy"}, {"shares", 3}}}));
-  ASSERT_TRUE(ended);
-  EXPECT_EQ(ended->status, 200) << ended->body;
-  EXPECT_EQ(Json::parse(ended->body)["companies"][0]["held"], 3);
+  const httplib::Result bought = ann.buy(1, 3, "first");
+  ASSERT_TRUE(bought);
+  EXPECT_EQ(bought->status, 200) << bought->body;
+  const Json run = Json::parse(bought->body);
+  EXPECT_EQ(run["held"][0], 3);
+
+  // The day's document, the same for everyone: any cache may keep it, and
+  // one that has it gets 304.
+  const std::string day =
+      "/api/days/" + run["date"].get<std::string>() + "/" + std::to_string(run["day"].get<int>());
+  const httplib::Result shared = client.Get(day);
+  ASSERT_TRUE(shared && shared->status == 200);
+  EXPECT_TRUE(shared->get_header_value("Cache-Control").starts_with("public, max-age="))
+      << shared->get_header_value("Cache-Control");
+  const std::string etag = shared->get_header_value("ETag");
+  ASSERT_FALSE(etag.empty());
+  const httplib::Result unchanged = client.Get(day, {{"If-None-Match", etag}});
+  ASSERT_TRUE(unchanged);
+  EXPECT_EQ(unchanged->status, 304);
+  EXPECT_EQ(unchanged->body, "");
 
   const Outcome stopped = server.stop(SIGTERM);
   EXPECT_EQ(stopped.status, 0) << stopped.err;
 }
 
-// Killed without warning and started again, the server has every day end it
-// answered, once.
-TEST(LeagueServerTest, EveryAnsweredDayEndOutlivesAKill) {
+// Killed without warning and started again, the server has every trade it
+// answered, once, and answers the same request as it did.
+TEST(LeagueServerTest, EveryAnsweredTradeOutlivesAKill) {
   TempDir dir;
   const std::vector<std::string> args = {"--data", (dir.path() / "league.db").string()};
   std::string last;
@@ -105,11 +136,10 @@ TEST(LeagueServerTest, EveryAnsweredDayEndOutlivesAKill) {
     httplib::Client client("127.0.0.1", server.port());
     Player ann = joined(client, "ann");
     token = ann.token;
-    for (int day = 1; day <= 3; ++day) {
-      const httplib::Result ended =
-          ann.end(day, Json::array({{{"company", day}, {"action", "buy"}, {"shares", 1}}}));
-      ASSERT_TRUE(ended && ended->status == 200);
-      last = ended->body;
+    for (int company = 1; company <= 3; ++company) {
+      const httplib::Result bought = ann.buy(company, 1, "buy-" + std::to_string(company));
+      ASSERT_TRUE(bought && bought->status == 200);
+      last = bought->body;
     }
     EXPECT_EQ(server.stop(SIGKILL).signal, SIGKILL);
   }
@@ -117,13 +147,11 @@ TEST(LeagueServerTest, EveryAnsweredDayEndOutlivesAKill) {
   ASSERT_TRUE(again.listening());
   httplib::Client client("127.0.0.1", again.port());
   Player ann{client, token};
-  const httplib::Result retried =
-      ann.end(3, Json::array({{{"company", 3}, {"action", "buy"}, {"shares", 1}}}));
+  const httplib::Result retried = ann.buy(3, 1, "buy-3");
   ASSERT_TRUE(retried);
-  EXPECT_EQ(retried->body, last) << "the answered day end, and its answer";
+  EXPECT_EQ(retried->body, last) << "the answered trade, and its answer";
   const Json state = Json::parse(client.Get("/api/daily", ann.auth())->body);
-  EXPECT_EQ(state["day"], 4);
-  for (int company = 0; company < 3; ++company) EXPECT_EQ(state["companies"][company]["held"], 1);
+  for (int company = 0; company < 3; ++company) EXPECT_EQ(state["held"][company], 1);
 }
 
 TEST(LeagueServerTest, ItsCommandLine) {
@@ -139,6 +167,11 @@ TEST(LeagueServerTest, ItsCommandLine) {
       {{"--bogus"}, {}, 2, "unknown option '--bogus'"},
       {{"--listen=nowhere"}, {}, 2, "--listen needs HOST:PORT"},
       {{"--rate=0"}, {}, 2, "whole number from 1"},
+      {{"--opens=25:00"}, {}, 2, "--opens needs a time of day"},
+      {{"--opens=7:00"}, {}, 2, "--opens needs a time of day"},
+      {{"--day-length=9s"}, {}, 2, "--day-length needs 10s to 48m"},
+      {{"--day-length=49m"}, {}, 2, "--day-length needs 10s to 48m"},
+      {{"--day-length=10"}, {}, 2, "--day-length needs 10s to 48m"},
       {{"--data"}, {}, 2, "needs a value"},
       {{"--listen=127.0.0.1:0", "--data", (dir.path() / "none" / "league.db").string()},
        {},
@@ -169,7 +202,7 @@ TEST(LeagueServerTest, AMarketKeyThatCannotBeSecretIsRefusedAtStart) {
     const char* sql;
     const char* said;
   } cases[] = {
-      {"no key", "DELETE FROM meta WHERE name = 'market key'", "no market key"},
+      {"no key", "DELETE FROM meta WHERE name = 'market key'", "the market key is missing"},
       {"an empty key", "UPDATE meta SET value = '' WHERE name = 'market key'", "missing"},
       {"a key of 128 bits",
        "UPDATE meta SET value = substr(value, 1, 32) WHERE name = 'market key'",
@@ -206,7 +239,7 @@ TEST(LeagueServerTest, ThePageShowsTheTableInABrowser) {
   ASSERT_TRUE(server.listening());
   httplib::Client client("127.0.0.1", server.port());
   Player eve = joined(client, "<i>eve</i>&");
-  ASSERT_TRUE(eve.end(1));
+  ASSERT_TRUE(eve.buy(1, 1, "one"));
   Launch browser(dir.path(),
                  {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -215,7 +248,7 @@ TEST(LeagueServerTest, ThePageShowsTheTableInABrowser) {
   browser.program = chromium;
   const Outcome shown = run(browser, "");
   ASSERT_EQ(shown.status, 0) << shown.err;
-  EXPECT_NE(shown.out.find("<h2>Still playing</h2>"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("<strong>Live</strong>"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("<td class=\"name\">&lt;i&gt;eve&lt;/i&gt;&amp;</td>"),
             std::string::npos)
       << shown.out;
@@ -229,13 +262,14 @@ TEST(LeagueServerTest, ThePageShowsTheTableInABrowser) {
 namespace tradevane::testing {
 namespace {
 
-// Players ending their days while the server is killed with SIGKILL halfway
-// and started again: every player finishes, and every day end is kept once
-// (a day end kept twice would show in the holding).
+// Players trading while the server is killed with SIGKILL halfway and
+// started again: every trade is answered, and every one is made once (a
+// trade made twice or lost would show in the holding).
 TEST(LeagueServerTest, AKillInTheMiddleOfALoadLosesAndDoublesNothing) {
   TempDir dir;
   LoadPlan plan;
   plan.players = 40;
+  plan.tradesEach = 30;
   plan.perSecond = 400;
   plan.workers = 8;
   plan.limit = std::chrono::seconds(120);
@@ -244,10 +278,31 @@ TEST(LeagueServerTest, AKillInTheMiddleOfALoadLosesAndDoublesNothing) {
       playLoad(plan, {"--rate=100000", "--data", (dir.path() / "league.db").string()});
   ASSERT_EQ(report.problem, "");
   EXPECT_TRUE(report.finished);
-  EXPECT_EQ(report.dayEnds, 40u * 30u);
+  EXPECT_EQ(report.trades, 40u * 30u);
   EXPECT_EQ(report.refused, 0u);
   EXPECT_EQ(report.wrongRuns, 0u);
   EXPECT_GT(report.retries, 0u) << "the kill was felt";
+}
+
+// Players living through closes on the clock: each fetches every new day
+// at its close, and trades during the day.
+TEST(LeagueServerTest, PlayersFetchEachCloseAndTradeBetween) {
+  TempDir dir;
+  LoadPlan plan;
+  plan.players = 30;
+  plan.tradesEach = 2;
+  plan.closes = 2;
+  plan.dayLength = std::chrono::seconds(10);
+  plan.workers = 8;
+  plan.limit = std::chrono::seconds(60);
+  const LoadReport report =
+      playLoad(plan, {"--rate=100000", "--data", (dir.path() / "league.db").string()});
+  ASSERT_EQ(report.problem, "");
+  EXPECT_TRUE(report.finished);
+  EXPECT_EQ(report.fetches, 30u * 2u);
+  EXPECT_EQ(report.trades, 30u * 2u);
+  EXPECT_EQ(report.refused, 0u);
+  EXPECT_EQ(report.wrongRuns, 0u);
 }
 
 }  // namespace
@@ -270,18 +325,22 @@ TEST(LeagueServerTest, TwoServersShareOnePostgresDatabase) {
     ASSERT_TRUE(one.listening() && two.listening());
     httplib::Client first("127.0.0.1", one.port()), second("127.0.0.1", two.port());
     Player ann = joined(first, "ann");
-    for (int day = 1; day <= 4; ++day) {
-      Player on{day % 2 == 0 ? first : second, ann.token};
-      const httplib::Result ended =
-          on.end(day, Json::array({{{"company", 2}, {"action", "buy"}, {"shares", 1}}}));
-      ASSERT_TRUE(ended);
-      EXPECT_EQ(ended->status, 200) << "day " << day << ": " << ended->body;
+    for (int trade = 1; trade <= 4; ++trade) {
+      Player on{trade % 2 == 0 ? first : second, ann.token};
+      const httplib::Result bought = on.buy(2, 1, "trade-" + std::to_string(trade));
+      ASSERT_TRUE(bought);
+      EXPECT_EQ(bought->status, 200) << "trade " << trade << ": " << bought->body;
     }
-    const Json a = Json::parse(first.Get("/api/daily", ann.auth())->body);
-    const Json b = Json::parse(second.Get("/api/daily", ann.auth())->body);
+    // The same request on the other server: its answer, not a fifth share.
+    Player again{first, ann.token};
+    EXPECT_EQ(again.buy(2, 1, "trade-1")->status, 200);
+    Json a = Json::parse(first.Get("/api/daily", ann.auth())->body);
+    Json b = Json::parse(second.Get("/api/daily", ann.auth())->body);
+    a.erase("now");
+    b.erase("now");
     EXPECT_EQ(a, b);
-    EXPECT_EQ(a["companies"][1]["held"], 4);
-    EXPECT_EQ(Json::parse(second.Get("/api/table")->body)["playing"][0]["name"], "ann");
+    EXPECT_EQ(a["held"][1], 4);
+    EXPECT_EQ(Json::parse(second.Get("/api/table")->body)["standings"][0]["name"], "ann");
   }
 }
 

@@ -1,12 +1,15 @@
 // tradevane --league on a pseudo-terminal against a league server of the
-// test's own: the name asked once, days ended through the server, the server
-// stopped in the middle, and the table.
+// test's own whose days last ten seconds: the name asked once, trades sent as
+// they are made, the days closing on the clock, the server stopped in the
+// middle, and the table.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <regex>
 
 #include "game/Dates.h"
 #include "tests/Harness.h"
@@ -17,6 +20,11 @@ namespace {
 
 #define EXPECT_SHOWN(terminal, shown) \
   ASSERT_TRUE((terminal).waitFor(shown)) << "never shown: " << (shown) << "\n" << (terminal).text()
+// A day closes within ten seconds, and the board asks each second.
+#define EXPECT_SHOWN_BY_A_CLOSE(terminal, shown)                   \
+  ASSERT_TRUE((terminal).waitFor(shown, std::chrono::seconds(15))) \
+      << "never shown: " << (shown) << "\n"                        \
+      << (terminal).text()
 
 // The line of a screen that holds `text`.
 std::string lineWith(const std::string& screen, const std::string& text) {
@@ -27,9 +35,30 @@ std::string lineWith(const std::string& screen, const std::string& text) {
                        end == std::string::npos ? std::string::npos : end - begin - 1);
 }
 
-TEST(LeagueTerminalTest, PlaysTheDailyThroughTheServerAndOnWhenItComesBack) {
+// The day the panel shows ("day 3 of 30"); 0 when none.
+int dayShown(const std::string& screen) {
+  std::smatch found;
+  if (!std::regex_search(screen, found, std::regex("day ([0-9]+) of 30"))) return 0;
+  return std::stoi(found[1]);
+}
+
+// The current minute, UTC, as --opens takes it.
+std::string thisMinute() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[8];
+  std::snprintf(text, sizeof text, "%02d:%02d", utc.tm_hour, utc.tm_min);
+  return text;
+}
+
+// Wide enough for the panel's date beside its countdown.
+const Terminal::Options kWide{24, 100};
+
+TEST(LeagueTerminalTest, PlaysTheRoundOnTheClockAndOnWhenTheServerComesBack) {
   TempDir dir;
-  const std::vector<std::string> serverArgs = {"--data", (dir.path() / "league.db").string()};
+  const std::vector<std::string> serverArgs = {"--data", (dir.path() / "league.db").string(),
+                                               "--day-length=10s", "--opens=" + thisMinute()};
   auto server = std::make_unique<LeagueServer>(serverArgs);
   ASSERT_TRUE(server->listening());
   const int port = server->port();
@@ -38,55 +67,69 @@ TEST(LeagueTerminalTest, PlaysTheDailyThroughTheServerAndOnWhenItComesBack) {
   game.with("XDG_CONFIG_HOME", (dir.path() / "config").string()).with("LC_ALL", "C.UTF-8");
   const std::string league = "League " + dateText(todayUtc());
   {
-    Terminal terminal(game);
+    Terminal terminal(game, kWide);
     ASSERT_TRUE(terminal.started());
     EXPECT_SHOWN(terminal, "Your name in the league at " + url);
     terminal.type("a\tb\r");  // refused: another is asked for
     EXPECT_SHOWN(terminal, "the league says the name has a control or formatting character.");
-    terminal.type("ann\r");
-    EXPECT_SHOWN(terminal, league + ", day 1 of 30");
+    terminal.type("  ann \r");  // sent without the blanks
+    EXPECT_SHOWN(terminal, league + ", day ");
+    EXPECT_SHOWN(terminal, ", closes in 00:");
+    const int first = dayShown(terminal.text());
+    ASSERT_GT(first, 0) << terminal.text();
     terminal.type("b10\r");
-    EXPECT_SHOWN(terminal, "Cash 90,010.00");
+    EXPECT_SHOWN(terminal, "Bought 10 Witchcraft Company inc.");
+    // Of its 121,120 shares, 10 are held.
+    EXPECT_NE(lineWith(terminal.text(), "Witchcraft Company").find(" 121,110 "), std::string::npos)
+        << terminal.text();
     terminal.type("n");
-    EXPECT_SHOWN(terminal, league + ", day 2 of 30");
-    EXPECT_SHOWN(terminal, "Day 1: ");
-    terminal.type("n");
-    EXPECT_SHOWN(terminal, league + ", day 3 of 30");
+    EXPECT_SHOWN(terminal, "Days close on the clock: day " + std::to_string(first));
+    // The close comes by itself, with the day's result.
+    EXPECT_SHOWN_BY_A_CLOSE(terminal, "day " + std::to_string(first + 1) + " of 30");
+    EXPECT_SHOWN(terminal, "Day " + std::to_string(first) + ": ");
 
     // A second player on another terminal meets the same market on the same
     // day, whatever each traded.
     {
       Launch other = game;
       other.with("XDG_CONFIG_HOME", (dir.path() / "other").string());
-      Terminal bob(other);
+      Terminal bob(other, kWide);
       EXPECT_SHOWN(bob, "Your name in the league at " + url);
       bob.type("bob\r");
-      EXPECT_SHOWN(bob, league + ", day 1 of 30");
-      bob.type("n");
-      EXPECT_SHOWN(bob, league + ", day 2 of 30");
-      bob.type("n");
-      EXPECT_SHOWN(bob, league + ", day 3 of 30");
-      // Both frames drawn whole: the panel can come before the rows.
+      EXPECT_SHOWN(bob, league + ", day ");
+      // Both on one day, both frames drawn whole (the panel can come before
+      // the rows).
+      for (int tries = 0; tries < 3 && dayShown(bob.text()) != dayShown(terminal.text()); ++tries) {
+        bob.settle(500);
+        terminal.settle(500);
+      }
       bob.settle(100);
       terminal.settle(100);
+      EXPECT_EQ(dayShown(bob.text()), dayShown(terminal.text()));
       EXPECT_EQ(lineWith(bob.text(), "Mr.Green Tea inc."),
                 lineWith(terminal.text(), "Mr.Green Tea inc."));
       bob.type("q");
       EXPECT_EQ(bob.exitStatus(), 0);
     }
 
-    // The server goes: the day does not end and nothing is lost.
+    // The server goes: a trade is not made, the close waits for it, and
+    // nothing is lost.
     server->stop(SIGTERM);
-    terminal.type("n");
-    EXPECT_SHOWN(terminal, "Day not ended: cannot reach the league");
-    EXPECT_SHOWN(terminal, league + ", day 3 of 30");
+    terminal.type("b1\r");
+    EXPECT_SHOWN(terminal,
+                 "Not traded: cannot reach the league at " + url + " (connection refused)");
+    EXPECT_NE(lineWith(terminal.text(), "Witchcraft Company").find(" 121,110 "), std::string::npos)
+        << "nothing bought\n"
+        << terminal.text();
+    const int before = dayShown(terminal.text());
+    EXPECT_SHOWN_BY_A_CLOSE(terminal, "has closed; waiting for the");
     server = std::make_unique<LeagueServer>(serverArgs, port);
     ASSERT_TRUE(server->listening());
-    terminal.type("n");
-    EXPECT_SHOWN(terminal, league + ", day 4 of 30");
+    EXPECT_SHOWN_BY_A_CLOSE(terminal, "day " + std::to_string(before + 1) + " of 30");
     terminal.type("q");
     EXPECT_EQ(terminal.exitStatus(), 0);
-    EXPECT_SHOWN(terminal, "Left " + league + " on day 4.");
+    EXPECT_SHOWN(terminal, "Left " + league + " on day ");
+    EXPECT_SHOWN(terminal, "; every trade made is the league's.");
     EXPECT_TRUE(terminal.givenBack());
   }
   const std::filesystem::path kept = dir.path() / "config" / "tradevane" / "league";
@@ -95,8 +138,8 @@ TEST(LeagueTerminalTest, PlaysTheDailyThroughTheServerAndOnWhenItComesBack) {
 
   // Started again, the game takes up the run without asking a name.
   {
-    Terminal terminal(game);
-    EXPECT_SHOWN(terminal, league + ", day 4 of 30");
+    Terminal terminal(game, kWide);
+    EXPECT_SHOWN(terminal, league + ", day ");
     EXPECT_SHOWN(terminal, "Witchcraft Company inc.");
     terminal.type("q");
     EXPECT_EQ(terminal.exitStatus(), 0);
@@ -105,15 +148,21 @@ TEST(LeagueTerminalTest, PlaysTheDailyThroughTheServerAndOnWhenItComesBack) {
   Launch table(dir.path(), {"--scores", "--league=" + url});
   const Outcome shown = run(table, "");
   EXPECT_EQ(shown.status, 0) << shown.err;
-  EXPECT_EQ(shown.out.rfind(league + "\nFinished\n  nobody yet\nStill playing\n  1.", 0), 0u)
-      << shown.out;
-  EXPECT_NE(shown.out.find("  ann  day 4\n"), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("  bob  day 3\n"), std::string::npos) << shown.out;
+  EXPECT_EQ(shown.out.rfind(league + ", live at day ", 0), 0u) << shown.out;
+  EXPECT_NE(shown.out.find("  ann  joined on day "), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("  bob  joined on day "), std::string::npos) << shown.out;
+  Launch earlier(dir.path(), {"--scores", "--league=" + url,
+                              "--date=" + dateText(dateOfDayNumber(dayNumber(todayUtc()) - 1))});
+  const Outcome none = run(earlier, "");
+  EXPECT_EQ(none.status, 0) << none.err;
+  EXPECT_NE(none.out.find("  nobody yet\n"), std::string::npos) << none.out;
 
   server->stop(SIGTERM);
   const Outcome unreachable = run(table, "");
   EXPECT_EQ(unreachable.status, 1);
-  EXPECT_NE(unreachable.err.find("cannot reach the league"), std::string::npos) << unreachable.err;
+  EXPECT_NE(unreachable.err.find("cannot reach the league at " + url + " (connection refused)"),
+            std::string::npos)
+      << unreachable.err;
 }
 
 }  // namespace

@@ -15,7 +15,10 @@
 #include <thread>
 
 #include "game/ChallengeMarket.h"
+#include "game/Game.h"
+#include "league/Clock.h"
 #include "league/KeyedDraws.h"
+#include "league/Market.h"
 #include "league/Secrets.h"
 #include "tests/Harness.h"
 #include "tests/LeagueServer.h"
@@ -28,6 +31,14 @@ using testing::TempDir;
 
 constexpr Date kToday{2026, 12, 14};
 constexpr const char* kTodayText = "2026-12-14";
+
+// A moment of `date`, `minutes` after its midnight (UTC).
+wire::Time at(const Date& date, int minutes, int seconds = 0) {
+  return wire::Time(std::chrono::days(dayNumber(date))) + std::chrono::minutes(minutes) +
+         std::chrono::seconds(seconds);
+}
+// The middle of `day` of today's round, with the days of 48 minutes from 00:00.
+wire::Time during(int day) { return at(kToday, 48 * (day - 1) + 24); }
 
 class LeagueTest : public ::testing::TestWithParam<std::string> {
  protected:
@@ -43,8 +54,7 @@ class LeagueTest : public ::testing::TestWithParam<std::string> {
       ASSERT_NE(database_->url(), "");
     }
     store_ = open();
-    league_ = std::make_unique<League>(
-        *store_, [] { return kToday; }, RateLimit{1000, 2000});
+    restart();
   }
   void TearDown() override {
     league_.reset();
@@ -57,29 +67,54 @@ class LeagueTest : public ::testing::TestWithParam<std::string> {
     if (GetParam() == "postgres") return openPostgresStore(database_->url(), 4);
     return openSqliteStore((dir_.path() / "league.db").string());
   }
+  // A league anew on the store, as a server started again, on the test's clock.
+  void restart(Schedule schedule = {}) {
+    league_.reset();
+    league_ = std::make_unique<League>(
+        *store_, schedule, [this] { return now_.load(); }, RateLimit{100000, 100000});
+  }
 
   Response ask(const std::string& method, const std::string& path, const std::string& body = "",
-               const std::string& token = "", const std::string& date = "") {
-    return league_->handle(
-        {method, path, date, token.empty() ? "" : "Bearer " + token, body, "127.0.0.1"});
+               const std::string& token = "", const std::string& date = "",
+               const std::string& key = "", const std::string& ifNoneMatch = "") {
+    return league_->handle({method, path, date, token.empty() ? "" : "Bearer " + token, body,
+                            "127.0.0.1", key, ifNoneMatch, "league.test:8470"});
   }
   std::string registered(const std::string& name) {
     const Response made = ask("POST", "/api/players", Json{{"name", name}}.dump());
     EXPECT_EQ(made.status, 201) << made.body;
     return Json::parse(made.body).value("token", "");
   }
-  Json started(const std::string& token) {
-    const Response start = ask("POST", "/api/daily", "", token);
-    EXPECT_EQ(start.status, 201) << start.body;
-    return Json::parse(start.body, nullptr, false);
+  Json joined(const std::string& token) {
+    const Response join = ask("POST", "/api/daily", "", token);
+    EXPECT_EQ(join.status, 201) << join.body;
+    return Json::parse(join.body, nullptr, false);
   }
-  static std::string dayEnd(int day, const std::vector<Json>& trades = {}) {
-    return Json{{"date", kTodayText}, {"day", day}, {"trades", Json(trades)}}.dump();
+  Json run(const std::string& token, const std::string& date = "") {
+    const Response state = ask("GET", "/api/daily", "", token, date);
+    EXPECT_EQ(state.status, 200) << state.body;
+    return Json::parse(state.body, nullptr, false);
   }
-  static Json buy(int company, long long shares, const char* action = "buy") {
-    return {{"company", company}, {"action", action}, {"shares", shares}};
+  static std::string trade(int day, int company, long long shares, const char* action = "buy",
+                           const char* date = kTodayText) {
+    return Json{
+        {"date", date}, {"day", day}, {"company", company}, {"action", action}, {"shares", shares}}
+        .dump();
   }
-  // What the store holds, as the answers show it.
+  Response traded(const std::string& token, const std::string& body, const std::string& key) {
+    return ask("POST", "/api/trades", body, token, "", key);
+  }
+  // The prices of `day` of today's round, as its document has them.
+  std::vector<double> pricesOn(int day) {
+    const Response got =
+        ask("GET", "/api/days/" + std::string(kTodayText) + "/" + std::to_string(day));
+    EXPECT_EQ(got.status, 200) << got.body;
+    std::vector<double> prices;
+    const Json day = Json::parse(got.body);
+    for (const Json& company : day["companies"]) prices.push_back(company["price"].get<double>());
+    return prices;
+  }
+  // What the store holds for a player, as the answers show it.
   std::string everything(const std::string& token) {
     return ask("GET", "/api/table").body + ask("GET", "/api/daily", "", token).body;
   }
@@ -88,13 +123,8 @@ class LeagueTest : public ::testing::TestWithParam<std::string> {
   std::unique_ptr<testing::PostgresDatabase> database_;
   std::unique_ptr<Store> store_;
   std::unique_ptr<League> league_;
+  std::atomic<wire::Time> now_{during(1)};
 };
-
-std::vector<double> pricesOf(const Json& state) {
-  std::vector<double> prices;
-  for (const Json& company : state["companies"]) prices.push_back(company["price"].get<double>());
-  return prices;
-}
 
 // Each request of a session in order, with the status it gets and the words
 // of its refusal; a refusal leaves everything as it was.
@@ -104,68 +134,74 @@ TEST_P(LeagueTest, RequestsGetTheirAnswersAndRefusalsChangeNothing) {
     const char* what;
     std::string method, path, body;
     std::string token;
+    std::string key;  // the Idempotency-Key
     int status;
     std::string error;  // part of the refusal's words; empty for an answer
   } steps[] = {
-      {"a taken name, in other letters", "POST", "/api/players", R"({"name":"ANN"})", "", 409,
+      {"a taken name, in other letters", "POST", "/api/players", R"({"name":"ANN"})", "", "", 409,
        "taken"},
-      {"an empty name", "POST", "/api/players", R"({"name":""})", "", 400, "empty"},
+      {"an empty name", "POST", "/api/players", R"({"name":""})", "", "", 400, "empty"},
       {"a name of 21 characters", "POST", "/api/players",
-       Json{{"name", std::string(21, 'x')}}.dump(), "", 400, "longer than 20"},
-      {"a name with an escape", "POST", "/api/players", R"({"name":"\u001b[31mEVIL"})", "", 400,
+       Json{{"name", std::string(21, 'x')}}.dump(), "", "", 400, "longer than 20"},
+      {"a name with an escape", "POST", "/api/players", R"({"name":"\u001b[31mEVIL"})", "", "", 400,
        "control"},
-      {"a name that turns text around", "POST", "/api/players", R"({"name":"a\u202eb"})", "", 400,
-       "control or formatting"},
-      {"a name with a blank at its end", "POST", "/api/players", R"({"name":"ann "})", "", 400,
+      {"a name that turns text around", "POST", "/api/players", R"({"name":"a\u202eb"})", "", "",
+       400, "control or formatting"},
+      {"a name with a blank at its end", "POST", "/api/players", R"({"name":"ann "})", "", "", 400,
        "blank"},
-      {"a name that is no text", "POST", "/api/players", R"({"name":7})", "", 400, "not text"},
-      {"an unknown field", "POST", "/api/players", R"({"name":"cy","admin":true})", "", 400,
+      {"a name that is no text", "POST", "/api/players", R"({"name":7})", "", "", 400, "not text"},
+      {"an unknown field", "POST", "/api/players", R"({"name":"cy","admin":true})", "", "", 400,
        "unknown field \"admin\""},
-      {"a body that is not JSON", "POST", "/api/players", "{name: cy", "", 400, "not JSON"},
-      {"a body that is a list", "POST", "/api/players", "[]", "", 400, "not a JSON object"},
-      {"a start without a token", "POST", "/api/daily", "", "", 401, "no token"},
-      {"a start with a wrong token", "POST", "/api/daily", "", std::string(64, '0'), 401,
+      {"a body that is not JSON", "POST", "/api/players", "{name: cy", "", "", 400, "not JSON"},
+      {"a body that is a list", "POST", "/api/players", "[]", "", "", 400, "not a JSON object"},
+      {"a join without a token", "POST", "/api/daily", "", "", "", 401, "no token"},
+      {"a join with a wrong token", "POST", "/api/daily", "", std::string(64, '0'), "", 401,
        "not a player's"},
-      {"a day ended before the start", "POST", "/api/daily/end", dayEnd(1), ann, 404,
-       "has not been started"},
-      {"the start", "POST", "/api/daily", "", ann, 201, ""},
-      {"a second start", "POST", "/api/daily", "", ann, 409, "started already"},
-      {"a day out of order", "POST", "/api/daily/end", dayEnd(2), ann, 409,
-       "not the day being played"},
-      {"a company that does not exist", "POST", "/api/daily/end", dayEnd(1, {buy(24, 1)}), ann, 400,
+      {"a trade before joining", "POST", "/api/trades", trade(1, 1, 1), ann, "k1", 404,
+       "not joined"},
+      {"the join", "POST", "/api/daily", "", ann, "", 201, ""},
+      {"a second join", "POST", "/api/daily", "", ann, "", 409, "joined the round of 2026-12-14"},
+      {"a trade of a day not open yet", "POST", "/api/trades", trade(2, 1, 1), ann, "k2", 409,
+       "day 2 is not open: day 1 is, until 2026-12-14T00:48:00Z"},
+      {"a trade of another date's round", "POST", "/api/trades",
+       trade(1, 1, 1, "buy", "2026-12-13"), ann, "k3", 404, "not joined the round of 2026-12-13"},
+      {"a trade without an idempotency key", "POST", "/api/trades", trade(1, 1, 1), ann, "", 400,
+       "Idempotency-Key"},
+      {"an idempotency key with a line break", "POST", "/api/trades", trade(1, 1, 1), ann, "a\nb",
+       400, "Idempotency-Key"},
+      {"a company that does not exist", "POST", "/api/trades", trade(1, 24, 1), ann, "k4", 400,
        "\"company\""},
-      {"company 0", "POST", "/api/daily/end", dayEnd(1, {buy(0, 1)}), ann, 400, "\"company\""},
-      {"a part of a share", "POST", "/api/daily/end",
-       R"({"date":"2026-12-14","day":1,"trades":[{"company":1,"action":"buy","shares":1.5}]})", ann,
-       400, "\"shares\""},
-      {"no shares", "POST", "/api/daily/end", dayEnd(1, {buy(1, 0)}), ann, 400, "\"shares\""},
-      {"an action that is neither", "POST", "/api/daily/end", dayEnd(1, {buy(1, 1, "hold")}), ann,
-       400, "\"action\""},
-      {"an unknown field of a trade", "POST", "/api/daily/end",
-       R"({"date":"2026-12-14","day":1,"trades":[{"company":1,"action":"buy","shares":1,"price":1}]})",
-       ann, 400, "unknown field \"price\""},
-      {"too many trades", "POST", "/api/daily/end", dayEnd(1, std::vector<Json>(1001, buy(1, 1))),
-       ann, 400, "more than 1000"},
-      {"no date", "POST", "/api/daily/end", R"({"day":1,"trades":[]})", ann, 400, "\"date\""},
-      {"more than the cash buys, after a purchase that it does", "POST", "/api/daily/end",
-       dayEnd(1, {buy(2, 10), buy(2, 1000)}), ann, 422, "trade 2: not enough cash"},
-      {"a sale of shares not held", "POST", "/api/daily/end", dayEnd(1, {buy(3, 1, "sell")}), ann,
-       422, "trade 1: not enough shares held"},
-      {"more shares than are available", "POST", "/api/daily/end", dayEnd(1, {buy(3, 100000000)}),
-       ann, 422, "more shares than are available"},
-      {"an address that is not served", "GET", "/api/players/1", "", ann, 404, "no such address"},
-      {"a table of a date that is not one", "GET", "/api/table?", "", "", 400, "not a date"},
-      {"the end of day 1", "POST", "/api/daily/end", dayEnd(1, {buy(2, 10), buy(3, 5)}), ann, 200,
-       ""},
-      {"the same end again", "POST", "/api/daily/end", dayEnd(1, {buy(2, 10), buy(3, 5)}), ann, 200,
-       ""},
-      {"day 1 again with other trades", "POST", "/api/daily/end", dayEnd(1), ann, 409,
-       "ended already, with other trades"},
+      {"company 0", "POST", "/api/trades", trade(1, 0, 1), ann, "k5", 400, "\"company\""},
+      {"a part of a share", "POST", "/api/trades",
+       R"({"date":"2026-12-14","day":1,"company":1,"action":"buy","shares":1.5})", ann, "k6", 400,
+       "\"shares\""},
+      {"no shares", "POST", "/api/trades", trade(1, 1, 0), ann, "k7", 400, "\"shares\""},
+      {"an action that is neither", "POST", "/api/trades", trade(1, 1, 1, "hold"), ann, "k8", 400,
+       "\"action\""},
+      {"an unknown field of a trade", "POST", "/api/trades",
+       R"({"date":"2026-12-14","day":1,"company":1,"action":"buy","shares":1,"price":1})", ann,
+       "k9", 400, "unknown field \"price\""},
+      {"no date", "POST", "/api/trades", R"({"day":1,"company":1,"action":"buy","shares":1})", ann,
+       "k10", 400, "\"date\""},
+      {"more than the cash buys", "POST", "/api/trades", trade(2 - 1, 9, 1000), ann, "k11", 422,
+       "not enough cash"},
+      {"a sale of shares not held", "POST", "/api/trades", trade(1, 3, 1, "sell"), ann, "k12", 422,
+       "not enough shares held"},
+      {"more shares than are available", "POST", "/api/trades", trade(1, 3, 100000000), ann, "k13",
+       422, "more shares than are available"},
+      {"an address that is not served", "GET", "/api/players/1", "", ann, "", 404,
+       "no such address"},
+      {"a table of a date that is not one", "GET", "/api/table?", "", "", "", 400, "not a date"},
+      {"a purchase", "POST", "/api/trades", trade(1, 2, 10), ann, "buy-2", 200, ""},
+      {"the same purchase again", "POST", "/api/trades", trade(1, 2, 10), ann, "buy-2", 200, ""},
+      {"another trade under its key", "POST", "/api/trades", trade(1, 2, 11), ann, "buy-2", 422,
+       "used for another trade"},
+      {"a second purchase", "POST", "/api/trades", trade(1, 3, 5), ann, "buy-3", 200, ""},
   };
   for (const Step& step : steps) {
     const std::string before = everything(ann);
     const Response got = ask(step.method, step.path, step.body, step.token,
-                             step.path == "/api/table?" ? "2026-13-01" : "");
+                             step.path == "/api/table?" ? "2026-13-01" : "", step.key);
     EXPECT_EQ(got.status, step.status) << step.what << ": " << got.body;
     const Json body = Json::parse(got.body, nullptr, false);
     ASSERT_FALSE(body.is_discarded()) << step.what << ": every answer is JSON: " << got.body;
@@ -174,103 +210,309 @@ TEST_P(LeagueTest, RequestsGetTheirAnswersAndRefusalsChangeNothing) {
         << step.what << ": " << got.body;
     EXPECT_EQ(everything(ann), before) << step.what << " changed something";
   }
-  const Json state = Json::parse(ask("GET", "/api/daily", "", ann).body);
-  EXPECT_EQ(state["day"], 2);
-  EXPECT_EQ(state["companies"][1]["held"], 10);
-  EXPECT_EQ(state["companies"][2]["held"], 5);
+  const Json state = run(ann);
+  EXPECT_EQ(state["day"], 1);
+  EXPECT_EQ(state["held"][1], 10) << "the purchase sent twice made once";
+  EXPECT_EQ(state["held"][2], 5);
+  const std::vector<double> prices = pricesOn(1);
+  EXPECT_DOUBLE_EQ(state["cash"].get<double>(), kStartingCash - 10 * prices[1] - 5 * prices[2]);
 }
 
-// The prices of a day are the same for every player, whatever each trades.
-TEST_P(LeagueTest, EveryPlayerSeesTheSamePricesWhateverTheyTrade) {
+// Nobody, whatever name they play under and whatever they send, gets
+// anything of a day before it opens for everyone; then everyone gets the same.
+TEST_P(LeagueTest, NoDayIsSeenBeforeItOpensForEveryone) {
+  const std::string ann = registered("ann");
+  joined(ann);
+  const std::string scout = registered("scout");
+  joined(scout);
+  const std::string day2 = "/api/days/" + std::string(kTodayText) + "/2";
+  // Everything a scout can ask for on day 1.
+  const std::vector<Response> answers = {
+      ask("GET", day2),
+      ask("GET", "/api/days/" + std::string(kTodayText) + "/31"),
+      traded(scout, trade(2, 1, 1), "scout-1"),
+      ask("GET", "/api/table"),
+      ask("GET", "/api/daily", "", scout),
+      ask("GET", "/"),
+      ask("GET", "/api/days/" + std::string(kTodayText) + "/1"),
+  };
+  EXPECT_EQ(answers[0].status, 404);
+  EXPECT_NE(answers[0].body.find("day 2 of 2026-12-14 opens at 2026-12-14T00:48:00Z"),
+            std::string::npos)
+      << answers[0].body;
+  EXPECT_EQ(answers[1].status, 404);
+  EXPECT_EQ(answers[2].status, 409);
+  for (const Response& answer : answers) {
+    EXPECT_EQ(answer.body.find("\"day\":2"), std::string::npos) << answer.body;
+    EXPECT_EQ(answer.body.find("day 2 of 30"), std::string::npos) << answer.body;
+  }
+  // A second before the close, still nothing; at the close, day 2 for all.
+  now_ = at(kToday, 47, 59);
+  EXPECT_EQ(ask("GET", day2).status, 404);
+  now_ = at(kToday, 48);
+  const Response open = ask("GET", day2);
+  ASSERT_EQ(open.status, 200) << open.body;
+  EXPECT_EQ(run(ann)["day"], 2);
+  EXPECT_EQ(run(scout)["day"], 2);
+  // The document never changes once open: at the day's end it is the same.
+  now_ = at(kToday, 95, 59);
+  EXPECT_EQ(ask("GET", day2).body, open.body);
+  EXPECT_EQ(Json::parse(open.body)["closes"], "2026-12-14T01:36:00Z");
+}
+
+// The prices of a day are the same for every player, whatever each trades,
+// and a player who sends nothing holds through the close.
+TEST_P(LeagueTest, EveryPlayerSeesTheSamePricesAndOneWhoSendsNothingHolds) {
   const std::string ann = registered("ann"), bob = registered("bob");
-  EXPECT_EQ(pricesOf(started(ann)), pricesOf(started(bob)));
-  for (int day = 1; day <= 3; ++day) {
-    const Response a = ask("POST", "/api/daily/end", dayEnd(day, {buy(day, 10 * day)}), ann);
-    const Response b = ask("POST", "/api/daily/end", dayEnd(day), bob);
-    ASSERT_EQ(a.status, 200) << a.body;
-    ASSERT_EQ(b.status, 200) << b.body;
-    const Json x = Json::parse(a.body), y = Json::parse(b.body);
-    EXPECT_EQ(pricesOf(x), pricesOf(y)) << "day " << day;
-    EXPECT_EQ(x["day"], day + 1);
-    EXPECT_NE(x["cash"], y["cash"]);
+  joined(ann);
+  joined(bob);
+  ASSERT_EQ(traded(ann, trade(1, 4, 30), "a").status, 200);
+  ASSERT_EQ(traded(bob, trade(1, 5, 7), "b").status, 200);
+  const Json before = run(ann);
+  for (int day = 2; day <= 4; ++day) {
+    now_ = during(day);
+    const Json a = run(ann), b = run(bob);
+    EXPECT_EQ(a["day"], day);
+    EXPECT_EQ(a["held"], before["held"]) << "held through the close";
+    EXPECT_EQ(a["cash"], before["cash"]);
+    const std::vector<double> prices = pricesOn(day);
+    EXPECT_DOUBLE_EQ(a["netWorth"].get<double>(), before["cash"].get<double>() + 30 * prices[3]);
+    EXPECT_DOUBLE_EQ(b["netWorth"].get<double>(),
+                     kStartingCash - 7 * pricesOn(1)[4] + 7 * prices[4]);
   }
 }
 
-// A retried day end gets the answer it got first, and a server started
-// again goes on where the last one left off.
-TEST_P(LeagueTest, AnAnsweredDayEndIsKeptThroughARestart) {
-  const std::string ann = registered("ann");
-  started(ann);
-  const Response first = ask("POST", "/api/daily/end", dayEnd(1, {buy(5, 3)}), ann);
-  ASSERT_EQ(first.status, 200) << first.body;
-  league_.reset();
-  store_ = open();
-  league_ = std::make_unique<League>(
-      *store_, [] { return kToday; }, RateLimit{1000, 2000});
-  EXPECT_EQ(ask("POST", "/api/daily/end", dayEnd(1, {buy(5, 3)}), ann).body, first.body);
-  EXPECT_EQ(ask("GET", "/api/daily", "", ann).body, first.body);
-  EXPECT_EQ(ask("POST", "/api/daily/end", dayEnd(2), ann).status, 200);
-}
-
-// Two requests ending the same day at once: one day end is kept, and both
-// get its answer when they sent the same trades.
-TEST_P(LeagueTest, TheSameDayEndedTwiceAtOnceIsKeptOnce) {
-  const std::string ann = registered("ann");
-  started(ann);
-  Response answers[2];
-  {
-    std::jthread a(
-        [&] { answers[0] = ask("POST", "/api/daily/end", dayEnd(1, {buy(4, 2)}), ann); });
-    std::jthread b(
-        [&] { answers[1] = ask("POST", "/api/daily/end", dayEnd(1, {buy(4, 2)}), ann); });
-  }
-  EXPECT_EQ(answers[0].status, 200) << answers[0].body;
-  EXPECT_EQ(answers[0].body, answers[1].body);
-  const Json state = Json::parse(ask("GET", "/api/daily", "", ann).body);
-  EXPECT_EQ(state["day"], 2);
-  EXPECT_EQ(state["companies"][3]["held"], 2) << "the purchase made once";
-}
-
-// A daily played to its end is finished and tabled; a day past its end is
-// refused; the players still playing are tabled with their day.
-TEST_P(LeagueTest, ADailyPlayedToItsEndIsTabled) {
+// A late joiner starts with 100,000 at that day's prices; the table ranks
+// everyone at the open day's prices, live until the last close and final
+// after it, and a finished round takes no trade.
+TEST_P(LeagueTest, ALateJoinerAndTheTableLiveThenFinal) {
   const std::string ann = registered("ann"), bob = registered("<b>&\"bob");
-  started(ann);
-  started(bob);
-  Json last;
-  for (int day = 1; day <= kLeagueDays; ++day) {
-    const Response ended =
-        ask("POST", "/api/daily/end",
-            dayEnd(day, day == 1 ? std::vector<Json>{buy(7, 20)} : std::vector<Json>{}), ann);
-    ASSERT_EQ(ended.status, 200) << ended.body;
-    last = Json::parse(ended.body);
+  joined(ann);
+  ASSERT_EQ(traded(ann, trade(1, 7, 20), "a").status, 200);
+  now_ = during(5);
+  const Json late = joined(bob);
+  EXPECT_EQ(late["joined"], 5);
+  EXPECT_EQ(late["day"], 5);
+  EXPECT_EQ(late["cash"], kStartingCash);
+  Json table = Json::parse(ask("GET", "/api/table").body);
+  EXPECT_EQ(table["final"], false);
+  EXPECT_EQ(table["day"], 5);
+  ASSERT_EQ(table["standings"].size(), 2u);
+  const double annWorth = run(ann)["netWorth"].get<double>();
+  for (const Json& row : table["standings"]) {
+    if (row["name"] == "ann") {
+      EXPECT_DOUBLE_EQ(row["netWorth"].get<double>(), annWorth);
+      EXPECT_EQ(row["joined"], 1);
+    } else {
+      EXPECT_EQ(row["netWorth"], kStartingCash);
+      EXPECT_EQ(row["joined"], 5);
+    }
   }
-  EXPECT_EQ(last["finished"], true);
-  EXPECT_EQ(last["day"], kLeagueDays + 1);
-  EXPECT_EQ(ask("POST", "/api/daily/end", dayEnd(kLeagueDays + 1), ann).status, 409);
-  ASSERT_EQ(ask("POST", "/api/daily/end", dayEnd(1), bob).status, 200);
-  const Json table = Json::parse(ask("GET", "/api/table").body);
-  EXPECT_EQ(table["date"], kTodayText);
-  ASSERT_EQ(table["finished"].size(), 1u);
-  EXPECT_EQ(table["finished"][0]["name"], "ann");
-  EXPECT_EQ(table["finished"][0]["netWorth"], last["netWorth"]);
-  ASSERT_EQ(table["playing"].size(), 1u);
-  EXPECT_EQ(table["playing"][0]["day"], 2);
-  EXPECT_EQ(Json::parse(ask("GET", "/api/table", "", "", "2026-12-13").body)["finished"].size(),
-            0u);
+  EXPECT_GE(table["standings"][0]["netWorth"].get<double>(),
+            table["standings"][1]["netWorth"].get<double>())
+      << "the best first";
 
-  const Response page = ask("GET", "/");
+  now_ = at(kToday, 48 * kLeagueDays);  // the last close: the next date's round opens
+  table = Json::parse(ask("GET", "/api/table", "", "", kTodayText).body);
+  EXPECT_EQ(table["final"], true);
+  EXPECT_EQ(table["day"], kLeagueDays + 1);
+  const Json over = run(ann, kTodayText);
+  EXPECT_EQ(over["finished"], true);
+  const std::vector<double> last = pricesOn(kLeagueDays + 1);
+  EXPECT_DOUBLE_EQ(over["netWorth"].get<double>(),
+                   kStartingCash - 20 * pricesOn(1)[6] + 20 * last[6]);
+  const Response refused = traded(ann, trade(kLeagueDays, 7, 1, "sell"), "late");
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_NE(refused.body.find("is over"), std::string::npos) << refused.body;
+
+  const Response page = ask("GET", "/2026-12-14");
   EXPECT_EQ(page.status, 200);
   EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
   EXPECT_NE(page.body.find("&lt;b&gt;&amp;&quot;bob"), std::string::npos) << page.body;
   EXPECT_EQ(page.body.find("<b>&"), std::string::npos) << "a name is never markup";
   EXPECT_EQ(page.body.find("<script"), std::string::npos);
-  EXPECT_EQ(ask("GET", "/2026-12-14").body, page.body);
+  EXPECT_NE(page.body.find("Final"), std::string::npos);
+  EXPECT_NE(page.body.find("href=\"/2026-12-13\""), std::string::npos);
+  EXPECT_NE(page.body.find("href=\"/2026-12-15\""), std::string::npos) << "open now";
   EXPECT_EQ(ask("GET", "/nothing").status, 404);
+  const Response notYet = ask("GET", "/2026-12-16");
+  EXPECT_EQ(notYet.status, 404);
+  EXPECT_NE(notYet.body.find("opens at 2026-12-16T00:00:00Z"), std::string::npos) << notYet.body;
+  EXPECT_EQ(ask("GET", "/api/table", "", "", "2026-12-16").status, 404);
+  EXPECT_EQ(ask("GET", "/").body, ask("GET", "/2026-12-15").body) << "the round open now";
+}
+
+// The table while live says how to join, with the gain of each player.
+TEST_P(LeagueTest, ThePageSaysHowToJoinAndEachGain) {
+  const std::string ann = registered("ann");
+  joined(ann);
+  const Response page = ask("GET", "/");
+  EXPECT_NE(page.body.find("tradevane --league http://league.test:8470"), std::string::npos)
+      << page.body;
+  EXPECT_NE(page.body.find("+0.00"), std::string::npos) << page.body;
+  EXPECT_NE(page.body.find("Live"), std::string::npos) << page.body;
+}
+
+// The midnight between two dates: the round of the first is final, the
+// second's opens, and a run of one date is never played on the next.
+TEST_P(LeagueTest, TheMidnightBetweenTwoDates) {
+  const std::string ann = registered("ann");
+  now_ = at(kToday, 24 * 60 - 1, 59);
+  EXPECT_EQ(joined(ann)["day"], kLeagueDays);
+  ASSERT_EQ(traded(ann, trade(kLeagueDays, 1, 1), "last").status, 200);
+  now_ = at(kToday, 24 * 60);
+  EXPECT_EQ(traded(ann, trade(kLeagueDays, 1, 1), "too-late").status, 409);
+  EXPECT_EQ(run(ann, kTodayText)["finished"], true);
+  const Json next = joined(ann);
+  EXPECT_EQ(next["date"], "2026-12-15");
+  EXPECT_EQ(next["day"], 1);
+  EXPECT_EQ(next["cash"], kStartingCash) << "a new run, from the start";
+  EXPECT_EQ(traded(ann, trade(1, 1, 1, "buy", "2026-12-15"), "next").status, 200);
+}
+
+// A round of a live evening: from 19:00, days of a minute; before it opens
+// and after it ends, no round is open to join.
+TEST_P(LeagueTest, AnEveningRoundOfMinuteDays) {
+  restart({std::chrono::minutes(19 * 60), std::chrono::seconds(60), kLeagueDays});
+  const std::string ann = registered("ann");
+  now_ = at(kToday, 19 * 60 - 1);
+  Response refused = ask("POST", "/api/daily", "", ann);
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_NE(refused.body.find("the round of 2026-12-14 opens at 2026-12-14T19:00:00Z"),
+            std::string::npos)
+      << refused.body;
+  now_ = at(kToday, 19 * 60 + 29, 59);
+  EXPECT_EQ(joined(ann)["day"], kLeagueDays);
+  now_ = at(kToday, 19 * 60 + 30);
+  refused = ask("POST", "/api/daily", "", ann);
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_NE(refused.body.find("the round of 2026-12-15 opens at 2026-12-15T19:00:00Z"),
+            std::string::npos)
+      << refused.body;
+  EXPECT_EQ(Json::parse(ask("GET", "/api/table").body)["final"], true);
+}
+
+// A clock set back, here or on a server started again, never opens a closed
+// day again.
+TEST_P(LeagueTest, AClockSetBackNeverReopensAClosedDay) {
+  const std::string ann = registered("ann");
+  joined(ann);
+  now_ = during(3);
+  EXPECT_EQ(run(ann)["day"], 3);
+  now_ = during(1);
+  EXPECT_EQ(run(ann)["day"], 3);
+  const Response refused = traded(ann, trade(1, 1, 1), "back");
+  EXPECT_EQ(refused.status, 409) << refused.body;
+  store_ = open();
+  restart();
+  EXPECT_EQ(run(ann)["day"], 3);
+  EXPECT_EQ(ask("GET", "/api/days/" + std::string(kTodayText) + "/3").status, 200);
+  EXPECT_EQ(traded(ann, trade(3, 1, 1), "day-3").status, 200);
+}
+
+// An answered trade is kept: the same request through a restart gets the
+// same answer and makes nothing twice.
+TEST_P(LeagueTest, AnAnsweredTradeIsKeptThroughARestart) {
+  const std::string ann = registered("ann");
+  joined(ann);
+  const Response first = traded(ann, trade(1, 5, 3), "once");
+  ASSERT_EQ(first.status, 200) << first.body;
+  store_ = open();
+  restart();
+  EXPECT_EQ(traded(ann, trade(1, 5, 3), "once").body, first.body);
+  EXPECT_EQ(run(ann)["held"][4], 3);
+}
+
+// The same trade sent twice at once is made once; two trades at once on one
+// run are both made, each on the account the other left.
+TEST_P(LeagueTest, TradesAtOnceAreEachMadeOnce) {
+  const std::string ann = registered("ann");
+  joined(ann);
+  Response answers[4];
+  {
+    std::jthread a([&] { answers[0] = traded(ann, trade(1, 4, 2), "same"); });
+    std::jthread b([&] { answers[1] = traded(ann, trade(1, 4, 2), "same"); });
+    std::jthread c([&] { answers[2] = traded(ann, trade(1, 6, 1), "other-1"); });
+    std::jthread d([&] { answers[3] = traded(ann, trade(1, 6, 1), "other-2"); });
+  }
+  for (const Response& answer : answers) EXPECT_EQ(answer.status, 200) << answer.body;
+  EXPECT_EQ(answers[0].body, answers[1].body);
+  const Json state = run(ann);
+  EXPECT_EQ(state["held"][3], 2) << "the same purchase made once";
+  EXPECT_EQ(state["held"][5], 2) << "two purchases made twice";
+  const std::vector<double> prices = pricesOn(1);
+  EXPECT_DOUBLE_EQ(state["cash"].get<double>(), kStartingCash - 2 * prices[3] - 2 * prices[5]);
+}
+
+// More trades in a day than a person makes are refused; the next day has
+// its own count.
+TEST_P(LeagueTest, ADaysTradesAreCapped) {
+  const std::string ann = registered("ann");
+  joined(ann);
+  for (int i = 0; i < kMostTradesADay; ++i)
+    ASSERT_EQ(traded(ann, trade(1, 3, 1), "t" + std::to_string(i)).status, 200) << i;
+  const Response refused = traded(ann, trade(1, 3, 1), "one-more");
+  EXPECT_EQ(refused.status, 422);
+  EXPECT_NE(refused.body.find("at most 200 trades a day"), std::string::npos) << refused.body;
+  EXPECT_EQ(run(ann)["held"][2], kMostTradesADay);
+  now_ = during(2);
+  EXPECT_EQ(traded(ann, trade(2, 3, 1), "next-day").status, 200);
+}
+
+// A day's document and the table may be kept by any cache, to the close,
+// and are not sent again to a cache that has them.
+TEST_P(LeagueTest, TheSharedAnswersAreCachedToTheClose) {
+  now_ = at(kToday, 48 + 40);  // day 2, 8 minutes before its close
+  const std::string path = "/api/days/" + std::string(kTodayText) + "/2";
+  const Response day = ask("GET", path);
+  ASSERT_EQ(day.status, 200);
+  EXPECT_EQ(day.maxAge, 8 * 60);
+  ASSERT_FALSE(day.etag.empty());
+  const Response again = ask("GET", path, "", "", "", "", day.etag);
+  EXPECT_EQ(again.status, 304);
+  EXPECT_EQ(again.body, "");
+  EXPECT_EQ(ask("GET", path, "", "", "", "", "\"other\"").status, 200);
+  EXPECT_EQ(ask("GET", "/api/days/" + std::string(kTodayText) + "/1").maxAge, 86400)
+      << "a closed day never changes";
+  const Response table = ask("GET", "/api/table");
+  EXPECT_EQ(table.maxAge, 8 * 60);
+  EXPECT_EQ(ask("GET", "/api/table", "", "", "", "", table.etag).status, 304);
+  const std::string ann = registered("ann");
+  EXPECT_FALSE(ask("GET", "/api/daily", "", ann).maxAge) << "a player's own is never cached";
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, LeagueTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
+
+// The day of a round that a moment falls in, by the clock alone.
+TEST(LeagueClockTest, DaysFollowTheClock) {
+  const Schedule date{};  // from 00:00, 48 minutes a day
+  const Schedule evening{std::chrono::minutes(19 * 60), std::chrono::seconds(10), 30};
+  const struct {
+    const Schedule& schedule;
+    wire::Time now;
+    int day;     // of today's round
+    Date round;  // the round that opened last
+  } cases[] = {
+      {date, at(kToday, 0), 1, kToday},
+      {date, at(kToday, 47, 59), 1, kToday},
+      {date, at(kToday, 48), 2, kToday},
+      {date, at(kToday, 24 * 60 - 1, 59), 30, kToday},
+      {date, at(kToday, 24 * 60), 31, {2026, 12, 15}},
+      {evening, at(kToday, 19 * 60 - 1, 59), 0, {2026, 12, 13}},
+      {evening, at(kToday, 19 * 60), 1, kToday},
+      {evening, at(kToday, 19 * 60, 9), 1, kToday},
+      {evening, at(kToday, 19 * 60, 10), 2, kToday},
+      {evening, at(kToday, 19 * 60 + 4, 59), 30, kToday},
+      {evening, at(kToday, 19 * 60 + 5), 31, kToday},
+      {evening, at(kToday, 24 * 60 + 60), 31, kToday},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dayAt(c.schedule, kToday, c.now), c.day) << wire::timeText(c.now);
+    EXPECT_EQ(roundDate(c.schedule, c.now), c.round) << wire::timeText(c.now);
+  }
+  EXPECT_EQ(wire::timeText(dayOpens(evening, kToday, 31)), "2026-12-14T19:05:00Z");
+}
 
 // A league's draws are HMAC-SHA256 under the key, pinned here to values
 // worked out apart from the game, with openssl:
@@ -335,32 +577,24 @@ TEST(LeagueMarketTest, AKeyOfFewerThan256BitsIsNone) {
   }
 }
 
-// A run is played on the key's market: its prices after a day are the
-// opening prices moved by the keyed rolls.
-TEST(LeagueMarketTest, ARunIsPlayedOnTheKeysMarket) {
-  TempDir dir;
-  const std::unique_ptr<Store> store = openSqliteStore((dir.path() / "league.db").string());
-  League league(
-      *store, [] { return kToday; }, RateLimit{1000, 2000});
-  const auto ask = [&](const std::string& path, const std::string& body, const std::string& token) {
-    return league.handle({"POST", path, "", token.empty() ? "" : "Bearer " + token, body, "::1"});
-  };
-  const Response made = ask("/api/players", R"({"name":"ann"})", "");
-  const std::string token = Json::parse(made.body)["token"];
-  ASSERT_EQ(ask("/api/daily", "", token).status, 201);
-  const Response ended =
-      ask("/api/daily/end",
-          Json{{"date", kTodayText}, {"day", 1}, {"trades", Json::array()}}.dump(), token);
-  ASSERT_EQ(ended.status, 200) << ended.body;
-  const Json state = Json::parse(ended.body);
-  const KeyedDraws draws(store->marketKey(), kTodayText, kLeagueDays);
+// A round's market is the opening prices moved day by day by the keyed
+// rolls, and a tip is of the roll to come.
+TEST(LeagueMarketTest, ARoundsMarketIsMovedByTheKeysRolls) {
+  const std::string key = newSecret();
+  const Market market(key, kTodayText, kLeagueDays);
+  const KeyedDraws draws(key, kTodayText, kLeagueDays);
   std::ostringstream sink;
   Game opening(sink, Rules::freePlay());
   for (int slot = 0; slot < Max; ++slot) {
     const Stock& stock = *opening.stocks[slot];
     const double move = stock.moveIfRolled(draws.draw(1, slot, Stream::kRoll));
-    EXPECT_DOUBLE_EQ(state["companies"][slot]["move"].get<double>(), move) << slot;
+    EXPECT_DOUBLE_EQ(market.on(1)[slot].price, stock.getvalue()) << slot;
+    EXPECT_DOUBLE_EQ(market.on(2)[slot].move, move) << slot;
+    EXPECT_DOUBLE_EQ(market.on(2)[slot].price, stock.getvalue() * (1 + move / 100)) << slot;
   }
+  EXPECT_EQ(market.on(kLeagueDays + 1).size(), std::size_t{Max});
+  for (const wire::Company& company : market.on(kLeagueDays + 1))
+    EXPECT_EQ(company.tip, Tip::kNone) << "no news once the round is over";
 }
 
 // More requests than a token's rate are refused, and another token is not.
@@ -368,10 +602,10 @@ TEST(LeagueLimitTest, RequestsFasterThanTheRateAreRefused) {
   TempDir dir;
   const std::unique_ptr<Store> store = openSqliteStore((dir.path() / "league.db").string());
   League league(
-      *store, [] { return kToday; }, RateLimit{1, 2});
+      *store, {}, [] { return during(1); }, RateLimit{1, 2});
   const auto ask = [&](const std::string& token, const std::string& client = "10.0.0.1") {
     return league.handle(
-        {"GET", "/api/table", "", token.empty() ? "" : "Bearer " + token, "", client});
+        {"GET", "/api/table", "", token.empty() ? "" : "Bearer " + token, "", client, "", "", ""});
   };
   EXPECT_EQ(ask("").status, 200);
   EXPECT_EQ(ask("").status, 200);
@@ -389,7 +623,7 @@ TEST(LeagueStoreTest, ADatabaseOfAnotherSchemaVersionIsRefused) {
   openSqliteStore(file).reset();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value = '2' WHERE name = 'schema'", nullptr, nullptr,
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value = '3' WHERE name = 'schema'", nullptr, nullptr,
                          nullptr),
             SQLITE_OK);
   sqlite3_close(db);
@@ -397,7 +631,7 @@ TEST(LeagueStoreTest, ADatabaseOfAnotherSchemaVersionIsRefused) {
     openSqliteStore(file);
     ADD_FAILURE() << "opened";
   } catch (const StoreError& error) {
-    EXPECT_NE(std::string(error.what()).find("schema is version 2"), std::string::npos)
+    EXPECT_NE(std::string(error.what()).find("schema is version 3"), std::string::npos)
         << error.what();
   }
 }

@@ -1,0 +1,35 @@
+#include "league/Store.h"
+
+#include <charconv>
+
+namespace tradevane::league {
+
+std::string heldText(const std::array<double, Max>& held) {
+  std::string text;
+  for (const double shares : held) {
+    char number[64];
+    const auto written = std::to_chars(number, number + sizeof number, shares);
+    if (!text.empty()) text += ' ';
+    text.append(number, written.ptr);
+  }
+  return text;
+}
+
+std::optional<std::array<double, Max>> parseHeld(std::string_view text) {
+  std::array<double, Max> held{};
+  const char* at = text.data();
+  const char* end = text.data() + text.size();
+  for (std::size_t slot = 0; slot < Max; ++slot) {
+    if (slot > 0) {
+      if (at == end || *at != ' ') return std::nullopt;
+      ++at;
+    }
+    const auto read = std::from_chars(at, end, held[slot]);
+    if (read.ec != std::errc() || !(held[slot] >= 0)) return std::nullopt;
+    at = read.ptr;
+  }
+  if (at != end) return std::nullopt;
+  return held;
+}
+
+}  // namespace tradevane::league

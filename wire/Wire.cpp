@@ -1,0 +1,270 @@
+#include "wire/Wire.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "game/Dates.h"
+
+namespace tradevane::wire {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// A refusal of a field, as nlohmann's own errors are thrown.
+[[noreturn]] void wrong(const char* field, const char* why) {
+  throw Json::other_error::create(501, std::string("\"") + field + "\" " + why,
+                                  static_cast<const Json*>(nullptr));
+}
+
+// The field of an object, or a refusal naming it.
+const Json& fieldOf(const Json& json, const char* field) {
+  if (!json.is_object()) wrong(field, "is in no object");
+  const auto found = json.find(field);
+  if (found == json.end()) wrong(field, "is missing");
+  return *found;
+}
+
+std::int64_t wholeIn(const Json& json, const char* field, std::int64_t least, std::int64_t most) {
+  const Json& value = fieldOf(json, field);
+  if (!value.is_number_integer()) wrong(field, "is not a whole number");
+  if (value.is_number_unsigned() && value.get<std::uint64_t>() > static_cast<std::uint64_t>(most))
+    wrong(field, "is out of range");
+  const auto number = value.get<std::int64_t>();
+  if (number < least || number > most) wrong(field, "is out of range");
+  return number;
+}
+
+int dayIn(const Json& json, const char* field) {
+  return static_cast<int>(wholeIn(json, field, 1, kLongestChallenge + 1));
+}
+
+double finite(const Json& json, const char* field, double least) {
+  const Json& value = fieldOf(json, field);
+  if (!value.is_number()) wrong(field, "is not a number");
+  const double number = value.get<double>();
+  if (!std::isfinite(number) || number < least) wrong(field, "is out of range");
+  return number;
+}
+
+std::string textOf(const Json& json, const char* field, std::size_t longest) {
+  const Json& value = fieldOf(json, field);
+  if (!value.is_string()) wrong(field, "is not text");
+  auto text = value.get<std::string>();
+  if (text.size() > longest) wrong(field, "is too long");
+  return text;
+}
+
+std::string dateOf(const Json& json, const char* field) {
+  std::string text = textOf(json, field, 10);
+  if (!parseDate(text)) wrong(field, "is not a date (YYYY-MM-DD)");
+  return text;
+}
+
+Time timeOf(const Json& json, const char* field) {
+  const std::optional<Time> time = parseTime(textOf(json, field, 20));
+  if (!time) wrong(field, "is not a time (YYYY-MM-DDTHH:MM:SSZ)");
+  return *time;
+}
+
+const char* tipText(Tip tip) {
+  return tip == Tip::kRise ? "rise" : tip == Tip::kFall ? "fall" : "none";
+}
+
+// Numbers by company, 23 of them.
+template <typename Number>
+std::array<double, Max> byCompany(const Json& json, const char* field) {
+  const Json& list = fieldOf(json, field);
+  if (!list.is_array() || list.size() != Max) wrong(field, "is not a list of 23 numbers");
+  std::array<double, Max> numbers{};
+  for (std::size_t slot = 0; slot < Max; ++slot) {
+    if (!list[slot].is_number()) wrong(field, "is not a list of 23 numbers");
+    numbers[slot] = list[slot].get<double>();
+    if (!std::isfinite(numbers[slot]) || numbers[slot] < 0) wrong(field, "is out of range");
+  }
+  return numbers;
+}
+
+void checkDays(const char* field, int day, int days) {
+  if (day > days + 1) wrong(field, "is past the round's end");
+}
+
+}  // namespace
+
+std::string timeText(Time time) {
+  const auto days = std::chrono::floor<std::chrono::days>(time);
+  const std::chrono::hh_mm_ss clock(time - days);
+  const Date date = dateOfDayNumber(days.time_since_epoch().count());
+  char text[32];
+  std::snprintf(text, sizeof text, "%sT%02d:%02d:%02dZ", dateText(date).c_str(),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()));
+  return text;
+}
+
+std::optional<Time> parseTime(std::string_view text) {
+  if (text.size() != 20 || text[10] != 'T' || text[13] != ':' || text[16] != ':' || text[19] != 'Z')
+    return std::nullopt;
+  const std::optional<Date> date = parseDate(text.substr(0, 10));
+  if (!date) return std::nullopt;
+  int parts[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const char high = text[11 + 3 * i], low = text[12 + 3 * i];
+    if (high < '0' || high > '9' || low < '0' || low > '9') return std::nullopt;
+    parts[i] = (high - '0') * 10 + (low - '0');
+  }
+  if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return std::nullopt;
+  return Time(std::chrono::days(dayNumber(*date))) + std::chrono::hours(parts[0]) +
+         std::chrono::minutes(parts[1]) + std::chrono::seconds(parts[2]);
+}
+
+bool isToken(std::string_view text) {
+  if (text.size() != 64) return false;
+  for (const char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
+void to_json(Json& json, const Trade& trade) {
+  json = {{"date", trade.date},
+          {"day", trade.day},
+          {"company", trade.company},
+          {"action", trade.buying ? "buy" : "sell"},
+          {"shares", trade.shares}};
+}
+
+void from_json(const Json& json, Trade& trade) {
+  if (!json.is_object()) wrong("trade", "is not an object");
+  for (const auto& [name, value] : json.items())
+    if (name != "date" && name != "day" && name != "company" && name != "action" &&
+        name != "shares")
+      throw Json::other_error::create(501, "unknown field \"" + name + "\"",
+                                      static_cast<const Json*>(nullptr));
+  trade.date = dateOf(json, "date");
+  trade.day = dayIn(json, "day");
+  trade.company = static_cast<int>(wholeIn(json, "company", 1, Max));
+  const std::string action = textOf(json, "action", 4);
+  if (action != "buy" && action != "sell") wrong("action", "is neither \"buy\" nor \"sell\"");
+  trade.buying = action == "buy";
+  trade.shares = wholeIn(json, "shares", 1, kMostWholeShares);
+}
+
+void to_json(Json& json, const Company& company) {
+  json = {{"company", company.company}, {"name", company.name}, {"industry", company.industry},
+          {"price", company.price},     {"move", company.move}, {"tip", tipText(company.tip)}};
+}
+
+void from_json(const Json& json, Company& company) {
+  company.company = static_cast<int>(wholeIn(json, "company", 1, Max));
+  company.name = textOf(json, "name", 200);
+  company.industry = textOf(json, "industry", 200);
+  company.price = finite(json, "price", 0);
+  company.move = finite(json, "move", -100);
+  const std::string tip = textOf(json, "tip", 4);
+  if (tip != "rise" && tip != "fall" && tip != "none") wrong("tip", "is not rise, fall or none");
+  company.tip = tip == "rise" ? Tip::kRise : tip == "fall" ? Tip::kFall : Tip::kNone;
+}
+
+void to_json(Json& json, const Day& day) {
+  json = {{"date", day.date},
+          {"day", day.day},
+          {"days", day.days},
+          {"opens", timeText(day.opens)},
+          {"closes", timeText(day.closes)},
+          {"companies", day.companies}};
+}
+
+void from_json(const Json& json, Day& day) {
+  day.date = dateOf(json, "date");
+  day.day = dayIn(json, "day");
+  day.days = static_cast<int>(wholeIn(json, "days", 1, kLongestChallenge));
+  checkDays("day", day.day, day.days);
+  day.opens = timeOf(json, "opens");
+  day.closes = timeOf(json, "closes");
+  const Json& list = fieldOf(json, "companies");
+  if (!list.is_array() || list.size() != Max) wrong("companies", "is not a list of 23");
+  day.companies = list.get<std::vector<Company>>();
+  for (std::size_t slot = 0; slot < Max; ++slot)
+    if (day.companies[slot].company != static_cast<int>(slot) + 1)
+      wrong("companies", "are not in order");
+}
+
+void to_json(Json& json, const Run& run) {
+  json = {{"date", run.date},
+          {"joined", run.joined},
+          {"day", run.day},
+          {"days", run.days},
+          {"finished", run.finished},
+          {"now", timeText(run.now)},
+          {"closes", timeText(run.closes)},
+          {"cash", run.cash},
+          {"netWorth", run.netWorth},
+          {"held", run.held},
+          {"available", run.available}};
+}
+
+void from_json(const Json& json, Run& run) {
+  run.date = dateOf(json, "date");
+  run.joined = dayIn(json, "joined");
+  run.day = dayIn(json, "day");
+  run.days = static_cast<int>(wholeIn(json, "days", 1, kLongestChallenge));
+  checkDays("day", run.day, run.days);
+  const Json& finished = fieldOf(json, "finished");
+  if (!finished.is_boolean()) wrong("finished", "is not true or false");
+  run.finished = finished.get<bool>();
+  run.now = timeOf(json, "now");
+  run.closes = timeOf(json, "closes");
+  run.cash = finite(json, "cash", 0);
+  run.netWorth = finite(json, "netWorth", 0);
+  run.held = byCompany<double>(json, "held");
+  run.available = byCompany<double>(json, "available");
+}
+
+void to_json(Json& json, const Standing& standing) {
+  json = {{"name", standing.name}, {"netWorth", standing.netWorth}, {"joined", standing.joined}};
+}
+
+void from_json(const Json& json, Standing& standing) {
+  standing.name = textOf(json, "name", 200);
+  standing.netWorth = finite(json, "netWorth", 0);
+  standing.joined = dayIn(json, "joined");
+}
+
+void to_json(Json& json, const Table& table) {
+  json = {{"date", table.date},
+          {"day", table.day},
+          {"days", table.days},
+          {"final", table.final},
+          {"closes", timeText(table.closes)},
+          {"standings", table.standings}};
+}
+
+void from_json(const Json& json, Table& table) {
+  table.date = dateOf(json, "date");
+  table.day = dayIn(json, "day");
+  table.days = static_cast<int>(wholeIn(json, "days", 1, kLongestChallenge));
+  checkDays("day", table.day, table.days);
+  const Json& final = fieldOf(json, "final");
+  if (!final.is_boolean()) wrong("final", "is not true or false");
+  table.final = final.get<bool>();
+  table.closes = timeOf(json, "closes");
+  const Json& list = fieldOf(json, "standings");
+  if (!list.is_array() || list.size() > kMostStandings) wrong("standings", "is not a short list");
+  table.standings = list.get<std::vector<Standing>>();
+}
+
+void to_json(Json& json, const Refusal& refusal) { json = {{"error", refusal.error}}; }
+
+void from_json(const Json& json, Refusal& refusal) { refusal.error = textOf(json, "error", 1000); }
+
+void to_json(Json& json, const Registration& registration) {
+  json = {{"name", registration.name}, {"token", registration.token}};
+}
+
+void from_json(const Json& json, Registration& registration) {
+  registration.name = textOf(json, "name", 200);
+  registration.token = textOf(json, "token", 64);
+  if (!isToken(registration.token)) wrong("token", "is not 64 hexadecimal digits");
+}
+
+}  // namespace tradevane::wire

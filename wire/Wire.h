@@ -1,0 +1,162 @@
+#ifndef TRADEVANE_WIRE_WIRE_H_
+#define TRADEVANE_WIRE_WIRE_H_
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/OpeningMarket.h"
+#include "game/Rules.h"
+
+// The league's messages as JSON, written once for the server that sends them
+// and the game that reads them. Reading (from_json) is strict: a missing
+// field, a field of the wrong type, a number out of its range or a text out of
+// its form throws nlohmann::json::exception, so that whatever reads a message
+// from the network gets a checked value or nothing.
+namespace tradevane::wire {
+
+// The most shares one trade names, and the most lines a table sends.
+inline constexpr std::int64_t kMostWholeShares = 1'000'000'000'000'000;
+inline constexpr std::size_t kMostStandings = 1000;
+
+// A moment, to the second, as the league writes it: "2026-12-14T00:48:00Z".
+using Time = std::chrono::sys_seconds;
+std::string timeText(Time time);
+std::optional<Time> parseTime(std::string_view text);
+
+// One trade asked for: `shares` of `company` (1 to 23), bought or sold, on
+// `day` of the round of `date`.
+struct Trade {
+  std::string date;  // YYYY-MM-DD
+  int day = 1;
+  int company = 1;
+  bool buying = true;
+  std::int64_t shares = 1;
+
+  bool operator==(const Trade&) const = default;
+};
+
+// One company on a day of a round, the same for every player.
+struct Company {
+  int company = 1;  // 1 to 23
+  std::string name, industry;
+  double price = 0;
+  double move = 0;  // the last day's end, in percent
+  Tip tip = Tip::kNone;
+
+  bool operator==(const Company&) const = default;
+};
+
+// The public part of a day of a round: its prices, their last moves and the
+// news for its end, the same for everyone and never changed once the day
+// opens. Day days + 1 is the round's end: its final prices and no news.
+struct Day {
+  std::string date;
+  int day = 1;
+  int days = 30;
+  Time opens{}, closes{};
+  std::vector<Company> companies;  // all 23, in order
+
+  bool operator==(const Day&) const = default;
+};
+
+// A player's run of a round, as it stands.
+struct Run {
+  std::string date;
+  int joined = 1;  // the day the player joined on
+  int day = 1;     // the day open now; days + 1 once the round is over
+  int days = 30;
+  bool finished = false;  // the round is over
+  Time now{};             // the server's clock when it answered
+  Time closes{};          // when the open day closes
+  double cash = 0;
+  double netWorth = 0;  // at the open day's prices
+  std::array<double, Max> held{};
+  std::array<double, Max> available{};
+
+  bool operator==(const Run&) const = default;
+};
+
+// A line of a round's table.
+struct Standing {
+  std::string name;
+  double netWorth = 0;
+  int joined = 1;
+
+  bool operator==(const Standing&) const = default;
+};
+
+// A round's table: net worth at the prices of `day` (the day open, or
+// days + 1 once final), best first.
+struct Table {
+  std::string date;
+  int day = 1;
+  int days = 30;
+  bool final = false;
+  Time closes{};  // the next close; the round's end once final
+  std::vector<Standing> standings;
+
+  bool operator==(const Table&) const = default;
+};
+
+// A refusal: {"error": "..."}.
+struct Refusal {
+  std::string error;
+
+  bool operator==(const Refusal&) const = default;
+};
+
+// A registration's answer.
+struct Registration {
+  std::string name;
+  std::string token;  // 64 hexadecimal digits
+
+  bool operator==(const Registration&) const = default;
+};
+
+// The form of a player's token: 64 lower-case hexadecimal digits.
+bool isToken(std::string_view text);
+
+void to_json(nlohmann::json& json, const Trade& trade);
+void from_json(const nlohmann::json& json, Trade& trade);
+void to_json(nlohmann::json& json, const Company& company);
+void from_json(const nlohmann::json& json, Company& company);
+void to_json(nlohmann::json& json, const Day& day);
+void from_json(const nlohmann::json& json, Day& day);
+void to_json(nlohmann::json& json, const Run& run);
+void from_json(const nlohmann::json& json, Run& run);
+void to_json(nlohmann::json& json, const Standing& standing);
+void from_json(const nlohmann::json& json, Standing& standing);
+void to_json(nlohmann::json& json, const Table& table);
+void from_json(const nlohmann::json& json, Table& table);
+void to_json(nlohmann::json& json, const Refusal& refusal);
+void from_json(const nlohmann::json& json, Refusal& refusal);
+void to_json(nlohmann::json& json, const Registration& registration);
+void from_json(const nlohmann::json& json, Registration& registration);
+
+// A message read from `text`, or nullopt when it is not one (not JSON, or
+// any field not as the message's form says).
+template <typename Message>
+std::optional<Message> read(std::string_view text) {
+  const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+  if (json.is_discarded()) return std::nullopt;
+  try {
+    return json.get<Message>();
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+}
+
+template <typename Message>
+std::string write(const Message& message) {
+  return nlohmann::json(message).dump();
+}
+
+}  // namespace tradevane::wire
+
+#endif  // TRADEVANE_WIRE_WIRE_H_
