@@ -1,0 +1,245 @@
+// The game's way to a league against servers that misbehave on a loopback
+// port of the test's own: slow, huge, silent, or saying what they must not.
+// Whatever comes, each request ends within its deadline, nothing unchecked is
+// taken, and nothing unsafe reaches the player's screen or token file.
+
+#include "online/LeagueClient.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/AtomicFile.h"
+#include "game/FileText.h"
+#include "tests/Harness.h"
+
+namespace tradevane::online {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using testing::TempDir;
+
+// A server on 127.0.0.1 that reads each request's head and then does to the
+// connection what `serve` does.
+class RawServer {
+ public:
+  explicit RawServer(std::function<void(int fd, const std::string& head)> serve)
+      : serve_(std::move(serve)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::listen(listener_, 16) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+      return;
+    port_ = ntohs(address.sin_port);
+    accepting_ = std::thread([this] {
+      for (;;) {
+        const int fd = ::accept(listener_, nullptr, nullptr);
+        if (fd < 0) return;
+        connections_.emplace_back([this, fd] {
+          std::string head;
+          char byte = 0;
+          while (head.find("\r\n\r\n") == std::string::npos && ::read(fd, &byte, 1) == 1)
+            head += byte;
+          serve_(fd, head);
+          ::close(fd);
+        });
+      }
+    });
+  }
+  ~RawServer() {
+    stopping_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    ::close(listener_);
+    accepting_.join();
+    for (std::thread& connection : connections_) connection.join();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  bool stopping() const { return stopping_; }
+
+ private:
+  std::function<void(int, const std::string&)> serve_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread accepting_;
+  std::vector<std::thread> connections_;
+};
+
+void say(int fd, const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const ssize_t n = ::send(fd, text.data() + at, text.size() - at, MSG_NOSIGNAL);
+    if (n <= 0) return;
+    at += static_cast<std::size_t>(n);
+  }
+}
+
+std::string answer(int status, const std::string& body) {
+  return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: application/json\r\n" +
+         "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+const std::string kToken(64, 'a');
+
+// However slowly a server sends, or if it sends nothing, a request ends
+// within its deadline; an answer past 1 MiB is cut off.
+TEST(LeagueClientTest, ASlowHugeOrSilentServerNeverHoldsARequestPastItsDeadline) {
+  const struct {
+    const char* what;
+    std::function<void(int, const std::string&)> serve;
+    const char* problem;
+  } cases[] = {
+      {"a byte every half second",
+       [](int fd, const std::string&) {
+         say(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+         for (int i = 0; i < 25; ++i) {
+           say(fd, "{");
+           std::this_thread::sleep_for(std::chrono::milliseconds(500));
+         }
+       },
+       "(timed out)"},
+      {"a head a byte at a time",
+       [](int fd, const std::string&) {
+         for (int i = 0; i < 25; ++i) {
+           say(fd, "H");
+           std::this_thread::sleep_for(std::chrono::milliseconds(500));
+         }
+       },
+       "(timed out)"},
+      {"nothing at all",
+       [](int, const std::string&) { std::this_thread::sleep_for(std::chrono::seconds(12)); },
+       "(timed out)"},
+      {"50 MB",
+       [](int fd, const std::string&) {
+         say(fd, "HTTP/1.1 200 OK\r\nContent-Length: 50000000\r\n\r\n");
+         const std::string block(1 << 20, 'x');
+         for (int i = 0; i < 48; ++i) say(fd, block);
+       },
+       "(the answer is larger than 1 MiB)"},
+  };
+  std::vector<std::thread> asked;
+  for (const auto& c : cases) {
+    asked.emplace_back([&c] {
+      RawServer server(c.serve);
+      const Clock::time_point start = Clock::now();
+      const LeagueTable table = fetchTable(server.url(), "");
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      EXPECT_FALSE(table.table) << c.what;
+      EXPECT_LT(seconds, 11.5) << c.what;
+      EXPECT_NE(table.problem.find("cannot reach the league at " + server.url() + " " + c.problem),
+                std::string::npos)
+          << c.what << ": " << table.problem;
+    });
+  }
+  for (std::thread& t : asked) t.join();
+}
+
+// What a server says is taken only in the league's form, and its words
+// reach the player only through the safe display.
+TEST(LeagueClientTest, NothingAServerSaysIsTakenUnchecked) {
+  TempDir dir;
+  const std::string runWithEscape =
+      R"({"date":"2026-12-14\u001b[2J","joined":1,"day":1,"days":30,"finished":false,)"
+      R"("now":"2026-12-14T00:01:00Z","closes":"2026-12-14T00:48:00Z","cash":1,"netWorth":1,)"
+      R"("held":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0],)"
+      R"("available":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]})";
+  const struct {
+    const char* what;
+    int status;
+    std::string body;
+    std::string problem;  // what the player is told
+  } cases[] = {
+      {"a run whose date has an escape", 201, runWithEscape, "the league's answer cannot be read"},
+      {"a refusal with escapes", 409, R"({"error":"\u001b[2J\u001b]0;pwned\u0007 no"})",
+       "the league says \\e[2J\\e]0;pwned? no"},
+      {"a refusal that is no JSON", 418, "\x1b[2J<html>", "the league says status 418"},
+  };
+  for (const auto& c : cases) {
+    RawServer server([&c](int fd, const std::string&) { say(fd, answer(c.status, c.body)); });
+    LeagueClient client(server.url(), kToken);
+    const Joined joined = client.join();
+    EXPECT_FALSE(joined.told) << c.what;
+    EXPECT_EQ(joined.problem, c.problem) << c.what;
+    EXPECT_EQ(joined.problem.find('\x1b'), std::string::npos) << c.what;
+  }
+
+  // A token with a line break is never kept, nor sent in a header.
+  RawServer registrar([](int fd, const std::string&) {
+    say(fd,
+        answer(201, R"({"name":"ann","token":")" + std::string(32, 'a') + R"(\r\nX-Evil: 1"})"));
+  });
+  const Registered registered = registerName(registrar.url(), "ann");
+  EXPECT_EQ(registered.token, "");
+  EXPECT_EQ(registered.problem, "the league's answer cannot be read");
+  const std::filesystem::path file = dir.path() / "league";
+  EXPECT_NE(keepName(file, registrar.url(), {"ann", "abc\nX-Evil: 1"}), "");
+  EXPECT_NE(keepName(file, registrar.url(), {"a\nb", kToken}), "");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  std::string heads;
+  {
+    RawServer watcher([&heads](int fd, const std::string& head) {
+      heads += head;
+      say(fd, answer(404, R"({"error":"no"})"));
+    });
+    LeagueClient bad(watcher.url(), "abc\r\nX-Evil: 1");
+    EXPECT_EQ(bad.join().problem, "the kept token is not a league token");
+  }
+  EXPECT_EQ(heads, "") << "nothing was sent";
+  // A kept line whose token is not a token is no name.
+  ASSERT_EQ(keepName(file, registrar.url(), {"ann", kToken}), "");
+  EXPECT_TRUE(keptName(file, registrar.url()));
+  std::string text = readFileText(file.string()).text;
+  text.replace(text.find(kToken), 1, "\x1b");
+  ASSERT_EQ(replaceFile(file.string(), text), std::nullopt);
+  EXPECT_FALSE(keptName(file, registrar.url()));
+}
+
+// A name is sent without blanks at either end; an unreachable league says
+// what failed and where.
+TEST(LeagueClientTest, ANameIsTrimmedAndAnUnreachableLeagueSaysWhy) {
+  std::string sent;
+  {
+    RawServer server([&sent](int fd, const std::string& head) {
+      const std::size_t length = head.find("Content-Length: ");
+      std::string body(length == std::string::npos ? 0 : std::stoul(head.substr(length + 16)),
+                       '\0');
+      std::size_t got = 0;
+      while (got < body.size()) {
+        const ssize_t n = ::read(fd, body.data() + got, body.size() - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      sent = body;
+      say(fd, answer(201, R"({"name":"ann","token":")" + kToken + R"("})"));
+    });
+    EXPECT_EQ(registerName(server.url(), " \tann  ").token, kToken);
+  }
+  EXPECT_EQ(sent, R"({"name":"ann"})");
+  EXPECT_EQ(trimmed("  a b\t"), "a b");
+
+  const struct {
+    std::string url;
+    const char* problem;
+  } cases[] = {
+      {"http://127.0.0.1:1", "cannot reach the league at http://127.0.0.1:1 (connection refused)"},
+      {"http://no-such-host.invalid:8470",
+       "cannot reach the league at http://no-such-host.invalid:8470 (no such host)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fetchTable(c.url, "").problem, c.problem) << c.url;
+}
+
+}  // namespace
+}  // namespace tradevane::online

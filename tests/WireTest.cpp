@@ -1,0 +1,150 @@
+// The league's messages: what the server writes reads back the same, and
+// whatever else comes is refused whole.
+
+#include "wire/Wire.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tradevane::wire {
+namespace {
+
+using Json = nlohmann::json;
+
+Day aDay() {
+  Day day{"2026-12-14",
+          3,
+          30,
+          *parseTime("2026-12-14T01:36:00Z"),
+          *parseTime("2026-12-14T02:24:00Z"),
+          {}};
+  for (int company = 1; company <= Max; ++company)
+    day.companies.push_back({company, "Company " + std::to_string(company), "Bank", 100.5 * company,
+                             company % 2 ? 2.0 : -7.0, company == 5 ? Tip::kRise : Tip::kNone});
+  return day;
+}
+
+Run aRun() {
+  Run run{"2026-12-14",
+          2,
+          3,
+          30,
+          false,
+          *parseTime("2026-12-14T01:40:07Z"),
+          *parseTime("2026-12-14T02:24:00Z"),
+          99000.25,
+          100012.5,
+          {},
+          {}};
+  run.held[4] = 10;
+  run.available.fill(1000);
+  return run;
+}
+
+TEST(WireTest, WhatIsWrittenReadsBackTheSame) {
+  const Trade trade{"2026-12-14", 3, 23, false, 1'000'000'000'000'000};
+  EXPECT_EQ(read<Trade>(write(trade)), trade);
+  EXPECT_EQ(read<Day>(write(aDay())), aDay());
+  EXPECT_EQ(read<wire::Run>(write(aRun())), aRun());
+  const Table table{"2026-12-14",
+                    31,
+                    30,
+                    true,
+                    *parseTime("2026-12-15T00:00:00Z"),
+                    {{"ann", 123456.78, 1}, {"株式会社", 99999.5, 30}}};
+  EXPECT_EQ(read<Table>(write(table)), table);
+  const Registration registration{"ann", std::string(64, 'a')};
+  EXPECT_EQ(read<Registration>(write(registration)), registration);
+  EXPECT_EQ(write(Refusal{"no"}), R"({"error":"no"})");
+}
+
+TEST(WireTest, TimesAreUtcToTheSecond) {
+  const struct {
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"2026-12-14T00:48:00Z", true},  {"2000-01-01T23:59:59Z", true},
+      {"2026-12-14T24:00:00Z", false}, {"2026-12-14T00:60:00Z", false},
+      {"2026-02-30T00:00:00Z", false}, {"2026-12-14T00:48:00", false},
+      {"2026-12-14 00:48:00Z", false}, {"2026-12-14T00:48:00+01:00", false},
+      {"2026-12-14T0a:48:00Z", false}, {"", false},
+  };
+  for (const auto& c : cases) {
+    const std::optional<Time> time = parseTime(c.text);
+    EXPECT_EQ(time.has_value(), c.valid) << c.text;
+    if (time) {
+      EXPECT_EQ(timeText(*time), c.text);
+    }
+  }
+}
+
+// A message with one field changed from a good one: refused whole.
+TEST(WireTest, AnythingElseIsRefused) {
+  const Json run = Json(aRun());
+  const struct {
+    const char* what;
+    const char* field;
+    Json value;
+  } runs[] = {
+      {"a date with an escape", "date", "\x1b[31m2026-12-14"},
+      {"a date that is no date", "date", "2026-13-01"},
+      {"a day past the round", "day", 32},
+      {"a day of 0", "day", 0},
+      {"a day that is text", "day", "3"},
+      {"cash that is not finite", "cash", "Infinity"},
+      {"cash below zero", "cash", -1},
+      {"a time in another form", "closes", "tomorrow"},
+      {"holdings of 22 companies", "held", Json(std::vector<double>(22, 0.0))},
+      {"a holding below zero", "held", Json(std::vector<double>(23, -1.0))},
+      {"finished as text", "finished", "yes"},
+  };
+  for (const auto& c : runs) {
+    Json changed = run;
+    changed[c.field] = c.value;
+    EXPECT_FALSE(read<wire::Run>(changed.dump())) << c.what;
+  }
+  Json missing = run;
+  missing.erase("cash");
+  EXPECT_FALSE(read<wire::Run>(missing.dump()));
+  EXPECT_FALSE(read<wire::Run>("[]"));
+  EXPECT_FALSE(read<wire::Run>("{"));
+
+  Json day = Json(aDay());
+  day["companies"][3]["company"] = 5;
+  EXPECT_FALSE(read<Day>(day.dump())) << "companies out of order";
+  day = Json(aDay());
+  day["companies"][0]["tip"] = "up";
+  EXPECT_FALSE(read<Day>(day.dump()));
+  day = Json(aDay());
+  day["companies"].erase(22);
+  EXPECT_FALSE(read<Day>(day.dump()));
+
+  const struct {
+    const char* what;
+    std::string token;
+  } tokens[] = {
+      {"a line break", std::string(32, 'a') + "\r\nX-Evil: 1" + std::string(20, 'a')},
+      {"upper case", std::string(64, 'A')},
+      {"63 digits", std::string(63, 'a')},
+      {"65 digits", std::string(65, 'a')},
+  };
+  for (const auto& c : tokens) {
+    EXPECT_FALSE(isToken(c.token)) << c.what;
+    EXPECT_FALSE(read<Registration>(Json{{"name", "ann"}, {"token", c.token}}.dump())) << c.what;
+  }
+
+  Json trade = Json(Trade{"2026-12-14", 1, 1, true, 1});
+  trade["price"] = 1;
+  EXPECT_FALSE(read<Trade>(trade.dump())) << "a trade takes no field but its own";
+  const Json standings = Json{{"date", "2026-12-14"},
+                              {"day", 1},
+                              {"days", 30},
+                              {"final", false},
+                              {"closes", "2026-12-14T00:48:00Z"},
+                              {"standings", Json(std::vector<Standing>(1001, {"a", 1, 1}))}};
+  EXPECT_FALSE(read<Table>(standings.dump())) << "a table of more than 1000 lines";
+}
+
+}  // namespace
+}  // namespace tradevane::wire
