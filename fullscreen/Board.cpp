@@ -28,6 +28,11 @@ Board::Board(Game& game, LeagueDays& league, const ToldDay& told)
   playToldRun();
   status_ = leagueBegunStatus(told_);
   phase_ = Phase::kPlaying;
+  // A round that is over is never a board to play on.
+  if (told_.finished) {
+    status_ = leagueFinishedStatus(told_, netWorth(*game_));
+    phase_ = Phase::kFinished;
+  }
 }
 
 // The league's run as its server last told it, played from here on.
@@ -39,9 +44,13 @@ void Board::playToldRun() {
 
 void Board::tick(std::chrono::system_clock::time_point now) {
   now_ = now;
-  if (!league_ || told_.finished || phase_ == Phase::kFinished) return;
+  if (!league_ || pending_ || told_.finished || phase_ == Phase::kFinished) return;
   if (now < told_.closes || now < askAgainAt_) return;
-  nextLeagueDay();
+  // The open day has closed: the next day's market from the league, which
+  // every player gets at once.
+  pending_ = Pending{};
+  league_->askNextDay(told_);
+  collect();
 }
 
 std::optional<std::chrono::seconds> Board::untilClose() const {
@@ -50,10 +59,29 @@ std::optional<std::chrono::seconds> Board::untilClose() const {
   return std::max(left, std::chrono::seconds(0));
 }
 
-// The open day has closed: the next day's market from the league, which
-// every player gets at once; without an answer, asked again shortly.
-void Board::nextLeagueDay() {
-  const LeagueAnswer answer = league_->nextDay(told_);
+void Board::collect() {
+  if (!league_ || !pending_) return;
+  const std::optional<LeagueAnswer> answer = league_->answer();
+  if (!answer) return;
+  const Pending was = *pending_;
+  pending_.reset();
+  if (phase_ == Phase::kFinished) return;
+  if (!was.trade) {
+    takeNextDay(*answer);
+  } else if (answer->outcome != LeagueAnswer::Outcome::kAnswered || !answer->told) {
+    status_ = leagueNotTradedStatus(answer->problem);
+  } else {
+    told_.cash = answer->told->cash;
+    told_.held = answer->told->held;
+    makeTrade(was.buying, was.slot, was.amount);
+    // The account as the league has it, to the last cent.
+    takeToldAccount(play(), told_);
+  }
+}
+
+// The next day as the league told it; without an answer, asked again
+// shortly.
+void Board::takeNextDay(const LeagueAnswer& answer) {
   if (answer.outcome != LeagueAnswer::Outcome::kAnswered || !answer.told) {
     status_ = leagueWaitingStatus(told_, answer.problem);
     askAgainAt_ = now_ + std::chrono::seconds(2);
@@ -71,22 +99,23 @@ void Board::nextLeagueDay() {
 }
 
 // A trade that the rules allow here goes to the league first, and is made
-// here only once the league has made it; false, with the status saying why,
-// when it was not.
+// here once the league has made it (collect); true when the rules refuse it
+// here, so that it is refused as offline.
 bool Board::sendLeagueTrade(double amount) {
   const Stock& stock = *game_->stocks[selected_];
   const TradeAsked asked{buying_,          amount,
                          stock.getvalue(), game_->player.getCash(),
                          stock.getOwned(), sharesAvailable(stock)};
-  if (game_->rules.check(asked) != Refusal::kNone) return true;  // refused here, as offline
-  const LeagueAnswer answer = league_->trade(told_, {selected_, buying_, amount});
-  if (answer.outcome != LeagueAnswer::Outcome::kAnswered || !answer.told) {
-    status_ = leagueNotTradedStatus(answer.problem);
+  if (game_->rules.check(asked) != Refusal::kNone) return true;
+  if (pending_) {
+    status_ = leagueBusyStatus();
     return false;
   }
-  told_.cash = answer.told->cash;
-  told_.held = answer.told->held;
-  return true;
+  pending_ = Pending{true, buying_, selected_, amount};
+  status_ = leagueSendingStatus(buying_, amount, stock.getName());
+  league_->sendTrade(told_, {selected_, buying_, amount});
+  collect();
+  return false;
 }
 
 // The offered challenge, in a game of its own under its rules: continued
@@ -350,7 +379,7 @@ void Board::pressPlaying(int key) {
 void Board::saveAndQuit() {
   if (league_) {
     // The server keeps every trade it made; there is nothing to save.
-    status_ = leagueLeftStatus(told_);
+    status_ = leagueLeftStatus(told_, pending_ && pending_->trade);
     phase_ = Phase::kFinished;
     return;
   }

@@ -69,6 +69,12 @@ class Board {
   // How long until the league's open day closes, as of the last tick; none
   // off the league, or once the round is over.
   std::optional<std::chrono::seconds> untilClose() const;
+  // Takes the league's answer to the request out, once it has come.
+  void collect();
+  // A descriptor readable once the league's answer has come (-1: none).
+  int leagueAnswerReady() const { return league_ ? league_->answerReady() : -1; }
+  // A request to the league is out.
+  bool waiting() const { return pending_.has_value(); }
   // The terminal's size, for the keys that move a page and for a terminal
   // too small to play on, where only q, x and the answer to x work.
   void resize(int width, int height);
@@ -143,8 +149,9 @@ class Board {
   void confirmAmount();
   void saveAndQuit();
   void playToldRun();
-  void nextLeagueDay();
+  void takeNextDay(const LeagueAnswer& answer);
   bool sendLeagueTrade(double amount);
+  void makeTrade(bool buying, int slot, double amount);
   double todayBase() const;
 
   Game* game_;
@@ -154,8 +161,16 @@ class Board {
   std::unique_ptr<Game> leagueGame_;
   ToldDay told_;
   std::chrono::system_clock::time_point now_{};
-  std::chrono::system_clock::time_point
-      askAgainAt_{};  // the next day, once asked without an answer
+  // When to ask again for the next day, after no answer.
+  std::chrono::system_clock::time_point askAgainAt_{};
+  // The request out to the league: a trade (what it is), or the next day.
+  struct Pending {
+    bool trade = false;
+    bool buying = true;
+    int slot = 0;
+    double amount = 0;
+  };
+  std::optional<Pending> pending_;
   Phase phase_ = Phase::kChooser;
   std::vector<Phase> under_;  // where each open overlay returns to, the last opened last
   const SaveSummary save_;

@@ -56,14 +56,16 @@ void Board::confirmAmount() {
   prompt_.clear();
   phase_ = Phase::kPlaying;
   if (league_ && !sendLeagueTrade(amount)) return;
-  const Stock& stock = *game_->stocks[selected_];
+  makeTrade(buying_, selected_, amount);
+}
+
+void Board::makeTrade(bool buying, int slot, double amount) {
+  const Stock& stock = *game_->stocks[slot];
   const std::string name = stock.getName();
   const TradeBefore before{game_->player.getCash(), stock.getOwned(), sharesAvailable(stock)};
   const TradeOutcome outcome =
-      buying_ ? buyShares(play(), selected_, amount) : sellShares(play(), selected_, amount);
-  status_ = tradeStatus(outcome, buying_, amount, name, before);
-  // The account as the league has it, to the last cent.
-  if (league_ && outcome.accepted()) takeToldAccount(play(), told_);
+      buying ? buyShares(play(), slot, amount) : sellShares(play(), slot, amount);
+  status_ = tradeStatus(outcome, buying, amount, name, before);
 }
 
 }  // namespace tradevane::fullscreen

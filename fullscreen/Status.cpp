@@ -158,13 +158,21 @@ std::string leagueWaitingStatus(const ToldDay& told, const std::string& problem)
 
 std::string leagueNotTradedStatus(const std::string& problem) { return "Not traded: " + problem; }
 
+std::string leagueSendingStatus(bool buying, double amount, const std::string& name) {
+  return std::string(buying ? "Buying " : "Selling ") + shares(amount) + " " + name +
+         ": waiting for the league";
+}
+
+std::string leagueBusyStatus() { return "Still waiting for the league's answer to the last trade"; }
+
 std::string leagueFinishedStatus(const ToldDay& told, double worth) {
   return leagueTitle(told) + " is over: net worth " + money(worth);
 }
 
-std::string leagueLeftStatus(const ToldDay& told) {
+std::string leagueLeftStatus(const ToldDay& told, bool tradeOut) {
   return "Left " + leagueTitle(told) + " on day " + std::to_string(told.day) +
-         "; every trade made is the league's";
+         (tradeOut ? "; the last trade was out: the league may have made it"
+                   : "; every trade made is the league's");
 }
 
 std::string challengeName(const ChallengeOffer& offer) {

@@ -65,9 +65,13 @@ std::string leagueClockStatus(const ToldDay& told, std::optional<std::chrono::se
 std::string leagueWaitingStatus(const ToldDay& told, const std::string& problem);
 // A trade the league did not make: refused, or not answered.
 std::string leagueNotTradedStatus(const std::string& problem);
+// A trade out to the league, and another asked for meanwhile.
+std::string leagueSendingStatus(bool buying, double amount, const std::string& name);
+std::string leagueBusyStatus();
 std::string leagueFinishedStatus(const ToldDay& told, double worth);
-// Left with `q`: every trade made is the league's.
-std::string leagueLeftStatus(const ToldDay& told);
+// Left with `q`: every trade made is the league's; one still out may or
+// may not have been made.
+std::string leagueLeftStatus(const ToldDay& told, bool tradeOut);
 std::string challengeName(const ChallengeOffer& offer);
 // A finished challenge in one line to paste anywhere, its net worth by day
 // in a few block glyphs (ASCII unless `utf8`):

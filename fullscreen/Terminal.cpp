@@ -168,11 +168,15 @@ bool playUntilTheEnd(Board& board, const sigset_t* waitMask) {
     paint(canvas, colour, utf8);
     refresh();
 
-    // Waits for a key; a signal (a resize among them) wakes the wait too.
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    // A countdown wakes it each second too.
+    // Waits for a key; a signal (a resize among them) wakes the wait too,
+    // and so does the league's answer to a request out. A countdown wakes it
+    // each second.
+    pollfd waited[2] = {{STDIN_FILENO, POLLIN, 0}, {board.leagueAnswerReady(), POLLIN, 0}};
+    const pollfd& input = waited[0];
     const timespec second{1, 0};
-    const int ready = ::ppoll(&input, 1, board.untilClose() ? &second : nullptr, waitMask);
+    const int ready = ::ppoll(waited, waited[1].fd >= 0 ? 2 : 1,
+                              board.untilClose() ? &second : nullptr, waitMask);
+    if (ready > 0 && waited[1].fd >= 0 && (waited[1].revents & POLLIN)) board.collect();
     board.resize(COLS, LINES);  // a small screen takes only the keys that leave
     bool sawKey = false;
     for (int key; !board.finished() && (key = getch()) != ERR;) {

@@ -50,15 +50,22 @@ struct LeagueAnswer {
   std::string problem;
 };
 
-// The way to the server, which a front end is handed.
+// The way to the server, which a front end is handed. A request is started
+// and its answer collected later, so that the front end goes on answering
+// its keys while the request is out; one request is out at a time.
 class LeagueDays {
  public:
   virtual ~LeagueDays() = default;
-  // Sends one trade of `run`'s open day; answered: the run after it.
-  virtual LeagueAnswer trade(const ToldDay& run, const DayTrade& trade) = 0;
-  // Once `run`'s open day has closed: the run on the next day (or at the
-  // round's end).
-  virtual LeagueAnswer nextDay(const ToldDay& run) = 0;
+  // Starts sending one trade of `run`'s open day; answered: the run after it.
+  virtual void sendTrade(const ToldDay& run, const DayTrade& trade) = 0;
+  // Once `run`'s open day has closed, starts asking for the run on the next
+  // day (or at the round's end).
+  virtual void askNextDay(const ToldDay& run) = 0;
+  // The answer to the request out, once it has come; none while it is out.
+  virtual std::optional<LeagueAnswer> answer() = 0;
+  // A descriptor that is readable once an answer has come, for the wait of
+  // a front end's loop; -1 when answers come at once.
+  virtual int answerReady() const { return -1; }
 };
 
 // The rules a league is played by here: the challenge's, for `days` days,

@@ -1,8 +1,10 @@
 #include "online/LeagueClient.h"
 
+#include <fcntl.h>
 #include <httplib.h>
 #include <netdb.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -57,7 +59,8 @@ std::string unreachable(const std::string& url, httplib::Error error, bool timed
 // One request, with its deadline and its cap: a watch stops it once 10
 // seconds have passed, whatever the server is sending.
 Answer exchange(const std::string& url, const std::string& method, const std::string& path,
-                httplib::Headers headers, const std::string& body = "") {
+                httplib::Headers headers, const std::string& body = "",
+                const std::atomic<bool>* cancelled = nullptr) {
   httplib::Client client(url);
   client.set_connection_timeout(kConnectTime);
   client.set_read_timeout(kRequestTime);
@@ -84,11 +87,17 @@ Answer exchange(const std::string& url, const std::string& method, const std::st
   std::mutex mutex;
   std::condition_variable finished;
   bool done = false, timedOut = false;
+  // The watch looks every 50 ms whether the request was cancelled.
   std::thread watch([&] {
+    const auto deadline = std::chrono::steady_clock::now() + kRequestTime;
     std::unique_lock lock(mutex);
-    if (!finished.wait_for(lock, kRequestTime, [&] { return done; })) {
-      timedOut = true;
-      client.stop();
+    while (!finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
+      const bool late = std::chrono::steady_clock::now() >= deadline;
+      if (late || (cancelled != nullptr && cancelled->load())) {
+        timedOut = late;
+        client.stop();
+        return;
+      }
     }
   });
   const httplib::Result result = client.send(request);
@@ -180,7 +189,55 @@ Registered registerName(const std::string& url, const std::string& name) {
 }
 
 LeagueClient::LeagueClient(std::string url, std::string token)
-    : url_(std::move(url)), token_(std::move(token)) {}
+    : url_(std::move(url)), token_(std::move(token)) {
+  if (::pipe2(ready_, O_CLOEXEC | O_NONBLOCK) != 0) ready_[0] = ready_[1] = -1;
+}
+
+LeagueClient::~LeagueClient() {
+  cancelled_ = true;
+  if (worker_.joinable()) worker_.join();
+  for (const int fd : ready_)
+    if (fd >= 0) ::close(fd);
+}
+
+void LeagueClient::start(std::function<LeagueAnswer()> request) {
+  // One request is out at a time: the one before has answered by now.
+  if (worker_.joinable()) worker_.join();
+  {
+    const std::scoped_lock lock(answerMutex_);
+    answer_.reset();
+  }
+  worker_ = std::thread([this, request = std::move(request)] {
+    LeagueAnswer got = request();
+    {
+      const std::scoped_lock lock(answerMutex_);
+      answer_ = std::move(got);
+    }
+    if (ready_[1] >= 0) {
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t written = ::write(ready_[1], &byte, 1);
+    }
+  });
+}
+
+void LeagueClient::sendTrade(const ToldDay& run, const DayTrade& trade) {
+  start([this, run, trade] { return this->trade(run, trade); });
+}
+
+void LeagueClient::askNextDay(const ToldDay& run) {
+  start([this, run] { return nextDay(run); });
+}
+
+std::optional<LeagueAnswer> LeagueClient::answer() {
+  const std::scoped_lock lock(answerMutex_);
+  if (!answer_) return std::nullopt;
+  char byte = 0;
+  while (ready_[0] >= 0 && ::read(ready_[0], &byte, 1) == 1) {
+  }
+  std::optional<LeagueAnswer> taken = std::move(answer_);
+  answer_.reset();
+  return taken;
+}
 
 Joined LeagueClient::join() {
   if (!wire::isToken(token_)) return {std::nullopt, "the kept token is not a league token"};
@@ -213,7 +270,8 @@ LeagueAnswer LeagueClient::trade(const ToldDay& run, const DayTrade& trade) {
                           static_cast<std::int64_t>(trade.shares)};
   httplib::Headers headers = authorized(token_);
   headers.emplace("Idempotency-Key", newKey());
-  const Answer answer = exchange(url_, "POST", "/api/trades", headers, wire::write(asked));
+  const Answer answer =
+      exchange(url_, "POST", "/api/trades", headers, wire::write(asked), &cancelled_);
   if (!answer.problem.empty() || answer.status >= 500 || answer.status == 429) {
     accountUnsure_ = true;
     return {LeagueAnswer::Outcome::kUnreachable, std::nullopt,
@@ -235,7 +293,8 @@ LeagueAnswer LeagueClient::trade(const ToldDay& run, const DayTrade& trade) {
 LeagueAnswer LeagueClient::nextDay(const ToldDay& run) {
   ToldDay told = run;
   if (accountUnsure_) {
-    const Answer state = exchange(url_, "GET", "/api/daily?date=" + run.date, authorized(token_));
+    const Answer state =
+        exchange(url_, "GET", "/api/daily?date=" + run.date, authorized(token_), "", &cancelled_);
     const std::optional<wire::Run> now = state.problem.empty() && state.status == 200
                                              ? wire::read<wire::Run>(state.body)
                                              : std::nullopt;
@@ -246,7 +305,7 @@ LeagueAnswer LeagueClient::nextDay(const ToldDay& run) {
     told.held = now->held;
     accountUnsure_ = false;
   }
-  const Answer market = exchange(url_, "GET", dayPath(run.date, run.day + 1), {});
+  const Answer market = exchange(url_, "GET", dayPath(run.date, run.day + 1), {}, "", &cancelled_);
   if (!market.problem.empty())
     return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, market.problem};
   // Not open yet by the server's clock, a little behind this one's: asked again.

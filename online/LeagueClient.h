@@ -1,10 +1,14 @@
 #ifndef TRADEVANE_ONLINE_LEAGUECLIENT_H_
 #define TRADEVANE_ONLINE_LEAGUECLIENT_H_
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "game/LeagueDays.h"
 #include "wire/Wire.h"
@@ -37,23 +41,43 @@ struct Joined {
   std::string problem;
 };
 
-// One player's way to the server.
+// One player's way to the server. A request that the board starts runs on
+// a thread of its own, and a pipe says when its answer has come, so that the
+// board's wait watches it beside the keyboard and the signals.
 class LeagueClient final : public LeagueDays {
  public:
   // `token` must be a league token (wire::isToken).
   LeagueClient(std::string url, std::string token);
+  // Stops a request still out (at once, whatever the server is sending) and
+  // waits for its thread.
+  ~LeagueClient() override;
+  LeagueClient(const LeagueClient&) = delete;
+  LeagueClient& operator=(const LeagueClient&) = delete;
 
   Joined join();
-  LeagueAnswer trade(const ToldDay& run, const DayTrade& trade) override;
-  LeagueAnswer nextDay(const ToldDay& run) override;
+  void sendTrade(const ToldDay& run, const DayTrade& trade) override;
+  void askNextDay(const ToldDay& run) override;
+  std::optional<LeagueAnswer> answer() override;
+  int answerReady() const override { return ready_[0]; }
+
+  // The same requests, answered before they return.
+  LeagueAnswer trade(const ToldDay& run, const DayTrade& trade);
+  LeagueAnswer nextDay(const ToldDay& run);
 
  private:
+  void start(std::function<LeagueAnswer()> request);
+
   std::string url_;
   std::string token_;
   // The server's clock less this machine's, as measured when joining.
   std::chrono::system_clock::duration offset_{};
   // A trade got no answer: the account is asked for again at the next day.
   bool accountUnsure_ = false;
+  std::atomic<bool> cancelled_{false};
+  std::thread worker_;
+  std::mutex answerMutex_;
+  std::optional<LeagueAnswer> answer_;
+  int ready_[2] = {-1, -1};  // a byte in it for each answer that has come
 };
 
 // A round's table (of the current round when `date` is empty), or why there

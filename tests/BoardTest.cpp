@@ -1369,21 +1369,21 @@ namespace {
 // and what it was sent kept.
 class FakeLeague : public LeagueDays {
  public:
-  LeagueAnswer trade(const ToldDay& run, const DayTrade& trade) override {
+  void sendTrade(const ToldDay& run, const DayTrade& trade) override {
     trades.push_back({run.day, trade});
-    return next();
   }
-  LeagueAnswer nextDay(const ToldDay& run) override {
-    asked.push_back(run.day);
-    return next();
-  }
-  LeagueAnswer next() {
-    if (answers.empty()) return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, "no answer"};
+  void askNextDay(const ToldDay& run) override { asked.push_back(run.day); }
+  // The next answer given in advance, or none while `out` holds it back.
+  std::optional<LeagueAnswer> answer() override {
+    if (out) return std::nullopt;
+    if (answers.empty())
+      return LeagueAnswer{LeagueAnswer::Outcome::kUnreachable, std::nullopt, "no answer"};
     LeagueAnswer answer = answers.front();
     answers.erase(answers.begin());
     return answer;
   }
   std::vector<LeagueAnswer> answers;
+  bool out = false;  // the request is out: no answer yet
   std::vector<std::pair<int, DayTrade>> trades;
   std::vector<int> asked;  // the days whose next was asked for
 };
@@ -1425,7 +1425,7 @@ TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
   EXPECT_EQ(board.tips()[4], Tip::kRise) << "the server's news";
 
   // Accepted: made here, with the account as the league has it.
-  ToldDay after = toldOn(1, kStartingCash - 10 * toldOn(1).prices[0]);
+  ToldDay after = toldOn(1, kStartingCash - 10 * toldOn(1).prices[0]);  // changed below
   after.held[0] = 10;
   league.answers.push_back(answered(after));
   type(board, "b10\n");
@@ -1445,9 +1445,34 @@ TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
   EXPECT_EQ(board.status(), "Not traded: cannot reach the league at http://x (timed out)");
   EXPECT_EQ(board.game().stocks[0]->getOwned(), 10) << "nothing made";
   EXPECT_EQ(board.game().player.getCash(), after.cash);
+  EXPECT_FALSE(board.waiting());
   // What the rules refuse here is not sent.
   type(board, "s11\n");
   EXPECT_EQ(league.trades.size(), 3u);
+
+  // While a trade is out, the board answers its keys, sends no other, and
+  // makes the trade when the answer comes.
+  league.out = true;
+  type(board, "s4\n");
+  EXPECT_TRUE(board.waiting());
+  EXPECT_EQ(board.status(), "Selling 4 Witchcraft Company inc.: waiting for the league");
+  type(board, "?");
+  EXPECT_EQ(board.phase(), Board::Phase::kHelp);
+  type(board, " j");
+  EXPECT_EQ(board.selected(), 1);
+  type(board, "b1\n");
+  EXPECT_EQ(board.status(), "Still waiting for the league's answer to the last trade");
+  EXPECT_EQ(league.trades.size(), 4u);
+  ToldDay sold = after;
+  sold.held[0] = 6;
+  sold.cash = after.cash + 4 * toldOn(1).prices[0];
+  league.answers.push_back(answered(sold));
+  league.out = false;
+  board.collect();
+  EXPECT_FALSE(board.waiting());
+  EXPECT_EQ(board.game().stocks[0]->getOwned(), 6);
+  EXPECT_EQ(board.status().rfind("Sold 4 Witchcraft Company inc.", 0), 0u) << board.status();
+  after = sold;
 
   type(board, "n");
   EXPECT_EQ(board.status(), "Days close on the clock: day 1 closes in 07:00");
@@ -1466,7 +1491,7 @@ TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
   board.tick(kNoon + std::chrono::minutes(7) + std::chrono::seconds(1));
   EXPECT_EQ(league.asked.size(), 1u);
   ToldDay second = toldOn(2, after.cash);
-  second.held[0] = 10;
+  second.held[0] = 6;
   league.answers.push_back(answered(second));
   board.tick(kNoon + std::chrono::minutes(7) + std::chrono::seconds(2));
   EXPECT_EQ(league.asked, (std::vector<int>{1, 1}));
@@ -1481,6 +1506,19 @@ TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
   EXPECT_EQ(board.phase(), Board::Phase::kFinished);
   EXPECT_EQ(board.status(), "League 2026-12-14 is over: net worth 123,456.00");
   EXPECT_FALSE(board.untilClose());
+}
+
+// A run whose round is over, taken up again, is its finish, not a board to
+// trade on.
+TEST_F(BoardTest, ALeaguesRunThatIsOverIsNeverPlayedAgain) {
+  FakeLeague league;
+  Board board(game, league, toldOn(kChallengeDays + 1, 123456));
+  EXPECT_EQ(board.phase(), Board::Phase::kFinished);
+  EXPECT_EQ(board.status(), "League 2026-12-14 is over: net worth 123,456.00");
+  type(board, "b1\n");
+  board.tick(kNoon + std::chrono::hours(24));
+  EXPECT_TRUE(league.trades.empty());
+  EXPECT_TRUE(league.asked.empty());
 }
 
 // `q` leaves a league's round without saving anything here, and `x` is no

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include "game/AtomicFile.h"
 #include "game/FileText.h"
+#include "league/Market.h"
 #include "tests/Harness.h"
 
 namespace tradevane::online {
@@ -239,6 +241,51 @@ TEST(LeagueClientTest, ANameIsTrimmedAndAnUnreachableLeagueSaysWhy) {
        "cannot reach the league at http://no-such-host.invalid:8470 (no such host)"},
   };
   for (const auto& c : cases) EXPECT_EQ(fetchTable(c.url, "").problem, c.problem) << c.url;
+}
+
+// A server that answers the game's way in (a name, the run, the day) and
+// then never answers a trade: the board goes on answering its keys, and
+// Ctrl-C ends the game at once.
+TEST(LeagueClientTest, TheBoardAnswersKeysAndCtrlCWhileATradeIsOut) {
+  TempDir dir;
+  const league::Market market(std::string(64, 'b'), "2026-12-14", 30);
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  wire::Run run{"2026-12-14", 3,      3,  30, false, now, now + std::chrono::minutes(10),
+                100000,       100000, {}, {}};
+  run.available = market.issued();
+  const wire::Day day{"2026-12-14", 3, 30, now, now + std::chrono::minutes(10), market.on(3)};
+  RawServer server([&](int fd, const std::string& head) {
+    if (head.starts_with("POST /api/players")) {
+      say(fd, answer(201, wire::write(wire::Registration{"ann", kToken})));
+    } else if (head.starts_with("POST /api/daily")) {
+      say(fd, answer(201, wire::write(run)));
+    } else if (head.starts_with("GET /api/days/2026-12-14/3")) {
+      say(fd, answer(200, wire::write(day)));
+    } else {  // a trade: no answer, ever
+      for (int i = 0; i < 300 && !server.stopping(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  });
+  testing::Launch game(dir.path(), {"--league", server.url()});
+  game.with("XDG_CONFIG_HOME", (dir.path() / "config").string()).with("LC_ALL", "C.UTF-8");
+  testing::Terminal terminal(game, {24, 100});
+  ASSERT_TRUE(terminal.waitFor("Your name in the league")) << terminal.text();
+  terminal.type("ann\r");
+  ASSERT_TRUE(terminal.waitFor("League 2026-12-14, day 3 of 30, closes in 09:")) << terminal.text();
+  terminal.type("b1\r");
+  ASSERT_TRUE(terminal.waitFor("Buying 1 Witchcraft Company inc.: waiting for the league"))
+      << terminal.text();
+  Clock::time_point asked = Clock::now();
+  terminal.type("?");
+  ASSERT_TRUE(terminal.waitFor("Any key closes this help")) << terminal.text();
+  EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1)) << "the help, while the trade is out";
+  terminal.type(" ");
+  terminal.settle(100);
+  asked = Clock::now();
+  terminal.type("\x03");
+  EXPECT_EQ(terminal.exitStatus(), 128 + SIGINT);
+  EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1)) << "Ctrl-C, while the trade is out";
+  EXPECT_TRUE(terminal.givenBack());
 }
 
 }  // namespace

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "league/Market.h"
 
 namespace tradevane::wire {
 namespace {
@@ -144,6 +150,83 @@ TEST(WireTest, AnythingElseIsRefused) {
                               {"closes", "2026-12-14T00:48:00Z"},
                               {"standings", Json(std::vector<Standing>(1001, {"a", 1, 1}))}};
   EXPECT_FALSE(read<Table>(standings.dump())) << "a table of more than 1000 lines";
+}
+
+}  // namespace
+}  // namespace tradevane::wire
+
+namespace tradevane::wire {
+namespace {
+
+// The examples of the league's manual page, by the message each shows: the
+// lines between ".EX" and ".EE" after a ".\" wire: NAME" comment, joined, with
+// the page's escapes undone.
+std::vector<std::pair<std::string, std::string>> manualExamples() {
+  std::ifstream page(TRADEVANE_SOURCE_DIR "/doc/tradevane-league.6");
+  std::vector<std::pair<std::string, std::string>> examples;
+  std::string line, name;
+  bool inside = false;
+  while (std::getline(page, line)) {
+    if (line.starts_with(".\\\" wire: ")) {
+      name = line.substr(10);
+    } else if (line == ".EX" && !name.empty()) {
+      inside = true;
+      examples.emplace_back(name, "");
+    } else if (line == ".EE") {
+      inside = false;
+      name.clear();
+    } else if (inside) {
+      for (std::size_t at = 0; at < line.size(); ++at) {
+        if (line.compare(at, 2, "\\-") == 0) {
+          examples.back().second += '-';
+          ++at;
+        } else if (line.compare(at, 2, "\\e") == 0) {
+          examples.back().second += '\\';
+          ++at;
+        } else {
+          examples.back().second += line[at];
+        }
+      }
+    }
+  }
+  return examples;
+}
+
+template <typename Message>
+void expectWrittenAsShown(const std::string& shown) {
+  const std::optional<Message> read = wire::read<Message>(shown);
+  ASSERT_TRUE(read) << shown;
+  EXPECT_EQ(write(*read), shown) << "the page shows it as the league writes it";
+}
+
+TEST(WireTest, TheManualPagesExamplesAreTheLeaguesMessages) {
+  const auto examples = manualExamples();
+  std::set<std::string> shown;
+  for (const auto& [name, text] : examples) {
+    shown.insert(name);
+    if (name == "Trade") {
+      expectWrittenAsShown<Trade>(text);
+    } else if (name == "Day") {
+      expectWrittenAsShown<Day>(text);
+      // The day is day 3 of the market drawn under the key pinned in the
+      // league's tests.
+      const league::Market market(
+          "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "2026-12-14", 30);
+      EXPECT_EQ(read<Day>(text)->companies, market.on(3));
+    } else if (name == "Run") {
+      expectWrittenAsShown<wire::Run>(text);
+    } else if (name == "Table") {
+      expectWrittenAsShown<Table>(text);
+    } else if (name == "Registration") {
+      expectWrittenAsShown<Registration>(text);
+    } else if (name == "Refusal") {
+      expectWrittenAsShown<Refusal>(text);
+    } else {
+      ADD_FAILURE() << "an example of no message: " << name;
+    }
+  }
+  EXPECT_EQ(shown,
+            (std::set<std::string>{"Trade", "Day", "Run", "Table", "Registration", "Refusal"}));
 }
 
 }  // namespace
