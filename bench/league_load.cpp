@@ -1,7 +1,7 @@
 // The league server under load on the clock: simulated players (10,000 by
-// default) in a round whose days last 20 seconds; at each of two closes every
-// player fetches the new day's document within two seconds of it, and each
-// makes its trades (two purchases) during the days, from 32 connections on
+// default) in a round whose days last a minute; at each of two closes every
+// player fetches the new day's document within five seconds of it, and each
+// makes a purchase during each day, from 32 connections on
 // loopback, against SQLite and against PostgreSQL (a cluster of the
 // benchmark's own, as the tests start one); then, on SQLite, trades at a
 // fixed rate with the server killed by SIGKILL halfway and started again.
@@ -32,9 +32,9 @@ using tradevane::testing::LoadReport;
 using tradevane::testing::TempDir;
 
 void print(const char* what, const LoadReport& r) {
-  std::printf("%-24s %8zu %8zu %8.1f %8.2f %8.2f %8.2f %8.2f %7zu %6zu %s\n", what, r.fetches,
+  std::printf("%-24s %8zu %8zu %8.1f %9.2f %9.2f %9.2f %9.2f %7zu %7zu %6zu %s\n", what, r.fetches,
               r.trades, r.seconds, r.fetchP50Ms, r.fetchP99Ms, r.p50Ms, r.p99Ms, r.retries,
-              r.wrongRuns,
+              r.refused, r.wrongRuns,
               r.problem.empty() ? (r.finished ? "" : "unfinished") : r.problem.c_str());
 }
 
@@ -70,7 +70,8 @@ int main(int argc, char* argv[]) {
   plan.players = 10000;
   plan.tradesEach = 2;
   plan.closes = 2;
-  plan.dayLength = std::chrono::seconds(20);
+  plan.dayLength = std::chrono::seconds(60);
+  plan.spread = std::chrono::seconds(5);
   plan.workers = 32;
   plan.limit = std::chrono::seconds(300);
   std::string only;
@@ -96,10 +97,11 @@ int main(int argc, char* argv[]) {
       return 2;
     }
   }
-  std::printf("%d players, %d closes of %lld-second days, %d trades each\n", plan.players,
+  std::printf("%d players, %d closes of %lld-second days, %d trades each (ms)\n", plan.players,
               plan.closes, static_cast<long long>(plan.dayLength.count()), plan.tradesEach);
-  std::printf("%-24s %8s %8s %8s %8s %8s %8s %8s %7s %6s\n", "run", "fetches", "trades", "seconds",
-              "fetch p50", "fetch p99", "trade p50", "trade p99", "retries", "wrong");
+  std::printf("%-24s %8s %8s %8s %9s %9s %9s %9s %7s %7s %6s\n", "run", "fetches", "trades",
+              "seconds", "fetch p50", "fetch p99", "trade p50", "trade p99", "retries", "refused",
+              "wrong");
   bool ok = true;
   if (only.empty() || only == "sqlite") {
     TempDir dir;

@@ -1,9 +1,12 @@
 #include "cli/League.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 #ifdef TRADEVANE_LEAGUE_CLIENT
 #include "cli/ScoreLines.h"
+#include "game/Game.h"
 #include "game/SafeText.h"
 #include "online/LeagueClient.h"
 #endif
@@ -21,6 +24,44 @@ constexpr int kFailed = 1;
 }  // namespace
 
 #if defined(TRADEVANE_LEAGUE_CLIENT) && defined(TRADEVANE_FULL_SCREEN)
+
+namespace {
+
+// 1st, 2nd, 3rd, 4th, ... 11th, 12th, 13th, ... 21st.
+std::string ordinal(std::size_t n) {
+  const char* suffix = "th";
+  if (n % 100 < 11 || n % 100 > 13) {
+    if (n % 10 == 1) suffix = "st";
+    if (n % 10 == 2) suffix = "nd";
+    if (n % 10 == 3) suffix = "rd";
+  }
+  return std::to_string(n) + suffix;
+}
+
+// Once a round is over, where the player finished: the rank, the gain to
+// share and the table's page. Nothing while the round goes on, or when the
+// table cannot be had.
+void printFinish(const std::string& url, const std::string& date, const std::string& name,
+                 std::ostream& out) {
+  const online::LeagueTable fetched = online::fetchTable(url, date);
+  if (!fetched.table || !fetched.table->final) return;
+  const std::vector<wire::Standing>& rows = fetched.table->standings;
+  const auto mine = std::find_if(rows.begin(), rows.end(),
+                                 [&name](const wire::Standing& row) { return row.name == name; });
+  if (mine == rows.end()) {
+    out << "Not among the best " << rows.size() << " of the league's round of " << date << ".\n";
+  } else {
+    const double gain = (mine->netWorth / kStartingCash - 1) * 100;
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%+.2f%%", gain);
+    out << "Tradevane league " << date << ": " << percent << ", "
+        << ordinal(static_cast<std::size_t>(mine - rows.begin()) + 1) << " of " << rows.size()
+        << "\n";
+  }
+  out << "The table: " << shownSafely(url, false) << "/" << date << std::endl;
+}
+
+}  // namespace
 
 int playInTheLeague(const std::string& url, std::istream& in, std::ostream& out) {
   std::string problem;
@@ -57,10 +98,9 @@ int playInTheLeague(const std::string& url, std::istream& in, std::ostream& out)
     std::cerr << "tradevane: " << joined.problem << std::endl;
     return kFailed;
   }
-  std::ostream nowhere(nullptr);  // the account's outcome lines are not shown
-  Game game(nowhere);
-  const fullscreen::Ending ending = fullscreen::playLeague(game, client, *joined.told);
+  const fullscreen::Ending ending = fullscreen::playLeague(client, *joined.told);
   (ending.toError ? std::cerr : out) << ending.message << std::endl;
+  if (ending.status == 0) printFinish(url, joined.told->date, kept->name, out);
   return ending.status;
 }
 

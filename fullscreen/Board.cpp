@@ -23,8 +23,7 @@ Board::Board(Game& game, std::optional<ChallengeOffer> offer)
   }
 }
 
-Board::Board(Game& game, LeagueDays& league, const ToldDay& told)
-    : game_(&game), league_(&league), told_(told) {
+Board::Board(LeagueDays& league, const ToldDay& told) : league_(&league), told_(told) {
   playToldRun();
   status_ = leagueBegunStatus(told_);
   phase_ = Phase::kPlaying;

@@ -59,7 +59,7 @@ class Board {
   // A board on a league's round as its server told it (`told`), played at
   // once: each trade goes through `league` as it is made, and the days close
   // on the clock (tick).
-  Board(Game& game, LeagueDays& league, const ToldDay& told);
+  Board(LeagueDays& league, const ToldDay& told);
 
   void press(int key);
   // The time now, on this machine's clock: once a league's open day has

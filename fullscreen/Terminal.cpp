@@ -261,10 +261,10 @@ Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
   return {0, "Left without saving." + share};
 }
 
-Ending playLeague(Game& game, LeagueDays& league, const ToldDay& told) {
+Ending playLeague(LeagueDays& league, const ToldDay& told) {
   if (std::optional<Ending> unfit = unfitTerminal()) return *unfit;
   const SignalCatcher signals;
-  Board board(game, league, told);
+  Board board(league, told);
   if (std::optional<Ending> cut = playToTheEnd(board, signals, "every trade made is the league's."))
     return *cut;
   return {0, board.status() + "."};

@@ -28,9 +28,9 @@ struct Ending {
 // that can move the cursor; without one the status is 2.
 Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer = std::nullopt);
 
-// Plays a league's daily as its server told it (`told`) on the board, in the
-// same way; the days ended are the server's, so nothing is saved here.
-Ending playLeague(Game& game, LeagueDays& league, const ToldDay& told);
+// Plays a league's round as its server told it (`told`) on the board, in the
+// same way; every trade is the server's, so nothing is saved here.
+Ending playLeague(LeagueDays& league, const ToldDay& told);
 
 // Whether the terminal that TERM names, on `fd`, can show the board.
 enum class TerminalFit { kFits, kUnknown, kCannotMoveTheCursor };

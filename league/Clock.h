@@ -12,10 +12,13 @@ namespace tradevane::league {
 // a fixed time of that date and plays its days one after another, each the
 // same length; at each close the next day opens for everyone at once, and
 // nothing a player sends ends a day.
+// The length of a league's round, in days.
+inline constexpr int kLeagueDays = 30;
+
 struct Schedule {
   std::chrono::minutes opens{0};            // after 00:00 UTC
   std::chrono::seconds dayLength{48 * 60};  // 30 of them fill a date
-  int days = 30;
+  int days = kLeagueDays;
 };
 
 // The shortest and longest day: a live round among friends, and a date's.

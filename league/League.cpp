@@ -27,14 +27,13 @@ Response answer(int status, std::string body) {
   return {status, "application/json", std::move(body), std::nullopt, ""};
 }
 
-// An answer that any cache may keep for `seconds`, tagged by its body; an
-// unchanged answer to a request that names its tag is 304 with no body.
-Response cached(std::string body, long long seconds, const std::string& ifNoneMatch,
-                std::string contentType = "application/json") {
-  const std::string etag = "\"" + tokenHash(body).substr(0, 32) + "\"";
+// An answer that any cache may keep for `seconds`; an unchanged answer to a
+// request that names its tag is 304 with no body.
+Response cached(const std::string& body, const std::string& etag, long long seconds,
+                const std::string& ifNoneMatch) {
   const long long age = std::max(0LL, seconds);
-  if (ifNoneMatch == etag) return {304, std::move(contentType), "", age, etag};
-  return {200, std::move(contentType), std::move(body), age, etag};
+  if (ifNoneMatch == etag) return {304, "application/json", "", age, etag};
+  return {200, "application/json", body, age, etag};
 }
 
 // A closed day's document never changes: caches may keep it a day.
@@ -320,21 +319,11 @@ Response League::table(const std::string& date, const std::string& ifNoneMatch) 
         404, "the round of " + date + " opens at " + wire::timeText(dayOpens(schedule_, shown, 1)));
   // The table changes only at a close (a trade moves no net worth at the
   // day's prices): worked out once a day, and kept by caches until the close.
-  std::string body;
-  {
-    const std::scoped_lock lock(mutex_);
-    if (const auto found = tables_.find({date, day}); found != tables_.end()) body = found->second;
-  }
-  if (body.empty()) {
-    body = wire::write(tableOf(date, day));
-    const std::scoped_lock lock(mutex_);
-    constexpr std::size_t kTablesKept = 8;
-    if (tables_.size() >= kTablesKept) tables_.erase(tables_.begin());
-    tables_[{date, day}] = body;
-  }
+  const Shared table =
+      shared(tables_, {date, day}, [&] { return wire::write(tableOf(date, day)); });
   const wire::Time closes = dayOpens(schedule_, shown, std::min(day + 1, schedule_.days + 1));
   const long long seconds = day > schedule_.days ? kKeptADay : (closes - now_()).count();
-  return cached(std::move(body), seconds, ifNoneMatch);
+  return cached(table.body, table.etag, seconds, ifNoneMatch);
 }
 
 Response League::day(const std::string& path, const std::string& ifNoneMatch) {
@@ -356,16 +345,31 @@ Response League::day(const std::string& path, const std::string& ifNoneMatch) {
   if (asked > open)
     return refusal(404, "day " + std::to_string(asked) + " of " + dateText(*date) + " opens at " +
                             wire::timeText(opens));
-  const std::shared_ptr<const Market> market = marketOf(dateText(*date));
-  wire::Day shown{dateText(*date),
-                  asked,
-                  schedule_.days,
-                  opens,
-                  dayOpens(schedule_, *date, std::min(asked + 1, schedule_.days + 1)),
-                  market->on(asked)};
+  const wire::Time closes = dayOpens(schedule_, *date, std::min(asked + 1, schedule_.days + 1));
+  // Never changed once open: written once, and kept by any cache to its close.
+  const Shared document = shared(days_, {dateText(*date), asked}, [&] {
+    return wire::write(wire::Day{dateText(*date), asked, schedule_.days, opens, closes,
+                                 marketOf(dateText(*date))->on(asked)});
+  });
   const long long seconds =
-      asked < open || asked > schedule_.days ? kKeptADay : (shown.closes - now_()).count();
-  return cached(wire::write(shown), seconds, ifNoneMatch);
+      asked < open || asked > schedule_.days ? kKeptADay : (closes - now_()).count();
+  return cached(document.body, document.etag, seconds, ifNoneMatch);
+}
+
+League::Shared League::shared(std::map<std::pair<std::string, int>, Shared>& kept,
+                              const std::pair<std::string, int>& key,
+                              const std::function<std::string()>& make) {
+  {
+    const std::scoped_lock lock(mutex_);
+    if (const auto found = kept.find(key); found != kept.end()) return found->second;
+  }
+  Shared made{make(), ""};
+  made.etag = "\"" + tokenHash(made.body).substr(0, 32) + "\"";
+  const std::scoped_lock lock(mutex_);
+  // A few dates' days at most are asked for: the earliest go first.
+  constexpr std::size_t kKept = 64;
+  if (kept.size() >= kKept && !kept.contains(key)) kept.erase(kept.begin());
+  return kept.emplace(key, std::move(made)).first->second;
 }
 
 Response League::registerPlayer(const std::string& text) {

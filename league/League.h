@@ -69,10 +69,18 @@ class League {
   Response handle(const Request& request);
 
  private:
+  // An answer that stays the same until a close: its body and its tag.
+  struct Shared {
+    std::string body, etag;
+  };
+
   bool allowed(const std::string& key);
   Response page(const std::string& date, const std::string& host);
   Response table(const std::string& date, const std::string& ifNoneMatch);
   Response day(const std::string& path, const std::string& ifNoneMatch);
+  // The answer kept in `kept` under `key`, made by `make` when there is none.
+  Shared shared(std::map<std::pair<std::string, int>, Shared>& kept,
+                const std::pair<std::string, int>& key, const std::function<std::string()>& make);
   Response registerPlayer(const std::string& body);
   Response join(const Player& player);
   Response runState(const Player& player, const std::string& date);
@@ -94,8 +102,8 @@ class League {
   RateLimit limit_;
   std::mutex mutex_;  // guards what follows
   std::map<std::string, std::shared_ptr<const Market>> markets_;
-  std::map<std::string, int> opened_;                          // the last day seen opened, by date
-  std::map<std::pair<std::string, int>, std::string> tables_;  // by date and day
+  std::map<std::string, int> opened_;  // the last day seen opened, by date
+  std::map<std::pair<std::string, int>, Shared> tables_, days_;
   struct Bucket {
     double tokens = 0;
     Clock::time_point at;
@@ -104,8 +112,6 @@ class League {
   std::unordered_map<std::string, Bucket> buckets_;
 };
 
-// The length of a league's round, in days.
-inline constexpr int kLeagueDays = 30;
 // The longest name, in characters.
 inline constexpr std::size_t kLongestName = 20;
 // The largest request body taken, in bytes.

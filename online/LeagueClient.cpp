@@ -63,8 +63,10 @@ Answer exchange(const std::string& url, const std::string& method, const std::st
                 const std::atomic<bool>* cancelled = nullptr) {
   httplib::Client client(url);
   client.set_connection_timeout(kConnectTime);
-  client.set_read_timeout(kRequestTime);
-  client.set_write_timeout(kRequestTime);
+  // The watch below ends the request at its deadline; the socket's own
+  // timeouts are a second later, so that the deadline is always the watch's.
+  client.set_read_timeout(kRequestTime + std::chrono::seconds(1));
+  client.set_write_timeout(kRequestTime + std::chrono::seconds(1));
   client.set_tcp_nodelay(true);
   httplib::Request request;
   request.method = method;

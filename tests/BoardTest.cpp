@@ -1414,7 +1414,7 @@ LeagueAnswer answered(const ToldDay& told) { return {LeagueAnswer::Outcome::kAns
 // league has made it; the countdown is on the panel, and `n` ends nothing.
 TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
   FakeLeague league;
-  Board board(game, league, toldOn(1));
+  Board board(league, toldOn(1));
   board.tick(kNoon);
   EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
   EXPECT_NE(rowWith(screen(board, 100), "League 2026-12-14, day 1 of 30, closes in 07:00"), -1)
@@ -1512,7 +1512,7 @@ TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
 // trade on.
 TEST_F(BoardTest, ALeaguesRunThatIsOverIsNeverPlayedAgain) {
   FakeLeague league;
-  Board board(game, league, toldOn(kChallengeDays + 1, 123456));
+  Board board(league, toldOn(kChallengeDays + 1, 123456));
   EXPECT_EQ(board.phase(), Board::Phase::kFinished);
   EXPECT_EQ(board.status(), "League 2026-12-14 is over: net worth 123,456.00");
   type(board, "b1\n");
@@ -1526,7 +1526,7 @@ TEST_F(BoardTest, ALeaguesRunThatIsOverIsNeverPlayedAgain) {
 TEST_F(BoardTest, LeavingALeaguesRoundSavesNothingHere) {
   for (const char* keys : {"q", "x"}) {
     FakeLeague league;
-    Board board(game, league, toldOn(3));
+    Board board(league, toldOn(3));
     board.tick(kNoon);
     const Canvas shown = screen(board);
     EXPECT_EQ(rowWith(shown, "x quit"), -1) << shown.text();

@@ -288,5 +288,46 @@ TEST(LeagueClientTest, TheBoardAnswersKeysAndCtrlCWhileATradeIsOut) {
   EXPECT_TRUE(terminal.givenBack());
 }
 
+// A run taken up once its round is over is its finish, not a board: the net
+// worth, the rank to share and the table's page.
+TEST(LeagueClientTest, ARoundThatIsOverShowsWhereThePlayerFinished) {
+  TempDir dir;
+  const league::Market market(std::string(64, 'c'), "2026-12-14", 30);
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  wire::Run run{"2026-12-14", 1, 31, 30, true, now, now, 123456.78, 123456.78, {}, {}};
+  run.available = market.issued();
+  const wire::Day end{"2026-12-14", 31, 30, now, now, market.on(31)};
+  const wire::Table table{
+      "2026-12-14", 31,  30,
+      true,         now, {{"bob", 150000, 1}, {"ann", 123456.78, 1}, {"cy", 99000, 4}}};
+  RawServer server([&](int fd, const std::string& head) {
+    if (head.starts_with("POST /api/players")) {
+      say(fd, answer(201, wire::write(wire::Registration{"ann", kToken})));
+    } else if (head.starts_with("POST /api/daily")) {
+      say(fd, answer(409, R"({"error":"no round is open"})"));
+    } else if (head.starts_with("GET /api/daily")) {
+      say(fd, answer(200, wire::write(run)));
+    } else if (head.starts_with("GET /api/days/2026-12-14/31")) {
+      say(fd, answer(200, wire::write(end)));
+    } else if (head.starts_with("GET /api/table?date=2026-12-14")) {
+      say(fd, answer(200, wire::write(table)));
+    } else {
+      say(fd, answer(404, R"({"error":"no"})"));
+    }
+  });
+  testing::Launch game(dir.path(), {"--league", server.url()});
+  game.with("XDG_CONFIG_HOME", (dir.path() / "config").string()).with("LC_ALL", "C.UTF-8");
+  testing::Terminal terminal(game, {24, 100});
+  ASSERT_TRUE(terminal.waitFor("Your name in the league")) << terminal.text();
+  terminal.type("ann\r");
+  EXPECT_EQ(terminal.exitStatus(), 0);
+  const std::string shown = terminal.text();
+  EXPECT_NE(shown.find("League 2026-12-14 is over: net worth 123,456.78."), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("Tradevane league 2026-12-14: +23.46%, 2nd of 3"), std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("The table: " + server.url() + "/2026-12-14"), std::string::npos) << shown;
+}
+
 }  // namespace
 }  // namespace tradevane::online
