@@ -12,9 +12,9 @@
 
 namespace tradevane {
 
-// A day of a challenge as trades in order and then the day's end: what a
-// player sends to be judged elsewhere, and what replays a challenge from its
-// first day.
+// A day of a challenge as trades in order and then the day's end: what
+// replays a challenge from its first day, and, one trade at a time, what a
+// league's player sends to be judged by its server.
 
 // One trade of a day: `shares` of the company in `slot` (0 to 22).
 struct DayTrade {

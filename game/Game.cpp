@@ -1,14 +1,16 @@
 #include "game/Game.h"
 
+#include <utility>
+
 #include "game/Figures.h"
 #include "game/SaveFile.h"
 
 namespace tradevane {
 
 Game::Game(std::ostream& out, Rules rules)
-    : rules(rules), player(kStartingCash, out), stocks(openingMarket()) {
+    : rules(std::move(rules)), player(kStartingCash, out), stocks(openingMarket()) {
   history.restart(stocks);
-  if (rules.provesSaves()) journal.keepWhole();
+  if (this->rules.provesSaves()) journal.keepWhole();
   journal.setWorthToday(kStartingCash);
 }
 
