@@ -123,12 +123,13 @@ void drawKeys(const Board& board, Canvas& canvas) {
     keys.assign(std::begin(kGoingTo), std::end(kGoingTo));
   } else {
     keys.assign(std::begin(kPlaying), std::end(kPlaying));
-    // A league's days close on the clock and its trades are the server's:
-    // no `n`, and `q` only leaves.
-    if (board.league()) {
-      std::replace(keys.begin(), keys.end(), kPlaying[6], static_cast<const char*>("q quit"));
-      std::erase_if(keys, [](const char* key) { return key[0] == 'n' || key[0] == 'x'; });
-    }
+    // Where the days close on a clock there is no `n`; where nothing is kept
+    // here, `q` only leaves and is the only quit.
+    const BoardMode& mode = board.mode();
+    std::replace(keys.begin(), keys.end(), kPlaying[6], mode.quitKey);
+    std::erase_if(keys, [&mode](const char* key) {
+      return (key[0] == 'n' && !mode.endsDays) || (key[0] == 'x' && !mode.keepsGames);
+    });
   }
   std::string bar;
   for (const char* key : keys) {
@@ -155,31 +156,25 @@ void drawHelp(const Board& board, Canvas& canvas) {
       "  s                sell them",
       "     at the amount prompt: digits and one point, Backspace,",
       "     a for the most you can afford or hold, Enter, Esc",
-      board.league() ? "  n                days close on the clock, for everyone at once"
-      : challenge    ? "  n                end the day: all 23 companies move"
-                     : "  n                end the day: stocks 2 to 23 move",
+      board.mode().endDayHelp,
       "  o                sort by number, price, move, holding value",
       "  t                the journal of trades",
       "  w                the chart of net worth, and back",
-      board.league() ? "  q                quit (every trade made is the league's)"
-                     : "  q                save and quit",
+      board.mode().quitHelp,
       "  x                quit without saving (asks y/n)",
       "",
   };
-  // A league keeps nothing here to lose: q is its only quit.
-  if (board.league()) std::erase(lines, "  x                quit without saving (asks y/n)");
+  // Where nothing is kept here to lose, q is the only quit.
+  if (!board.mode().keepsGames)
+    std::erase(lines, "  x                quit without saving (asks y/n)");
+  lines.emplace_back(board.mode().pricesHelp);
   if (challenge) {
-    lines.insert(lines.end(),
-                 {
-                     board.league() ? "Prices move when a day closes, for everyone at once."
-                                    : "Prices move only when a day ends; whole shares only.",
-                     "Tip ▲ or ▼: the news tips a rise or a fall at the day's end,",
-                     "for about " + std::to_string(kTippedPercent) +
-                         "% of the companies a day; a tip is right " +
-                         std::to_string(kTipRightPercent) + "% of the time.",
-                 });
-  } else {
-    lines.emplace_back("Every purchase, even a refused one, moves the market.");
+    lines.insert(lines.end(), {
+                                  "Tip ▲ or ▼: the news tips a rise or a fall at the day's end,",
+                                  "for about " + std::to_string(kTippedPercent) +
+                                      "% of the companies a day; a tip is right " +
+                                      std::to_string(kTipRightPercent) + "% of the time.",
+                              });
   }
   lines.emplace_back("Any key closes this help.");
   constexpr int kMargin = 2;

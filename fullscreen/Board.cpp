@@ -23,7 +23,8 @@ Board::Board(Game& game, std::optional<ChallengeOffer> offer)
   }
 }
 
-Board::Board(LeagueDays& league, const ToldDay& told) : league_(&league), told_(told) {
+Board::Board(LeagueDays& league, const ToldDay& told)
+    : mode_(&kLeagueMode), title_(leagueTitle(told)), league_(&league), told_(told) {
   playToldRun();
   status_ = leagueBegunStatus(told_);
   phase_ = Phase::kPlaying;
@@ -122,6 +123,8 @@ bool Board::sendLeagueTrade(double amount) {
 // first day, as the next try.
 void Board::beginChallenge() {
   challengeGame_ = std::make_unique<Game>(quiet_, Rules::of(offer_->challenge));
+  mode_ = &kChallengeMode;
+  title_ = challengeTitle(*offer_);
   challengeGame_->fileCalls = game_->fileCalls;
   game_ = challengeGame_.get();
   const ChallengeBegun begun = tradevane::beginChallenge(*game_, *offer_, look_);
@@ -328,7 +331,7 @@ void Board::pressPlaying(int key) {
       phase_ = Phase::kAmount;
       break;
     case 'n':
-      if (league_) {
+      if (!mode_->endsDays) {
         status_ = leagueClockStatus(told_, untilClose());
         break;
       }
@@ -363,8 +366,8 @@ void Board::pressPlaying(int key) {
       saveAndQuit();
       break;
     case 'x':
-      // Nothing of a league's is kept here to lose: x leaves as q does.
-      if (league_) {
+      // Where nothing is kept here to lose, x leaves as q does.
+      if (!mode_->keepsGames) {
         saveAndQuit();
         break;
       }
@@ -376,7 +379,7 @@ void Board::pressPlaying(int key) {
 }
 
 void Board::saveAndQuit() {
-  if (league_) {
+  if (!mode_->keepsGames) {
     // The server keeps every trade it made; there is nothing to save.
     status_ = leagueLeftStatus(told_, pending_ && pending_->trade);
     phase_ = Phase::kFinished;

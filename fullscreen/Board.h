@@ -10,6 +10,7 @@
 
 #include "fullscreen/AmountPrompt.h"
 #include "fullscreen/Layout.h"
+#include "fullscreen/Mode.h"
 #include "game/ChallengePlay.h"
 #include "game/Game.h"
 #include "game/LeagueDays.h"
@@ -110,12 +111,16 @@ class Board {
   const std::string& goingTo() const { return goingTo_; }
   // The net worth that the panel's "Today" counts from.
   double dayStartWorth() const { return dayStartWorth_; }
-  // The news's tips for the end of the day played; none without news. A
-  // league's are the server's.
-  Tips tips() const { return league_ ? told_.tips : game().rules.tips(game().stocks, game().day); }
-  // The league's daily played, as its server last told it; none off the
-  // league.
-  const ToldDay* league() const { return league_ ? &told_ : nullptr; }
+  // The news's tips for the end of the day played; none without news. Where
+  // a server makes the trades, they are its.
+  Tips tips() const {
+    return mode_->sendsTrades ? told_.tips : game().rules.tips(game().stocks, game().day);
+  }
+  // What the keys do and say in the game played.
+  const BoardMode& mode() const { return *mode_; }
+  // What the game played is called on the panel ("Daily 2026-12-14",
+  // "League 2026-12-14"); empty in free play.
+  const std::string& title() const { return title_; }
 
   // The challenge the chooser offers, and what is known of it.
   const std::optional<ChallengeOffer>& offer() const { return offer_; }
@@ -155,6 +160,8 @@ class Board {
   double todayBase() const;
 
   Game* game_;
+  const BoardMode* mode_ = &kFreePlay;
+  std::string title_;
   std::ostream quiet_{nullptr};  // the challenge's account says nothing
   std::unique_ptr<Game> challengeGame_;
   LeagueDays* league_ = nullptr;

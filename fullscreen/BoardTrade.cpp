@@ -55,7 +55,7 @@ void Board::confirmAmount() {
   }
   prompt_.clear();
   phase_ = Phase::kPlaying;
-  if (league_ && !sendLeagueTrade(amount)) return;
+  if (mode_->sendsTrades && !sendLeagueTrade(amount)) return;
   makeTrade(buying_, selected_, amount);
 }
 

@@ -82,10 +82,8 @@ void drawPanel(const Board& board, Canvas& canvas) {
   // (and go to the terminal again whole) when the day reaches 10 or 100.
   Field day{"Day"};
   day.fixed = fitCells(std::to_string(game.day), 5);
-  if (const auto& challenge = game.rules.challenge();
-      challenge && (board.offer() || board.league())) {
-    day.label =
-        (board.league() ? leagueTitle(*board.league()) : challengeTitle(*board.offer())) + ",";
+  if (const auto& challenge = game.rules.challenge(); challenge && !board.title().empty()) {
+    day.label = board.title() + ",";
     day.fixed = "day " + std::to_string(std::min(game.day, challenge->days)) + " of " +
                 std::to_string(challenge->days);
     if (const std::optional<std::chrono::seconds> left = board.untilClose())
@@ -95,9 +93,9 @@ void drawPanel(const Board& board, Canvas& canvas) {
   Field held{"Holdings", holdings};
   held.optional = true;
   std::vector<Field> first = {day, Field{"Cash", cash}, held, Field{"Net worth", worth}};
-  // A league's countdown keeps its place where the date gives way.
-  if (board.league() && fitting(first, Form::kFull, canvas.width()).empty())
-    first.front().label = "League,";
+  // A countdown keeps its place where the title's date gives way.
+  if (board.untilClose() && fitting(first, Form::kFull, canvas.width()).empty())
+    first.front().label = board.title().substr(0, board.title().find(' ')) + ",";
   std::vector<Field> second;
   if (board.bestScore()) second.push_back(Field{"Best", *board.bestScore()});
   second.push_back(

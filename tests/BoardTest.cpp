@@ -1531,6 +1531,13 @@ TEST_F(BoardTest, LeavingALeaguesRoundSavesNothingHere) {
     const Canvas shown = screen(board);
     EXPECT_EQ(rowWith(shown, "x quit"), -1) << shown.text();
     EXPECT_EQ(rowWith(shown, "n end day"), -1) << shown.text();
+    type(board, "?");
+    const Canvas help = screen(board);
+    EXPECT_NE(rowWith(help, "n                days close on the clock"), -1) << help.text();
+    EXPECT_NE(rowWith(help, "Prices move when a day closes, for everyone at once."), -1)
+        << help.text();
+    EXPECT_EQ(rowWith(help, "quit without saving"), -1) << help.text();
+    type(board, " ");
     type(board, keys);
     EXPECT_EQ(board.phase(), Board::Phase::kFinished) << keys;
     EXPECT_EQ(board.status(), "Left League 2026-12-14 on day 3; every trade made is the league's");

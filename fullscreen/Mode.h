@@ -1,0 +1,51 @@
+#ifndef TRADEVANE_FULLSCREEN_MODE_H_
+#define TRADEVANE_FULLSCREEN_MODE_H_
+
+namespace tradevane::fullscreen {
+
+// What the board's keys do, and say, in each kind of game it plays: chosen
+// when the game is made (free play, a challenge, a league's round) and read
+// wherever the kinds differ, so that none of them is asked about by name.
+struct BoardMode {
+  bool endsDays;        // n ends the day here (else the days close on a clock)
+  bool keepsGames;      // q saves the game here (else it only leaves)
+  bool sendsTrades;     // a trade is made here only once a server has made it
+  const char* quitKey;  // q on the key bar
+  const char* endDayHelp;
+  const char* quitHelp;
+  const char* pricesHelp;  // when prices move, in the help's last lines
+};
+
+inline constexpr BoardMode kFreePlay{
+    true,
+    true,
+    false,
+    "q save & quit",
+    "  n                end the day: stocks 2 to 23 move",
+    "  q                save and quit",
+    "Every purchase, even a refused one, moves the market.",
+};
+
+inline constexpr BoardMode kChallengeMode{
+    true,
+    true,
+    false,
+    "q save & quit",
+    "  n                end the day: all 23 companies move",
+    "  q                save and quit",
+    "Prices move only when a day ends; whole shares only.",
+};
+
+inline constexpr BoardMode kLeagueMode{
+    false,
+    false,
+    true,
+    "q quit",
+    "  n                days close on the clock, for everyone at once",
+    "  q                quit (every trade made is the league's)",
+    "Prices move when a day closes, for everyone at once.",
+};
+
+}  // namespace tradevane::fullscreen
+
+#endif  // TRADEVANE_FULLSCREEN_MODE_H_
