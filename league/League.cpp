@@ -3,6 +3,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -130,12 +131,14 @@ std::string nameKey(std::string_view name) {
   return key;
 }
 
-League::League(Store& store, Schedule schedule, std::function<wire::Time()> now, RateLimit limit)
+League::League(Store& store, Schedule schedule, std::function<wire::Time()> now, RateLimit limit,
+               RateLimit registrations)
     : store_(store),
       schedule_(schedule),
       now_(std::move(now)),
       marketKey_(store.marketKey()),
-      limit_(limit) {
+      limit_(limit),
+      registrations_(registrations) {
   if (const std::string problem = keyProblem(marketKey_); !problem.empty())
     throw std::invalid_argument(problem);
 }
@@ -231,20 +234,22 @@ wire::Table League::tableOf(const std::string& date, int day) {
   return table;
 }
 
-bool League::allowed(const std::string& key) {
+bool League::allowed(const std::string& key, const RateLimit& limit) {
   const Clock::time_point now = Clock::now();
+  const auto full = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(limit.burst / limit.perSecond));
   const std::scoped_lock lock(bucketsMutex_);
-  // Buckets long full again are forgotten, so that the map stays small.
+  // Buckets full again are forgotten, each after its own time to fill, so
+  // that the map stays small and nobody's allowance is reset early.
   constexpr std::size_t kMostBuckets = 100000;
-  if (buckets_.size() >= kMostBuckets) {
-    const auto full = std::chrono::duration<double>(limit_.burst / limit_.perSecond);
-    std::erase_if(buckets_, [&](const auto& entry) { return now - entry.second.at > full; });
-  }
-  auto [bucket, made] = buckets_.try_emplace(key, Bucket{limit_.burst, now});
+  if (buckets_.size() >= kMostBuckets)
+    std::erase_if(buckets_,
+                  [&](const auto& entry) { return now - entry.second.at > entry.second.full; });
+  auto [bucket, made] = buckets_.try_emplace(key, Bucket{limit.burst, now, full});
   Bucket& b = bucket->second;
   if (!made) {
     const double seconds = std::chrono::duration<double>(now - b.at).count();
-    b.tokens = std::min(limit_.burst, b.tokens + seconds * limit_.perSecond);
+    b.tokens = std::min(limit.burst, b.tokens + seconds * limit.perSecond);
     b.at = now;
   }
   if (b.tokens < 1) return false;
@@ -252,12 +257,21 @@ bool League::allowed(const std::string& key) {
   return true;
 }
 
+std::optional<Player> League::knownPlayer(const std::string& hash) {
+  const std::scoped_lock lock(bucketsMutex_);
+  if (const auto found = players_.find(hash); found != players_.end()) return found->second;
+  return std::nullopt;
+}
+
 Response League::handle(const Request& request) {
   // The token: "Authorization: Bearer TOKEN".
   std::string token;
   if (request.authorization.starts_with("Bearer ")) token = request.authorization.substr(7);
   const std::string hash = token.empty() ? std::string() : tokenHash(token);
-  if (!allowed(token.empty() ? "address " + request.client : "token " + hash))
+  // A player's token has its own allowance once it is known to be one; any
+  // other request, a made-up token's too, counts against its address.
+  std::optional<Player> player = hash.empty() ? std::nullopt : knownPlayer(hash);
+  if (!allowed(player ? "token " + hash : "address " + request.client, limit_))
     return refusal(429, "too many requests: at most " +
                             std::to_string(static_cast<int>(limit_.perSecond)) + " a second");
 
@@ -280,13 +294,24 @@ Response League::handle(const Request& request) {
   }
   if (request.path == "/api/players") {
     if (request.method != "POST") return refusal(405, "a player is registered with POST");
+    if (!allowed("registration " + request.client, registrations_))
+      return refusal(429, "too many registrations from one address: at most " +
+                              std::to_string(std::lround(registrations_.perSecond * 60)) +
+                              " a minute");
     return registerPlayer(request.body);
   }
   if (request.path != "/api/daily" && request.path != "/api/trades")
     return refusal(404, "no such address");
   if (token.empty()) return refusal(401, "no token: send \"Authorization: Bearer TOKEN\"");
-  const std::optional<Player> player = store_.playerByToken(hash);
-  if (!player) return refusal(401, "the token is not a player's");
+  if (!player) {
+    player = store_.playerByToken(hash);
+    if (!player) return refusal(401, "the token is not a player's");
+    // Known from now on: a player is never removed.
+    const std::scoped_lock lock(bucketsMutex_);
+    constexpr std::size_t kMostPlayers = 100000;
+    if (players_.size() >= kMostPlayers) players_.clear();
+    players_.emplace(hash, *player);
+  }
   if (request.path == "/api/daily" && request.method == "POST") {
     std::string problem;
     if (!request.body.empty() && !objectOf(request.body, {}, problem)) return refusal(400, problem);

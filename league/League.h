@@ -40,12 +40,18 @@ struct Response {
   std::string etag;  // with maxAge: the answer's tag, quoted
 };
 
-// How fast one token (or, without one, one address) may ask: `perSecond`
-// on average, in bursts of up to `burst`.
+// How fast one player (by token) or one address may ask: `perSecond` on
+// average, in bursts of up to `burst`. A request counts against its address
+// until its token is found to be a player's, so that a made-up token gets no
+// allowance of its own.
 struct RateLimit {
   double perSecond = 10;
   double burst = 20;
 };
+
+// Registrations from one address, unless the server is told otherwise: 5 a
+// minute, in bursts of 5.
+inline constexpr RateLimit kRegistrations{5.0 / 60, 5};
 
 // The league's answers, each worked out from the store, the clock and the
 // market key (the API and its messages: tradevane-league(6), wire/Wire.h):
@@ -64,7 +70,8 @@ class League {
 
   // Throws std::invalid_argument when the store's market key cannot be one
   // (keyProblem() says why).
-  League(Store& store, Schedule schedule, std::function<wire::Time()> now, RateLimit limit);
+  League(Store& store, Schedule schedule, std::function<wire::Time()> now, RateLimit limit,
+         RateLimit registrations = kRegistrations);
 
   Response handle(const Request& request);
 
@@ -74,7 +81,11 @@ class League {
     std::string body, etag;
   };
 
-  bool allowed(const std::string& key);
+  // Takes one request from the bucket of `key`, filled at `limit`; false
+  // when it is empty.
+  bool allowed(const std::string& key, const RateLimit& limit);
+  // The player whose token hashes to `hash`, when it has been seen here.
+  std::optional<Player> knownPlayer(const std::string& hash);
   Response page(const std::string& date, const std::string& host);
   Response table(const std::string& date, const std::string& ifNoneMatch);
   Response day(const std::string& path, const std::string& ifNoneMatch);
@@ -100,6 +111,7 @@ class League {
   std::function<wire::Time()> now_;
   std::string marketKey_;
   RateLimit limit_;
+  RateLimit registrations_;
   std::mutex mutex_;  // guards what follows
   std::map<std::string, std::shared_ptr<const Market>> markets_;
   std::map<std::string, int> opened_;  // the last day seen opened, by date
@@ -107,9 +119,11 @@ class League {
   struct Bucket {
     double tokens = 0;
     Clock::time_point at;
+    Clock::duration full;  // how long an empty one takes to fill
   };
   std::mutex bucketsMutex_;
   std::unordered_map<std::string, Bucket> buckets_;
+  std::unordered_map<std::string, Player> players_;  // by token hash, once found
 };
 
 // The longest name, in characters.

@@ -71,7 +71,8 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
     }
     const bool takesValue = arg == "--listen" || arg == "--data" || arg == "--database" ||
                             arg == "--rate" || arg == "--threads" || arg == "--connections" ||
-                            arg == "--opens" || arg == "--day-length";
+                            arg == "--opens" || arg == "--day-length" || arg == "--registrations" ||
+                            arg == "--trust-proxy";
     if (!takesValue) return misuse("unknown option '" + args[i] + "'");
     if (!hasValue) {
       if (i + 1 >= args.size()) return misuse("option '" + arg + "' needs a value");
@@ -84,6 +85,11 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
       line.options.data = value;
     } else if (arg == "--database") {
       line.options.database = value;
+    } else if (arg == "--trust-proxy") {
+      if (value.empty() || value.size() > 64 ||
+          value.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos)
+        return misuse("--trust-proxy needs the proxy's IP address");
+      line.options.trustProxy = value;
     } else if (arg == "--opens") {
       const std::optional<std::chrono::minutes> opens = readOpens(value);
       if (!opens) return misuse("--opens needs a time of day, HH:MM (UTC)");
@@ -95,7 +101,10 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
     } else {
       const std::optional<long long> number = readWhole(value, 1, 100000);
       if (!number) return misuse("option '" + arg + "' needs a whole number from 1 to 100000");
-      if (arg == "--rate") {
+      if (arg == "--registrations") {
+        line.options.registrations = {static_cast<double>(*number) / 60,
+                                      static_cast<double>(*number)};
+      } else if (arg == "--rate") {
         line.options.limit = {static_cast<double>(*number), 2.0 * static_cast<double>(*number)};
       } else if (arg == "--threads") {
         line.options.threads = static_cast<int>(std::min(*number, 1000LL));
@@ -119,7 +128,12 @@ std::string serverUsage() {
          "  --database=URL       a PostgreSQL database (postgresql://...) instead; also read\n"
          "                       from TRADEVANE_LEAGUE_DATABASE, which keeps a password out\n"
          "                       of the process list\n"
-         "  --rate=N             requests a second per player token (bursts of 2N; default 10)\n"
+         "  --rate=N             requests a second per player, or per address for requests\n"
+         "                       without a player's token (bursts of 2N; default 10)\n"
+         "  --registrations=N    registrations a minute per address (default 5)\n"
+         "  --trust-proxy=ADDR   believe the X-Forwarded-For of requests from the proxy at\n"
+         "                       ADDR (default: none; behind a proxy, every request\n"
+         "                       comes from its address)\n"
          "  --threads=N          requests answered at once (default 64)\n"
          "  --connections=N      connections to PostgreSQL (default 8)\n"
          "  --opens=HH:MM        when each date's round opens, UTC (default 00:00)\n"

@@ -14,10 +14,12 @@ struct ServerOptions {
   int port = 8470;       // 0: any free port
   std::string data;      // the SQLite file; the data folder's league.db when empty
   std::string database;  // a PostgreSQL URL; SQLite when empty
-  RateLimit limit;       // per token
-  int threads = 64;      // requests answered at once, each connection holding one
-  int connections = 8;   // to PostgreSQL
-  Schedule schedule;     // when rounds open and how long their days last
+  RateLimit limit;       // per player, or per address
+  RateLimit registrations = kRegistrations;  // per address
+  std::string trustProxy;  // the address of a proxy whose X-Forwarded-For is believed
+  int threads = 64;        // requests answered at once, each connection holding one
+  int connections = 8;     // to PostgreSQL
+  Schedule schedule;       // when rounds open and how long their days last
 };
 
 struct ServerCommandLine {

@@ -38,6 +38,19 @@ std::string defaultDataFile(std::string& problem) {
   return (folder.path / "league.db").string();
 }
 
+// The address a request comes from: its peer's, or, from the trusted
+// proxy, the last address that the proxy added to X-Forwarded-For.
+std::string clientOf(const httplib::Request& in, const std::string& trustProxy) {
+  if (trustProxy.empty() || in.remote_addr != trustProxy) return in.remote_addr;
+  const std::string forwarded = in.get_header_value("X-Forwarded-For");
+  const std::size_t comma = forwarded.rfind(',');
+  std::string last = forwarded.substr(comma == std::string::npos ? 0 : comma + 1);
+  last.erase(0, last.find_first_not_of(' '));
+  last.erase(last.find_last_not_of(' ') + 1);
+  if (last.empty() || last.size() > 64) return in.remote_addr;
+  return last;
+}
+
 int serve(const ServerOptions& options) {
   std::unique_ptr<Store> store;
   std::unique_ptr<League> league;
@@ -56,7 +69,7 @@ int serve(const ServerOptions& options) {
     league = std::make_unique<League>(
         *store, options.schedule,
         [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); },
-        options.limit);
+        options.limit, options.registrations);
   } catch (const StoreError& error) {
     std::cerr << "tradevane-league: " << error.what() << std::endl;
     return kFailed;
@@ -78,13 +91,14 @@ int serve(const ServerOptions& options) {
   // gives its thread back soon.
   server.set_keep_alive_timeout(2);
   server.set_write_timeout(5, 0);
-  const auto handle = [&league = *league](const httplib::Request& in, httplib::Response& out) {
+  const auto handle = [&league = *league, &options](const httplib::Request& in,
+                                                    httplib::Response& out) {
     const Request request{in.method,
                           in.path,
                           in.get_param_value("date"),
                           in.get_header_value("Authorization"),
                           in.body,
-                          in.remote_addr,
+                          clientOf(in, options.trustProxy),
                           in.get_header_value("Idempotency-Key"),
                           in.get_header_value("If-None-Match"),
                           in.get_header_value("Host")};

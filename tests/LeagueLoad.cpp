@@ -61,6 +61,8 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
     serverArgs.push_back(std::string("--opens=") + opens);
     serverArgs.push_back("--day-length=" + std::to_string(plan.dayLength.count()) + "s");
   }
+  // Every player registers from this one address.
+  serverArgs.push_back("--registrations=100000");
   auto server = std::make_unique<LeagueServer>(serverArgs);
   if (!server->listening()) {
     report.problem = "the server did not start";

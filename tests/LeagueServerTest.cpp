@@ -172,6 +172,8 @@ TEST(LeagueServerTest, ItsCommandLine) {
       {{"--day-length=9s"}, {}, 2, "--day-length needs 10s to 48m"},
       {{"--day-length=49m"}, {}, 2, "--day-length needs 10s to 48m"},
       {{"--day-length=10"}, {}, 2, "--day-length needs 10s to 48m"},
+      {{"--registrations=0"}, {}, 2, "whole number from 1"},
+      {{"--trust-proxy=proxy.example"}, {}, 2, "--trust-proxy needs the proxy's IP address"},
       {{"--data"}, {}, 2, "needs a value"},
       {{"--listen=127.0.0.1:0", "--data", (dir.path() / "none" / "league.db").string()},
        {},
@@ -191,6 +193,28 @@ TEST(LeagueServerTest, ItsCommandLine) {
     EXPECT_EQ(outcome.status, c.status) << c.args[0] << ": " << outcome.err;
     const std::string& said = c.status == 0 ? outcome.out : outcome.err;
     EXPECT_NE(said.find(c.said), std::string::npos) << c.args[0] << ": " << said;
+  }
+}
+
+// Behind a proxy, every request comes from the proxy's address, unless the
+// server is told to believe the address that the proxy forwards.
+TEST(LeagueServerTest, AForwardedAddressCountsOnlyFromTheTrustedProxy) {
+  for (const bool trusted : {false, true}) {
+    TempDir dir;
+    std::vector<std::string> args = {"--rate=1", "--data", (dir.path() / "league.db").string()};
+    if (trusted) args.push_back("--trust-proxy=127.0.0.1");
+    LeagueServer server(args);
+    ASSERT_TRUE(server.listening());
+    httplib::Client client("127.0.0.1", server.port());
+    const auto from = [&client](const char* address) {
+      const httplib::Result got = client.Get("/api/table", {{"X-Forwarded-For", address}});
+      return got ? got->status : 0;
+    };
+    EXPECT_EQ(from("192.0.2.7, 10.0.0.1"), 200);
+    EXPECT_EQ(from("10.0.0.1"), 200);
+    EXPECT_EQ(from("10.0.0.1"), 429) << "a burst of two a second";
+    EXPECT_EQ(from("10.0.0.2"), trusted ? 200 : 429)
+        << (trusted ? "another client behind the proxy" : "the proxy's own address, spent");
   }
 }
 

@@ -71,7 +71,8 @@ class LeagueTest : public ::testing::TestWithParam<std::string> {
   void restart(Schedule schedule = {}) {
     league_.reset();
     league_ = std::make_unique<League>(
-        *store_, schedule, [this] { return now_.load(); }, RateLimit{100000, 100000});
+        *store_, schedule, [this] { return now_.load(); }, RateLimit{100000, 100000},
+        RateLimit{100000, 100000});
   }
 
   Response ask(const std::string& method, const std::string& path, const std::string& body = "",
@@ -598,22 +599,70 @@ TEST(LeagueMarketTest, ARoundsMarketIsMovedByTheKeysRolls) {
 }
 
 // More requests than a token's rate are refused, and another token is not.
+// Requests faster than the rate are refused: an address's without a token
+// or with a made-up one (which gets no allowance of its own), a player's by
+// its token, and registrations by address at their own, slower rate.
 TEST(LeagueLimitTest, RequestsFasterThanTheRateAreRefused) {
   TempDir dir;
   const std::unique_ptr<Store> store = openSqliteStore((dir.path() / "league.db").string());
   League league(
-      *store, {}, [] { return during(1); }, RateLimit{1, 2});
-  const auto ask = [&](const std::string& token, const std::string& client = "10.0.0.1") {
+      *store, {}, [] { return during(1); }, RateLimit{1, 2}, RateLimit{1.0 / 60, 2});
+  const auto ask = [&](const std::string& token, const std::string& client,
+                       const std::string& path = "/api/table", const std::string& method = "GET",
+                       const std::string& body = "") {
     return league.handle(
-        {"GET", "/api/table", "", token.empty() ? "" : "Bearer " + token, "", client, "", "", ""});
+        {method, path, "", token.empty() ? "" : "Bearer " + token, body, client, "", "", ""});
   };
-  EXPECT_EQ(ask("").status, 200);
-  EXPECT_EQ(ask("").status, 200);
-  const Response refused = ask("");
+  const auto registered = [&](const std::string& name, const std::string& client) {
+    const Response made = ask("", client, "/api/players", "POST", Json{{"name", name}}.dump());
+    return made.status == 201 ? Json::parse(made.body)["token"].get<std::string>() : "";
+  };
+  const std::string ann = registered("ann", "10.0.0.9");
+  ASSERT_FALSE(ann.empty());
+  const std::string made = std::string(64, '7');
+  const struct {
+    const char* what;
+    std::string token, client, path, method;
+    int status;
+  } steps[] = {
+      {"an address's first", "", "10.0.0.1", "/api/table", "GET", 200},
+      {"its second, of a burst of two", "", "10.0.0.1", "/api/table", "GET", 200},
+      {"its third", "", "10.0.0.1", "/api/table", "GET", 429},
+      {"a made-up token from it counts against it", made, "10.0.0.1", "/api/table", "GET", 429},
+      {"another made-up token too", "x", "10.0.0.1", "/api/daily", "GET", 429},
+      {"another address", "", "10.0.0.2", "/api/table", "GET", 200},
+      {"a made-up token from there, refused", made, "10.0.0.2", "/api/daily", "GET", 401},
+      {"a third made-up token: the address's allowance is gone", "y", "10.0.0.2", "/api/daily",
+       "GET", 429},
+      {"a player's token is found, from an address of its own", ann, "10.0.0.4", "/api/daily",
+       "POST", 201},
+      {"then it has an allowance of its own, from any address", ann, "10.0.0.1", "/api/table",
+       "GET", 200},
+      {"until it is spent too", ann, "10.0.0.1", "/api/table", "GET", 200},
+      {"spent", ann, "10.0.0.1", "/api/table", "GET", 429},
+  };
+  for (const auto& step : steps) {
+    const Response got = ask(step.token, step.client, step.path, step.method);
+    EXPECT_EQ(got.status, step.status) << step.what << ": " << got.body;
+    if (step.status == 429) {
+      EXPECT_NE(got.body.find("too many requests"), std::string::npos) << step.what;
+    }
+  }
+  // Registrations: two in a burst from an address, then one a minute,
+  // however fast other requests may come.
+  League open(
+      *store, {}, [] { return during(1); }, RateLimit{1000, 1000}, RateLimit{1.0 / 60, 2});
+  const auto registration = [&](const std::string& name) {
+    return open.handle(
+        {"POST", "/api/players", "", "", Json{{"name", name}}.dump(), "10.0.0.3", "", "", ""});
+  };
+  EXPECT_EQ(registration("bob").status, 201);
+  EXPECT_EQ(registration("cy").status, 201);
+  const Response refused = registration("di");
   EXPECT_EQ(refused.status, 429);
-  EXPECT_NE(refused.body.find("too many requests"), std::string::npos);
-  EXPECT_EQ(ask("", "10.0.0.2").status, 200) << "another address";
-  EXPECT_EQ(ask("sometoken").status, 200) << "a token";
+  EXPECT_NE(refused.body.find("too many registrations from one address: at most 1 a minute"),
+            std::string::npos)
+      << refused.body;
 }
 
 // A database made by a newer server is not read as if it were this one's.
