@@ -264,6 +264,12 @@ std::optional<Player> League::knownPlayer(const std::string& hash) {
 }
 
 Response League::handle(const Request& request) {
+  // The health check, for a load balancer or a service manager: whether the
+  // database answers. It is asked often, and by the operator's own tools.
+  if (request.path == "/healthz") {
+    if (store_.marketKey().empty()) return refusal(503, "the database has no market key");
+    return answer(200, R"({"status":"ok"})");
+  }
   // The token: "Authorization: Bearer TOKEN".
   std::string token;
   if (request.authorization.starts_with("Bearer ")) token = request.authorization.substr(7);

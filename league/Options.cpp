@@ -72,7 +72,7 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
     const bool takesValue = arg == "--listen" || arg == "--data" || arg == "--database" ||
                             arg == "--rate" || arg == "--threads" || arg == "--connections" ||
                             arg == "--opens" || arg == "--day-length" || arg == "--registrations" ||
-                            arg == "--trust-proxy";
+                            arg == "--trust-proxy" || arg == "--access-log";
     if (!takesValue) return misuse("unknown option '" + args[i] + "'");
     if (!hasValue) {
       if (i + 1 >= args.size()) return misuse("option '" + arg + "' needs a value");
@@ -85,6 +85,9 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
       line.options.data = value;
     } else if (arg == "--database") {
       line.options.database = value;
+    } else if (arg == "--access-log") {
+      if (value.empty()) return misuse("--access-log needs a file, or - for standard output");
+      line.options.accessLog = value;
     } else if (arg == "--trust-proxy") {
       if (value.empty() || value.size() > 64 ||
           value.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos)
@@ -131,6 +134,8 @@ std::string serverUsage() {
          "  --rate=N             requests a second per player, or per address for requests\n"
          "                       without a player's token (bursts of 2N; default 10)\n"
          "  --registrations=N    registrations a minute per address (default 5)\n"
+         "  --access-log=FILE    a line a request, in the Common Log Format, added to FILE\n"
+         "                       (default -: standard output)\n"
          "  --trust-proxy=ADDR   believe the X-Forwarded-For of requests from the proxy at\n"
          "                       ADDR (default: none; behind a proxy, every request\n"
          "                       comes from its address)\n"

@@ -16,10 +16,11 @@ struct ServerOptions {
   std::string database;  // a PostgreSQL URL; SQLite when empty
   RateLimit limit;       // per player, or per address
   RateLimit registrations = kRegistrations;  // per address
-  std::string trustProxy;  // the address of a proxy whose X-Forwarded-For is believed
-  int threads = 64;        // requests answered at once, each connection holding one
-  int connections = 8;     // to PostgreSQL
-  Schedule schedule;       // when rounds open and how long their days last
+  std::string trustProxy;       // the address of a proxy whose X-Forwarded-For is believed
+  std::string accessLog = "-";  // where a line a request goes; "-": standard output
+  int threads = 64;             // requests answered at once, each connection holding one
+  int connections = 8;          // to PostgreSQL
+  Schedule schedule;            // when rounds open and how long their days last
 };
 
 struct ServerCommandLine {

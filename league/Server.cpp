@@ -3,8 +3,12 @@
 #include <httplib.h>
 #include <pthread.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <thread>
@@ -125,6 +129,34 @@ int serve(const ServerOptions& options) {
       out.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
     if (response.status != 304) out.set_content(response.body, response.contentType);
   };
+  // A line for each request answered, in the Common Log Format (without the
+  // query, where a date is the most a request puts).
+  std::FILE* log = options.accessLog == "-" ? stdout : std::fopen(options.accessLog.c_str(), "a");
+  if (log == nullptr) {
+    std::cerr << "tradevane-league: " << options.accessLog << ": " << std::strerror(errno)
+              << std::endl;
+    return kFailed;
+  }
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closing(
+      log == stdout ? nullptr : log, [](std::FILE* file) { return std::fclose(file); });
+  server.set_logger([log](const httplib::Request& in, const httplib::Response& out) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char when[40];
+    std::strftime(when, sizeof when, "%d/%b/%Y:%H:%M:%S +0000", &utc);
+    std::string path = in.path.substr(0, 200);
+    for (char& c : path)
+      if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == 0x7f) c = '?';
+    const std::string line = in.remote_addr + " - - [" + when + "] \"" + in.method.substr(0, 16) +
+                             " " + path + " " + in.version.substr(0, 16) + "\" " +
+                             std::to_string(out.status) + " " + std::to_string(out.body.size()) +
+                             "\n";
+    // One write a line, so that the lines of requests answered at once do
+    // not mix.
+    [[maybe_unused]] const std::size_t written = std::fwrite(line.data(), 1, line.size(), log);
+    std::fflush(log);
+  });
   server.Get(".*", handle);
   server.Post(".*", handle);
   server.Put(".*", handle);

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <string_view>
@@ -10,6 +11,11 @@ namespace tradevane::testing {
 
 LeagueServer::LeagueServer(std::vector<std::string> args, int port) {
   args.insert(args.begin(), "--listen=127.0.0.1:" + std::to_string(port));
+  // Nothing reads the server's output while it runs: its access log goes
+  // nowhere unless the test names a file for it.
+  if (std::none_of(args.begin(), args.end(),
+                   [](const std::string& arg) { return arg.starts_with("--access-log"); }))
+    args.push_back("--access-log=/dev/null");
   Launch launch({}, std::move(args));
   launch.program = kLeagueServer;
   process_ = std::make_unique<Process>(launch);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/Dates.h"
+#include "game/FileText.h"
 #include "league/Store.h"
 #include "tests/Harness.h"
 #include "tests/LeagueLoad.h"
@@ -63,7 +64,9 @@ Player joined(httplib::Client& client, const std::string& name) {
 
 TEST(LeagueServerTest, AnswersOverHttpAndStopsOnSigterm) {
   TempDir dir;
-  LeagueServer server({"--data", (dir.path() / "league.db").string()});
+  const std::filesystem::path log = dir.path() / "access.log";
+  LeagueServer server(
+      {"--data", (dir.path() / "league.db").string(), "--access-log=" + log.string()});
   ASSERT_TRUE(server.listening());
   httplib::Client client("127.0.0.1", server.port());
 
@@ -119,8 +122,19 @@ TEST(LeagueServerTest, AnswersOverHttpAndStopsOnSigterm) {
   EXPECT_EQ(unchanged->status, 304);
   EXPECT_EQ(unchanged->body, "");
 
+  const httplib::Result health = client.Get("/healthz");
+  ASSERT_TRUE(health);
+  EXPECT_EQ(health->status, 200);
+  EXPECT_EQ(health->body, R"({"status":"ok"})");
+
   const Outcome stopped = server.stop(SIGTERM);
   EXPECT_EQ(stopped.status, 0) << stopped.err;
+  // A line a request, in the Common Log Format.
+  const std::string lines = readFileText(log.string()).text;
+  EXPECT_EQ(lines.rfind("127.0.0.1 - - [", 0), 0u) << lines;
+  EXPECT_NE(lines.find(" +0000] \"GET / HTTP/1.1\" 200 "), std::string::npos) << lines;
+  EXPECT_NE(lines.find("\"GET /healthz HTTP/1.1\" 200 15\n"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("\"DELETE / HTTP/1.1\" 405 "), std::string::npos) << lines;
 }
 
 // Killed without warning and started again, the server has every trade it
@@ -173,6 +187,10 @@ TEST(LeagueServerTest, ItsCommandLine) {
       {{"--day-length=49m"}, {}, 2, "--day-length needs 10s to 48m"},
       {{"--day-length=10"}, {}, 2, "--day-length needs 10s to 48m"},
       {{"--registrations=0"}, {}, 2, "whole number from 1"},
+      {{"--listen=127.0.0.1:0", "--access-log", (dir.path() / "none" / "access.log").string()},
+       {},
+       1,
+       "access.log: No such file or directory"},
       {{"--trust-proxy=proxy.example"}, {}, 2, "--trust-proxy needs the proxy's IP address"},
       {{"--data"}, {}, 2, "needs a value"},
       {{"--listen=127.0.0.1:0", "--data", (dir.path() / "none" / "league.db").string()},
