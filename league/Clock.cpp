@@ -1,10 +1,16 @@
 #include "league/Clock.h"
 
+#include <algorithm>
+
 namespace tradevane::league {
 
 wire::Time dayOpens(const Schedule& schedule, const Date& date, int day) {
   return wire::Time(std::chrono::days(dayNumber(date))) + schedule.opens +
          schedule.dayLength * (day - 1);
+}
+
+wire::Time dayCloses(const Schedule& schedule, const Date& date, int day) {
+  return dayOpens(schedule, date, std::min(day + 1, schedule.days + 1));
 }
 
 int dayAt(const Schedule& schedule, const Date& date, wire::Time now) {

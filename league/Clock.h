@@ -29,6 +29,10 @@ inline constexpr std::chrono::seconds kLongestDay{48 * 60};
 // when the last day closes, the round's end.
 wire::Time dayOpens(const Schedule& schedule, const Date& date, int day);
 
+// When `day` of `date`'s round closes: when the next opens; the round's end
+// for the last day and the end itself.
+wire::Time dayCloses(const Schedule& schedule, const Date& date, int day);
+
 // The day of `date`'s round open at `now` by the clock alone: 0 before the
 // round opens, days + 1 once it is over.
 int dayAt(const Schedule& schedule, const Date& date, wire::Time now);

@@ -196,7 +196,7 @@ wire::Run League::runOf(const Run& run, int day) {
   state.finished = shown > schedule_.days;
   state.now = now_();
   const std::optional<Date> date = parseDate(run.date);
-  state.closes = dayOpens(schedule_, *date, std::min(shown + 1, schedule_.days + 1));
+  state.closes = dayCloses(schedule_, *date, shown);
   state.cash = run.cash;
   state.netWorth = account.worth(*market, shown);
   state.held = run.held;
@@ -228,7 +228,7 @@ wire::Table League::tableOf(const std::string& date, int day) {
   table.day = day;
   table.days = schedule_.days;
   table.final = day > schedule_.days;
-  table.closes = dayOpens(schedule_, *parseDate(date), std::min(day + 1, schedule_.days + 1));
+  table.closes = dayCloses(schedule_, *parseDate(date), day);
   for (std::size_t i = 0; i < shown; ++i)
     table.standings.push_back({lines[i].run->name, lines[i].worth, lines[i].run->joined});
   return table;
@@ -352,7 +352,7 @@ Response League::table(const std::string& date, const std::string& ifNoneMatch) 
   // day's prices): worked out once a day, and kept by caches until the close.
   const Shared table =
       shared(tables_, {date, day}, [&] { return wire::write(tableOf(date, day)); });
-  const wire::Time closes = dayOpens(schedule_, shown, std::min(day + 1, schedule_.days + 1));
+  const wire::Time closes = dayCloses(schedule_, shown, day);
   const long long seconds = day > schedule_.days ? kKeptADay : (closes - now_()).count();
   return cached(table.body, table.etag, seconds, ifNoneMatch);
 }
@@ -376,7 +376,7 @@ Response League::day(const std::string& path, const std::string& ifNoneMatch) {
   if (asked > open)
     return refusal(404, "day " + std::to_string(asked) + " of " + dateText(*date) + " opens at " +
                             wire::timeText(opens));
-  const wire::Time closes = dayOpens(schedule_, *date, std::min(asked + 1, schedule_.days + 1));
+  const wire::Time closes = dayCloses(schedule_, *date, asked);
   // Never changed once open: written once, and kept by any cache to its close.
   const Shared document = shared(days_, {dateText(*date), asked}, [&] {
     return wire::write(wire::Day{dateText(*date), asked, schedule_.days, opens, closes,
