@@ -72,7 +72,8 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
     const bool takesValue = arg == "--listen" || arg == "--data" || arg == "--database" ||
                             arg == "--rate" || arg == "--threads" || arg == "--connections" ||
                             arg == "--opens" || arg == "--day-length" || arg == "--registrations" ||
-                            arg == "--trust-proxy" || arg == "--access-log";
+                            arg == "--trust-proxy" || arg == "--access-log" ||
+                            arg == "--per-address";
     if (!takesValue) return misuse("unknown option '" + args[i] + "'");
     if (!hasValue) {
       if (i + 1 >= args.size()) return misuse("option '" + arg + "' needs a value");
@@ -109,6 +110,8 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
                                       static_cast<double>(*number)};
       } else if (arg == "--rate") {
         line.options.limit = {static_cast<double>(*number), 2.0 * static_cast<double>(*number)};
+      } else if (arg == "--per-address") {
+        line.options.perAddress = static_cast<int>(*number);
       } else if (arg == "--threads") {
         line.options.threads = static_cast<int>(std::min(*number, 1000LL));
       } else {
@@ -139,7 +142,8 @@ std::string serverUsage() {
          "  --trust-proxy=ADDR   believe the X-Forwarded-For of requests from the proxy at\n"
          "                       ADDR (default: none; behind a proxy, every request\n"
          "                       comes from its address)\n"
-         "  --threads=N          requests answered at once (default 64)\n"
+         "  --per-address=N      connections open at once from one address (default 32)\n"
+         "  --threads=N          requests answered at once (default 16)\n"
          "  --connections=N      connections to PostgreSQL (default 8)\n"
          "  --opens=HH:MM        when each date's round opens, UTC (default 00:00)\n"
          "  --day-length=LENGTH  each day's length, 10s to 48m (default 48m: a round\n"

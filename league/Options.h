@@ -18,7 +18,8 @@ struct ServerOptions {
   RateLimit registrations = kRegistrations;  // per address
   std::string trustProxy;       // the address of a proxy whose X-Forwarded-For is believed
   std::string accessLog = "-";  // where a line a request goes; "-": standard output
-  int threads = 64;             // requests answered at once, each connection holding one
+  int threads = 16;             // requests answered at once
+  int perAddress = 32;          // connections open from one address
   int connections = 8;          // to PostgreSQL
   Schedule schedule;            // when rounds open and how long their days last
 };

@@ -26,6 +26,8 @@ LeagueServer::LeagueServer(std::vector<std::string> args, int port) {
   if (at != std::string::npos) port_ = std::atoi(said.c_str() + at + kSaid.size());
 }
 
+pid_t LeagueServer::pid() const { return process_ ? process_->pid() : -1; }
+
 LeagueServer::~LeagueServer() {
   if (process_ && process_->started()) stop(SIGTERM);
 }

@@ -1,6 +1,8 @@
 #ifndef TRADEVANE_TESTS_LEAGUESERVER_H_
 #define TRADEVANE_TESTS_LEAGUESERVER_H_
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +27,7 @@ class LeagueServer {
   // Whether it started and said where it listens.
   bool listening() const { return port_ > 0; }
   int port() const { return port_; }
+  pid_t pid() const;
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
   // Sends `signal` and waits for the end; what it said and its status.

@@ -1,0 +1,265 @@
+#include "league/Http.h"
+
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <charconv>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+namespace tradevane::league {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A connection open, as the deadline's watcher sees it.
+struct Open {
+  int fd = -1;
+  Clock::time_point since;  // of the request it waits for
+  bool waiting = true;      // for a request to come whole
+  bool cut = false;         // shut down by the watcher
+};
+
+// A request coming in.
+struct Incoming {
+  std::string body;
+  bool answered = false;  // refused before its body was read
+  bool tooLarge = false;  // its body passed the limit
+};
+
+std::string peerOf(MHD_Connection* connection) {
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+  if (info == nullptr || info->client_addr == nullptr) return "";
+  char text[INET6_ADDRSTRLEN] = "";
+  const sockaddr* address = info->client_addr;
+  if (address->sa_family == AF_INET)
+    inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+  else if (address->sa_family == AF_INET6)
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+              sizeof text);
+  return text;
+}
+
+MHD_Result send(MHD_Connection* connection, const HttpAnswer& answer) {
+  MHD_Response* response = MHD_create_response_from_buffer(
+      answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
+  if (response == nullptr) return MHD_NO;
+  if (!answer.contentType.empty())
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, answer.contentType.c_str());
+  for (const auto& [name, value] : answer.headers)
+    MHD_add_response_header(response, name.c_str(), value.c_str());
+  const MHD_Result queued =
+      MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
+  MHD_destroy_response(response);
+  return queued;
+}
+
+// What a refusal before the handler says: JSON, as the handler's do.
+HttpAnswer tooLarge(std::size_t largest) {
+  return {413,
+          "application/json",
+          R"({"error":"the body is larger than )" + std::to_string(largest / 1024) + R"( KiB"})",
+          {}};
+}
+
+std::optional<unsigned long long> contentLength(MHD_Connection* connection) {
+  const char* text =
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+  if (text == nullptr) return std::nullopt;
+  unsigned long long length = 0;
+  const char* end = text + std::strlen(text);
+  if (std::from_chars(text, end, length).ptr != end) return std::nullopt;
+  return length;
+}
+
+}  // namespace
+
+struct HttpServer::State {
+  HttpLimits limits;
+  HttpHandler handler;
+  MHD_Daemon* daemon = nullptr;
+  std::mutex mutex;  // guards what follows
+  std::condition_variable wake;
+  std::unordered_map<MHD_Connection*, Open> open;
+  bool stopping = false;
+  std::thread watcher;
+
+  void setWaiting(MHD_Connection* connection, bool waiting) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = open.find(connection);
+    if (found == open.end()) return;
+    found->second.waiting = waiting;
+    found->second.since = Clock::now();
+  }
+
+  // Cuts off each connection that has been sending its request for longer
+  // than the deadline (an idle one too: it has been sending nothing). The
+  // library tells of a connection's end before it closes its socket, under
+  // the same lock, so a socket cut here is never another's.
+  void watch() {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!stopping) {
+      wake.wait_for(lock, std::chrono::milliseconds(200));
+      const Clock::time_point now = Clock::now();
+      for (auto& [connection, state] : open) {
+        if (state.waiting && !state.cut && now - state.since >= limits.requestDeadline) {
+          ::shutdown(state.fd, SHUT_RDWR);
+          state.cut = true;
+        }
+      }
+    }
+  }
+
+  static void notified(void* self, MHD_Connection* connection, void** /*socket*/,
+                       MHD_ConnectionNotificationCode code) {
+    State& state = *static_cast<State*>(self);
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+      const MHD_ConnectionInfo* info =
+          MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+      state.open[connection] = {info != nullptr ? info->connect_fd : -1, Clock::now()};
+    } else {
+      state.open.erase(connection);
+    }
+  }
+
+  static void completed(void* self, MHD_Connection* connection, void** context,
+                        MHD_RequestTerminationCode /*code*/) {
+    delete static_cast<Incoming*>(*context);
+    *context = nullptr;
+    static_cast<State*>(self)->setWaiting(connection, true);
+  }
+
+  static MHD_Result access(void* self, MHD_Connection* connection, const char* url,
+                           const char* method, const char* version, const char* upload,
+                           std::size_t* uploadSize, void** context) {
+    State& state = *static_cast<State*>(self);
+    auto* incoming = static_cast<Incoming*>(*context);
+    if (incoming == nullptr) {
+      // The head is in: a body said to be too large is refused unread.
+      *context = incoming = new Incoming;
+      const std::optional<unsigned long long> length = contentLength(connection);
+      if (length && *length > state.limits.largestBody) {
+        incoming->answered = true;
+        return send(connection, tooLarge(state.limits.largestBody));
+      }
+      return MHD_YES;
+    }
+    if (*uploadSize > 0) {
+      // A body sent in chunks is dropped once it passes the limit, and read
+      // to its end (within the request's deadline) to be refused: the
+      // library answers only a request that it has read.
+      if (incoming->body.size() + *uploadSize > state.limits.largestBody) {
+        incoming->tooLarge = true;
+        std::string().swap(incoming->body);
+      }
+      if (!incoming->tooLarge) incoming->body.append(upload, *uploadSize);
+      *uploadSize = 0;
+      return MHD_YES;
+    }
+    if (incoming->answered) return MHD_YES;
+    if (incoming->tooLarge) return send(connection, tooLarge(state.limits.largestBody));
+    state.setWaiting(connection, false);
+    HttpRequest request{method, url, version, peerOf(connection), std::move(incoming->body),
+                        {},     {}};
+    request.header = [connection](const char* name) {
+      const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+      return std::string(value != nullptr ? value : "");
+    };
+    request.query = [connection](const char* name) {
+      const char* value = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, name);
+      return std::string(value != nullptr ? value : "");
+    };
+    return send(connection, state.handler(request));
+  }
+};
+
+HttpServer::HttpServer(HttpLimits limits, HttpHandler handler) : state_(std::make_unique<State>()) {
+  state_->limits = limits;
+  state_->handler = std::move(handler);
+}
+
+HttpServer::~HttpServer() { stop(); }
+
+int HttpServer::start(const std::string& host, int port, std::string& problem) {
+  addrinfo hints{};
+  hints.ai_flags = AI_NUMERICHOST | AI_PASSIVE;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || found == nullptr) {
+    problem = "cannot listen on " + host + ": not an IP address";
+    return -1;
+  }
+  sockaddr_storage address{};
+  std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+  freeaddrinfo(found);
+  const bool six = address.ss_family == AF_INET6;
+  const auto networkPort = htons(static_cast<std::uint16_t>(port));
+  if (six)
+    reinterpret_cast<sockaddr_in6*>(&address)->sin6_port = networkPort;
+  else
+    reinterpret_cast<sockaddr_in*>(&address)->sin_port = networkPort;
+
+  State& state = *state_;
+  const HttpLimits& limits = state.limits;
+  const auto seconds = static_cast<unsigned>(std::max<long long>(
+      1, std::chrono::ceil<std::chrono::seconds>(limits.requestDeadline).count()));
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL;
+  if (six) flags |= MHD_USE_IPv6;
+  state.daemon = MHD_start_daemon(
+      flags, static_cast<std::uint16_t>(port), nullptr, nullptr, &State::access, &state,
+      MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_THREAD_POOL_SIZE,
+      static_cast<unsigned>(limits.threads), MHD_OPTION_CONNECTION_LIMIT,
+      static_cast<unsigned>(limits.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+      static_cast<unsigned>(limits.perAddress), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      limits.headerMemory, MHD_OPTION_CONNECTION_TIMEOUT, seconds, MHD_OPTION_NOTIFY_CONNECTION,
+      &State::notified, &state, MHD_OPTION_NOTIFY_COMPLETED, &State::completed, &state,
+      MHD_OPTION_LISTEN_BACKLOG_SIZE, 4096U, MHD_OPTION_END);
+  if (state.daemon == nullptr) {
+    problem = "cannot listen on " + host + ":" + std::to_string(port);
+    return -1;
+  }
+  state.watcher = std::thread([&state] { state.watch(); });
+  const MHD_DaemonInfo* info = MHD_get_daemon_info(state.daemon, MHD_DAEMON_INFO_BIND_PORT);
+  return info != nullptr ? info->port : port;
+}
+
+void HttpServer::stop() {
+  State& state = *state_;
+  if (state.daemon == nullptr) return;
+  {
+    const std::lock_guard<std::mutex> lock(state.mutex);
+    state.stopping = true;
+  }
+  state.wake.notify_all();
+  state.watcher.join();
+  MHD_stop_daemon(state.daemon);
+  state.daemon = nullptr;
+}
+
+int mostConnections() {
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return 1000;
+  if (files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    getrlimit(RLIMIT_NOFILE, &files);
+  }
+  // The database's connections, the log, the listening sockets and the
+  // library's own take the rest.
+  constexpr rlim_t kKept = 128;
+  const rlim_t most = files.rlim_cur > 2 * kKept ? files.rlim_cur - kKept : files.rlim_cur / 2;
+  return static_cast<int>(std::min<rlim_t>(most, 1'000'000));
+}
+
+}  // namespace tradevane::league
