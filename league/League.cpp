@@ -21,11 +21,11 @@ namespace {
 using Json = nlohmann::json;
 
 Response refusal(int status, const std::string& message) {
-  return {status, "application/json", errorBody(message), std::nullopt, ""};
+  return {status, "application/json", errorBody(message), std::nullopt, "", ""};
 }
 
 Response answer(int status, std::string body) {
-  return {status, "application/json", std::move(body), std::nullopt, ""};
+  return {status, "application/json", std::move(body), std::nullopt, "", ""};
 }
 
 // An answer that any cache may keep for `seconds`; an unchanged answer to a
@@ -33,8 +33,8 @@ Response answer(int status, std::string body) {
 Response cached(const std::string& body, const std::string& etag, long long seconds,
                 const std::string& ifNoneMatch) {
   const long long age = std::max(0LL, seconds);
-  if (ifNoneMatch == etag) return {304, "application/json", "", age, etag};
-  return {200, "application/json", body, age, etag};
+  if (ifNoneMatch == etag) return {304, "application/json", "", age, etag, ""};
+  return {200, "application/json", body, age, etag, ""};
 }
 
 // A closed day's document never changes: caches may keep it a day.
@@ -264,6 +264,16 @@ std::optional<Player> League::knownPlayer(const std::string& hash) {
 }
 
 Response League::handle(const Request& request) {
+  try {
+    return route(request);
+  } catch (const StoreError& error) {
+    Response response = refusal(503, "the database failed; try again");
+    response.failure = error.what();
+    return response;
+  }
+}
+
+Response League::route(const Request& request) {
   // The health check, for a load balancer or a service manager: whether the
   // database answers. It is asked often, and by the operator's own tools.
   if (request.path == "/healthz") {
@@ -331,15 +341,23 @@ Response League::handle(const Request& request) {
 
 Response League::page(const std::string& date, const std::string& host) {
   const std::optional<Date> shown = parseDate(date);
-  if (!shown) return {404, "text/html; charset=utf-8", notFoundPage(), std::nullopt, ""};
+  if (!shown) return {404, "text/html; charset=utf-8", notFoundPage(), std::nullopt, "", ""};
   const int day = openDay(*shown);
   if (day == 0)
-    return {404, "text/html; charset=utf-8",
-            notOpenPage(date, wire::timeText(dayOpens(schedule_, *shown, 1))), std::nullopt, ""};
+    return {404,
+            "text/html; charset=utf-8",
+            notOpenPage(date, wire::timeText(dayOpens(schedule_, *shown, 1))),
+            std::nullopt,
+            "",
+            ""};
   const Date next = dateOfDayNumber(dayNumber(*shown) + 1);
   const bool nextOpen = dayAt(schedule_, next, now_()) > 0;
-  return {200, "text/html; charset=utf-8",
-          tablePage(tableOf(date, day), host, nextOpen ? dateText(next) : ""), std::nullopt, ""};
+  return {200,
+          "text/html; charset=utf-8",
+          tablePage(tableOf(date, day), host, nextOpen ? dateText(next) : ""),
+          std::nullopt,
+          "",
+          ""};
 }
 
 Response League::table(const std::string& date, const std::string& ifNoneMatch) {

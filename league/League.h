@@ -38,6 +38,8 @@ struct Response {
   // How long any cache may keep the answer, in seconds; none: no-store.
   std::optional<long long> maxAge;
   std::string etag;  // with maxAge: the answer's tag, quoted
+  // For the operator's log, never sent: what failed behind a 5xx.
+  std::string failure;
 };
 
 // How fast one player (by token) or one address may ask: `perSecond` on
@@ -63,7 +65,8 @@ inline constexpr RateLimit kRegistrations{5.0 / 60, 5};
 //   GET  /api/days/D/N                    -> 200 the Day, public and cached to its close
 //   GET  /api/table[?date=D]              -> 200 the Table, cached to the next close
 //   GET  /  and  /D                       -> the table as a web page
-// A refusal is a 4xx status with {"error": "..."} and changes nothing.
+// A refusal is a 4xx status with {"error": "..."} and changes nothing; a
+// database that fails or does not answer in time is a 503, with the same body.
 class League {
  public:
   using Clock = std::chrono::steady_clock;
@@ -76,6 +79,7 @@ class League {
   Response handle(const Request& request);
 
  private:
+  Response route(const Request& request);
   // An answer that stays the same until a close: its body and its tag.
   struct Shared {
     std::string body, etag;

@@ -2,8 +2,11 @@
 // connections shared by the server's threads, each call one transaction.
 
 #include <libpq-fe.h>
+#include <poll.h>
 
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -77,15 +80,18 @@ class Result {
   PGresult* result_;
 };
 
+// How long a call waits on PostgreSQL: for a connection from the pool, to
+// connect, and for each statement's answer. A database that stops answering
+// (paused, or cut off without a word) costs a request no more than this, and
+// the request is answered 503; the keepalives find a dead peer of a pooled
+// connection, and the statement timeout makes the server give up too.
+constexpr auto kPoolWait = std::chrono::milliseconds(1000);
+constexpr auto kConnectWait = std::chrono::milliseconds(1500);
+constexpr auto kStatementWait = std::chrono::milliseconds(1500);
+
 class Connection {
  public:
-  explicit Connection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
-    if (PQstatus(conn_) != CONNECTION_OK) {
-      const std::string reason = conn_ != nullptr ? PQerrorMessage(conn_) : "out of memory";
-      PQfinish(conn_);
-      throw StoreError("PostgreSQL: " + reason);
-    }
-  }
+  explicit Connection(std::string url) : url_(std::move(url)) { connect(); }
   ~Connection() { PQfinish(conn_); }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -99,8 +105,8 @@ class Connection {
     std::vector<const char*> params;
     params.reserve(texts.size());
     for (const std::string& text : texts) params.push_back(text.c_str());
-    Result result(PQexecParams(conn_, sql, static_cast<int>(params.size()), nullptr, params.data(),
-                               nullptr, nullptr, 0));
+    Result result = answer(PQsendQueryParams(conn_, sql, static_cast<int>(params.size()), nullptr,
+                                             params.data(), nullptr, nullptr, 0));
     const ExecStatusType status = result.status();
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && result.state() != "23505")
       throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
@@ -109,20 +115,104 @@ class Connection {
 
   // Runs statements without parameters, one after another.
   void script(const char* sql) {
-    const Result result(PQexec(conn_, sql));
+    const Result result = answer(PQsendQuery(conn_, sql));
     if (result.status() != PGRES_COMMAND_OK)
       throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
   }
 
-  // A connection the server dropped is made again before it is used.
+  // A connection that failed or went unanswered is made again before it is
+  // used.
   void heal() {
-    if (PQstatus(conn_) != CONNECTION_OK) PQreset(conn_);
+    if (broken_ || PQstatus(conn_) != CONNECTION_OK) connect();
   }
   // Whether the last command left a transaction open (it failed inside one).
-  bool inTransaction() const { return PQtransactionStatus(conn_) != PQTRANS_IDLE; }
+  bool inTransaction() const { return !broken_ && PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
  private:
-  PGconn* conn_;
+  // Connects, giving up after kConnectWait.
+  void connect() {
+    PQfinish(conn_);
+    broken_ = true;
+    // The URL's own settings come after these, and so win.
+    const char* const keys[] = {
+        "connect_timeout",  "keepalives", "keepalives_idle", "keepalives_interval",
+        "keepalives_count", "options",    "dbname",          nullptr};
+    const char* const values[] = {
+        "2",          "1",    "10", "5", "3", "-c statement_timeout=1500 -c lock_timeout=1000",
+        url_.c_str(), nullptr};
+    conn_ = PQconnectStartParams(keys, values, 1);
+    if (conn_ == nullptr) throw StoreError("PostgreSQL: out of memory");
+    const auto until = std::chrono::steady_clock::now() + kConnectWait;
+    PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
+    while (polled != PGRES_POLLING_OK) {
+      if (polled == PGRES_POLLING_FAILED || PQstatus(conn_) == CONNECTION_BAD)
+        throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+      if (!ready(polled == PGRES_POLLING_READING ? POLLIN : POLLOUT, until))
+        throw StoreError("PostgreSQL: no connection within " + millis(kConnectWait));
+      polled = PQconnectPoll(conn_);
+    }
+    if (PQsetnonblocking(conn_, 1) != 0)
+      throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+    broken_ = false;
+  }
+
+  // The last result of what `sent` sent, within kStatementWait; a
+  // connection that does not answer in time is broken and made again.
+  Result answer(int sent) {
+    if (sent == 0) {
+      broken_ = true;
+      throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+    }
+    const auto until = std::chrono::steady_clock::now() + kStatementWait;
+    const auto fail = [this](const std::string& why) {
+      broken_ = true;
+      return StoreError("PostgreSQL: " + why);
+    };
+    for (int flushed = PQflush(conn_); flushed != 0; flushed = PQflush(conn_)) {
+      if (flushed < 0) throw fail(PQerrorMessage(conn_));
+      if (!ready(POLLOUT | POLLIN, until)) throw fail("no answer within " + millis(kStatementWait));
+      if (PQconsumeInput(conn_) == 0) throw fail(PQerrorMessage(conn_));
+    }
+    PGresult* last = nullptr;
+    for (;;) {
+      while (PQisBusy(conn_) != 0) {
+        if (!ready(POLLIN, until)) {
+          PQclear(last);
+          throw fail("no answer within " + millis(kStatementWait));
+        }
+        if (PQconsumeInput(conn_) == 0) {
+          PQclear(last);
+          throw fail(PQerrorMessage(conn_));
+        }
+      }
+      PGresult* next = PQgetResult(conn_);
+      if (next == nullptr) break;
+      PQclear(last);
+      last = next;
+    }
+    return Result(last);
+  }
+
+  // Whether the connection's socket is ready for `events` before `until`.
+  bool ready(short events, std::chrono::steady_clock::time_point until) const {
+    for (;;) {
+      const auto left =
+          std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd socket{PQsocket(conn_), events, 0};
+      const int polled = ::poll(&socket, 1, static_cast<int>(left.count()));
+      if (polled > 0) return true;
+      if (polled < 0 && errno != EINTR) return false;
+    }
+  }
+
+  static std::string millis(std::chrono::milliseconds wait) {
+    return std::to_string(wait.count()) + " ms";
+  }
+
+  std::string url_;
+  PGconn* conn_ = nullptr;
+  bool broken_ = true;  // made again before its next use
 };
 
 // The connections, lent one at a time.
@@ -133,15 +223,24 @@ class Pool {
   }
 
   // A connection for one call, given back when the call ends (rolled back if
-  // it ended inside a transaction).
+  // it ended inside a transaction); thrown when none is free soon.
   class Lent {
    public:
     explicit Lent(Pool& pool) : pool_(pool) {
-      std::unique_lock lock(pool_.mutex_);
-      pool_.returned_.wait(lock, [this] { return !pool_.idle_.empty(); });
-      conn_ = std::move(pool_.idle_.back());
-      pool_.idle_.pop_back();
-      conn_->heal();
+      {
+        std::unique_lock lock(pool_.mutex_);
+        if (!pool_.returned_.wait_for(lock, kPoolWait, [this] { return !pool_.idle_.empty(); }))
+          throw StoreError("PostgreSQL: no connection free within " +
+                           std::to_string(kPoolWait.count()) + " ms");
+        conn_ = std::move(pool_.idle_.back());
+        pool_.idle_.pop_back();
+      }
+      try {
+        conn_->heal();
+      } catch (...) {
+        giveBack();
+        throw;
+      }
     }
     ~Lent() {
       if (conn_->inTransaction()) {
@@ -150,15 +249,19 @@ class Pool {
         } catch (const StoreError&) {  // the next heal makes it anew
         }
       }
-      const std::scoped_lock lock(pool_.mutex_);
-      pool_.idle_.push_back(std::move(conn_));
-      pool_.returned_.notify_one();
+      giveBack();
     }
     Lent(const Lent&) = delete;
     Lent& operator=(const Lent&) = delete;
     Connection* operator->() const { return conn_.get(); }
 
    private:
+    void giveBack() {
+      const std::scoped_lock lock(pool_.mutex_);
+      pool_.idle_.push_back(std::move(conn_));
+      pool_.returned_.notify_one();
+    }
+
     Pool& pool_;
     std::unique_ptr<Connection> conn_;
   };

@@ -68,13 +68,10 @@ HttpAnswer answer(League& league, const HttpRequest& in, const std::string& trus
   Response response;
   try {
     response = league.handle(request);
-  } catch (const StoreError& error) {
-    std::cerr << "tradevane-league: " << error.what() << std::endl;
-    response = {503, "application/json", errorBody("the database failed; try again"), {}, ""};
   } catch (const std::exception& error) {
-    std::cerr << "tradevane-league: " << error.what() << std::endl;
-    response = {500, "application/json", errorBody("the server failed"), {}, ""};
+    response = {500, "application/json", errorBody("the server failed"), {}, "", error.what()};
   }
+  if (!response.failure.empty()) std::cerr << "tradevane-league: " << response.failure << std::endl;
   HttpAnswer out{response.status, "", "", {}};
   if (response.maxAge) {
     // The same for every player: any cache may keep it until it changes.

@@ -27,7 +27,9 @@ class Database {
       sqlite3_close(db_);
       throw StoreError(path + ": " + reason);
     }
-    sqlite3_busy_timeout(db_, 5000);
+    // A file locked by another (a backup, a second server) is waited on
+    // briefly: then the request is answered 503, not held.
+    sqlite3_busy_timeout(db_, 1500);
   }
   ~Database() { sqlite3_close(db_); }
   Database(const Database&) = delete;
