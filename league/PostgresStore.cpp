@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "league/Secrets.h"
+#include "league/Sql.h"
 #include "league/Store.h"
 
 namespace tradevane::league {
@@ -272,20 +273,8 @@ class Pool {
   std::vector<std::unique_ptr<Connection>> idle_;
 };
 
-// Made once by whichever server starts first: the others wait on the lock.
-constexpr const char* kSchema = R"(
-CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE players (id BIGSERIAL PRIMARY KEY, name TEXT NOT NULL,
-  name_key TEXT NOT NULL UNIQUE, token_hash TEXT NOT NULL UNIQUE);
-CREATE TABLE runs (id BIGSERIAL PRIMARY KEY, player BIGINT NOT NULL REFERENCES players(id),
-  date TEXT NOT NULL, joined INTEGER NOT NULL, cash DOUBLE PRECISION NOT NULL,
-  held TEXT NOT NULL, version BIGINT NOT NULL, UNIQUE (player, date));
-CREATE INDEX runs_by_date ON runs (date);
-CREATE TABLE trades (run BIGINT NOT NULL REFERENCES runs(id), key TEXT NOT NULL,
-  day INTEGER NOT NULL, request TEXT NOT NULL, answer TEXT NOT NULL, PRIMARY KEY (run, key));
-CREATE INDEX trades_by_day ON trades (run, day);
-CREATE TABLE rounds (date TEXT PRIMARY KEY, day INTEGER NOT NULL);
-)";
+// The schema is made once, by whichever server starts first: the others
+// wait on this lock.
 constexpr std::int64_t kSchemaLock = 84700001;
 
 std::array<double, Max> heldOf(const std::string& text) {
@@ -301,12 +290,11 @@ class PostgresStore final : public Store {
     conn->run("BEGIN");
     conn->run("SELECT pg_advisory_xact_lock($1)", {kSchemaLock});
     if (conn->run("SELECT to_regclass('meta') IS NULL").text(0, 0) == "t") {
-      conn->script(kSchema);
-      conn->run("INSERT INTO meta (name, value) VALUES ('schema', $1)",
-                {std::to_string(kSchemaVersion)});
-      conn->run("INSERT INTO meta (name, value) VALUES ('market key', $1)", {newSecret()});
+      conn->script(sql::schema(sql::kPostgresKey).c_str());
+      conn->run(sql::kSetSchemaVersion, {std::to_string(kSchemaVersion)});
+      conn->run(sql::kSetMarketKey, {newSecret()});
     } else {
-      const Result version = conn->run("SELECT value FROM meta WHERE name = 'schema'");
+      const Result version = conn->run(sql::kSchemaVersion);
       const std::string found = version.rows() > 0 ? version.text(0, 0) : "";
       if (found != std::to_string(kSchemaVersion))
         throw StoreError("the database's schema is version " +
@@ -318,24 +306,19 @@ class PostgresStore final : public Store {
 
   std::string marketKey() override {
     const Pool::Lent conn(pool_);
-    const Result key = conn->run("SELECT value FROM meta WHERE name = 'market key'");
+    const Result key = conn->run(sql::kMarketKey);
     return key.rows() > 0 ? key.text(0, 0) : "";
   }
 
   bool addPlayer(std::string_view name, std::string_view nameKey,
                  std::string_view tokenHash) override {
     const Pool::Lent conn(pool_);
-    return conn->run(
-                   "INSERT INTO players (name, name_key, token_hash) VALUES ($1, $2, $3)"
-                   " ON CONFLICT DO NOTHING",
-                   {name, nameKey, tokenHash})
-               .changed() == 1;
+    return conn->run(sql::kAddPlayer, {name, nameKey, tokenHash}).changed() == 1;
   }
 
   std::optional<Player> playerByToken(std::string_view tokenHash) override {
     const Pool::Lent conn(pool_);
-    const Result found =
-        conn->run("SELECT id, name FROM players WHERE token_hash = $1", {tokenHash});
+    const Result found = conn->run(sql::kPlayerByToken, {tokenHash});
     if (found.rows() == 0) return std::nullopt;
     return Player{found.whole(0, 0), found.text(0, 1)};
   }
@@ -343,18 +326,14 @@ class PostgresStore final : public Store {
   bool startRun(std::int64_t player, std::string_view date, int joined, double cash) override {
     const Pool::Lent conn(pool_);
     const std::string held = heldText({});
-    return conn->run(
-                   "INSERT INTO runs (player, date, joined, cash, held, version)"
-                   " VALUES ($1, $2, $3, $4, $5, 0) ON CONFLICT DO NOTHING",
-                   {player, date, std::int64_t{joined}, cash, std::string_view(held)})
+    return conn->run(sql::kStartRun,
+                     {player, date, std::int64_t{joined}, cash, std::string_view(held)})
                .changed() == 1;
   }
 
   std::optional<Run> run(std::int64_t player, std::string_view date) override {
     const Pool::Lent conn(pool_);
-    const Result found = conn->run(
-        "SELECT id, joined, cash, held, version FROM runs WHERE player = $1 AND date = $2",
-        {player, date});
+    const Result found = conn->run(sql::kRun, {player, date});
     if (found.rows() == 0) return std::nullopt;
     return Run{found.whole(0, 0),  player,
                std::string(date),  static_cast<int>(found.whole(0, 1)),
@@ -364,34 +343,27 @@ class PostgresStore final : public Store {
 
   std::optional<KeptTrade> keptTrade(std::int64_t run, std::string_view key) override {
     const Pool::Lent conn(pool_);
-    const Result found =
-        conn->run("SELECT request, answer FROM trades WHERE run = $1 AND key = $2", {run, key});
+    const Result found = conn->run(sql::kKeptTrade, {run, key});
     if (found.rows() == 0) return std::nullopt;
     return KeptTrade{found.text(0, 0), found.text(0, 1)};
   }
 
   int tradesOn(std::int64_t run, int day) override {
     const Pool::Lent conn(pool_);
-    return static_cast<int>(conn->run("SELECT count(*) FROM trades WHERE run = $1 AND day = $2",
-                                      {run, std::int64_t{day}})
-                                .whole(0, 0));
+    return static_cast<int>(conn->run(sql::kTradesOn, {run, std::int64_t{day}}).whole(0, 0));
   }
 
   Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
                  std::string_view answer) override {
     const Pool::Lent conn(pool_);
     conn->run("BEGIN");
-    if (conn->run("INSERT INTO trades (run, key, day, request, answer) VALUES ($1, $2, $3, $4, $5)"
-                  " ON CONFLICT DO NOTHING",
-                  {after.id, key, std::int64_t{day}, request, answer})
-            .changed() != 1) {
+    if (conn->run(sql::kKeepTrade, {after.id, key, std::int64_t{day}, request, answer}).changed() !=
+        1) {
       conn->run("ROLLBACK");
       return Kept::kKeyTaken;
     }
     const std::string held = heldText(after.held);
-    if (conn->run("UPDATE runs SET cash = $1, held = $2, version = version + 1"
-                  " WHERE id = $3 AND version = $4",
-                  {after.cash, std::string_view(held), after.id, after.version})
+    if (conn->run(sql::kUpdateRun, {after.cash, std::string_view(held), after.id, after.version})
             .changed() != 1) {
       conn->run("ROLLBACK");
       return Kept::kRunChanged;
@@ -402,10 +374,7 @@ class PostgresStore final : public Store {
 
   std::vector<RunLine> runsOf(std::string_view date) override {
     const Pool::Lent conn(pool_);
-    const Result found = conn->run(
-        "SELECT name, joined, cash, held FROM runs JOIN players ON players.id = runs.player"
-        " WHERE date = $1 ORDER BY runs.id",
-        {date});
+    const Result found = conn->run(sql::kRunsOf, {date});
     std::vector<RunLine> lines;
     lines.reserve(static_cast<std::size_t>(found.rows()));
     for (int row = 0; row < found.rows(); ++row)
@@ -416,12 +385,7 @@ class PostgresStore final : public Store {
 
   int raiseDay(std::string_view date, int day) override {
     const Pool::Lent conn(pool_);
-    return static_cast<int>(
-        conn->run("INSERT INTO rounds (date, day) VALUES ($1, $2)"
-                  " ON CONFLICT (date) DO UPDATE SET day = GREATEST(rounds.day, excluded.day)"
-                  " RETURNING day",
-                  {date, std::int64_t{day}})
-            .whole(0, 0));
+    return static_cast<int>(conn->run(sql::kRaiseDay, {date, std::int64_t{day}}).whole(0, 0));
   }
 
  private:

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "league/Secrets.h"
+#include "league/Sql.h"
 #include "league/Store.h"
 
 namespace tradevane::league {
@@ -42,8 +43,12 @@ class Database {
       if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr) !=
           SQLITE_OK)
         fail();
-      int at = 1;
+      int number = 1;
       for (const Value& value : values) {
+        // $1, $2, ...: by name, as the statements are written for both stores.
+        const int at =
+            sqlite3_bind_parameter_index(statement_, ("$" + std::to_string(number)).c_str());
+        if (at == 0) throw StoreError("SQLite: no parameter $" + std::to_string(number));
         int bound = SQLITE_OK;
         if (const auto* whole = std::get_if<std::int64_t>(&value)) {
           bound = sqlite3_bind_int64(statement_, at, *whole);
@@ -55,7 +60,7 @@ class Database {
                                     SQLITE_TRANSIENT);
         }
         if (bound != SQLITE_OK) fail();
-        ++at;
+        ++number;
       }
     }
     ~Statement() { sqlite3_finalize(statement_); }
@@ -145,20 +150,6 @@ class Transaction {
   bool done_ = false;
 };
 
-constexpr const char* kSchema = R"(
-CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);
-CREATE TABLE players (id INTEGER PRIMARY KEY, name TEXT NOT NULL,
-  name_key TEXT NOT NULL UNIQUE, token_hash TEXT NOT NULL UNIQUE);
-CREATE TABLE runs (id INTEGER PRIMARY KEY, player INTEGER NOT NULL REFERENCES players(id),
-  date TEXT NOT NULL, joined INTEGER NOT NULL, cash REAL NOT NULL, held TEXT NOT NULL,
-  version INTEGER NOT NULL, UNIQUE (player, date));
-CREATE INDEX runs_by_date ON runs (date);
-CREATE TABLE trades (run INTEGER NOT NULL REFERENCES runs(id), key TEXT NOT NULL,
-  day INTEGER NOT NULL, request TEXT NOT NULL, answer TEXT NOT NULL, PRIMARY KEY (run, key));
-CREATE INDEX trades_by_day ON trades (run, day);
-CREATE TABLE rounds (date TEXT PRIMARY KEY, day INTEGER NOT NULL);
-)";
-
 std::array<double, Max> heldOf(const std::string& text) {
   const std::optional<std::array<double, Max>> held = parseHeld(text);
   if (!held) throw StoreError("a run's holdings cannot be read: " + text);
@@ -176,12 +167,11 @@ class SqliteStore final : public Store {
         db_.run("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
     tables.step();
     if (tables.whole(0) == 0) {
-      db_.script(kSchema);
-      db_.exec("INSERT INTO meta (name, value) VALUES ('schema', ?)",
-               {std::to_string(kSchemaVersion)});
-      db_.exec("INSERT INTO meta (name, value) VALUES ('market key', ?)", {newSecret()});
+      db_.script(sql::schema(sql::kSqliteKey).c_str());
+      db_.exec(sql::kSetSchemaVersion, {std::to_string(kSchemaVersion)});
+      db_.exec(sql::kSetMarketKey, {newSecret()});
     } else {
-      Database::Statement version = db_.run("SELECT value FROM meta WHERE name = 'schema'");
+      Database::Statement version = db_.run(sql::kSchemaVersion);
       const std::string found = version.step() ? version.text(0) : "";
       if (found != std::to_string(kSchemaVersion))
         throw StoreError(path + ": the database's schema is version " +
@@ -193,37 +183,34 @@ class SqliteStore final : public Store {
 
   std::string marketKey() override {
     const std::scoped_lock lock(mutex_);
-    Database::Statement key = db_.run("SELECT value FROM meta WHERE name = 'market key'");
+    Database::Statement key = db_.run(sql::kMarketKey);
     return key.step() ? key.text(0) : "";
   }
 
   bool addPlayer(std::string_view name, std::string_view nameKey,
                  std::string_view tokenHash) override {
     const std::scoped_lock lock(mutex_);
-    return db_.exec("INSERT INTO players (name, name_key, token_hash) VALUES (?, ?, ?)",
-                    {name, nameKey, tokenHash});
+    db_.exec(sql::kAddPlayer, {name, nameKey, tokenHash});
+    return db_.changes() == 1;
   }
 
   std::optional<Player> playerByToken(std::string_view tokenHash) override {
     const std::scoped_lock lock(mutex_);
-    Database::Statement found =
-        db_.run("SELECT id, name FROM players WHERE token_hash = ?", {tokenHash});
+    Database::Statement found = db_.run(sql::kPlayerByToken, {tokenHash});
     if (!found.step()) return std::nullopt;
     return Player{found.whole(0), found.text(1)};
   }
 
   bool startRun(std::int64_t player, std::string_view date, int joined, double cash) override {
     const std::scoped_lock lock(mutex_);
-    return db_.exec(
-        "INSERT INTO runs (player, date, joined, cash, held, version) VALUES (?, ?, ?, ?, ?, 0)",
-        {player, date, std::int64_t{joined}, cash, std::string_view(heldText({}))});
+    const std::string held = heldText({});
+    db_.exec(sql::kStartRun, {player, date, std::int64_t{joined}, cash, std::string_view(held)});
+    return db_.changes() == 1;
   }
 
   std::optional<Run> run(std::int64_t player, std::string_view date) override {
     const std::scoped_lock lock(mutex_);
-    Database::Statement found =
-        db_.run("SELECT id, joined, cash, held, version FROM runs WHERE player = ? AND date = ?",
-                {player, date});
+    Database::Statement found = db_.run(sql::kRun, {player, date});
     if (!found.step()) return std::nullopt;
     return Run{found.whole(0),    player,
                std::string(date), static_cast<int>(found.whole(1)),
@@ -233,16 +220,14 @@ class SqliteStore final : public Store {
 
   std::optional<KeptTrade> keptTrade(std::int64_t run, std::string_view key) override {
     const std::scoped_lock lock(mutex_);
-    Database::Statement found =
-        db_.run("SELECT request, answer FROM trades WHERE run = ? AND key = ?", {run, key});
+    Database::Statement found = db_.run(sql::kKeptTrade, {run, key});
     if (!found.step()) return std::nullopt;
     return KeptTrade{found.text(0), found.text(1)};
   }
 
   int tradesOn(std::int64_t run, int day) override {
     const std::scoped_lock lock(mutex_);
-    Database::Statement found =
-        db_.run("SELECT count(*) FROM trades WHERE run = ? AND day = ?", {run, std::int64_t{day}});
+    Database::Statement found = db_.run(sql::kTradesOn, {run, std::int64_t{day}});
     found.step();
     return static_cast<int>(found.whole(0));
   }
@@ -251,14 +236,10 @@ class SqliteStore final : public Store {
                  std::string_view answer) override {
     const std::scoped_lock lock(mutex_);
     Transaction transaction(db_);
-    if (!db_.exec("INSERT INTO trades (run, key, day, request, answer) VALUES (?, ?, ?, ?, ?)",
-                  {after.id, key, std::int64_t{day}, request, answer}))
-      return Kept::kKeyTaken;
+    db_.exec(sql::kKeepTrade, {after.id, key, std::int64_t{day}, request, answer});
+    if (db_.changes() != 1) return Kept::kKeyTaken;
     const std::string held = heldText(after.held);
-    db_.exec(
-        "UPDATE runs SET cash = ?, held = ?, version = version + 1"
-        " WHERE id = ? AND version = ?",
-        {after.cash, std::string_view(held), after.id, after.version});
+    db_.exec(sql::kUpdateRun, {after.cash, std::string_view(held), after.id, after.version});
     if (db_.changes() != 1) return Kept::kRunChanged;
     transaction.commit();
     return Kept::kKept;
@@ -267,10 +248,7 @@ class SqliteStore final : public Store {
   std::vector<RunLine> runsOf(std::string_view date) override {
     const std::scoped_lock lock(mutex_);
     std::vector<RunLine> lines;
-    Database::Statement found = db_.run(
-        "SELECT name, joined, cash, held FROM runs JOIN players ON players.id = runs.player"
-        " WHERE date = ? ORDER BY runs.id",
-        {date});
+    Database::Statement found = db_.run(sql::kRunsOf, {date});
     while (found.step())
       lines.push_back({found.text(0), static_cast<int>(found.whole(1)), found.number(2),
                        heldOf(found.text(3))});
@@ -279,17 +257,11 @@ class SqliteStore final : public Store {
 
   int raiseDay(std::string_view date, int day) override {
     const std::scoped_lock lock(mutex_);
-    Transaction transaction(db_);
-    db_.exec(
-        "INSERT INTO rounds (date, day) VALUES (?, ?)"
-        " ON CONFLICT (date) DO UPDATE SET day = max(day, excluded.day)",
-        {date, std::int64_t{day}});
-    int last = day;
-    {
-      Database::Statement kept = db_.run("SELECT day FROM rounds WHERE date = ?", {date});
-      if (kept.step()) last = static_cast<int>(kept.whole(0));
+    Database::Statement raised = db_.run(sql::kRaiseDay, {date, std::int64_t{day}});
+    if (!raised.step()) throw StoreError("SQLite: the round's day was not kept");
+    const int last = static_cast<int>(raised.whole(0));
+    while (raised.step()) {
     }
-    transaction.commit();
     return last;
   }
 

@@ -1,0 +1,79 @@
+#ifndef TRADEVANE_LEAGUE_SQL_H_
+#define TRADEVANE_LEAGUE_SQL_H_
+
+#include <string>
+#include <string_view>
+
+// The league's SQL, written once for SQLite and PostgreSQL: each statement
+// reads the same in both, its parameters $1, $2, ... in the order they first
+// appear. A write that would break a unique key changes nothing (ON CONFLICT
+// DO NOTHING): a store tells a clash from the rows changed.
+namespace tradevane::league::sql {
+
+// The tables, made on the first start; `key` is the type of a table's own
+// key, numbered by the database (the one place the two differ).
+inline std::string schema(std::string_view key) {
+  const std::string id(key);
+  return "CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);\n"
+         "CREATE TABLE players (id " +
+         id +
+         ", name TEXT NOT NULL,\n"
+         "  name_key TEXT NOT NULL UNIQUE, token_hash TEXT NOT NULL UNIQUE);\n"
+         "CREATE TABLE runs (id " +
+         id +
+         ", player BIGINT NOT NULL REFERENCES players(id),\n"
+         "  date TEXT NOT NULL, joined INTEGER NOT NULL, cash DOUBLE PRECISION NOT NULL,\n"
+         "  held TEXT NOT NULL, version BIGINT NOT NULL, UNIQUE (player, date));\n"
+         "CREATE INDEX runs_by_date ON runs (date);\n"
+         "CREATE TABLE trades (run BIGINT NOT NULL REFERENCES runs(id), key TEXT NOT NULL,\n"
+         "  day INTEGER NOT NULL, request TEXT NOT NULL, answer TEXT NOT NULL,\n"
+         "  PRIMARY KEY (run, key));\n"
+         "CREATE INDEX trades_by_day ON trades (run, day);\n"
+         "CREATE TABLE rounds (date TEXT PRIMARY KEY, day INTEGER NOT NULL);\n";
+}
+inline constexpr const char* kSqliteKey = "INTEGER PRIMARY KEY";
+inline constexpr const char* kPostgresKey = "BIGSERIAL PRIMARY KEY";
+
+inline constexpr const char* kSchemaVersion = "SELECT value FROM meta WHERE name = 'schema'";
+inline constexpr const char* kSetSchemaVersion =
+    "INSERT INTO meta (name, value) VALUES ('schema', $1)";
+inline constexpr const char* kMarketKey = "SELECT value FROM meta WHERE name = 'market key'";
+inline constexpr const char* kSetMarketKey =
+    "INSERT INTO meta (name, value) VALUES ('market key', $1)";
+
+inline constexpr const char* kAddPlayer =
+    "INSERT INTO players (name, name_key, token_hash) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING";
+inline constexpr const char* kPlayerByToken = "SELECT id, name FROM players WHERE token_hash = $1";
+
+inline constexpr const char* kStartRun =
+    "INSERT INTO runs (player, date, joined, cash, held, version)"
+    " VALUES ($1, $2, $3, $4, $5, 0) ON CONFLICT DO NOTHING";
+inline constexpr const char* kRun =
+    "SELECT id, joined, cash, held, version FROM runs WHERE player = $1 AND date = $2";
+
+inline constexpr const char* kKeptTrade =
+    "SELECT request, answer FROM trades WHERE run = $1 AND key = $2";
+inline constexpr const char* kTradesOn = "SELECT count(*) FROM trades WHERE run = $1 AND day = $2";
+// A trade and the run after it, in one transaction: the trade first, so that
+// a key used before changes nothing; the run only at the version read, so
+// that of two trades at once the second is refused.
+inline constexpr const char* kKeepTrade =
+    "INSERT INTO trades (run, key, day, request, answer) VALUES ($1, $2, $3, $4, $5)"
+    " ON CONFLICT DO NOTHING";
+inline constexpr const char* kUpdateRun =
+    "UPDATE runs SET cash = $1, held = $2, version = version + 1 WHERE id = $3 AND version = $4";
+
+// The standings' rows: every run of a date, in the order they were started.
+inline constexpr const char* kRunsOf =
+    "SELECT name, joined, cash, held FROM runs JOIN players ON players.id = runs.player"
+    " WHERE date = $1 ORDER BY runs.id";
+
+// The last day opened of a date, never lowered.
+inline constexpr const char* kRaiseDay =
+    "INSERT INTO rounds (date, day) VALUES ($1, $2) ON CONFLICT (date) DO UPDATE"
+    " SET day = CASE WHEN excluded.day > rounds.day THEN excluded.day ELSE rounds.day END"
+    " RETURNING day";
+
+}  // namespace tradevane::league::sql
+
+#endif  // TRADEVANE_LEAGUE_SQL_H_
