@@ -11,6 +11,7 @@
 
 #include "game/Figures.h"
 #include "league/KeyedDraws.h"
+#include "league/Names.h"
 #include "league/Page.h"
 #include "league/Secrets.h"
 
@@ -87,49 +88,7 @@ std::optional<Json> objectOf(const std::string& body, std::initializer_list<std:
 
 }  // namespace
 
-std::string nameProblem(std::string_view name) {
-  std::size_t characters = 0;
-  for (std::size_t at = 0; at < name.size(); ++characters) {
-    const auto lead = static_cast<unsigned char>(name[at]);
-    const std::size_t size = lead < 0x80         ? 1
-                             : (lead >> 5) == 6  ? 2
-                             : (lead >> 4) == 14 ? 3
-                             : (lead >> 3) == 30 ? 4
-                                                 : 0;
-    if (size == 0 || at + size > name.size()) return "the name is not UTF-8";
-    char32_t code = size == 1 ? lead : lead & (0x7F >> size);
-    for (std::size_t i = 1; i < size; ++i) {
-      const auto next = static_cast<unsigned char>(name[at + i]);
-      if ((next & 0xC0) != 0x80) return "the name is not UTF-8";
-      code = code << 6 | (next & 0x3F);
-    }
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[size] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-      return "the name is not UTF-8";
-    // Controls (C0, DEL, C1), and the characters that change how text around
-    // them shows: zero widths, direction marks and overrides, separators.
-    const bool hidden = code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0xAD ||
-                        (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
-                        (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF ||
-                        (code >= 0xFFF9 && code <= 0xFFFB) || (code & 0xFFFE) == 0xFFFE;
-    if (hidden) return "the name has a control or formatting character";
-    at += size;
-  }
-  if (characters == 0) return "the name is empty";
-  if (characters > kLongestName)
-    return "the name is longer than " + std::to_string(kLongestName) + " characters";
-  if (name.front() == ' ' || name.back() == ' ') return "the name begins or ends with a blank";
-  return "";
-}
-
 std::string errorBody(const std::string& message) { return Json{{"error", message}}.dump(); }
-
-std::string nameKey(std::string_view name) {
-  std::string key(name);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
-}
 
 League::League(Store& store, Schedule schedule, std::function<wire::Time()> now, RateLimit limit,
                RateLimit registrations)
@@ -427,12 +386,12 @@ Response League::registerPlayer(const std::string& text) {
   if (!body) return refusal(400, problem);
   if (!body->contains("name") || !(*body)["name"].is_string())
     return refusal(400, "\"name\" is missing or not text");
-  const auto name = (*body)["name"].get<std::string>();
-  if (const std::string why = nameProblem(name); !why.empty()) return refusal(400, why);
+  const NameRead name = readName((*body)["name"].get<std::string>());
+  if (!name.problem.empty()) return refusal(400, name.problem);
   const std::string fresh = newSecret();
-  if (!store_.addPlayer(name, nameKey(name), tokenHash(fresh)))
-    return refusal(409, "the name is taken");
-  return answer(201, wire::write(wire::Registration{name, fresh}));
+  if (!store_.addPlayer(name.name, nameKey(name.name), tokenHash(fresh)))
+    return refusal(409, "the name is taken, or one that looks like it");
+  return answer(201, wire::write(wire::Registration{name.name, fresh}));
 }
 
 Response League::join(const Player& player) {

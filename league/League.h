@@ -130,21 +130,12 @@ class League {
   std::unordered_map<std::string, Player> players_;  // by token hash, once found
 };
 
-// The longest name, in characters.
-inline constexpr std::size_t kLongestName = 20;
 // The largest request body taken, in bytes.
 inline constexpr std::size_t kLargestBody = std::size_t{64} * 1024;
 // The most trades a run makes in a day: more than a person makes.
 inline constexpr int kMostTradesADay = 200;
 // The most lines of a table.
 inline constexpr int kTableLines = 50;
-
-// Why `name` cannot be a player's name (empty when it can): 1 to 20
-// characters of UTF-8, none a control or formatting character, and no blank
-// at either end.
-std::string nameProblem(std::string_view name);
-// The form that two names that look alike share: ASCII letters in lower case.
-std::string nameKey(std::string_view name);
 
 // A refusal's body: {"error": message}.
 std::string errorBody(const std::string& message);

@@ -296,10 +296,22 @@ class PostgresStore final : public Store {
     } else {
       const Result version = conn->run(sql::kSchemaVersion);
       const std::string found = version.rows() > 0 ? version.text(0, 0) : "";
-      if (found != std::to_string(kSchemaVersion))
+      if (found == std::to_string(kOldestSchemaVersion)) {
+        std::vector<Player> players;
+        const Result all = conn->run(sql::kPlayers);
+        players.reserve(static_cast<std::size_t>(all.rows()));
+        for (int row = 0; row < all.rows(); ++row)
+          players.push_back({all.whole(row, 0), all.text(row, 1)});
+        const std::vector<std::string> keys = renamedKeys(players);
+        conn->run(sql::kClearNameKeys);
+        for (std::size_t i = 0; i < players.size(); ++i)
+          conn->run(sql::kSetNameKey, {std::string_view(keys[i]), players[i].id});
+        conn->run(sql::kUpdateSchemaVersion, {std::to_string(kSchemaVersion)});
+      } else if (found != std::to_string(kSchemaVersion)) {
         throw StoreError("the database's schema is version " +
                          (found.empty() ? std::string("unknown") : found) +
                          "; this server reads version " + std::to_string(kSchemaVersion));
+      }
     }
     conn->run("COMMIT");
   }

@@ -37,6 +37,14 @@ inline constexpr const char* kPostgresKey = "BIGSERIAL PRIMARY KEY";
 inline constexpr const char* kSchemaVersion = "SELECT value FROM meta WHERE name = 'schema'";
 inline constexpr const char* kSetSchemaVersion =
     "INSERT INTO meta (name, value) VALUES ('schema', $1)";
+inline constexpr const char* kUpdateSchemaVersion =
+    "UPDATE meta SET value = $1 WHERE name = 'schema'";
+// From version 2: every player's name key made again, cleared first so that
+// no two clash on the way.
+inline constexpr const char* kPlayers = "SELECT id, name FROM players ORDER BY id";
+inline constexpr const char* kClearNameKeys = "UPDATE players SET name_key = '#' || id";
+inline constexpr const char* kSetNameKey = "UPDATE players SET name_key = $1 WHERE id = $2";
+
 inline constexpr const char* kMarketKey = "SELECT value FROM meta WHERE name = 'market key'";
 inline constexpr const char* kSetMarketKey =
     "INSERT INTO meta (name, value) VALUES ('market key', $1)";

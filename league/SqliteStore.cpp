@@ -173,10 +173,13 @@ class SqliteStore final : public Store {
     } else {
       Database::Statement version = db_.run(sql::kSchemaVersion);
       const std::string found = version.step() ? version.text(0) : "";
-      if (found != std::to_string(kSchemaVersion))
+      if (found == std::to_string(kOldestSchemaVersion)) {
+        renameKeys();
+      } else if (found != std::to_string(kSchemaVersion)) {
         throw StoreError(path + ": the database's schema is version " +
                          (found.empty() ? "unknown" : found) + "; this server reads version " +
                          std::to_string(kSchemaVersion));
+      }
     }
     transaction.commit();
   }
@@ -266,6 +269,19 @@ class SqliteStore final : public Store {
   }
 
  private:
+  void renameKeys() {
+    std::vector<Player> players;
+    {
+      Database::Statement found = db_.run(sql::kPlayers);
+      while (found.step()) players.push_back({found.whole(0), found.text(1)});
+    }
+    const std::vector<std::string> keys = renamedKeys(players);
+    db_.exec(sql::kClearNameKeys);
+    for (std::size_t i = 0; i < players.size(); ++i)
+      db_.exec(sql::kSetNameKey, {std::string_view(keys[i]), players[i].id});
+    db_.exec(sql::kUpdateSchemaVersion, {std::to_string(kSchemaVersion)});
+  }
+
   std::mutex mutex_;
   Database db_;
 };

@@ -1,6 +1,9 @@
 #include "league/Store.h"
 
 #include <charconv>
+#include <set>
+
+#include "league/Names.h"
 
 namespace tradevane::league {
 
@@ -30,6 +33,17 @@ std::optional<std::array<double, Max>> parseHeld(std::string_view text) {
   }
   if (at != end) return std::nullopt;
   return held;
+}
+
+std::vector<std::string> renamedKeys(const std::vector<Player>& players) {
+  std::vector<std::string> keys;
+  std::set<std::string> taken;
+  for (const Player& player : players) {
+    std::string key = nameKey(player.name);
+    if (!taken.insert(key).second) key += "#" + std::to_string(player.id);
+    keys.push_back(key);
+  }
+  return keys;
 }
 
 }  // namespace tradevane::league

@@ -57,8 +57,11 @@ struct KeptTrade {
   std::string answer;
 };
 
-// The version of the schema this program creates and reads.
-inline constexpr int kSchemaVersion = 2;
+// The version of the schema this program creates and reads. A database of
+// version 2 is brought to 3 as it is opened: its players' name keys made
+// again by nameKey (see renamedKeys).
+inline constexpr int kSchemaVersion = 3;
+inline constexpr int kOldestSchemaVersion = 2;
 
 class Store {
  public:
@@ -109,6 +112,11 @@ std::unique_ptr<Store> openPostgresStore(const std::string& url, int connections
 // (nullopt when the text is not that).
 std::string heldText(const std::array<double, Max>& held);
 std::optional<std::array<double, Max>> parseHeld(std::string_view text);
+
+// The name keys of `players` (in the order they registered) as nameKey makes
+// them; when two now share one, the later keeps its name under the key
+// "KEY#ID", which no name that reads as one can take.
+std::vector<std::string> renamedKeys(const std::vector<Player>& players);
 
 }  // namespace tradevane::league
 

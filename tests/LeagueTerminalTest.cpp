@@ -71,7 +71,8 @@ TEST(LeagueTerminalTest, PlaysTheRoundOnTheClockAndOnWhenTheServerComesBack) {
     ASSERT_TRUE(terminal.started());
     EXPECT_SHOWN(terminal, "Your name in the league at " + url);
     terminal.type("a\tb\r");  // refused: another is asked for
-    EXPECT_SHOWN(terminal, "the league says the name has a control or formatting character.");
+    EXPECT_SHOWN(terminal,
+                 "the league says the name has a control, formatting or invisible character.");
     terminal.type("  ann \r");  // sent without the blanks
     EXPECT_SHOWN(terminal, league + ", day ");
     EXPECT_SHOWN(terminal, ", closes in 00:");

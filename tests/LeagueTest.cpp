@@ -4,8 +4,10 @@
 // both.
 
 #include "league/League.h"
+#include "league/Names.h"
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <unistd.h>
@@ -60,6 +62,22 @@ class LeagueTest : public ::testing::TestWithParam<std::string> {
     league_.reset();
     store_.reset();
     database_.reset();  // once no store holds a connection to it
+  }
+
+  // Runs `statement` on the test's database, as an operator's tool would.
+  void sql(const std::string& statement) {
+    if (GetParam() == "postgres") {
+      PGconn* conn = PQconnectdb(database_->url().c_str());
+      PGresult* result = PQexec(conn, statement.c_str());
+      EXPECT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(conn);
+      PQclear(result);
+      PQfinish(conn);
+      return;
+    }
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_.path() / "league.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
   }
 
   // Another store on the test's database, as a server started again opens.
@@ -141,13 +159,17 @@ TEST_P(LeagueTest, RequestsGetTheirAnswersAndRefusalsChangeNothing) {
   } steps[] = {
       {"a taken name, in other letters", "POST", "/api/players", R"({"name":"ANN"})", "", "", 409,
        "taken"},
+      {"a taken name with a Cyrillic a", "POST", "/api/players", R"({"name":"\u0430nn"})", "", "",
+       409, "looks like it"},
+      {"a taken name in full-width letters", "POST", "/api/players",
+       R"({"name":"\uff41\uff4e\uff4e"})", "", "", 409, "looks like it"},
       {"an empty name", "POST", "/api/players", R"({"name":""})", "", "", 400, "empty"},
       {"a name of 21 characters", "POST", "/api/players",
        Json{{"name", std::string(21, 'x')}}.dump(), "", "", 400, "longer than 20"},
       {"a name with an escape", "POST", "/api/players", R"({"name":"\u001b[31mEVIL"})", "", "", 400,
        "control"},
       {"a name that turns text around", "POST", "/api/players", R"({"name":"a\u202eb"})", "", "",
-       400, "control or formatting"},
+       400, "formatting or invisible"},
       {"a name with a blank at its end", "POST", "/api/players", R"({"name":"ann "})", "", "", 400,
        "blank"},
       {"a name that is no text", "POST", "/api/players", R"({"name":7})", "", "", 400, "not text"},
@@ -665,6 +687,32 @@ TEST(LeagueLimitTest, RequestsFasterThanTheRateAreRefused) {
       << refused.body;
 }
 
+// A database of the version before is brought to this one's as it opens:
+// its players' keys are made again, so that a look-alike of a name
+// registered then is taken, and the later of two registered then that look
+// alike keeps its name under a key of its own.
+TEST_P(LeagueTest, ADatabaseOfTheVersionBeforeHasItsNameKeysMadeAgain) {
+  league_.reset();
+  // As the version before kept them: only ASCII letters folded.
+  ASSERT_TRUE(store_->addPlayer("Ann", "ann", "hash-ann"));
+  ASSERT_TRUE(store_->addPlayer("\u0430nn", "\u0430nn", "hash-cyrillic"));
+  ASSERT_TRUE(store_->addPlayer("BARN", "barn", "hash-barn"));
+  store_.reset();
+  sql("UPDATE meta SET value = '2' WHERE name = 'schema'");
+  store_ = open();
+  EXPECT_FALSE(store_->addPlayer("\uff41nn", nameKey("\uff41nn"), "hash-wide"));
+  EXPECT_FALSE(store_->addPlayer("barn", nameKey("barn"), "hash-barn-2"));
+  EXPECT_TRUE(store_->addPlayer("bob", nameKey("bob"), "hash-bob"));
+  for (const auto& [hash, name] : {std::pair{"hash-ann", "Ann"}, {"hash-cyrillic", "\u0430nn"}}) {
+    const std::optional<Player> kept = store_->playerByToken(hash);
+    ASSERT_TRUE(kept) << name;
+    EXPECT_EQ(kept->name, name);
+  }
+  // Made once: opened again, it is of this version and changes nothing.
+  store_ = open();
+  EXPECT_FALSE(store_->addPlayer("ANN", nameKey("ANN"), "hash-ann-2"));
+}
+
 // A database made by a newer server is not read as if it were this one's.
 TEST(LeagueStoreTest, ADatabaseOfAnotherSchemaVersionIsRefused) {
   TempDir dir;
@@ -672,7 +720,7 @@ TEST(LeagueStoreTest, ADatabaseOfAnotherSchemaVersionIsRefused) {
   openSqliteStore(file).reset();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value = '3' WHERE name = 'schema'", nullptr, nullptr,
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value = '4' WHERE name = 'schema'", nullptr, nullptr,
                          nullptr),
             SQLITE_OK);
   sqlite3_close(db);
@@ -680,40 +728,77 @@ TEST(LeagueStoreTest, ADatabaseOfAnotherSchemaVersionIsRefused) {
     openSqliteStore(file);
     ADD_FAILURE() << "opened";
   } catch (const StoreError& error) {
-    EXPECT_NE(std::string(error.what()).find("schema is version 3"), std::string::npos)
+    EXPECT_NE(std::string(error.what()).find("schema is version 4"), std::string::npos)
         << error.what();
   }
 }
 
-TEST(LeagueNameTest, NamesArePrintableTextOfOneToTwentyCharacters) {
+TEST(LeagueNameTest, NamesReadAsWhatTheyAre) {
   const struct {
     std::string name;
-    bool allowed;
+    std::string kept;  // empty: refused
   } cases[] = {
-      {"ann", true},
-      {"Zoë Ångström", true},
-      {"株式会社", true},
-      {std::string(20, 'x'), true},
-      {"ééééééééééééééééééé€", true},  // 20 characters, 41 bytes
-      {std::string(21, 'x'), false},
-      {"", false},
-      {" ", false},
-      {"a\tb", false},
-      {"a\x7f", false},
-      {"a\xc2\x85", false},  // C1 next line
+      {"ann", "ann"},
+      {"Zoë Ångström", "Zoë Ångström"},
+      {"株式会社", "株式会社"},
+      {std::string(20, 'x'), std::string(20, 'x')},
+      {"ééééééééééééééééééé€", "ééééééééééééééééééé€"},    // 20 characters, 41 bytes
+      {"Zoe\xcc\x88", "Zoë"},                              // kept in NFC
+      {"e\xcc\x81\xcc\x81\xcc\x81", "é\xcc\x81\xcc\x81"},  // marks after a letter
+      {std::string(21, 'x'), ""},
+      {"", ""},
+      {" ", ""},
+      {"a\tb", ""},
+      {"a\x7f", ""},
+      {"a\xc2\x85", ""},  // C1 next line
       {"a\xe2\x80\x8b"
        "b",
-       false},  // zero width space
+       ""},  // zero width space
       {"\xef\xbb\xbf"
        "ann",
-       false},                   // byte-order mark
-      {"a\xff", false},          // not UTF-8
-      {"a\xc0\xaf", false},      // an overlong slash
-      {"a\xed\xa0\x80", false},  // a surrogate
+       ""},  // byte-order mark
+      {"a\xd8\x9c"
+       "b",
+       ""},  // U+061C, the Arabic letter mark
+      {"a\xe1\xa0\x8e"
+       "b",
+       ""},                       // U+180E, the Mongolian vowel separator
+      {"a\xf3\xa0\x81\x81", ""},  // U+E0041, a tag
+      {"a\xef\xb7\x90", ""},      // U+FDD0, a noncharacter
+      {"a\xee\x80\x80", ""},      // U+E000, private use
+      {"a\xcd\xb8", ""},          // U+0378, unassigned
+      {"\xe3\x85\xa4", ""},       // U+3164 alone, the Hangul filler
+      {"\xe2\xa0\x80", ""},       // U+2800 alone, the braille blank
+      {"\xe2\x80\x83", ""},       // U+2003 alone, the em space
+      {"\xe2\xa0\x80"
+       "ann",
+       ""},  // a braille blank first
+      {"\xc2\xa0"
+       "ann",
+       ""},                     // a no-break space first
+      {"ann\xe3\x80\x80", ""},  // an ideographic space last
+      {"\xcc\x81"
+       "ann",
+       ""},                   // a combining mark first
+      {"a\xff", ""},          // not UTF-8
+      {"a\xc0\xaf", ""},      // an overlong slash
+      {"a\xed\xa0\x80", ""},  // a surrogate
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(nameProblem(c.name).empty(), c.allowed) << c.name << ": " << nameProblem(c.name);
-  EXPECT_EQ(nameKey("AnN Ë"), "ann Ë");
+  for (const auto& c : cases) {
+    const NameRead read = readName(c.name);
+    EXPECT_EQ(read.problem.empty(), !c.kept.empty()) << c.name << ": " << read.problem;
+    EXPECT_EQ(read.name, c.kept) << c.name;
+  }
+}
+
+TEST(LeagueNameTest, NamesThatLookAlikeShareAKey) {
+  const std::string ann = nameKey("ann");
+  for (const char* alike :
+       {"ANN", "Ann", "\xd0\xb0nn" /* Cyrillic a */, "\xef\xbd\x81nn" /* full-width a */,
+        "\xef\xbc\xa1\xef\xbc\xae\xef\xbc\xae"})
+    EXPECT_EQ(nameKey(alike), ann) << alike;
+  for (const char* other : {"anne", "an", "bnn", "ánn"}) EXPECT_NE(nameKey(other), ann) << other;
+  EXPECT_EQ(nameKey("Zoe\xcc\x88"), nameKey("Zo\xc3\xab"));
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+#include "league/Names.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/uspoof.h>
+#include <unicode/ustring.h>
+
+#include <memory>
+#include <optional>
+
+namespace tradevane::league {
+
+namespace {
+
+// The text of `utf8`, or none when it is not well-formed UTF-8 (overlong
+// forms and surrogates included).
+std::optional<icu::UnicodeString> decoded(std::string_view utf8) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strFromUTF8(nullptr, 0, &length, utf8.data(), static_cast<int32_t>(utf8.size()), &status);
+  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
+  icu::UnicodeString text;
+  status = U_ZERO_ERROR;
+  UChar* buffer = text.getBuffer(length);
+  u_strFromUTF8(buffer, length, nullptr, utf8.data(), static_cast<int32_t>(utf8.size()), &status);
+  text.releaseBuffer(U_SUCCESS(status) ? length : 0);
+  if (U_FAILURE(status)) return std::nullopt;
+  return text;
+}
+
+std::string utf8Of(const icu::UnicodeString& text) {
+  std::string out;
+  text.toUTF8String(out);
+  return out;
+}
+
+icu::UnicodeString nfc(const icu::UnicodeString& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) return text;
+  icu::UnicodeString normal = normalizer->normalize(text, status);
+  return U_SUCCESS(status) ? normal : text;
+}
+
+// Characters that show nothing, or change how the text around them shows.
+bool hidden(UChar32 c) {
+  switch (u_charType(c)) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_UNASSIGNED:
+    case U_PRIVATE_USE_CHAR:
+    case U_SURROGATE:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+      return true;
+    default:
+      return u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT) != 0 ||
+             u_hasBinaryProperty(c, UCHAR_NONCHARACTER_CODE_POINT) != 0;
+  }
+}
+
+// White space, and the characters drawn as a blank: the braille blank and
+// the Hangul fillers (which are also default-ignorable).
+bool blank(UChar32 c) {
+  return u_isUWhiteSpace(c) != 0 || u_charType(c) == U_SPACE_SEPARATOR || c == 0x2800 ||
+         c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
+}
+
+bool mark(UChar32 c) {
+  const int8_t type = u_charType(c);
+  return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
+}
+
+// The confusables' skeletons, from one checker that every thread reads.
+const USpoofChecker* checker() {
+  static const std::unique_ptr<USpoofChecker, void (*)(USpoofChecker*)> made(
+      [] {
+        UErrorCode status = U_ZERO_ERROR;
+        USpoofChecker* opened = uspoof_open(&status);
+        return U_SUCCESS(status) ? opened : nullptr;
+      }(),
+      [](USpoofChecker* opened) { uspoof_close(opened); });
+  return made.get();
+}
+
+}  // namespace
+
+NameRead readName(std::string_view asked) {
+  const std::optional<icu::UnicodeString> text = decoded(asked);
+  if (!text) return {"", "the name is not UTF-8"};
+  const icu::UnicodeString name = nfc(*text);
+  const int32_t characters = name.countChar32();
+  if (characters == 0) return {"", "the name is empty"};
+  if (static_cast<std::size_t>(characters) > kLongestName)
+    return {"", "the name is longer than " + std::to_string(kLongestName) + " characters"};
+  bool allBlank = true;
+  for (int32_t at = 0; at < name.length(); at = name.moveIndex32(at, 1)) {
+    const UChar32 c = name.char32At(at);
+    if (hidden(c)) return {"", "the name has a control, formatting or invisible character"};
+    allBlank = allBlank && blank(c);
+  }
+  if (allBlank) return {"", "the name is blank"};
+  if (blank(name.char32At(0)) || blank(name.char32At(name.length() - 1)))
+    return {"", "the name begins or ends with a blank"};
+  if (mark(name.char32At(0))) return {"", "the name begins with a combining mark"};
+  return {utf8Of(name), ""};
+}
+
+std::string nameKey(std::string_view name) {
+  const std::optional<icu::UnicodeString> text = decoded(name);
+  if (!text) return std::string(name);
+  // Compatibility forms (full-width letters, ligatures) as their letters,
+  // case folded, then each character as the one it is confused with.
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* compatible = icu::Normalizer2::getNFKCCasefoldInstance(status);
+  if (U_FAILURE(status)) return std::string(name);
+  const icu::UnicodeString folded = compatible->normalize(*text, status);
+  if (U_FAILURE(status)) return std::string(name);
+  icu::UnicodeString skeleton;
+  if (checker() == nullptr) return utf8Of(folded);
+  uspoof_getSkeletonUnicodeString(checker(), 0, folded, skeleton, &status);
+  if (U_FAILURE(status)) return utf8Of(folded);
+  // A skeleton may hold capitals again (a letter's prototype may be one).
+  skeleton.foldCase();
+  return utf8Of(nfc(skeleton));
+}
+
+}  // namespace tradevane::league
