@@ -313,7 +313,12 @@ class PostgresStore final : public Store {
                          "; this server reads version " + std::to_string(kSchemaVersion));
       }
     }
-    conn->run("COMMIT");
+    try {
+      conn->run(sql::kProbeWrite);
+      conn->run("COMMIT");
+    } catch (const StoreError& error) {
+      throw StoreError(std::string("the database cannot be written (") + error.what() + ")");
+    }
   }
 
   std::string marketKey() override {

@@ -37,6 +37,9 @@ inline constexpr const char* kPostgresKey = "BIGSERIAL PRIMARY KEY";
 inline constexpr const char* kSchemaVersion = "SELECT value FROM meta WHERE name = 'schema'";
 inline constexpr const char* kSetSchemaVersion =
     "INSERT INTO meta (name, value) VALUES ('schema', $1)";
+// A write that changes nothing, made at start: a database that cannot be
+// written is refused then, not found out by every player's trade.
+inline constexpr const char* kProbeWrite = "UPDATE meta SET value = value WHERE name = 'schema'";
 inline constexpr const char* kUpdateSchemaVersion =
     "UPDATE meta SET value = $1 WHERE name = 'schema'";
 // From version 2: every player's name key made again, cleared first so that

@@ -159,29 +159,11 @@ std::array<double, Max> heldOf(const std::string& text) {
 class SqliteStore final : public Store {
  public:
   explicit SqliteStore(const std::string& path) : db_(path) {
-    db_.run("PRAGMA journal_mode=WAL").step();
-    db_.exec("PRAGMA synchronous=FULL");
-    db_.exec("PRAGMA foreign_keys=ON");
-    Transaction transaction(db_);
-    Database::Statement tables =
-        db_.run("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
-    tables.step();
-    if (tables.whole(0) == 0) {
-      db_.script(sql::schema(sql::kSqliteKey).c_str());
-      db_.exec(sql::kSetSchemaVersion, {std::to_string(kSchemaVersion)});
-      db_.exec(sql::kSetMarketKey, {newSecret()});
-    } else {
-      Database::Statement version = db_.run(sql::kSchemaVersion);
-      const std::string found = version.step() ? version.text(0) : "";
-      if (found == std::to_string(kOldestSchemaVersion)) {
-        renameKeys();
-      } else if (found != std::to_string(kSchemaVersion)) {
-        throw StoreError(path + ": the database's schema is version " +
-                         (found.empty() ? "unknown" : found) + "; this server reads version " +
-                         std::to_string(kSchemaVersion));
-      }
+    try {
+      prepare();
+    } catch (const StoreError& error) {
+      throw StoreError(path + ": " + error.what());
     }
-    transaction.commit();
   }
 
   std::string marketKey() override {
@@ -269,6 +251,39 @@ class SqliteStore final : public Store {
   }
 
  private:
+  // Sets the file's modes, and makes its schema when it has none or brings
+  // it to this version; refuses a file of another version or one that
+  // cannot be written.
+  void prepare() {
+    db_.run("PRAGMA journal_mode=WAL").step();
+    db_.exec("PRAGMA synchronous=FULL");
+    db_.exec("PRAGMA foreign_keys=ON");
+    Transaction transaction(db_);
+    Database::Statement tables =
+        db_.run("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
+    tables.step();
+    if (tables.whole(0) == 0) {
+      db_.script(sql::schema(sql::kSqliteKey).c_str());
+      db_.exec(sql::kSetSchemaVersion, {std::to_string(kSchemaVersion)});
+      db_.exec(sql::kSetMarketKey, {newSecret()});
+    } else {
+      Database::Statement version = db_.run(sql::kSchemaVersion);
+      const std::string found = version.step() ? version.text(0) : "";
+      if (found == std::to_string(kOldestSchemaVersion)) {
+        renameKeys();
+      } else if (found != std::to_string(kSchemaVersion)) {
+        throw StoreError("the database's schema is version " + (found.empty() ? "unknown" : found) +
+                         "; this server reads version " + std::to_string(kSchemaVersion));
+      }
+    }
+    try {
+      db_.exec(sql::kProbeWrite);
+      transaction.commit();
+    } catch (const StoreError& error) {
+      throw StoreError(std::string("the database cannot be written (") + error.what() + ")");
+    }
+  }
+
   void renameKeys() {
     std::vector<Player> players;
     {

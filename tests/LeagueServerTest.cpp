@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -236,37 +237,77 @@ TEST(LeagueServerTest, AForwardedAddressCountsOnlyFromTheTrustedProxy) {
   }
 }
 
-// A database whose market key is missing or too short to keep the markets
-// secret is refused at start, with the reason and status 1.
-TEST(LeagueServerTest, AMarketKeyThatCannotBeSecretIsRefusedAtStart) {
+// A database that cannot work is refused at start, with the reason and
+// status 1, before the server listens: a market key missing or too short to
+// keep the markets secret, a schema of another version, a file that cannot
+// be written (as root, which writes any file, the server runs as nobody).
+TEST(LeagueServerTest, ADatabaseThatCannotWorkIsRefusedAtStart) {
+  using Spoil = std::function<void(const std::filesystem::path& dir, const std::string& file)>;
+  const auto sql = [](const char* statement) -> Spoil {
+    return [statement](const std::filesystem::path&, const std::string& file) {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+      EXPECT_EQ(sqlite3_exec(db, statement, nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+      sqlite3_close(db);
+    };
+  };
+  namespace fs = std::filesystem;
   const struct {
     const char* what;
-    const char* sql;
+    Spoil spoil;
     const char* said;
   } cases[] = {
-      {"no key", "DELETE FROM meta WHERE name = 'market key'", "the market key is missing"},
-      {"an empty key", "UPDATE meta SET value = '' WHERE name = 'market key'", "missing"},
+      {"no key", sql("DELETE FROM meta WHERE name = 'market key'"), "the market key is missing"},
+      {"an empty key", sql("UPDATE meta SET value = '' WHERE name = 'market key'"), "missing"},
       {"a key of 128 bits",
-       "UPDATE meta SET value = substr(value, 1, 32) WHERE name = 'market key'",
+       sql("UPDATE meta SET value = substr(value, 1, 32) WHERE name = 'market key'"),
        "shorter than 256 bits"},
       {"a key that is not hexadecimal",
-       "UPDATE meta SET value = 'z' || substr(value, 2) WHERE name = 'market key'",
+       sql("UPDATE meta SET value = 'z' || substr(value, 2) WHERE name = 'market key'"),
        "not hexadecimal"},
+      {"a schema of a later version", sql("UPDATE meta SET value = '4' WHERE name = 'schema'"),
+       "schema is version 4; this server reads version 3"},
+      {"a file that cannot be written",
+       [](const fs::path&, const std::string& file) {
+         fs::permissions(file,
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       "readonly database"},
+      {"a folder that cannot be written",
+       [](const fs::path& dir, const std::string& file) {
+         fs::permissions(file, fs::perms::all);
+         fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+       },
+       "readonly database"},
   };
   for (const auto& c : cases) {
     TempDir dir;
-    const std::string file = (dir.path() / "league.db").string();
+    const fs::path folder = dir.path() / "league";
+    fs::create_directories(folder);
+    const std::string file = (folder / "league.db").string();
     league::openSqliteStore(file).reset();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK) << c.what;
-    sqlite3_close(db);
+    fs::permissions(dir.path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    c.spoil(folder, file);
     Launch launch(dir.path(), {"--listen=127.0.0.1:0", "--data=" + file});
     launch.program = kLeagueServer;
+    if (::geteuid() == 0) {
+      const passwd* nobody = ::getpwnam("nobody");
+      ASSERT_NE(nobody, nullptr);
+      for (const fs::path& path :
+           {folder, fs::path(file), fs::path(file + "-wal"), fs::path(file + "-shm")})
+        ::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid);
+      launch.args.insert(launch.args.begin(), {"--reuid=nobody", "--regid=nogroup",
+                                               "--clear-groups", "--", kLeagueServer});
+      launch.program = "/usr/bin/setpriv";
+    }
     const Outcome outcome = run(launch, "");
     EXPECT_EQ(outcome.status, 1) << c.what << ": " << outcome.err;
     EXPECT_NE(outcome.err.find(c.said), std::string::npos) << c.what << ": " << outcome.err;
     EXPECT_EQ(outcome.out.find("listening"), std::string::npos) << c.what;
+    fs::permissions(folder, fs::perms::owner_all);
   }
 }
 
