@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "game/Dates.h"
@@ -393,6 +394,74 @@ TEST(LeagueServerTest, PlayersFetchEachCloseAndTradeBetween) {
 
 namespace tradevane::testing {
 namespace {
+
+// A backup made as README shows while the server runs (SQLite's VACUUM INTO,
+// pg_dump), restored under another server, is the same league: the trades
+// answered before it, and the key, so the same market.
+TEST(LeagueServerTest, ABackupMadeWhileServingRestoresTheLeague) {
+  for (const std::string kind : {"sqlite", "postgres"}) {
+    SCOPED_TRACE(kind);
+    TempDir dir;
+    std::string missing;
+    const std::string cluster =
+        kind == "postgres" ? postgresCluster(std::getenv("TRADEVANE_TEST_POSTGRES"), missing) : "";
+    if (kind == "postgres" && cluster.empty()) {
+      std::cout << "PostgreSQL skipped: " << missing << std::endl;
+      continue;
+    }
+    const std::string suffix = std::to_string(::getpid());
+    std::unique_ptr<PostgresDatabase> live, restored;
+    std::vector<std::string> liveArgs, restoredArgs;
+    if (kind == "postgres") {
+      live = std::make_unique<PostgresDatabase>(cluster, "league_live_" + suffix);
+      restored = std::make_unique<PostgresDatabase>(cluster, "league_restored_" + suffix);
+      ASSERT_NE(live->url(), "");
+      ASSERT_NE(restored->url(), "");
+      liveArgs = {"--database", live->url()};
+      restoredArgs = {"--database", restored->url()};
+    } else {
+      liveArgs = {"--data", (dir.path() / "league.db").string()};
+      restoredArgs = {"--data", (dir.path() / "restored.db").string()};
+    }
+
+    LeagueServer server(liveArgs);
+    ASSERT_TRUE(server.listening());
+    httplib::Client client("127.0.0.1", server.port());
+    Player ann = joined(client, "ann");
+    ASSERT_EQ(ann.buy(1, 3, "before")->status, 200);
+    const Json before = Json::parse(client.Get("/api/daily", ann.auth())->body);
+    const std::string day = "/api/days/" + before["date"].get<std::string>() + "/" +
+                            std::to_string(before["day"].get<int>());
+
+    if (kind == "postgres") {
+      const std::string dump = (dir.path() / "league.dump").string();
+      const std::string bin = "$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)";
+      ASSERT_EQ(
+          std::system(
+              (bin + "/pg_dump --format=custom --file=" + dump + " '" + live->url() + "'").c_str()),
+          0);
+      ASSERT_EQ(
+          std::system(
+              (bin + "/pg_restore --no-owner --dbname='" + restored->url() + "' " + dump).c_str()),
+          0);
+    } else {
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open((dir.path() / "league.db").c_str(), &db), SQLITE_OK);
+      const std::string vacuum = "VACUUM INTO '" + restoredArgs[1] + "'";
+      EXPECT_EQ(sqlite3_exec(db, vacuum.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+      sqlite3_close(db);
+    }
+    ASSERT_EQ(ann.buy(2, 1, "after")->status, 200) << "a trade after the backup";
+
+    LeagueServer again(restoredArgs);
+    ASSERT_TRUE(again.listening());
+    httplib::Client other("127.0.0.1", again.port());
+    const Json restoredRun = Json::parse(other.Get("/api/daily", ann.auth())->body);
+    EXPECT_EQ(restoredRun["held"], before["held"]);
+    EXPECT_EQ(restoredRun["cash"], before["cash"]);
+    EXPECT_EQ(other.Get(day)->body, client.Get(day)->body) << "the same market";
+  }
+}
 
 // Two servers on one PostgreSQL database answer as one: a player registered
 // and started on one ends days on the other, each in turn.
