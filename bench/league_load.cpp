@@ -10,7 +10,11 @@
 // non-zero when a run does not finish, a trade is refused or made twice, or
 // a p99 of a run without a kill is 50 ms or more.
 //
-//   league_load [--players=N] [--closes=N] [--day-length=S] [--only=sqlite|postgres]
+// Then the SQLite run again while a slow crowd from other loopback addresses
+// holds 10,000 idle connections and 1,000 that send a byte a second, each
+// opened again when the server cuts it; the server's peak memory is shown.
+//
+//   league_load [--players=N] [--closes=N] [--day-length=S] [--only=sqlite|postgres|crowd]
 
 #include <algorithm>
 #include <chrono>
@@ -32,10 +36,13 @@ using tradevane::testing::LoadReport;
 using tradevane::testing::TempDir;
 
 void print(const char* what, const LoadReport& r) {
-  std::printf("%-24s %8zu %8zu %8.1f %9.2f %9.2f %9.2f %9.2f %7zu %7zu %6zu %s\n", what, r.fetches,
-              r.trades, r.seconds, r.fetchP50Ms, r.fetchP99Ms, r.p50Ms, r.p99Ms, r.retries,
-              r.refused, r.wrongRuns,
+  std::printf("%-24s %8zu %8zu %8.1f %9.2f %9.2f %9.2f %9.2f %7zu %7zu %6zu %7ld %s\n", what,
+              r.fetches, r.trades, r.seconds, r.fetchP50Ms, r.fetchP99Ms, r.p50Ms, r.p99Ms,
+              r.retries, r.refused, r.wrongRuns, r.serverPeakMiB,
               r.problem.empty() ? (r.finished ? "" : "unfinished") : r.problem.c_str());
+  if (r.crowdOpen + r.crowdCut > 0)
+    std::printf("%-24s %zu slow connections open at the end, %zu cut by the server on the way\n",
+                "", r.crowdOpen, r.crowdCut);
 }
 
 bool fine(const LoadReport& r, bool timed) {
@@ -93,15 +100,15 @@ int main(int argc, char* argv[]) {
     } else {
       std::fprintf(stderr,
                    "usage: league_load [--players=N] [--closes=N] [--day-length=S] "
-                   "[--only=sqlite|postgres]\n");
+                   "[--only=sqlite|postgres|crowd]\n");
       return 2;
     }
   }
   std::printf("%d players, %d closes of %lld-second days, %d trades each (ms)\n", plan.players,
               plan.closes, static_cast<long long>(plan.dayLength.count()), plan.tradesEach);
-  std::printf("%-24s %8s %8s %8s %9s %9s %9s %9s %7s %7s %6s\n", "run", "fetches", "trades",
+  std::printf("%-24s %8s %8s %8s %9s %9s %9s %9s %7s %7s %6s %7s\n", "run", "fetches", "trades",
               "seconds", "fetch p50", "fetch p99", "trade p50", "trade p99", "retries", "refused",
-              "wrong");
+              "wrong", "MiB");
   bool ok = true;
   if (only.empty() || only == "sqlite") {
     TempDir dir;
@@ -121,6 +128,17 @@ int main(int argc, char* argv[]) {
       print("PostgreSQL", r);
       ok = fine(r, true) && ok;
     }
+  }
+  if (only.empty() || only == "sqlite" || only == "crowd") {
+    // The same players while a slow crowd holds 11,000 connections open.
+    TempDir dir;
+    LoadPlan crowded = plan;
+    crowded.idle = 10000;
+    crowded.trickling = 1000;
+    const LoadReport r =
+        playLoad(crowded, {"--rate=100000", "--data", (dir.path() / "league.db").string()});
+    print("SQLite, 11,000 slow", r);
+    ok = fine(r, true) && ok;
   }
   if (only.empty() || only == "sqlite") {
     TempDir dir;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <csignal>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include "tests/LeagueServer.h"
+#include "tests/SlowCrowd.h"
 
 namespace tradevane::testing {
 
@@ -41,6 +43,15 @@ struct Job {
   int number = 0;  // the trade's number, for its key
 };
 
+// The most memory the process has held, in MiB.
+long peakMiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6) / 1024;
+  return -1;
+}
+
 double percentile(std::vector<double>& values, int which) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
@@ -61,8 +72,9 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
     serverArgs.push_back(std::string("--opens=") + opens);
     serverArgs.push_back("--day-length=" + std::to_string(plan.dayLength.count()) + "s");
   }
-  // Every player registers from this one address.
+  // Every player registers, and plays, from this one address.
   serverArgs.push_back("--registrations=100000");
+  serverArgs.push_back("--per-address=100");
   auto server = std::make_unique<LeagueServer>(serverArgs);
   if (!server->listening()) {
     report.problem = "the server did not start";
@@ -99,6 +111,15 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
       std::tm closes{};
       strptime(run.value("closes", "").c_str(), "%Y-%m-%dT%H:%M:%SZ", &closes);
       firstClose = std::chrono::system_clock::from_time_t(timegm(&closes));
+    }
+  }
+
+  std::unique_ptr<SlowCrowd> crowd;
+  if (plan.idle + plan.trickling > 0) {
+    crowd = std::make_unique<SlowCrowd>(port, plan.idle, plan.trickling);
+    if (!crowd->opened(std::chrono::seconds(60))) {
+      report.problem = "the crowd could not connect";
+      return report;
     }
   }
 
@@ -230,6 +251,12 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
   report.p99Ms = percentile(tradeLatencies, 99);
   report.fetchP50Ms = percentile(fetchLatencies, 50);
   report.fetchP99Ms = percentile(fetchLatencies, 99);
+  if (crowd) {
+    report.crowdOpen = crowd->open();
+    report.crowdCut = crowd->cut();
+    crowd.reset();
+  }
+  report.serverPeakMiB = peakMiB(server->pid());
 
   // Each run as the server keeps it: every purchase made once.
   const std::scoped_lock lock(serverMutex);

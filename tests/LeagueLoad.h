@@ -27,6 +27,10 @@ struct LoadPlan {
   int closes = 0;
   std::chrono::seconds dayLength{10};
   std::chrono::milliseconds spread{2000};
+  // Connections of a slow crowd (SlowCrowd) open all the while, from other
+  // addresses: idle, and sending a head a byte a second.
+  int idle = 0;
+  int trickling = 0;
 };
 
 struct LoadReport {
@@ -40,10 +44,15 @@ struct LoadReport {
   double p50Ms = 0, p99Ms = 0;  // trades: from each one's time on the schedule to its answer
   double fetchP50Ms = 0, fetchP99Ms = 0;  // the same for the fetches at a close
   std::string problem;                    // why it could not run
+  std::size_t crowdOpen = 0;              // the crowd's connections open at the end
+  std::size_t crowdCut = 0;               // ... closed by the server on the way
+  long serverPeakMiB = 0;                 // the most memory the server held
 };
 
 // Starts the league server with `serverArgs` (its database), registers the
-// players and joins them to the open round (not timed), then plays the plan.
+// players and joins them to the open round and opens the crowd (not timed),
+// then plays the plan. The players all come from 127.0.0.1, so the server
+// lets that address hold 100 connections.
 LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs);
 
 }  // namespace tradevane::testing
