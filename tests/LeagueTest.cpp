@@ -624,6 +624,89 @@ TEST(LeagueMarketTest, ARoundsMarketIsMovedByTheKeysRolls) {
 // Requests faster than the rate are refused: an address's without a token
 // or with a made-up one (which gets no allowance of its own), a player's by
 // its token, and registrations by address at their own, slower rate.
+// A store that fails on demand, as a database gone away does, and is the
+// test's SQLite file otherwise.
+class FailingStore final : public Store {
+ public:
+  explicit FailingStore(std::unique_ptr<Store> real) : real_(std::move(real)) {}
+  std::atomic<bool> failing{false};
+
+  std::string marketKey() override { return check().marketKey(); }
+  bool addPlayer(std::string_view name, std::string_view key, std::string_view hash) override {
+    return check().addPlayer(name, key, hash);
+  }
+  std::optional<Player> playerByToken(std::string_view hash) override {
+    return check().playerByToken(hash);
+  }
+  bool startRun(std::int64_t player, std::string_view date, int joined, double cash) override {
+    return check().startRun(player, date, joined, cash);
+  }
+  std::optional<Run> run(std::int64_t player, std::string_view date) override {
+    return check().run(player, date);
+  }
+  std::optional<KeptTrade> keptTrade(std::int64_t run, std::string_view key) override {
+    return check().keptTrade(run, key);
+  }
+  int tradesOn(std::int64_t run, int day) override { return check().tradesOn(run, day); }
+  Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
+                 std::string_view answer) override {
+    return check().keepTrade(after, day, key, request, answer);
+  }
+  std::vector<RunLine> runsOf(std::string_view date) override { return check().runsOf(date); }
+  int raiseDay(std::string_view date, int day) override { return check().raiseDay(date, day); }
+
+ private:
+  Store& check() {
+    if (failing) throw StoreError("PostgreSQL: no answer within 1500 ms");
+    return *real_;
+  }
+  std::unique_ptr<Store> real_;
+};
+
+// A database that fails is a 503 with the refusal's body, whatever was
+// asked, and the failure is kept for the operator's log, never sent.
+TEST(LeagueStoreTest, AFailingDatabaseIsA503ForEveryRequest) {
+  TempDir dir;
+  FailingStore store(openSqliteStore((dir.path() / "league.db").string()));
+  League league(
+      store, {}, [] { return during(1); }, RateLimit{1000, 1000});
+  const auto ask = [&](const std::string& method, const std::string& path, const std::string& body,
+                       const std::string& token = "", const std::string& date = "") {
+    return league.handle({method, path, date, token.empty() ? "" : "Bearer " + token, body,
+                          "10.0.0.1", "k", "", ""});
+  };
+  const Response made = ask("POST", "/api/players", R"({"name":"ann"})");
+  ASSERT_EQ(made.status, 201);
+  const std::string token = Json::parse(made.body)["token"];
+  ASSERT_EQ(ask("POST", "/api/daily", "", token).status, 201);
+
+  store.failing = true;
+  const struct {
+    const char* what;
+    std::string method, path, body, token, date;
+  } requests[] = {
+      {"the health check", "GET", "/healthz", "", "", ""},
+      {"a registration", "POST", "/api/players", R"({"name":"bo"})", "", ""},
+      {"a run", "GET", "/api/daily", "", token, ""},
+      {"a trade", "POST", "/api/trades",
+       R"({"date":"2026-12-14","day":1,"company":1,"action":"buy","shares":1})", token, ""},
+      {"a table not yet worked out", "GET", "/api/table", "", "", "2026-12-13"},
+  };
+  for (const auto& r : requests) {
+    const Response got = ask(r.method, r.path, r.body, r.token, r.date);
+    EXPECT_EQ(got.status, 503) << r.what;
+    EXPECT_EQ(Json::parse(got.body, nullptr, false).value("error", ""),
+              "the database failed; try again")
+        << r.what << ": " << got.body;
+    EXPECT_EQ(got.failure, "PostgreSQL: no answer within 1500 ms") << r.what;
+  }
+  store.failing = false;
+  const Response back = ask("GET", "/api/daily", "", token);
+  EXPECT_EQ(back.status, 200) << back.body;
+  EXPECT_EQ(back.failure, "");
+  EXPECT_EQ(Json::parse(back.body)["held"][0], 0) << "the trade refused was not made";
+}
+
 TEST(LeagueLimitTest, RequestsFasterThanTheRateAreRefused) {
   TempDir dir;
   const std::unique_ptr<Store> store = openSqliteStore((dir.path() / "league.db").string());
