@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -109,15 +108,6 @@ int statusOf(const std::string& answer) {
   return answer.starts_with("HTTP/1.1 ") ? std::atoi(answer.c_str() + 9) : 0;
 }
 
-// The most memory the process has held, in MiB.
-long peakMiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6) / 1024;
-  return -1;
-}
-
 TEST(LeagueAbuseTest, WhatIsTooLargeIsRefusedAndNothingKept) {
   TempDir dir;
   LeagueServer server({"--data", (dir.path() / "league.db").string()});
@@ -178,7 +168,7 @@ TEST(LeagueAbuseTest, WhatIsTooLargeIsRefusedAndNothingKept) {
     EXPECT_EQ(statusOf(answer), c.status) << c.what << ": " << answer;
     EXPECT_LE(sent, c.mostSent) << c.what;
   }
-  EXPECT_LT(peakMiB(server.pid()), 100) << "the most memory the server held";
+  EXPECT_LT(server.peakMiB(), 100) << "the most memory the server held";
 
   // None of it was registered, and the server answers as before.
   httplib::Client client("127.0.0.1", server.port());

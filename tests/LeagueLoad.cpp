@@ -6,7 +6,6 @@
 #include <atomic>
 #include <csignal>
 #include <ctime>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -42,15 +41,6 @@ struct Job {
   int day = 0;     // the day fetched; 0 for a trade
   int number = 0;  // the trade's number, for its key
 };
-
-// The most memory the process has held, in MiB.
-long peakMiB(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6) / 1024;
-  return -1;
-}
 
 double percentile(std::vector<double>& values, int which) {
   if (values.empty()) return 0;
@@ -256,7 +246,7 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
     report.crowdCut = crowd->cut();
     crowd.reset();
   }
-  report.serverPeakMiB = peakMiB(server->pid());
+  report.serverPeakMiB = server->peakMiB();
 
   // Each run as the server keeps it: every purchase made once.
   const std::scoped_lock lock(serverMutex);

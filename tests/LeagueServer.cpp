@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
 namespace tradevane::testing {
@@ -27,6 +28,14 @@ LeagueServer::LeagueServer(std::vector<std::string> args, int port) {
 }
 
 pid_t LeagueServer::pid() const { return process_ ? process_->pid() : -1; }
+
+long LeagueServer::peakMiB() const {
+  std::ifstream status("/proc/" + std::to_string(pid()) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6) / 1024;
+  return -1;
+}
 
 LeagueServer::~LeagueServer() {
   if (process_ && process_->started()) stop(SIGTERM);

@@ -28,6 +28,8 @@ class LeagueServer {
   bool listening() const { return port_ > 0; }
   int port() const { return port_; }
   pid_t pid() const;
+  // The most memory it has held, in MiB (VmHWM).
+  long peakMiB() const;
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
   // Sends `signal` and waits for the end; what it said and its status.
