@@ -16,6 +16,8 @@
 //
 //   league_load [--players=N] [--closes=N] [--day-length=S] [--only=sqlite|postgres|crowd]
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -58,7 +60,8 @@ struct Cluster {
 
   Cluster() {
     const std::string start = std::string("bash ") + TRADEVANE_POSTGRES_CLUSTER + " start " +
-                              state.path().string() + " >/dev/null";
+                              state.path().string() + " " + std::to_string(::getpid()) +
+                              " >/dev/null";
     std::string missing;
     if (std::system(start.c_str()) == 0)
       url = tradevane::testing::postgresCluster(state.path().c_str(), missing);

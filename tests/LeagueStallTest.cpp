@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -29,9 +30,9 @@ constexpr auto kBound = std::chrono::seconds(3);
 class OwnCluster {
  public:
   explicit OwnCluster(const std::filesystem::path& state) : state_(state.string()) {
-    started_ =
-        std::system(
-            ("bash " TRADEVANE_POSTGRES_CLUSTER " start " + state_ + " >/dev/null").c_str()) == 0;
+    started_ = std::system(("bash " TRADEVANE_POSTGRES_CLUSTER " start " + state_ + " " +
+                            std::to_string(::getpid()) + " >/dev/null")
+                               .c_str()) == 0;
     url_ = postgresCluster(state_.c_str(), missing_);
   }
   ~OwnCluster() {

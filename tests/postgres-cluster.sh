@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # A PostgreSQL cluster of the tests' own, for the league's tests against
 # PostgreSQL:
-#   postgres-cluster.sh start STATE   makes a cluster in a new folder under /tmp,
+#   postgres-cluster.sh start STATE [OWNER]
+#                                     makes a cluster in a new folder under /tmp,
 #                                     starts it on 127.0.0.1 and a free port,
 #                                     and writes its URL (with a password made
 #                                     for it) to STATE/url, mode 0600
 #   postgres-cluster.sh stop STATE    stops it and removes its folder
+# The cluster lives no longer than OWNER, a process id (by default the process
+# that started the script, CTest):
+# a watcher stops it and removes its folder once that process is gone, so that
+# a run stopped early (--stop-on-failure, Ctrl-C, a timeout) leaves nothing.
 # The server runs as an unprivileged user: as root, as nobody. Where PostgreSQL
 # is not installed, start says so in STATE/missing and succeeds, and the
 # tests that need it are skipped with those words.
@@ -41,6 +46,15 @@ start)
     if "${as[@]}" "$bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 30 \
       -o "-c listen_addresses=127.0.0.1 -p $port -k $cluster -c max_connections=200" start > /dev/null; then
       printf 'postgresql://postgres:%s@127.0.0.1:%s/postgres\n' "$password" "$port" > "$state/url"
+      owner=${3:-$PPID}
+      setsid bash -c '
+        owner=$1 cluster=$2; shift 2
+        while kill -0 "$owner" 2> /dev/null && [ -d "$cluster/data" ]; do sleep 1; done
+        if [ -d "$cluster/data" ]; then
+          "$@" -D "$cluster/data" -m immediate -w stop > /dev/null 2>&1 || true
+          rm -rf "$cluster"
+        fi
+      ' watcher "$owner" "$cluster" "${as[@]}" "$bin/pg_ctl" < /dev/null > /dev/null 2>&1 &
       exit 0
     fi
   done
