@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "game/ChallengeMarket.h"
+#include "game/Days.h"
 #include "game/Figures.h"
 #include "game/Game.h"
 #include "game/Rules.h"

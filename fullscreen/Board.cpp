@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "fullscreen/Status.h"
+#include "game/Days.h"
 #include "game/Figures.h"
 #include "game/LeagueDays.h"
 #include "game/Trades.h"

@@ -11,6 +11,7 @@
 #include "fullscreen/AmountPrompt.h"
 #include "fullscreen/Layout.h"
 #include "fullscreen/Mode.h"
+#include "fullscreen/SortOrder.h"
 #include "game/ChallengePlay.h"
 #include "game/Game.h"
 #include "game/LeagueDays.h"
@@ -35,9 +36,6 @@ inline constexpr int kEnd = 0x110006;
 inline constexpr int kPageUp = 0x110007;
 inline constexpr int kPageDown = 0x110008;
 }  // namespace key
-
-// The orders `o` cycles the table through.
-enum class SortOrder { kNumber, kPrice, kMove, kValue };
 
 class Board {
  public:

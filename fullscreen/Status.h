@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "fullscreen/Board.h"
+#include "fullscreen/SortOrder.h"
 #include "game/ChallengePlay.h"
 #include "game/Figures.h"
 #include "game/Game.h"

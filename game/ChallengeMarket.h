@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/Challenge.h"
 #include "game/Dates.h"
 #include "game/OpeningMarket.h"
-#include "game/Rules.h"
 
 namespace tradevane {
 

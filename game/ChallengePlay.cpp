@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/ChallengeMarket.h"
+#include "game/Days.h"
 #include "game/Figures.h"
 
 namespace tradevane {

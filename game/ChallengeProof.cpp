@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "game/Days.h"
 #include "game/Trades.h"
 
 namespace tradevane {

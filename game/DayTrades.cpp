@@ -1,5 +1,6 @@
 #include "game/DayTrades.h"
 
+#include "game/Days.h"
 #include "game/Trades.h"
 
 namespace tradevane {

@@ -2,9 +2,6 @@
 
 #include <utility>
 
-#include "game/Figures.h"
-#include "game/SaveFile.h"
-
 namespace tradevane {
 
 Game::Game(std::ostream& out, Rules rules)
@@ -12,30 +9,6 @@ Game::Game(std::ostream& out, Rules rules)
   history.restart(stocks);
   if (this->rules.provesSaves()) journal.keepWhole();
   journal.setWorthToday(kStartingCash);
-}
-
-void noteToday(Game& game) {
-  game.history.setToday(game.stocks);
-  game.journal.setWorthToday(netWorth(game));
-}
-
-void startNewGame(Game& game) {
-  game.rules.openMarket(game.stocks);
-  noteToday(game);
-}
-
-LoadOutcome continueGame(Game& game) {
-  LoadOutcome outcome = readSaveFile(game);
-  game.rules.openMarket(game.stocks);
-  noteToday(game);
-  return outcome;
-}
-
-bool endDay(Game& game) {
-  if (!game.rules.endDay(game.stocks, game.day)) return false;
-  game.history.beginDay(game.stocks);
-  game.journal.beginDay(netWorth(game));
-  return true;
 }
 
 }  // namespace tradevane

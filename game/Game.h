@@ -20,8 +20,8 @@ inline constexpr double kStartingCash = 100000;
 inline constexpr const char* kDefaultSaveFile = "Tradevane-Save.txt";
 
 // Everything a game holds for the whole run. Every front end plays it through
-// the operations below, in Trades.h and in SaveFile.h, so that the rules run
-// in one place.
+// the operations in Days.h, Trades.h and SaveFile.h, so that the rules run in
+// one place.
 struct Game {
   // A new game under `rules`: 100000 in cash, the opening market, day 1. The
   // account writes its trade outcomes to `out`.
@@ -43,24 +43,6 @@ struct Game {
   // failing ones in.
   FileCalls fileCalls = realFileCalls();
 };
-
-struct LoadOutcome;
-
-// New Game: the rules' opening move (free play moves stocks 2 to 23 once; a
-// challenge starts at the opening prices).
-void startNewGame(Game& game);
-
-// Continue Game: loads the save file when it can, and then, loaded or not,
-// the rules' opening move. Says what the load found.
-LoadOutcome continueGame(Game& game);
-
-// Today's prices and net worth, after anything moved them, for the charts.
-void noteToday(Game& game);
-
-// End the day of trade: the market moves as the rules say and the day counts
-// up (held at the largest int). False, changing nothing, when the game is
-// over (a challenge past its last day).
-bool endDay(Game& game);
 
 }  // namespace tradevane
 

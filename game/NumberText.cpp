@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 namespace tradevane {
@@ -165,6 +167,18 @@ std::string groupedText(double value, int decimals) {
 
 std::string exponentText(double value, int decimals) {
   return printed(value, std::chars_format::scientific, decimals);
+}
+
+std::string formatNumber(double value) {
+  std::string text;
+  for (int precision = 6; precision <= 17; ++precision) {
+    text = generalText(value, precision);
+    const std::optional<ReadNumber> back = readNumber(text);
+    if (std::isnan(value) ||
+        (back && std::bit_cast<std::uint64_t>(back->value) == std::bit_cast<std::uint64_t>(value)))
+      break;
+  }
+  return text;
 }
 
 }  // namespace tradevane

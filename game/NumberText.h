@@ -55,6 +55,12 @@ std::string groupedText(double value, int decimals);
 // printf's %.*e of `value`: 1.19e+15.
 std::string exponentText(double value, int decimals);
 
+// A number as the game's files write it (the save, its journal, the price
+// history, the score table): printf's %g with precision 6 where that reads
+// back as exactly the same double, and otherwise with the least precision
+// from 7 to 17 that does.
+std::string formatNumber(double value);
+
 }  // namespace tradevane
 
 #endif  // TRADEVANE_GAME_NUMBERTEXT_H_

@@ -2,7 +2,6 @@
 
 #include "game/FileText.h"
 #include "game/NumberText.h"
-#include "game/SaveFile.h"
 
 namespace tradevane {
 namespace {

@@ -6,64 +6,10 @@
 #include <memory>
 #include <optional>
 
+#include "game/Challenge.h"
 #include "game/OpeningMarket.h"
 
 namespace tradevane {
-
-// The whole numbers a challenge is named by: its seed and its length in days.
-inline constexpr std::uint32_t kLargestSeed = 4294967295U;
-inline constexpr int kChallengeDays = 30;
-inline constexpr int kLongestChallenge = 3650;
-
-// A challenge: a game of a fixed number of days on a market that its seed
-// alone moves, played by fair rules beside free play's:
-//  - prices move only when a day ends, and then all 23 companies, the first
-//    one too, by rolls of the game's own generator that the challenge, the
-//    day and the company decide (ChallengeMarket.h); a new or continued
-//    challenge moves nothing;
-//  - a purchase or a sale moves no price and does not weigh on later moves,
-//    and a refused trade changes nothing at all;
-//  - whole shares only, and no more than are available.
-// So every player of a challenge sees the same prices on the same day,
-// whatever they trade, and a challenge saved and continued meets the prices of
-// one played in one sitting.
-struct Challenge {
-  std::uint32_t seed = 0;
-  int days = kChallengeDays;
-
-  bool operator==(const Challenge&) const = default;
-};
-
-// The streams a challenge's market is drawn on, each apart from the others.
-enum class Stream {
-  kRoll,      // the company's move at the day's end
-  kTipped,    // whether the news tips the company for the day's end
-  kTipRight,  // whether that tip is right
-};
-
-// Where a challenge's draws come from. The offline challenge draws from its
-// seed with the game's own public generator (SeededDraws, ChallengeMarket.h);
-// a league's server draws its market under a secret key that the game never
-// sees, so that nothing smaller than the key stands between it and the draws.
-class MarketDraws {
- public:
-  virtual ~MarketDraws() = default;
-  // A draw from 1 to 100, each equally likely, for the end of `day`, the
-  // company in `slot` and `stream`: the same arguments, the same draw.
-  virtual int draw(int day, int slot, Stream stream) const = 0;
-};
-
-// The news of a challenge's day: a tip on some companies of how their price
-// goes when the day ends. Which companies are tipped is drawn apart from the
-// rolls, and a tip tells the true way with a fixed chance, else the other, so
-// the news changes no move's odds over many days; it only tells the player
-// something, never for sure, about the day's end to come.
-enum class Tip : unsigned char {
-  kNone,
-  kRise,  // the price ends the day higher
-  kFall,  // the price ends the day lower, or where it was
-};
-using Tips = std::array<Tip, Max>;
 
 // Why a trade is not made.
 enum class Refusal {

@@ -10,6 +10,7 @@
 
 #include "game/AtomicFile.h"
 #include "game/ChallengeProof.h"
+#include "game/Days.h"
 #include "game/Figures.h"
 #include "game/FileText.h"
 #include "game/Journal.h"
@@ -17,10 +18,6 @@
 
 namespace tradevane {
 namespace {
-
-bool sameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
 
 // A number at the start of the line, after white space, and within the range
 // of a double. Underflow towards zero is within the range.
@@ -98,15 +95,6 @@ bool takeRecord(LineReader& lines, SavedStock& stock) {
 }
 
 }  // namespace
-
-std::string formatNumber(double value) {
-  std::string text;
-  for (int precision = 6; precision <= 17; ++precision) {
-    text = generalText(value, precision);
-    if (std::isnan(value) || sameBits(readNumber(text).value_or(ReadNumber{}).value, value)) break;
-  }
-  return text;
-}
 
 std::string saveFileText(const Game& game) {
   std::string text;
@@ -279,6 +267,13 @@ SaveOutcome writeSaveFile(const Game& game, bool withHistory) {
   if (std::optional<std::string> failure = replaceFile(game.saveFile, text, game.fileCalls))
     return {false, std::move(*failure)};
   return {};
+}
+
+LoadOutcome continueGame(Game& game) {
+  LoadOutcome outcome = readSaveFile(game);
+  game.rules.openMarket(game.stocks);
+  noteToday(game);
+  return outcome;
 }
 
 }  // namespace tradevane

@@ -35,11 +35,6 @@ struct SavedGame {
 
 inline constexpr int kSaveFileLines = 2 + 7 * Max;
 
-// A number as the file writes it: printf's %g with precision 6 where that
-// reads back as exactly the same double, and otherwise with the least
-// precision from 7 to 17 that does.
-std::string formatNumber(double value);
-
 // The text of a save file for the game's cash, day and stocks.
 std::string saveFileText(const Game& game);
 
@@ -86,6 +81,10 @@ struct LoadOutcome {
 // otherwise starts empty with each holding costing what it is worth. A file
 // without a journal block holds free play. Anything else loads nothing.
 LoadOutcome readSaveFile(Game& game);
+
+// Continue Game: loads the save file when it can, and then, loaded or not,
+// the rules' opening move. Says what the load found.
+LoadOutcome continueGame(Game& game);
 
 // What New/Continue needs to know of the save file at `path` before loading it.
 struct SaveSummary {

@@ -28,7 +28,6 @@
 #include "game/NumberText.h"
 #include "game/Prefault.h"
 #include "game/Rules.h"
-#include "game/SaveFile.h"
 
 namespace tradevane {
 namespace {

@@ -1,5 +1,6 @@
 #include "game/Trades.h"
 
+#include "game/Days.h"
 #include "game/Figures.h"
 #include "game/PricePasses.h"
 

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "game/ChallengeMarket.h"
+#include "game/Days.h"
 #include "game/Figures.h"
 #include "game/Journal.h"
+#include "game/NumberText.h"
 #include "game/SaveFile.h"
 #include "game/Trades.h"
 #include "tests/Session.h"

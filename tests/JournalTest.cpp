@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "game/Days.h"
 #include "game/Figures.h"
 #include "game/SaveFile.h"
 #include "game/Trades.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/SaveScreens.h"
+#include "game/Days.h"
 #include "game/NumberText.h"
 #include "game/SaveFile.h"
 #include "game/Trades.h"

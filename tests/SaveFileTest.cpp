@@ -1,6 +1,9 @@
 #include "console/SaveScreens.h"
 #include "game/FileText.h"
 #include "game/SaveFile.h"
+
+#include "game/Days.h"
+#include "game/NumberText.h"
 #include "game/Trades.h"
 
 #include <gtest/gtest.h>
