@@ -252,7 +252,9 @@ Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
   // A finished challenge's line to share, under the words of the ending.
   std::string share;
   if (board.challengeEnd()) {
-    share = "\n" + shareLine(*board.offer(), board.game(), localeWritesUtf8());
+    // Appended rather than "\n" + ..., which GCC 12 warns of wrongly (-Wrestrict).
+    share = '\n';
+    share += shareLine(*board.offer(), board.game(), localeWritesUtf8());
   }
   if (board.saved()) return {0, board.status() + "." + share};
   // A finished challenge whose save failed still has its score.

@@ -108,10 +108,16 @@ std::string Journal::blockText(const Rules& rules) const {
                           std::to_string(challenge->days)
                     : std::string("rules free");
   if (attempt_ > 0) text += "\ntry " + std::to_string(attempt_);
+  // Each number appended after its blank rather than " " + ..., which GCC 12
+  // warns of wrongly (-Wrestrict).
+  const auto number = [&text](double value) {
+    text += ' ';
+    text += formatNumber(value);
+  };
   text += "\nworth";
-  for (const double worth : worth_) text += " " + formatNumber(worth);
+  for (const double worth : worth_) number(worth);
   text += "\ncosts";
-  for (const double cost : costs_) text += " " + formatNumber(cost);
+  for (const double cost : costs_) number(cost);
   text += "\ntrades " + std::to_string(entries_.size()) + "\n";
   for (const JournalEntry& e : entries_) {
     text += std::to_string(e.day) + (e.buying ? " buy " : " sell ") + std::to_string(e.slot + 1) +
