@@ -12,14 +12,15 @@
 #endif
 #ifdef TRADEVANE_FULL_SCREEN
 #include "fullscreen/Terminal.h"
+#include "game/ExitStatus.h"
 #endif
 
 namespace tradevane {
 
 namespace {
 
-constexpr int kFailed = 1;
-[[maybe_unused]] constexpr int kMisused = 2;
+using exit_status::kFailed;
+using exit_status::kMisused;
 
 }  // namespace
 

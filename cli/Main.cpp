@@ -24,6 +24,7 @@
 #include "fullscreen/Canvas.h"
 #include "fullscreen/Format.h"
 #include "game/ChallengePlay.h"
+#include "game/ExitStatus.h"
 #include "game/Game.h"
 #include "game/Rules.h"
 #include "game/SafeText.h"
@@ -34,7 +35,7 @@ namespace tradevane {
 namespace {
 
 constexpr int kOutputFailed = 1;
-constexpr int kMisused = 2;
+using exit_status::kMisused;
 
 // The exit status once standard output is done with: `status`, or 1 (said
 // once on standard error) when any write to it failed.

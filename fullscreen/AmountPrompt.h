@@ -12,7 +12,7 @@ namespace tradevane::fullscreen {
 // kLongest characters, with Backspace.
 class AmountPrompt {
  public:
-  static constexpr std::size_t kLongest = 15;
+  static constexpr std::size_t kLongest = kMostShareDigits;
 
   // What a key did to the amount.
   enum class Edit {

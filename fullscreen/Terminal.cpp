@@ -17,14 +17,15 @@
 #include "fullscreen/Board.h"
 #include "fullscreen/Status.h"
 #include "fullscreen/View.h"
+#include "game/ExitStatus.h"
 
 namespace tradevane::fullscreen {
 namespace {
 
 volatile std::sig_atomic_t caughtSignal = 0;
 
-// The exit status of a game ended by a fault of its own (sysexits' EX_SOFTWARE).
-constexpr int kInternalError = 70;
+using exit_status::kInternalError;
+using exit_status::kMisused;
 
 extern "C" void catchSignal(int signal) { caughtSignal = signal; }
 
@@ -201,8 +202,8 @@ namespace {
 // when they can.
 std::optional<Ending> unfitTerminal() {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
-    return Ending{2, "tradevane: --full-screen needs a terminal on standard input and output",
-                  true};
+    return Ending{kMisused,
+                  "tradevane: --full-screen needs a terminal on standard input and output", true};
   // The environment's locale decides which characters the terminal shows, and
   // nothing else: every number is written and read with a point whatever it says.
   std::setlocale(LC_CTYPE, "");
@@ -210,9 +211,10 @@ std::optional<Ending> unfitTerminal() {
     case TerminalFit::kFits:
       return std::nullopt;
     case TerminalFit::kUnknown:
-      return Ending{2, "tradevane: --full-screen cannot drive this terminal (TERM)", true};
+      return Ending{kMisused, "tradevane: --full-screen cannot drive this terminal (TERM)", true};
     case TerminalFit::kCannotMoveTheCursor:
-      return Ending{2, "tradevane: --full-screen needs a terminal that can move the cursor (TERM)",
+      return Ending{kMisused,
+                    "tradevane: --full-screen needs a terminal that can move the cursor (TERM)",
                     true};
   }
   return std::nullopt;
@@ -227,7 +229,7 @@ std::optional<Ending> playToTheEnd(Board& board, const SignalCatcher& signals,
   try {
     const CursesSession session(stdout, stdin);
     if (!session.started())
-      return Ending{2, "tradevane: --full-screen cannot drive this terminal (TERM)", true};
+      return Ending{kMisused, "tradevane: --full-screen cannot drive this terminal (TERM)", true};
     inputEnded = playUntilTheEnd(board, signals.waitMask());
   } catch (const std::exception& error) {
     // The session has given the terminal back by now, so the line can be read.
@@ -235,7 +237,7 @@ std::optional<Ending> playToTheEnd(Board& board, const SignalCatcher& signals,
                   std::string("tradevane: internal error: ") + error.what() + ": " + lost, true};
   }
   if (caughtSignal != 0)
-    return Ending{128 + caughtSignal,
+    return Ending{exit_status::bySignal(caughtSignal),
                   std::string("tradevane: ") + signalName(caughtSignal) + ": " + lost, true};
   if (inputEnded) return Ending{0, "End of input: " + lost};
   return std::nullopt;

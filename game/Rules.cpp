@@ -93,7 +93,6 @@ Most Rules::mostToSell(double held) const {
 
 std::optional<double> mostAffordable(double cash, double price) {
   if (!(price > 0) || !std::isfinite(price) || !(cash >= 0)) return std::nullopt;
-  constexpr double kWholeSharesFrom = 1e13, kMostShares = 1e15;
   const double shares = cash / price;
   if (!(shares < kMostShares)) return std::nullopt;
   const double perShare = shares < kWholeSharesFrom ? 100 : 1;

@@ -23,6 +23,13 @@ enum class Refusal {
 // How finely an amount of shares may be divided.
 enum class AmountStep { kHundredths, kWholeShares };
 
+// The most shares an amount may name, less one: below 10^15 every count of
+// hundredths of a share (whole shares from 10^13) is exact in a double. The
+// board's prompt holds the digits of the largest.
+inline constexpr double kMostShares = 1e15;
+inline constexpr double kWholeSharesFrom = 1e13;
+inline constexpr int kMostShareDigits = 15;
+
 // The most shares a player can buy or sell, or why there is no such amount.
 struct Most {
   enum class Limit {

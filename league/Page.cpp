@@ -74,7 +74,7 @@ std::string tablePage(const wire::Table& table, std::string_view host, std::stri
   std::string page = replaced(kHead, "{title}", "Tradevane league " + date);
   // The date is never broken at its hyphens on a narrow screen.
   page += "<h1>Tradevane league <span class=\"date\">" + date + "</span></h1>\n";
-  page += "<p>Everyone plays the same market of 23 companies from " +
+  page += "<p>Everyone plays the same market of " + std::to_string(Max) + " companies from " +
           groupedText(kStartingCash, 0) + " in cash, " + std::to_string(table.days) +
           " days, each day closing for everyone at once. ";
   page += table.final ? "<strong>Final</strong>: the round is over."

@@ -12,6 +12,7 @@
 #include <iostream>
 
 #include "game/Dates.h"
+#include "game/ExitStatus.h"
 #include "game/Scores.h"
 #include "league/Http.h"
 #include "league/League.h"
@@ -22,8 +23,8 @@ namespace tradevane::league {
 
 namespace {
 
-constexpr int kMisused = 2;
-constexpr int kFailed = 1;
+using exit_status::kFailed;
+using exit_status::kMisused;
 
 // The SQLite file when none is named: league.db in the game's data folder.
 std::string defaultDataFile(std::string& problem) {
