@@ -26,6 +26,7 @@
 #include "game/ChallengePlay.h"
 #include "game/ExitStatus.h"
 #include "game/Game.h"
+#include "game/Places.h"
 #include "game/Rules.h"
 #include "game/SafeText.h"
 #include "game/Scores.h"
@@ -56,7 +57,7 @@ int writeAndEnd(const std::string& text) {
 #ifdef TRADEVANE_FULL_SCREEN
 // The challenge the board offers: the one on the command line, or today's;
 // none where there is no folder to keep it in.
-std::optional<ChallengeOffer> challengeOffer(const Options& options, const DataFolder& folder) {
+std::optional<ChallengeOffer> challengeOffer(const Options& options, const Folder& folder) {
   if (folder.path.empty()) return std::nullopt;
   const int days = options.days.value_or(kChallengeDays);
   if (options.challenge && options.seed)
@@ -68,7 +69,7 @@ std::optional<ChallengeOffer> challengeOffer(const Options& options, const DataF
 
 int playOnTheWholeTerminal(const Options& options) {
 #ifdef TRADEVANE_FULL_SCREEN
-  const DataFolder folder = dataFolder();
+  const Folder folder = dataFolder();
   if (options.challenge && folder.path.empty()) {
     std::cerr << "tradevane: nowhere to keep a challenge: " << folder.problem << std::endl;
     return kOutputFailed;
@@ -101,7 +102,7 @@ bool localeIsUtf8() {
 // --scores: the best ten of each challenge, the one played most recently
 // first, or of the one that --seed and --days name.
 int printScores(const Options& options) {
-  const DataFolder folder = dataFolder();
+  const Folder folder = dataFolder();
   if (folder.path.empty()) {
     std::cerr << "tradevane: no score table: " << folder.problem << std::endl;
     return kOutputFailed;

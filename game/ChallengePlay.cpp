@@ -7,6 +7,7 @@
 #include "game/ChallengeMarket.h"
 #include "game/Days.h"
 #include "game/Figures.h"
+#include "game/Places.h"
 
 namespace tradevane {
 

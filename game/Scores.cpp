@@ -441,32 +441,6 @@ void forEachChallengeBest(const ScoreTable& table,
   }
 }
 
-DataFolder dataFolder() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') return {std::filesystem::path(data) / "tradevane", ""};
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/')
-    return {std::filesystem::path(home) / ".local" / "share" / "tradevane", ""};
-  return {{}, "neither XDG_DATA_HOME nor HOME is an absolute path"};
-}
-
-std::string playerName() {
-  const char* user = std::getenv("USER");
-  std::string name = user != nullptr && user[0] != '\0' ? user : "player";
-  for (char& c : name)
-    if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-  return name;
-}
-
-std::string localTimeNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char text[32];
-  const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return std::string(text, length);
-}
-
 namespace {
 
 // A table of 4 GiB or more is refused before it is read: a row keeps where

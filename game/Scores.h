@@ -87,22 +87,6 @@ struct ChallengeBest {
 void forEachChallengeBest(const ScoreTable& table,
                           const std::function<void(const ChallengeBest&)>& visit);
 
-// The folder of the score table and of the challenges' saves:
-// $XDG_DATA_HOME/tradevane, or ~/.local/share/tradevane; an absolute path
-// only. Empty, with `problem` saying why, when neither XDG_DATA_HOME nor HOME
-// is an absolute path: scores are then kept nowhere rather than relative to
-// the working directory.
-struct DataFolder {
-  std::filesystem::path path;
-  std::string problem;
-};
-DataFolder dataFolder();
-// The player's name for the table: $USER, or "player" (tabs and line ends
-// become blanks).
-std::string playerName();
-// The local date and time, "2026-12-14 11:55".
-std::string localTimeNow();
-
 // What recording a score came to.
 struct Recorded {
   bool saved = false;

@@ -13,7 +13,7 @@
 
 #include "game/Dates.h"
 #include "game/ExitStatus.h"
-#include "game/Scores.h"
+#include "game/Places.h"
 #include "league/Http.h"
 #include "league/League.h"
 #include "league/Options.h"
@@ -28,7 +28,7 @@ using exit_status::kMisused;
 
 // The SQLite file when none is named: league.db in the game's data folder.
 std::string defaultDataFile(std::string& problem) {
-  const DataFolder folder = dataFolder();
+  const Folder folder = dataFolder();
   if (folder.path.empty()) {
     problem = folder.problem + ": name the database with --data";
     return "";

@@ -14,6 +14,7 @@
 
 #include "game/AtomicFile.h"
 #include "game/FileText.h"
+#include "game/Places.h"
 #include "game/SafeText.h"
 
 namespace tradevane::online {
@@ -332,14 +333,12 @@ LeagueTable fetchTable(const std::string& url, const std::string& date) {
 }
 
 std::filesystem::path tokenFile(std::string& problem) {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && config[0] == '/')
-    return std::filesystem::path(config) / "tradevane" / "league";
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/')
-    return std::filesystem::path(home) / ".config" / "tradevane" / "league";
-  problem = "neither XDG_CONFIG_HOME nor HOME is an absolute path";
-  return {};
+  const Folder folder = configFolder();
+  if (folder.path.empty()) {
+    problem = folder.problem;
+    return {};
+  }
+  return folder.path / "league";
 }
 
 std::optional<KeptName> keptName(const std::filesystem::path& file, const std::string& url) {

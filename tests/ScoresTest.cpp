@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "game/Places.h"
 #include "game/SafeText.h"
 #include "tests/Harness.h"
 
@@ -427,21 +428,6 @@ TEST(ScoresTest, AFolderThatCannotBeMadeOrWrittenIsReported) {
   const Recorded notRead = recordScore(dir.path(), scoreOf(1, 30, 1, "ann"));
   EXPECT_FALSE(notRead.saved);
   EXPECT_EQ(notRead.reason, std::strerror(EISDIR)) << "a folder where the table would be";
-}
-
-TEST(ScoresTest, TheDataFolderFollowsXdgDataHome) {
-  const char* oldData = std::getenv("XDG_DATA_HOME");
-  const std::string keep = oldData != nullptr ? oldData : "";
-  ::setenv("XDG_DATA_HOME", "/somewhere/data", 1);
-  EXPECT_EQ(dataFolder().path, std::filesystem::path("/somewhere/data/tradevane"));
-  ::setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
-  ::setenv("HOME", ::getenv("HOME") != nullptr ? ::getenv("HOME") : "/root", 1);
-  EXPECT_EQ(dataFolder().path, std::filesystem::path(::getenv("HOME")) / ".local/share/tradevane");
-  if (oldData != nullptr) {
-    ::setenv("XDG_DATA_HOME", keep.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_DATA_HOME");
-  }
 }
 
 }  // namespace
