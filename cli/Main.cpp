@@ -29,6 +29,7 @@
 #include "game/Places.h"
 #include "game/Rules.h"
 #include "game/SafeText.h"
+#include "game/SaveFile.h"
 #include "game/Scores.h"
 #include "stocks/Stock.h"
 
@@ -214,6 +215,18 @@ int runProgram(int argc, char* argv[]) {
   }
 
   if (line.options.league) return playInTheLeague(*line.options.league, std::cin, std::cout);
+  // A save of a challenge is never written over by a free game: neither
+  // front end is started on it.
+  if (const SaveSummary save = summariseSaveFile(line.options.saveFile, Rules::freePlay());
+      save.otherRules && save.savedChallenge) {
+    const std::string seed = std::to_string(save.savedChallenge->seed);
+    const std::string days = std::to_string(save.savedChallenge->days);
+    std::cerr << "tradevane: " << line.options.saveFile << " holds challenge " << seed << " of "
+              << days << " days, which only --challenge --seed=" << seed << " --days=" << days
+              << " plays: a free game there would write over it; name another file with -f"
+              << std::endl;
+    return kMisused;
+  }
   // A challenge's seed is the challenge's, not the generator's.
   if (!line.options.challenge) Stock::fixSeed(line.options.seed);
   if (line.options.fullScreen || line.options.challenge)
