@@ -199,11 +199,11 @@ bool playUntilTheEnd(Board& board, const sigset_t* waitMask) {
 namespace {
 
 // Why the terminals of standard input and output cannot show the board; none
-// when they can.
-std::optional<Ending> unfitTerminal() {
+// when they can. `option` is what the player typed for it.
+std::optional<Ending> unfitTerminal(const std::string& option) {
+  const std::string said = "tradevane: " + option;
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
-    return Ending{kMisused,
-                  "tradevane: --full-screen needs a terminal on standard input and output", true};
+    return Ending{kMisused, said + " needs a terminal on standard input and output", true};
   // The environment's locale decides which characters the terminal shows, and
   // nothing else: every number is written and read with a point whatever it says.
   std::setlocale(LC_CTYPE, "");
@@ -211,11 +211,9 @@ std::optional<Ending> unfitTerminal() {
     case TerminalFit::kFits:
       return std::nullopt;
     case TerminalFit::kUnknown:
-      return Ending{kMisused, "tradevane: --full-screen cannot drive this terminal (TERM)", true};
+      return Ending{kMisused, said + " cannot drive this terminal (TERM)", true};
     case TerminalFit::kCannotMoveTheCursor:
-      return Ending{kMisused,
-                    "tradevane: --full-screen needs a terminal that can move the cursor (TERM)",
-                    true};
+      return Ending{kMisused, said + " needs a terminal that can move the cursor (TERM)", true};
   }
   return std::nullopt;
 }
@@ -224,12 +222,12 @@ std::optional<Ending> unfitTerminal() {
 // ended it first (an exception, a signal, the end of the input), in which case
 // `lost` says what was lost.
 std::optional<Ending> playToTheEnd(Board& board, const SignalCatcher& signals,
-                                   const std::string& lost) {
+                                   const std::string& option, const std::string& lost) {
   bool inputEnded = false;
   try {
     const CursesSession session(stdout, stdin);
     if (!session.started())
-      return Ending{kMisused, "tradevane: --full-screen cannot drive this terminal (TERM)", true};
+      return Ending{kMisused, "tradevane: " + option + " cannot drive this terminal (TERM)", true};
     inputEnded = playUntilTheEnd(board, signals.waitMask());
   } catch (const std::exception& error) {
     // The session has given the terminal back by now, so the line can be read.
@@ -246,10 +244,11 @@ std::optional<Ending> playToTheEnd(Board& board, const SignalCatcher& signals,
 }  // namespace
 
 Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
-  if (std::optional<Ending> unfit = unfitTerminal()) return *unfit;
+  const std::string option = offer && offer->startAtOnce ? "--challenge" : "--full-screen";
+  if (std::optional<Ending> unfit = unfitTerminal(option)) return *unfit;
   const SignalCatcher signals;
   Board board(game, std::move(offer));
-  if (std::optional<Ending> cut = playToTheEnd(board, signals, "the game was not saved."))
+  if (std::optional<Ending> cut = playToTheEnd(board, signals, option, "the game was not saved."))
     return *cut;
   // A finished challenge's line to share, under the words of the ending.
   std::string share;
@@ -266,10 +265,11 @@ Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
 }
 
 Ending playLeague(LeagueDays& league, const ToldDay& told) {
-  if (std::optional<Ending> unfit = unfitTerminal()) return *unfit;
+  if (std::optional<Ending> unfit = unfitTerminal("--league")) return *unfit;
   const SignalCatcher signals;
   Board board(league, told);
-  if (std::optional<Ending> cut = playToTheEnd(board, signals, "every trade made is the league's."))
+  if (std::optional<Ending> cut =
+          playToTheEnd(board, signals, "--league", "every trade made is the league's."))
     return *cut;
   return {0, board.status() + "."};
 }

@@ -134,13 +134,18 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
   }
 }
 
+// The board needs a terminal, and the refusal names the option the player
+// typed.
 TEST(CommandLineTest, TheFullScreenNeedsATerminal) {
-  TempDir dir;
-  const Outcome run = runGame(dir.path(), {"--full-screen"}, "1\nq\n");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "tradevane: --full-screen needs a terminal on standard input and output\n");
-  EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(filesIn(dir.path()).empty());
+  for (const char* option : {"--full-screen", "--challenge"}) {
+    TempDir dir;
+    const Outcome run = runGame(dir.path(), {option}, "1\nq\n");
+    EXPECT_EQ(run.status, 2) << option;
+    EXPECT_EQ(run.err, std::string("tradevane: ") + option +
+                           " needs a terminal on standard input and output\n");
+    EXPECT_EQ(run.out, "") << option;
+    EXPECT_TRUE(filesIn(dir.path()).empty()) << option;
+  }
 }
 
 TEST(CommandLineTest, SeedsThatAreNotAnUnsigned32BitNumberAreRefused) {
