@@ -62,7 +62,7 @@ void drawTooSmall(const Board& board, Canvas& canvas) {
   canvas.write(1, 0, "this one is " + size + ". Make it larger to play on,", Style::kWarning);
   canvas.write(2, 0, "or press q to save and quit, x to quit.", Style::kWarning);
   if (board.phase() == Phase::kConfirmQuit)
-    canvas.write(3, 0, "Quit without saving? y/n", Style::kWarning);
+    canvas.write(3, 0, board.mode().leaveQuestion, Style::kWarning);
 }
 
 // The amount prompt or the quit question while they are open, the number of
@@ -74,7 +74,7 @@ void drawStatus(const Board& board, Canvas& canvas) {
   if (board.phase() == Phase::kAmount) {
     text = promptLine(board, canvas.width());
   } else if (board.phase() == Phase::kConfirmQuit) {
-    text = "Quit without saving? y/n";
+    text = board.mode().leaveQuestion;
   } else if (!board.goingTo().empty()) {
     text = "Go to company " + board.goingTo() + "_  (1 to 23, Enter, Esc)";
   } else {
@@ -161,12 +161,9 @@ void drawHelp(const Board& board, Canvas& canvas) {
       "  t                the journal of trades",
       "  w                the chart of net worth, and back",
       board.mode().quitHelp,
-      "  x                quit without saving (asks y/n)",
-      "",
   };
-  // Where nothing is kept here to lose, q is the only quit.
-  if (!board.mode().keepsGames)
-    std::erase(lines, "  x                quit without saving (asks y/n)");
+  if (board.mode().leaveHelp != nullptr) lines.emplace_back(board.mode().leaveHelp);
+  lines.emplace_back("");
   lines.emplace_back(board.mode().pricesHelp);
   if (challenge) {
     lines.insert(lines.end(), {

@@ -231,7 +231,7 @@ void Board::answerQuit(int key) {
   } else {
     close();
   }
-  status_ = quitStatus(quit);
+  status_ = quit ? mode_->leftStatus : "The game goes on";
 }
 
 void Board::pressSmall(int key) {

@@ -14,6 +14,10 @@ struct BoardMode {
   const char* endDayHelp;
   const char* quitHelp;
   const char* pricesHelp;  // when prices move, in the help's last lines
+  // x: what it asks, what it says once done, and its line in the help.
+  const char* leaveQuestion;
+  const char* leftStatus;
+  const char* leaveHelp;
 };
 
 inline constexpr BoardMode kFreePlay{
@@ -24,6 +28,9 @@ inline constexpr BoardMode kFreePlay{
     "  n                end the day: stocks 2 to 23 move",
     "  q                save and quit",
     "Every purchase, even a refused one, moves the market.",
+    "Quit without saving? y/n",
+    "Left without saving",
+    "  x                quit without saving (asks y/n)",
 };
 
 inline constexpr BoardMode kChallengeMode{
@@ -34,6 +41,10 @@ inline constexpr BoardMode kChallengeMode{
     "  n                end the day: all 23 companies move",
     "  q                save and quit",
     "Prices move only when a day ends; whole shares only.",
+    // Each day's end is kept as it comes: only today's trades are lost.
+    "Quit and drop today's trades? y/n",
+    "Left; today's trades were dropped, each day's end is kept",
+    "  x                quit, dropping today's trades (asks y/n)",
 };
 
 inline constexpr BoardMode kLeagueMode{
@@ -44,6 +55,10 @@ inline constexpr BoardMode kLeagueMode{
     "  n                days close on the clock, for everyone at once",
     "  q                quit (every trade made is the league's)",
     "Prices move when a day closes, for everyone at once.",
+    // Nothing is kept here to lose: q is the only quit.
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 }  // namespace tradevane::fullscreen

@@ -269,6 +269,4 @@ std::string saveStatus(const SaveOutcome& outcome, const std::string& saveFile) 
   return "Save failed: " + saveFile + ": " + outcome.reason;
 }
 
-std::string quitStatus(bool quit) { return quit ? "Left without saving" : "The game goes on"; }
-
 }  // namespace tradevane::fullscreen

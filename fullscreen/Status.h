@@ -90,8 +90,6 @@ std::string challengeEndStatus(const ChallengeEnd& end, const std::string& saveF
 std::string sortedStatus(SortOrder order);
 // After `q`: saved, or why not (the game then goes on).
 std::string saveStatus(const SaveOutcome& outcome, const std::string& saveFile);
-// After the y/n question of `x`.
-std::string quitStatus(bool quit);
 
 }  // namespace tradevane::fullscreen
 

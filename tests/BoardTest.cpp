@@ -474,20 +474,6 @@ TEST_F(BoardTest, AFailedSaveShowsItsReasonAndTheGameGoesOn) {
   EXPECT_TRUE(board.saved());
 }
 
-TEST_F(BoardTest, QuittingWithoutSavingAsksFirst) {
-  Board board(game);
-  type(board, "1x");
-  EXPECT_GE(rowWith(screen(board), "Quit without saving? y/n"), 0);
-  type(board, "n");
-  EXPECT_FALSE(board.finished());
-  EXPECT_EQ(board.status(), "The game goes on");
-  type(board, "xy");
-  EXPECT_TRUE(board.finished());
-  EXPECT_FALSE(board.saved());
-  EXPECT_EQ(board.status(), "Left without saving");
-  EXPECT_FALSE(std::filesystem::exists(game.saveFile));
-}
-
 // The chooser's highlight moves with Up, Down, k and j, and no other key.
 TEST_F(BoardTest, OnlyUpAndDownMoveTheChoosersHighlight) {
   Board board(game);
@@ -922,6 +908,44 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   ASSERT_TRUE(second.challengeEnd() && second.challengeEnd()->recorded.saved);
   EXPECT_EQ(second.challengeEnd()->recorded.score.attempt, 2);
   EXPECT_GE(rowWith(screen(second), "your try 2"), 0);
+}
+
+// x asks first, in the words of what it loses: free play, the game unsaved;
+// a challenge, whose every day's end is kept, only today's trades.
+TEST_F(BoardTest, QuittingWithoutSavingAsksFirst) {
+  const struct {
+    const char* what;
+    bool challenge;
+    const char* start;  // the chooser's key
+    const char* question;
+    const char* help;
+    const char* left;
+  } cases[] = {
+      {"free play", false, "1", "Quit without saving? y/n", "quit without saving (asks y/n)",
+       "Left without saving"},
+      {"a challenge", true, "3", "Quit and drop today's trades? y/n",
+       "quit, dropping today's trades (asks y/n)",
+       "Left; today's trades were dropped, each day's end is kept"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto made = c.challenge ? std::make_unique<Board>(game, offerIn(dir.path(), 42, 5))
+                            : std::make_unique<Board>(game);
+    Board& board = *made;
+    type(board, c.start);
+    type(board, "?");
+    EXPECT_GE(rowWith(screen(board), c.help), 0) << screen(board).text();
+    type(board, "?x");
+    EXPECT_GE(rowWith(screen(board), c.question), 0);
+    type(board, "n");
+    EXPECT_FALSE(board.finished());
+    EXPECT_EQ(board.status(), "The game goes on");
+    type(board, "xy");
+    EXPECT_TRUE(board.finished());
+    EXPECT_FALSE(board.saved());
+    EXPECT_EQ(board.status(), c.left);
+  }
+  EXPECT_FALSE(std::filesystem::exists(game.saveFile));
 }
 
 // Before a day ends, the challenge's news shows: a mark in each tipped
