@@ -123,8 +123,11 @@ class Board {
   // The challenge the chooser offers, and what is known of it.
   const std::optional<ChallengeOffer>& offer() const { return offer_; }
   const ChallengeLook& offerLook() const { return look_; }
-  // The best net worth recorded on the challenge being played.
-  std::optional<double> bestScore() const { return look_.best; }
+  // The best net worth recorded on the challenge being played; none in free
+  // play, whatever the chooser looked up beside it.
+  std::optional<double> bestScore() const {
+    return game_->rules.challenge() ? look_.best : std::nullopt;
+  }
   // What the end of the challenge came to, once its last day has ended.
   const std::optional<ChallengeEnd>& challengeEnd() const { return end_; }
   // The chart shows the net worth by day instead of the selected company.

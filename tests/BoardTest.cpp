@@ -908,6 +908,14 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   ASSERT_TRUE(second.challengeEnd() && second.challengeEnd()->recorded.saved);
   EXPECT_EQ(second.challengeEnd()->recorded.score.attempt, 2);
   EXPECT_GE(rowWith(screen(second), "your try 2"), 0);
+
+  // Free play chosen beside it has no best: the daily's is the daily's.
+  std::ostringstream freeSink;
+  Game freeGame = anotherGame(freeSink);
+  Board beside(freeGame, offer);
+  type(beside, "1");
+  EXPECT_FALSE(beside.bestScore());
+  EXPECT_EQ(rowWith(screen(beside), "Best"), -1) << screen(beside).text();
 }
 
 // x asks first, in the words of what it loses: free play, the game unsaved;
