@@ -30,8 +30,8 @@ CompanyFigures figuresOf(const Game& game, int slot, Tip tip) {
           tip};
 }
 
-// " ▲ 4 more" at the right of `column`'s cell in `row`, when `count` rows are
-// out of view that way.
+// " ↑ 4 more" at the right of `column`'s cell in `row`, when `count` rows are
+// out of view that way: arrows, never the news's triangles.
 void mark(Canvas& canvas, int row, int right, const char* arrow, int count) {
   if (count == 0) return;
   const std::string text = std::string(" ") + arrow + " " + std::to_string(count) + " more";
@@ -75,8 +75,8 @@ void drawTable(const Board& board, Canvas& canvas, const Layout& layout) {
                      changeStyle(figures.gain));
     if (slot == board.selected()) canvas.restyle(row, 0, canvas.width(), Style::kSelected);
   }
-  mark(canvas, top, table.start(kNameColumn) + table.width(kNameColumn), "▲", first);
-  mark(canvas, layout.chartTop, canvas.width(), "▼", Max - first - visible);
+  mark(canvas, top, table.start(kNameColumn) + table.width(kNameColumn), "↑", first);
+  mark(canvas, layout.chartTop, canvas.width(), "↓", Max - first - visible);
 }
 
 // The selected company's price at the end of each day, today's last, under

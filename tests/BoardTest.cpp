@@ -620,11 +620,11 @@ TEST_F(BoardTest, MarksTellHowManyRowsAreOutOfView) {
     const char* above;
     const char* below;
   } cases[] = {
-      {24, "", nullptr, "▼ 10 more"},
-      {24, "G", "▲ 10 more", nullptr},
-      {24, "jjjjjjjjjjjj", "▲ 6 more", "▼ 4 more"},
-      {30, "", nullptr, "▼ 4 more"},
-      {30, "G", "▲ 4 more", nullptr},
+      {24, "", nullptr, "↓ 10 more"},
+      {24, "G", "↑ 10 more", nullptr},
+      {24, "jjjjjjjjjjjj", "↑ 6 more", "↓ 4 more"},
+      {30, "", nullptr, "↓ 4 more"},
+      {30, "G", "↑ 4 more", nullptr},
       {40, "", nullptr, nullptr},
   };
   for (const auto& c : cases) {
@@ -635,8 +635,11 @@ TEST_F(BoardTest, MarksTellHowManyRowsAreOutOfView) {
     const std::string heading = canvas.line(layout.tableTop);
     const std::string title = canvas.line(layout.chartTop);
     const std::string what = std::to_string(c.height) + " rows, keys " + c.keys;
-    EXPECT_EQ(heading.find("▲") != std::string::npos, c.above != nullptr) << what << heading;
-    EXPECT_EQ(title.find("▼") != std::string::npos, c.below != nullptr) << what << title;
+    EXPECT_EQ(heading.find(" more") != std::string::npos, c.above != nullptr) << what << heading;
+    EXPECT_EQ(title.find(" more") != std::string::npos, c.below != nullptr) << what << title;
+    // Never the news's triangles, which mean a tip.
+    EXPECT_EQ(heading.find("▲"), std::string::npos) << what << heading;
+    EXPECT_EQ(title.find("▼"), std::string::npos) << what << title;
     if (c.above != nullptr) {
       // At the right of the company column's heading, covering no title.
       EXPECT_EQ(heading.rfind(" # Company ", 0), 0u) << what << heading;
@@ -762,7 +765,7 @@ TEST_F(BoardTest, MarksAndHelpCoverNoTitle) {
   type(board, std::string(13, 'j'));  // row 14 selected: 7 rows above
   const Canvas marked = screen(board);
   const std::string heading = marked.line(2);
-  EXPECT_NE(heading.find("▲ 7 more"), std::string::npos) << heading;
+  EXPECT_NE(heading.find("↑ 7 more"), std::string::npos) << heading;
   for (const char* title : {"Company", "Price", "Move", "Available", "Held", "Value"})
     EXPECT_NE(heading.find(title), std::string::npos) << title << ": " << heading;
   type(board, "?");
