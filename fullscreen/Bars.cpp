@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fullscreen/Columns.h"
 #include "fullscreen/Format.h"
 #include "fullscreen/Regions.h"
 #include "game/ChallengeMarket.h"
@@ -173,6 +174,11 @@ void drawHelp(const Board& board, Canvas& canvas) {
                                       std::to_string(kTipRightPercent) + "% of the time.",
                               });
   }
+  // The columns that a wide terminal adds (24 rows hold them too).
+  if (canvas.width() >= kCostAndGainFrom)
+    lines.emplace_back("Avg cost, Gain: what a held share cost, and the gain so far");
+  if (canvas.width() >= kInIssueFrom)
+    lines.emplace_back("In issue, Share: the shares in issue, the share percentage");
   lines.emplace_back("Any key closes this help.");
   constexpr int kMargin = 2;
   int longest = 0;

@@ -114,8 +114,8 @@ std::string companyCell(const CompanyFigures& c, std::size_t column, int width) 
       return figure(c.held, Figure::kShares);
     case kValueColumn:
       return figure(c.value, Figure::kMoney);
-    case kCostColumn:
-      return figure(c.averageCost, Figure::kMoney);
+    case kCostColumn:  // blank where nothing is held
+      return c.held > 0 ? figure(c.averageCost, Figure::kMoney) : "";
     case kGainColumn:
       return signedFigure(c.gain, width);
     case kIssuedColumn:

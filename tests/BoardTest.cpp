@@ -1332,6 +1332,23 @@ TEST_F(BoardTest, AverageCostAndGainFromAHundredAndTenColumns) {
   const std::string row = wide.line(5);  // Mr.Green Tea inc.
   EXPECT_NE(row.find(fullscreen::money(game.journal.averageCost(2, 10))), std::string::npos) << row;
   EXPECT_NE(wide.line(1).find("Unrealised "), std::string::npos) << wide.line(1);
+
+  // The help says what the wide columns are, where they show and it has room.
+  type(board, "?");
+  const struct {
+    int width, height;
+    bool cost, share;
+  } helps[] = {
+      {fullscreen::kCostAndGainFrom - 1, 40, false, false},
+      {fullscreen::kCostAndGainFrom, 40, true, false},
+      {fullscreen::kInIssueFrom, 40, true, true},
+  };
+  for (const auto& h : helps) {
+    const Canvas help = screen(board, h.width, h.height);
+    EXPECT_EQ(rowWith(help, "Avg cost, Gain:") >= 0, h.cost) << h.width << "x" << h.height;
+    EXPECT_EQ(rowWith(help, "In issue, Share:") >= 0, h.share) << h.width << "x" << h.height;
+    EXPECT_GE(rowWith(help, "Any key closes this help."), 0) << help.text();
+  }
 }
 
 TEST(ColumnsTest, EachCellShowsItsFigure) {
@@ -1342,18 +1359,20 @@ TEST(ColumnsTest, EachCellShowsItsFigure) {
   company.averageCost = 0.5;
   const struct {
     std::size_t column;
-    double gain;
+    double gain, held;
     const char* shown;
   } cases[] = {
-      {kNumberColumn, 0, "12"},      {kShortIndustryColumn, 0, "Real"},
-      {kCostColumn, 0, "0.50"},  // a cost below 1 is shown like any other
-      {kGainColumn, 0, ""},      // no gain: blank
-      {kGainColumn, 12.5, "+12.50"}, {kGainColumn, -3, "-3.00"},
+      {kNumberColumn, 0, 0, "12"},       {kShortIndustryColumn, 0, 0, "Real"},
+      {kCostColumn, 0, 10, "0.50"},  // a cost below 1 is shown like any other
+      {kCostColumn, 0, 0, ""},       // none held: blank, not 0.00
+      {kGainColumn, 0, 10, ""},      // no gain: blank
+      {kGainColumn, 12.5, 10, "+12.50"}, {kGainColumn, -3, 10, "-3.00"},
   };
   for (const auto& c : cases) {
     company.gain = c.gain;
+    company.held = c.held;
     EXPECT_EQ(companyCell(company, c.column, companyColumns()[c.column].width), c.shown)
-        << c.column << ", gain " << c.gain;
+        << c.column << ", gain " << c.gain << ", held " << c.held;
   }
 }
 
