@@ -133,6 +133,7 @@ class Connection {
   // Connects, giving up after kConnectWait.
   void connect() {
     PQfinish(conn_);
+    conn_ = nullptr;
     broken_ = true;
     // The URL's own settings come after these, and so win.
     const char* const keys[] = {
@@ -143,17 +144,22 @@ class Connection {
         url_.c_str(), nullptr};
     conn_ = PQconnectStartParams(keys, values, 1);
     if (conn_ == nullptr) throw StoreError("PostgreSQL: out of memory");
+    // A connection that failed is let go at once: none is kept half made.
+    const auto fail = [this](const std::string& why) {
+      PQfinish(conn_);
+      conn_ = nullptr;
+      return StoreError("PostgreSQL: " + why);
+    };
     const auto until = std::chrono::steady_clock::now() + kConnectWait;
     PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
     while (polled != PGRES_POLLING_OK) {
       if (polled == PGRES_POLLING_FAILED || PQstatus(conn_) == CONNECTION_BAD)
-        throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+        throw fail(PQerrorMessage(conn_));
       if (!ready(polled == PGRES_POLLING_READING ? POLLIN : POLLOUT, until))
-        throw StoreError("PostgreSQL: no connection within " + millis(kConnectWait));
+        throw fail("no connection within " + millis(kConnectWait));
       polled = PQconnectPoll(conn_);
     }
-    if (PQsetnonblocking(conn_, 1) != 0)
-      throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+    if (PQsetnonblocking(conn_, 1) != 0) throw fail(PQerrorMessage(conn_));
     broken_ = false;
   }
 
