@@ -272,28 +272,11 @@ Score ScoreTable::score(std::size_t row) const {
                std::string(said.daily)};
 }
 
-std::vector<Score> ScoreTable::scores() const {
-  std::vector<Score> all;
-  all.reserve(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) all.push_back(score(i));
-  return all;
-}
-
 std::string scoreLine(const Score& score) {
   return std::to_string(score.seed) + "\t" + std::to_string(score.days) + "\t" +
          formatNumber(score.worth) + "\t" + score.name + "\t" + score.when + "\t" +
          std::to_string(score.attempt) + "\t" +
          (score.daily.empty() ? std::string(kPractice) : score.daily);
-}
-
-std::vector<Score> challengeScores(const ScoreTable& table, std::uint32_t seed, int days) {
-  std::vector<std::uint32_t> rows = rowsOf(table, seed, days);
-  std::sort(rows.begin(), rows.end(),
-            [&table](std::uint32_t a, std::uint32_t b) { return ranksBefore(table, a, b); });
-  std::vector<Score> scores;
-  scores.reserve(rows.size());
-  for (const std::uint32_t row : rows) scores.push_back(table.score(row));
-  return scores;
 }
 
 int nextTry(const ScoreTable& table, std::uint32_t seed, int days, std::string_view player) {

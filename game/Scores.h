@@ -56,8 +56,6 @@ struct ScoreTable {
 
   // A row's score whole, its words copied out of the text.
   Score score(std::size_t row) const;
-  // Every score, in the order of their lines.
-  std::vector<Score> scores() const;
   // A row's words as the text holds them; the daily's date empty for a practice.
   struct Words {
     std::string_view name, when, daily;
@@ -68,12 +66,10 @@ struct ScoreTable {
 ScoreTable parseScores(std::string text);
 std::string scoreLine(const Score& score);
 
-// The scores of one challenge, best first; among equal net worths the
-// earlier first.
-std::vector<Score> challengeScores(const ScoreTable& table, std::uint32_t seed, int days);
 // How many of a challenge's scores its table shows.
 inline constexpr std::size_t kBestShown = 10;
-// The best kBestShown of challengeScores, and the rows that hold them.
+// The best kBestShown scores of one challenge, best first (among equal net
+// worths the earlier first), and the rows that hold them.
 std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int days);
 std::vector<std::uint32_t> bestRows(const ScoreTable& table, std::uint32_t seed, int days);
 // Each challenge's best kBestShown, handed to `visit` a challenge at a time,

@@ -1162,7 +1162,7 @@ TEST_F(BoardTest, AHostileNameIsShownSafelyInTheScoreTable) {
     for (int column = 0; column < scores.width(); ++column)
       ASSERT_GE(scores.at(row, column).glyph, U' ') << scores.text();
   EXPECT_GE(rowWith(scores, "\\e]0;PWNED?\\e["), 0) << scores.text();
-  EXPECT_EQ(readScores(offer.scores).scores().at(0).name, "\x1b]0;PWNED\x07\x1b[2J\x1b[31mEVIL")
+  EXPECT_EQ(readScores(offer.scores).score(0).name, "\x1b]0;PWNED\x07\x1b[2J\x1b[31mEVIL")
       << "the table keeps what $USER says";
 }
 

@@ -52,7 +52,7 @@ TEST(ScoresTest, EachScoreIsRankedInItsChallengeWithItsTry) {
   }
   const ScoreTable read = readScores(table);
   EXPECT_TRUE(read.damagedLines.empty());
-  const std::vector<Score> today = challengeScores(read, 20261214, 30);
+  const std::vector<Score> today = bestScores(read, 20261214, 30);
   ASSERT_EQ(today.size(), 4u);
   EXPECT_EQ(today[0].name, "bob");
   EXPECT_EQ(today[1].name, "ann");
@@ -68,7 +68,7 @@ TEST(ScoresTest, ADamagedLineIsPassedOverNamedAndKept) {
       << scoreLine(scoreOf(7, 30, 102000, "cy", 3)) << "\n";  // try 2 is the damaged line
   ScoreTable table = readScores(dir.path());
   EXPECT_EQ(table.damagedLines, (std::vector<int>{2, 3}));
-  EXPECT_EQ(challengeScores(table, 7, 30).size(), 2u) << "the rest of the table stands";
+  EXPECT_EQ(bestScores(table, 7, 30).size(), 2u) << "the rest of the table stands";
 
   const Recorded recorded = recordScore(dir.path(), scoreOf(7, 30, 103000, "cy"));
   ASSERT_TRUE(recorded.saved);
@@ -402,8 +402,9 @@ TEST(ScoresTest, TwoGamesEndingAtOnceAreBothRecorded) {
   // Every try of each player counted once: 1 to 40.
   for (const char* name : {"ann", "bob"}) {
     std::vector<int> attempts;
-    for (const Score& score : table.scores())
-      if (score.name == name) attempts.push_back(score.attempt);
+    for (std::size_t row = 0; row < table.rows.size(); ++row)
+      if (const Score score = table.score(row); score.name == name)
+        attempts.push_back(score.attempt);
     std::sort(attempts.begin(), attempts.end());
     ASSERT_EQ(attempts.size(), static_cast<std::size_t>(kEach)) << name;
     for (int i = 0; i < kEach; ++i) EXPECT_EQ(attempts[static_cast<std::size_t>(i)], i + 1);
