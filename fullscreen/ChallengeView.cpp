@@ -75,11 +75,9 @@ void drawSummary(const Board& board, Canvas& canvas) {
   const auto& end = board.challengeEnd();
   if (end && end->recorded.saved) {
     const Recorded& recorded = end->recorded;
-    canvas.write(
-        row++, 0,
-        "Rank             " + std::to_string(recorded.rank) + " in this challenge, " +
-            (recorded.score.attempt == 1 ? std::string("your first try")
-                                         : "your try " + std::to_string(recorded.score.attempt)));
+    canvas.write(row++, 0,
+                 "Rank             " + std::to_string(recorded.rank) + " in this challenge, " +
+                     "your " + tryText(recorded.score.attempt));
   } else {
     canvas.write(row++, 0, "Rank             not recorded", Style::kWarning);
   }
@@ -122,7 +120,7 @@ void drawScores(const Board& board, Canvas& canvas) {
                  fitCells(std::to_string(i + 1) + ".", 4, Align::kRight) + " " +
                      figureCell(s.worth, 16, Figure::kMoney) + "  " +
                      fitCells(shownSafely(s.name, true), 16) + "  " + shownSafely(s.when, true) +
-                     (s.attempt == 1 ? "  first try" : "  try " + std::to_string(s.attempt)));
+                     "  " + tryText(s.attempt));
     if (end->recorded.saved && s == end->recorded.score)
       canvas.restyle(row, 0, canvas.width(), Style::kSelected);
   }

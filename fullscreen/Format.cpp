@@ -11,6 +11,10 @@
 namespace tradevane::fullscreen {
 
 std::string daysText(int days) { return std::to_string(days) + (days == 1 ? " day" : " days"); }
+
+std::string tryText(int attempt) {
+  return attempt == 1 ? "first try" : "try " + std::to_string(attempt);
+}
 std::string money(double value) { return groupedText(value, 2); }
 
 std::string shares(double value) {

@@ -8,6 +8,8 @@ namespace tradevane::fullscreen {
 
 // A number of days: "30 days", "1 day".
 std::string daysText(int days);
+// A challenge's try: "first try", "try 3".
+std::string tryText(int attempt);
 
 // Money with two decimals and thousands separators: 1,187,190.00, -5.50.
 std::string money(double value);

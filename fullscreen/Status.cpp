@@ -187,7 +187,7 @@ std::string shareLine(const ChallengeOffer& offer, const Game& game, bool utf8) 
       (offer.daily ? dateText(*offer.daily) : "practice " + std::to_string(offer.challenge.seed)) +
       " (" + daysText(offer.challenge.days) +
       "): " + figureIn((worth - kStartingCash) / kStartingCash * 100, 12, Figure::kPercent) + ", " +
-      (attempt == 1 ? std::string("first try") : "try " + std::to_string(attempt));
+      tryText(attempt);
   // A glyph for each of a few days evenly apart, from the first to the last,
   // as high as the net worth then between the lowest and the highest.
   static constexpr const char* kBlocks[] = {"▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
