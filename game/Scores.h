@@ -93,6 +93,12 @@ struct Recorded {
   std::vector<int> damagedLines;
 };
 
+// Whether row `a` of a challenge ranks before row `b`: the greater net worth
+// (not a number last), and the earlier line among equals.
+bool ranksBefore(const ScoreTable& table, std::uint32_t a, std::uint32_t b);
+// The rank of `row` in its challenge, 1 the best.
+int rankOf(const ScoreTable& table, std::uint32_t row);
+
 // The player's try after their highest recorded on a challenge: 1 when
 // there is none.
 int nextTry(const ScoreTable& table, std::uint32_t seed, int days, std::string_view player);

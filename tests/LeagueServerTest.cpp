@@ -299,7 +299,9 @@ TEST(LeagueServerTest, ADatabaseThatCannotWorkIsRefusedAtStart) {
       ASSERT_NE(nobody, nullptr);
       for (const fs::path& path :
            {folder, fs::path(file), fs::path(file + "-wal"), fs::path(file + "-shm")})
-        ::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid);
+        if (fs::exists(path)) {
+          ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << path;
+        }
       launch.args.insert(launch.args.begin(), {"--reuid=nobody", "--regid=nogroup",
                                                "--clear-groups", "--", kLeagueServer});
       launch.program = "/usr/bin/setpriv";

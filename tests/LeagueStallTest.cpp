@@ -37,7 +37,8 @@ class OwnCluster {
   }
   ~OwnCluster() {
     pause(false);
-    std::system(("bash " TRADEVANE_POSTGRES_CLUSTER " stop " + state_).c_str());
+    if (std::system(("bash " TRADEVANE_POSTGRES_CLUSTER " stop " + state_).c_str()) != 0)
+      ADD_FAILURE() << "the test's cluster did not stop";
   }
   OwnCluster(const OwnCluster&) = delete;
   OwnCluster& operator=(const OwnCluster&) = delete;
@@ -52,9 +53,11 @@ class OwnCluster {
     const std::string cluster = readFileText(state_ + "/cluster").text;
     const std::string pidFile = cluster.substr(0, cluster.find('\n')) + "/data/postmaster.pid";
     const std::string signal = paused ? "STOP" : "CONT";
-    std::system(("pid=$(head -n 1 " + pidFile + ") && pkill -" + signal + " -P \"$pid\"; kill -" +
-                 signal + " \"$pid\"")
-                    .c_str());
+    EXPECT_EQ(std::system(("pid=$(head -n 1 " + pidFile + ") && pkill -" + signal +
+                           " -P \"$pid\"; kill -" + signal + " \"$pid\"")
+                              .c_str()),
+              0)
+        << "SIG" << signal;
   }
 
  private:
