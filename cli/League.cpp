@@ -12,15 +12,14 @@
 #endif
 #ifdef TRADEVANE_FULL_SCREEN
 #include "fullscreen/Terminal.h"
-#include "game/ExitStatus.h"
 #endif
+#include "game/ExitStatus.h"
 
 namespace tradevane {
 
 namespace {
 
 using exit_status::kFailed;
-using exit_status::kMisused;
 
 }  // namespace
 
@@ -111,7 +110,7 @@ int playInTheLeague(const std::string&, std::istream&, std::ostream&) {
   std::cerr << "tradevane: this build has no league client: it was built without the league's "
                "libraries or without curses"
             << std::endl;
-  return kMisused;
+  return exit_status::kMisused;
 }
 
 #endif
@@ -148,7 +147,7 @@ int printLeagueTable(const std::string&, const std::string&, std::ostream&, bool
   std::cerr << "tradevane: this build has no league client: it was built without the league's "
                "libraries"
             << std::endl;
-  return kMisused;
+  return exit_status::kMisused;
 }
 
 #endif
