@@ -140,9 +140,11 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
   } else {
     score.attempt = nextTry(table, score.seed, score.days, score.name);
   }
-  // The table as it was, its damaged lines too, and the new score after it.
-  const std::string added =
-      (!table.text.empty() && table.text.back() != '\n' ? "\n" : "") + scoreLine(score) + "\n";
+  // The table as it was, its damaged lines too, and the new score after it
+  // (appended, not concatenated, which GCC 12 warns of wrongly: -Wrestrict).
+  std::string added = !table.text.empty() && table.text.back() != '\n' ? "\n" : "";
+  added += scoreLine(score);
+  added += '\n';
   const std::string_view pieces[] = {table.text, added};
   if (std::optional<std::string> failure = replaceFile(path, pieces, calls, true)) {
     recorded.reason = *failure;

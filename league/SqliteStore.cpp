@@ -46,8 +46,8 @@ class Database {
       int number = 1;
       for (const Value& value : values) {
         // $1, $2, ...: by name, as the statements are written for both stores.
-        const int at =
-            sqlite3_bind_parameter_index(statement_, ("$" + std::to_string(number)).c_str());
+        const int at = sqlite3_bind_parameter_index(
+            statement_, (std::string(1, '$') += std::to_string(number)).c_str());
         if (at == 0) throw StoreError("SQLite: no parameter $" + std::to_string(number));
         int bound = SQLITE_OK;
         if (const auto* whole = std::get_if<std::int64_t>(&value)) {

@@ -40,7 +40,10 @@ std::vector<std::string> renamedKeys(const std::vector<Player>& players) {
   std::set<std::string> taken;
   for (const Player& player : players) {
     std::string key = nameKey(player.name);
-    if (!taken.insert(key).second) key += "#" + std::to_string(player.id);
+    if (!taken.insert(key).second) {
+      key += '#';
+      key += std::to_string(player.id);
+    }
     keys.push_back(key);
   }
   return keys;
