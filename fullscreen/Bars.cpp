@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fullscreen/Columns.h"
 #include "fullscreen/Format.h"
 #include "fullscreen/Regions.h"
 #include "game/ChallengeMarket.h"
+#include "game/Utf8.h"
 
 namespace tradevane::fullscreen {
 namespace {
@@ -42,14 +44,16 @@ std::string promptLine(const Board& board, int width) {
   return verb + fitCells(name, std::clamp(room, 4, cellsOf(name))) + rest;
 }
 
-// The last `cells` characters of UTF-8 `text`.
+// The end of UTF-8 `text` that takes at most `cells` cells.
 std::string cutFront(const std::string& text, int cells) {
-  std::size_t at = text.size();
-  for (int taken = 0; at > 0 && taken < cells; ++taken) {
-    --at;
-    while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  std::string_view rest = text;
+  int left = cellsOf(rest);
+  while (left > cells) {
+    const std::size_t length = std::max<std::size_t>(utf8::first(rest).length, 1);
+    left -= cellsOf(rest.substr(0, length));
+    rest.remove_prefix(length);
   }
-  return text.substr(at);
+  return std::string(rest);
 }
 
 }  // namespace

@@ -1,43 +1,24 @@
 #include "fullscreen/Canvas.h"
 
+#include "game/Utf8.h"
+
 namespace tradevane::fullscreen {
 namespace {
 
-// Decodes the next UTF-8 character of `text` from `at`; a byte that does not
-// start a well-formed character stands for itself.
-char32_t nextCharacter(std::string_view text, std::size_t& at) {
-  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char first = byte(at);
-  int extra = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
-  if (extra > 0 && at + extra >= text.size()) extra = 0;
-  char32_t glyph = extra == 0 ? first : first & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i) {
-    if ((byte(at + i) & 0xC0) != 0x80) {
-      ++at;
-      return first;
-    }
-    glyph = (glyph << 6) | (byte(at + i) & 0x3F);
-  }
-  at += 1 + extra;
-  return glyph;
-}
+// A character of text to draw and the cells it takes; a byte that does not
+// start a well-formed character, or a control character, is drawn as "?".
+struct Drawn {
+  char32_t glyph;
+  int cells;
+  std::size_t length;
+};
 
-void appendUtf8(std::string& out, char32_t glyph) {
-  if (glyph < 0x80) {
-    out += static_cast<char>(glyph);
-  } else if (glyph < 0x800) {
-    out += static_cast<char>(0xC0 | (glyph >> 6));
-    out += static_cast<char>(0x80 | (glyph & 0x3F));
-  } else if (glyph < 0x10000) {
-    out += static_cast<char>(0xE0 | (glyph >> 12));
-    out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (glyph & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (glyph >> 18));
-    out += static_cast<char>(0x80 | ((glyph >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (glyph & 0x3F));
-  }
+Drawn nextCharacter(std::string_view text) {
+  const utf8::Character c = utf8::first(text);
+  if (c.length == 0) return {U'?', 1, 1};
+  const int cells = utf8::cells(c.point);
+  if (cells < 0) return {U'?', 1, c.length};
+  return {c.point, cells, c.length};
 }
 
 }  // namespace
@@ -48,18 +29,47 @@ Canvas::Canvas(int width, int height)
       cells_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) {}
 
 int Canvas::write(int row, int column, std::string_view text, Style style, int limit) {
-  std::size_t at = 0;
   int written = 0;
-  while (at < text.size() && (limit < 0 || written < limit)) {
-    put(row, column + written, nextCharacter(text, at), style);
-    ++written;
+  while (!text.empty()) {
+    const Drawn next = nextCharacter(text);
+    text.remove_prefix(next.length);
+    if (next.cells == 0) {
+      // A mark goes over the character just written, if it has none yet.
+      if (written > 0 && inside(row, column + written - 1)) {
+        int at = column + written - 1;
+        if (cells_[row * width_ + at].glyph == kCovered && at > 0) --at;
+        Cell& under = cells_[row * width_ + at];
+        if (under.mark == 0) under.mark = next.glyph;
+      }
+      continue;
+    }
+    const bool fits =
+        (limit < 0 || written + next.cells <= limit) && column + written + next.cells <= width_;
+    if (!fits) break;
+    put(row, column + written, next.glyph, style);
+    written += next.cells;
   }
   return column + written;
 }
 
 void Canvas::put(int row, int column, char32_t glyph, Style style) {
   if (!inside(row, column)) return;
-  cells_[row * width_ + column] = {glyph, style};
+  Cell& cell = cells_[row * width_ + column];
+  // Whatever was wide here, or covered this cell, is gone in full.
+  if (cell.glyph == kCovered && column > 0) cells_[row * width_ + column - 1] = {U' ', cell.style};
+  if (inside(row, column + 1) && cells_[row * width_ + column + 1].glyph == kCovered)
+    cells_[row * width_ + column + 1] = {U' ', cell.style};
+  cell = {glyph, style};
+  if (utf8::cells(glyph) == 2) {
+    if (!inside(row, column + 1)) {
+      cell.glyph = U' ';
+      return;
+    }
+    Cell& covered = cells_[row * width_ + column + 1];
+    if (inside(row, column + 2) && cells_[row * width_ + column + 2].glyph == kCovered)
+      cells_[row * width_ + column + 2] = {U' ', covered.style};
+    covered = {kCovered, style};
+  }
 }
 
 void Canvas::restyle(int row, int column, int count, Style style) {
@@ -71,8 +81,13 @@ std::string Canvas::line(int row) const {
   std::string out;
   if (row < 0 || row >= height_) return out;
   int end = width_;
-  while (end > 0 && at(row, end - 1).glyph == U' ') --end;
-  for (int column = 0; column < end; ++column) appendUtf8(out, at(row, column).glyph);
+  while (end > 0 && at(row, end - 1).glyph == U' ' && at(row, end - 1).mark == 0) --end;
+  for (int column = 0; column < end; ++column) {
+    const Cell& cell = at(row, column);
+    if (cell.glyph == kCovered) continue;
+    utf8::append(out, cell.glyph);
+    if (cell.mark != 0) utf8::append(out, cell.mark);
+  }
   return out;
 }
 
@@ -85,12 +100,7 @@ std::string Canvas::text() const {
   return out;
 }
 
-int cellsOf(std::string_view text) {
-  int cells = 0;
-  for (const char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++cells;
-  return cells;
-}
+int cellsOf(std::string_view text) { return utf8::cells(text); }
 
 std::string fitCells(std::string_view text, int width, Align align, Cut cut) {
   if (width <= 0) return "";
@@ -104,14 +114,19 @@ std::string fitCells(std::string_view text, int width, Align align, Cut cut) {
     if (align != Align::kRight) out.append(pad, ' ');
     return out;
   }
-  // Cut by characters: the bytes up to the start of the character after the
-  // last one kept.
-  const int kept = cut == Cut::kEllipsis ? width - 1 : width;
+  // Cut by characters: as many whole ones as the room holds, their marks
+  // with them.
+  const int room = cut == Cut::kEllipsis ? width - 1 : width;
   std::size_t end = 0;
-  for (int taken = 0; end < text.size(); ++end) {
-    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && taken++ == kept) break;
+  int taken = 0;
+  while (end < text.size()) {
+    const Drawn next = nextCharacter(text.substr(end));
+    if (taken + next.cells > room) break;
+    taken += next.cells;
+    end += next.length;
   }
   std::string out(text.substr(0, end));
+  out.append(static_cast<std::size_t>(room - taken), ' ');
   if (cut == Cut::kEllipsis) out += "…";
   return out;
 }

@@ -23,7 +23,11 @@ enum class Style : std::uint8_t {
 struct Cell {
   char32_t glyph = U' ';
   Style style = Style::kNormal;
+  char32_t mark = 0;  // a combining mark drawn over the glyph; 0: none
 };
+
+// The glyph of the cell right of a wide character, which covers it.
+inline constexpr char32_t kCovered = 0;
 
 // The screen as a grid of cells, drawn by the board and shown by the
 // terminal; tests read it back as text.
@@ -34,12 +38,16 @@ class Canvas {
   int width() const { return width_; }
   int height() const { return height_; }
 
-  // Writes UTF-8 `text` from the cell at (row, column), cut at the right edge
-  // and at `limit` cells when given; returns the column after the text.
+  // Writes UTF-8 `text` from the cell at (row, column), each character in
+  // the cells it takes (a wide one in two, a combining mark over the one
+  // before it, a byte that is not part of a character as "?"), cut at the
+  // right edge and at `limit` cells when given; returns the column after
+  // the text.
   int write(int row, int column, std::string_view text, Style style = Style::kNormal,
             int limit = -1);
   // Gives `count` cells from (row, column) a style, keeping their glyphs.
   void restyle(int row, int column, int count, Style style);
+  // One cell's glyph (a wide one covers the cell to its right too).
   void put(int row, int column, char32_t glyph, Style style = Style::kNormal);
 
   const Cell& at(int row, int column) const { return cells_[row * width_ + column]; }
@@ -58,7 +66,7 @@ class Canvas {
   std::vector<Cell> cells_;
 };
 
-// The number of cells UTF-8 `text` takes: one a character.
+// The number of cells UTF-8 `text` takes on the canvas.
 int cellsOf(std::string_view text);
 
 enum class Align { kLeft, kRight };
@@ -66,7 +74,8 @@ enum class Cut { kEllipsis, kPlain };
 
 // UTF-8 `text` in exactly `width` cells: padded with blanks on the right (or,
 // aligned right, on the left), or cut to its first characters, the last of
-// them an ellipsis unless the cut is plain.
+// them an ellipsis unless the cut is plain (and a blank where a wide
+// character would have been cut in two).
 std::string fitCells(std::string_view text, int width, Align align = Align::kLeft,
                      Cut cut = Cut::kEllipsis);
 

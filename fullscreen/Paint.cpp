@@ -83,10 +83,17 @@ void paint(const Canvas& canvas, bool colour, bool utf8) {
   for (int row = 0; row < canvas.height(); ++row) {
     for (int column = 0; column < canvas.width(); ++column) {
       const Cell& cell = canvas.at(row, column);
+      // Drawn with the wide character left of it, which a terminal without
+      // UTF-8 shows in one cell.
+      if (cell.glyph == kCovered && utf8) continue;
       // The bottom-right cell would scroll some terminals; it stays empty.
       if (row == canvas.height() - 1 && column == canvas.width() - 1) continue;
-      const char32_t shownGlyph = utf8 ? cell.glyph : plainGlyph(cell.glyph);
-      const wchar_t glyph[] = {static_cast<wchar_t>(shownGlyph), L'\0'};
+      const char32_t shownGlyph = utf8                     ? cell.glyph
+                                  : cell.glyph == kCovered ? U' '
+                                                           : plainGlyph(cell.glyph);
+      const bool marked = utf8 && cell.mark != 0;
+      const wchar_t glyph[] = {static_cast<wchar_t>(shownGlyph),
+                               marked ? static_cast<wchar_t>(cell.mark) : L'\0', L'\0'};
       cchar_t shown;
       const attr_t attributes = colour ? (cell.style == Style::kHeading ? A_BOLD : A_NORMAL)
                                        : plainAttributes(cell.style);

@@ -2,34 +2,14 @@
 
 #include <algorithm>
 
+#include "game/Utf8.h"
+
 namespace tradevane {
+
 namespace {
 
-// The length of the well-formed UTF-8 character at the front of `text` and
-// its code point; 0 when the bytes there are not one.
-std::size_t utf8Character(std::string_view text, char32_t& point) {
-  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  char32_t least = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, point = lead & 0x1F, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, point = lead & 0x0F, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, point = lead & 0x07, least = 0x10000;
-  } else {
-    return 0;
-  }
-  if (text.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return 0;
-    point = point << 6 | (byte(i) & 0x3F);
-  }
-  const bool surrogate = point >= 0xD800 && point <= 0xDFFF;
-  if (point < least || point > 0x10FFFF || surrogate) return 0;
-  return length;
-}
+// (shownSafely's flag `utf8` hides the namespace's name inside it.)
+utf8::Character firstCharacter(std::string_view text) { return utf8::first(text); }
 
 }  // namespace
 
@@ -46,8 +26,10 @@ std::string shownSafely(std::string_view text, bool utf8) {
       shown += "\\e";
     } else if (c >= 0x20 && c < 0x7F) {
       shown += static_cast<char>(c);
-    } else if (char32_t point = 0; utf8 && c >= 0x80 && (used = utf8Character(text, point)) > 0) {
+    } else if (const auto whole = firstCharacter(text); utf8 && c >= 0x80 && whole.length > 0) {
+      used = whole.length;
       // C1 controls (CSI among them) and the line and paragraph separators.
+      const char32_t point = whole.point;
       const bool control = point <= 0x9F || point == 0x2028 || point == 0x2029;
       shown += control ? std::string("?") : std::string(text.substr(0, used));
     } else {

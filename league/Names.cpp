@@ -4,29 +4,22 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/uspoof.h>
-#include <unicode/ustring.h>
 
 #include <memory>
 #include <optional>
+
+#include "game/Utf8.h"
 
 namespace tradevane::league {
 
 namespace {
 
-// The text of `utf8`, or none when it is not well-formed UTF-8 (overlong
-// forms and surrogates included).
-std::optional<icu::UnicodeString> decoded(std::string_view utf8) {
-  UErrorCode status = U_ZERO_ERROR;
-  int32_t length = 0;
-  u_strFromUTF8(nullptr, 0, &length, utf8.data(), static_cast<int32_t>(utf8.size()), &status);
-  if (status != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(status)) return std::nullopt;
-  icu::UnicodeString text;
-  status = U_ZERO_ERROR;
-  UChar* buffer = text.getBuffer(length);
-  u_strFromUTF8(buffer, length, nullptr, utf8.data(), static_cast<int32_t>(utf8.size()), &status);
-  text.releaseBuffer(U_SUCCESS(status) ? length : 0);
-  if (U_FAILURE(status)) return std::nullopt;
-  return text;
+// The text of `bytes`, or none when they are not well-formed UTF-8
+// (overlong forms and surrogates included).
+std::optional<icu::UnicodeString> decoded(std::string_view bytes) {
+  if (!utf8::wellFormed(bytes)) return std::nullopt;
+  return icu::UnicodeString::fromUTF8(
+      icu::StringPiece(bytes.data(), static_cast<int32_t>(bytes.size())));
 }
 
 std::string utf8Of(const icu::UnicodeString& text) {

@@ -74,23 +74,62 @@ TEST(FormatTest, AFigureFitsItsColumnInFullThenShortThenAsAnExponent) {
   }
 }
 
-TEST(CanvasTest, BytesThatAreNotWholeCharactersStandForThemselves) {
+TEST(CanvasTest, EachCharacterTakesItsCells) {
+  // What each cell of a row shows after one write from column 0 of a
+  // canvas 6 wide: kCovered is the right half of a wide character.
+  const char32_t covered = kCovered;
   const struct {
     const char* what;
     std::string text;
+    int limit;
     std::u32string glyphs;
+    int end;
   } cases[] = {
-      {"whole characters", "a…b", U"a…b"},
-      {"a sequence cut at the end", "ab\xE2\x80", U"ab\u00E2\u0080"},
-      {"a lead byte last", "ab\xC3", U"ab\u00C3"},
-      {"a sequence broken in the middle", "\xE2\x80z", U"\u00E2\u0080z"},
+      {"narrow characters", "a…b", -1, U"a…b   ", 3},
+      {"CJK takes two cells each",
+       "株式会社",
+       -1,
+       {U'株', covered, U'式', covered, U'会', covered},
+       6},
+      {"a wide character that the edge would cut is left out",
+       "ab株式会",
+       -1,
+       {U'a', U'b', U'株', covered, U'式', covered},
+       6},
+      {"nor is it cut in two by a limit", "a株式", 4, {U'a', U'株', covered, U' ', U' ', U' '}, 3},
+      {"a sequence cut at the end", "ab\xE2\x80", -1, U"ab??  ", 4},
+      {"a lead byte last", "ab\xC3", -1, U"ab?   ", 3},
+      {"an overlong form", "\xC0\xAFz", -1, U"??z   ", 3},
+      {"a control character", "a\tb", -1, U"a?b   ", 3},
   };
   for (const auto& c : cases) {
-    Canvas canvas(10, 1);
-    EXPECT_EQ(canvas.write(0, 0, c.text), static_cast<int>(c.glyphs.size())) << c.what;
+    Canvas canvas(6, 1);
+    EXPECT_EQ(canvas.write(0, 0, c.text, Style::kNormal, c.limit), c.end) << c.what;
     for (std::size_t i = 0; i < c.glyphs.size(); ++i)
       EXPECT_EQ(canvas.at(0, static_cast<int>(i)).glyph, c.glyphs[i]) << c.what << " at " << i;
   }
+}
+
+TEST(CanvasTest, AMarkGoesOverTheCharacterBeforeIt) {
+  Canvas canvas(6, 1);
+  // "e" and a combining acute, then a wide character with a mark too.
+  EXPECT_EQ(canvas.write(0, 0, "e\u0301x\u682A\u0300"), 4);
+  EXPECT_EQ(canvas.at(0, 0).glyph, U'e');
+  EXPECT_EQ(canvas.at(0, 0).mark, U'\u0301');
+  EXPECT_EQ(canvas.at(0, 1).glyph, U'x');
+  EXPECT_EQ(canvas.at(0, 2).mark, U'\u0300');
+  EXPECT_EQ(canvas.line(0), "e\u0301x\u682A\u0300");
+}
+
+TEST(CanvasTest, OverwritingHalfAWideCharacterClearsTheOtherHalf) {
+  Canvas canvas(6, 1);
+  canvas.write(0, 0, "株式会");
+  canvas.put(0, 1, U'a');  // the right half of 株
+  canvas.put(0, 2, U'b');  // the left half of 式
+  EXPECT_EQ(canvas.line(0), " ab 会");
+  canvas.write(0, 3, "社");  // over the blank and the left half of 会
+  EXPECT_EQ(canvas.line(0), " ab社");
+  EXPECT_EQ(cellsOf(canvas.line(0)), 5);
 }
 
 TEST(CanvasTest, TextFitsItsCellsExactly) {
@@ -108,6 +147,11 @@ TEST(CanvasTest, TextFitsItsCellsExactly) {
       {"RealEstate", 4, Align::kLeft, Cut::kPlain, "Real"},
       {"a…bcd", 3, Align::kLeft, Cut::kEllipsis, "a……"},
       {"abc", 0, Align::kLeft, Cut::kEllipsis, ""},
+      {"株式会社", 8, Align::kLeft, Cut::kEllipsis, "株式会社"},
+      {"株式会社", 9, Align::kRight, Cut::kEllipsis, " 株式会社"},
+      {"株式会社", 6, Align::kLeft, Cut::kEllipsis, "株式 …"},
+      {"株式会社", 5, Align::kLeft, Cut::kPlain, "株式 "},
+      {"Cafe\u0301s", 5, Align::kLeft, Cut::kEllipsis, "Cafe\u0301s"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fitCells(c.text, c.width, c.align, c.cut), c.fitted) << c.text << " in " << c.width;
