@@ -1,14 +1,13 @@
 #include "fullscreen/Board.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numeric>
 #include <optional>
 
 #include "fullscreen/Status.h"
 #include "game/Days.h"
 #include "game/Figures.h"
 #include "game/LeagueDays.h"
+#include "game/Play.h"
 #include "game/Trades.h"
 
 namespace tradevane::fullscreen {
@@ -22,101 +21,6 @@ Board::Board(Game& game, std::optional<ChallengeOffer> offer)
     look_ = lookAtChallenge(*offer_, game.fileCalls);
     if (offer_->startAtOnce) beginChallenge();
   }
-}
-
-Board::Board(LeagueDays& league, const ToldDay& told)
-    : mode_(&kLeagueMode), title_(leagueTitle(told)), league_(&league), told_(told) {
-  playToldRun();
-  status_ = leagueBegunStatus(told_);
-  phase_ = Phase::kPlaying;
-  // A round that is over is never a board to play on.
-  if (told_.finished) {
-    status_ = leagueFinishedStatus(told_, netWorth(*game_));
-    phase_ = Phase::kFinished;
-  }
-}
-
-// The league's run as its server last told it, played from here on.
-void Board::playToldRun() {
-  leagueGame_ = leagueGame(quiet_, told_);
-  game_ = leagueGame_.get();
-  dayStartWorth_ = todayBase();
-}
-
-void Board::tick(std::chrono::system_clock::time_point now) {
-  now_ = now;
-  if (!league_ || pending_ || told_.finished || phase_ == Phase::kFinished) return;
-  if (now < told_.closes || now < askAgainAt_) return;
-  // The open day has closed: the next day's market from the league, which
-  // every player gets at once.
-  pending_ = Pending{};
-  league_->askNextDay(told_);
-  collect();
-}
-
-std::optional<std::chrono::seconds> Board::untilClose() const {
-  if (!league_ || told_.finished) return std::nullopt;
-  const auto left = std::chrono::ceil<std::chrono::seconds>(told_.closes - now_);
-  return std::max(left, std::chrono::seconds(0));
-}
-
-void Board::collect() {
-  if (!league_ || !pending_) return;
-  const std::optional<LeagueAnswer> answer = league_->answer();
-  if (!answer) return;
-  const Pending was = *pending_;
-  pending_.reset();
-  if (phase_ == Phase::kFinished) return;
-  if (!was.trade) {
-    takeNextDay(*answer);
-  } else if (answer->outcome != LeagueAnswer::Outcome::kAnswered || !answer->told) {
-    status_ = leagueNotTradedStatus(answer->problem);
-  } else {
-    told_.cash = answer->told->cash;
-    told_.held = answer->told->held;
-    makeTrade(was.buying, was.slot, was.amount);
-    // The account as the league has it, to the last cent.
-    takeToldAccount(play(), told_);
-  }
-}
-
-// The next day as the league told it; without an answer, asked again
-// shortly.
-void Board::takeNextDay(const LeagueAnswer& answer) {
-  if (answer.outcome != LeagueAnswer::Outcome::kAnswered || !answer.told) {
-    status_ = leagueWaitingStatus(told_, answer.problem);
-    askAgainAt_ = now_ + std::chrono::seconds(2);
-    return;
-  }
-  told_ = *answer.told;
-  takeToldDay(*game_, told_);
-  dayStartWorth_ = todayBase();
-  if (const std::optional<DayEnd> end = lastDayEnd(*game_))
-    status_ = dayEndStatus(*end, game_->stocks[end->biggestMover]->getName());
-  if (told_.finished) {
-    status_ = leagueFinishedStatus(told_, netWorth(*game_));
-    phase_ = Phase::kFinished;
-  }
-}
-
-// A trade that the rules allow here goes to the league first, and is made
-// here once the league has made it (collect); true when the rules refuse it
-// here, so that it is refused as offline.
-bool Board::sendLeagueTrade(double amount) {
-  const Stock& stock = *game_->stocks[selected_];
-  const TradeAsked asked{buying_,          amount,
-                         stock.getvalue(), game_->player.getCash(),
-                         stock.getOwned(), sharesAvailable(stock)};
-  if (game_->rules.check(asked) != Refusal::kNone) return true;
-  if (pending_) {
-    status_ = leagueBusyStatus();
-    return false;
-  }
-  pending_ = Pending{true, buying_, selected_, amount};
-  status_ = leagueSendingStatus(buying_, amount, stock.getName());
-  league_->sendTrade(told_, {selected_, buying_, amount});
-  collect();
-  return false;
 }
 
 // The offered challenge, in a game of its own under its rules: continued
@@ -134,16 +38,27 @@ void Board::beginChallenge() {
   phase_ = Phase::kPlaying;
 }
 
-// The last day has ended: the challenge is saved as finished, its score
-// recorded, and its summary shown.
-void Board::finishChallenge() {
-  end_ = tradevane::finishChallenge(*game_, *offer_, game_->fileCalls);
-  const Recorded& recorded = end_->recorded;
-  if (recorded.saved && (!look_.best || recorded.score.worth > *look_.best))
-    look_.best = recorded.score.worth;
-  status_ = challengeEndStatus(*end_, game_->saveFile);
-  saved_ = end_->saved.saved;
-  phase_ = Phase::kSummary;
+// Ends the day; a challenge is kept at once, and after its last day its
+// summary shows.
+void Board::endTheDay() {
+  const std::optional<ChallengeOffer> played =
+      game_->rules.challenge() ? offer_ : std::optional<ChallengeOffer>();
+  DayOutcome outcome = endDayAndKeep(play(), played);
+  if (!outcome.ended) return;
+  dayStartWorth_ = todayBase();
+  if (const std::optional<DayEnd> end = lastDayEnd(*game_))
+    status_ = dayEndStatus(*end, game_->stocks[end->biggestMover]->getName());
+  if (outcome.finished) {
+    end_ = std::move(outcome.finished);
+    const Recorded& recorded = end_->recorded;
+    if (recorded.saved && (!look_.best || recorded.score.worth > *look_.best))
+      look_.best = recorded.score.worth;
+    status_ = challengeEndStatus(*end_, game_->saveFile);
+    saved_ = end_->saved.saved;
+    phase_ = Phase::kSummary;
+  } else if (outcome.saved && !outcome.saved->saved) {
+    status_ = saveStatus(*outcome.saved, game_->saveFile);
+  }
 }
 
 void Board::resize(int width, int height) {
@@ -298,55 +213,18 @@ void Board::begin(bool continuing) {
 }
 
 void Board::pressPlaying(int key) {
-  if (typeNumber(key)) return;
+  if (typeNumber(key) || moveByKey(key)) return;
   switch (key) {
-    case key::kUp:
-      moveSelection(-1);
-      break;
-    case key::kDown:
-      moveSelection(1);
-      break;
-    case key::kHome:
-      selectRow(0);
-      break;
-    case key::kEnd:
-      selectRow(Max - 1);
-      break;
-    case key::kPageUp:
-      moveSelection(-tableRows_);
-      break;
-    case key::kPageDown:
-      moveSelection(tableRows_);
-      break;
     case 's':
-      if (game_->rules.mostToSell(game_->stocks[selected_]->getOwned()).limit ==
-          Most::Limit::kNoneHeld) {
-        status_ = holdNoneStatus(game_->stocks[selected_]->getName());
-        break;
-      }
-      [[fallthrough]];
     case 'b':
-      buying_ = key == 'b';
-      prompt_.clear();
-      promptNote_.clear();
-      phase_ = Phase::kAmount;
+      openPrompt(key == 'b');
       break;
     case 'n':
       if (!mode_->endsDays) {
         status_ = leagueClockStatus(told_, untilClose());
         break;
       }
-      if (!endDay(play())) break;
-      dayStartWorth_ = todayBase();
-      if (const std::optional<DayEnd> end = lastDayEnd(*game_))
-        status_ = dayEndStatus(*end, game_->stocks[end->biggestMover]->getName());
-      if (game_->rules.over(game_->day) && offer_) {
-        finishChallenge();
-      } else if (game_->rules.savesEveryDay()) {
-        // Saved at once, so that no day of it is played twice.
-        if (const SaveOutcome saved = writeSaveFile(*game_, true); !saved.saved)
-          status_ = saveStatus(saved, game_->saveFile);
-      }
+      endTheDay();
       break;
     case 't':
       journalTop_ = 0;
@@ -386,7 +264,7 @@ void Board::saveAndQuit() {
     phase_ = Phase::kFinished;
     return;
   }
-  const SaveOutcome outcome = writeSaveFile(*game_, true);
+  const SaveOutcome outcome = saveToContinue(*game_);
   status_ = saveStatus(outcome, game_->saveFile);
   if (!outcome.saved) return;
   saved_ = true;

@@ -139,14 +139,16 @@ class Board {
   Game& play() { return *game_; }
   void pressChooser(int key);
   void pressPlaying(int key);
+  void openPrompt(bool buying);
   void pressAmount(int key);
   void begin(bool continuing);
+  bool moveByKey(int key);
   void moveSelection(int step);
   void selectRow(int row);
   bool typeNumber(int key);
   void pressSmall(int key);
   void beginChallenge();
-  void finishChallenge();
+  void endTheDay();
   void pressJournal(int key);
   void open(Phase overlay);
   void close();

@@ -47,6 +47,32 @@ void Board::moveSelection(int step) {
   selectRow(static_cast<int>(at) + step);
 }
 
+// The keys that move the selection; false for any other.
+bool Board::moveByKey(int key) {
+  switch (key) {
+    case key::kUp:
+      moveSelection(-1);
+      return true;
+    case key::kDown:
+      moveSelection(1);
+      return true;
+    case key::kHome:
+      selectRow(0);
+      return true;
+    case key::kEnd:
+      selectRow(Max - 1);
+      return true;
+    case key::kPageUp:
+      moveSelection(-tableRows_);
+      return true;
+    case key::kPageDown:
+      moveSelection(tableRows_);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void Board::selectRow(int row) {
   selected_ = rows()[static_cast<std::size_t>(std::clamp(row, 0, Max - 1))];
 }

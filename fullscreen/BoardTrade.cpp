@@ -11,6 +11,20 @@
 
 namespace tradevane::fullscreen {
 
+// Opens the amount prompt for a purchase or a sale of the selected company
+// (a sale only of one held).
+void Board::openPrompt(bool buying) {
+  const Stock& stock = *game_->stocks[selected_];
+  if (!buying && game_->rules.mostToSell(stock.getOwned()).limit == Most::Limit::kNoneHeld) {
+    status_ = holdNoneStatus(stock.getName());
+    return;
+  }
+  buying_ = buying;
+  prompt_.clear();
+  promptNote_.clear();
+  phase_ = Phase::kAmount;
+}
+
 void Board::pressAmount(int key) {
   switch (prompt_.edit(key, key::kBackspace, game_->rules.step())) {
     case AmountPrompt::Edit::kTaken:

@@ -1,0 +1,111 @@
+// The board on a league's round: the days close on the server's clock, and
+// each trade is the server's to make before it is made here.
+
+#include <chrono>
+#include <optional>
+
+#include "fullscreen/Board.h"
+#include "fullscreen/Status.h"
+#include "game/Days.h"
+#include "game/Figures.h"
+#include "game/LeagueDays.h"
+#include "game/Trades.h"
+
+namespace tradevane::fullscreen {
+
+Board::Board(LeagueDays& league, const ToldDay& told)
+    : mode_(&kLeagueMode), title_(leagueTitle(told)), league_(&league), told_(told) {
+  playToldRun();
+  status_ = leagueBegunStatus(told_);
+  phase_ = Phase::kPlaying;
+  // A round that is over is never a board to play on.
+  if (told_.finished) {
+    status_ = leagueFinishedStatus(told_, netWorth(*game_));
+    phase_ = Phase::kFinished;
+  }
+}
+
+// The league's run as its server last told it, played from here on.
+void Board::playToldRun() {
+  leagueGame_ = leagueGame(quiet_, told_);
+  game_ = leagueGame_.get();
+  dayStartWorth_ = todayBase();
+}
+
+void Board::tick(std::chrono::system_clock::time_point now) {
+  now_ = now;
+  if (!league_ || pending_ || told_.finished || phase_ == Phase::kFinished) return;
+  if (now < told_.closes || now < askAgainAt_) return;
+  // The open day has closed: the next day's market from the league, which
+  // every player gets at once.
+  pending_ = Pending{};
+  league_->askNextDay(told_);
+  collect();
+}
+
+std::optional<std::chrono::seconds> Board::untilClose() const {
+  if (!league_ || told_.finished) return std::nullopt;
+  const auto left = std::chrono::ceil<std::chrono::seconds>(told_.closes - now_);
+  return std::max(left, std::chrono::seconds(0));
+}
+
+void Board::collect() {
+  if (!league_ || !pending_) return;
+  const std::optional<LeagueAnswer> answer = league_->answer();
+  if (!answer) return;
+  const Pending was = *pending_;
+  pending_.reset();
+  if (phase_ == Phase::kFinished) return;
+  if (!was.trade) {
+    takeNextDay(*answer);
+  } else if (answer->outcome != LeagueAnswer::Outcome::kAnswered || !answer->told) {
+    status_ = leagueNotTradedStatus(answer->problem);
+  } else {
+    told_.cash = answer->told->cash;
+    told_.held = answer->told->held;
+    makeTrade(was.buying, was.slot, was.amount);
+    // The account as the league has it, to the last cent.
+    takeToldAccount(play(), told_);
+  }
+}
+
+// The next day as the league told it; without an answer, asked again
+// shortly.
+void Board::takeNextDay(const LeagueAnswer& answer) {
+  if (answer.outcome != LeagueAnswer::Outcome::kAnswered || !answer.told) {
+    status_ = leagueWaitingStatus(told_, answer.problem);
+    askAgainAt_ = now_ + std::chrono::seconds(2);
+    return;
+  }
+  told_ = *answer.told;
+  takeToldDay(*game_, told_);
+  dayStartWorth_ = todayBase();
+  if (const std::optional<DayEnd> end = lastDayEnd(*game_))
+    status_ = dayEndStatus(*end, game_->stocks[end->biggestMover]->getName());
+  if (told_.finished) {
+    status_ = leagueFinishedStatus(told_, netWorth(*game_));
+    phase_ = Phase::kFinished;
+  }
+}
+
+// A trade that the rules allow here goes to the league first, and is made
+// here once the league has made it (collect); true when the rules refuse it
+// here, so that it is refused as offline.
+bool Board::sendLeagueTrade(double amount) {
+  const Stock& stock = *game_->stocks[selected_];
+  const TradeAsked asked{buying_,          amount,
+                         stock.getvalue(), game_->player.getCash(),
+                         stock.getOwned(), sharesAvailable(stock)};
+  if (game_->rules.check(asked) != Refusal::kNone) return true;
+  if (pending_) {
+    status_ = leagueBusyStatus();
+    return false;
+  }
+  pending_ = Pending{true, buying_, selected_, amount};
+  status_ = leagueSendingStatus(buying_, amount, stock.getName());
+  league_->sendTrade(told_, {selected_, buying_, amount});
+  collect();
+  return false;
+}
+
+}  // namespace tradevane::fullscreen
