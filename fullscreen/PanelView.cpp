@@ -65,19 +65,14 @@ Field changeField(const std::string& label, double amount, double base) {
   return field;
 }
 
-// A sum to the cent, as the panel shows it, so that the sum of two shown
-// figures is what their shown sum is.
-double toTheCent(double value) {
-  if (!std::isfinite(value) || std::fabs(value) >= 1e13) return value;
-  return std::round(value * 100) / 100;
-}
-
 }  // namespace
 
 void drawPanel(const Board& board, Canvas& canvas) {
   const Game& game = board.game();
-  const double cash = toTheCent(game.player.getCash()), holdings = toTheCent(holdingsValue(game));
-  const double worth = cash + holdings;  // the whole, the sum of its shown parts
+  // The holdings are the net worth less the cash, so that the parts shown add
+  // up to the whole.
+  const double worth = netWorth(game), cash = toTheCent(game.player.getCash());
+  const double holdings = worth - cash;
   // The day takes five cells whatever its digits, so the panel does not shift
   // (and go to the terminal again whole) when the day reaches 10 or 100.
   Field day{"Day"};

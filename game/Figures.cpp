@@ -19,7 +19,12 @@ double holdingsValue(const Game& game) {
   return value;
 }
 
-double netWorth(const Game& game) { return game.player.getCash() + holdingsValue(game); }
+double toTheCent(double money) {
+  if (!std::isfinite(money) || std::fabs(money) >= 1e13) return money;
+  return std::round(money * 100) / 100;
+}
+
+double netWorth(const Game& game) { return toTheCent(game.player.getCash() + holdingsValue(game)); }
 
 double holdingGain(const Game& game, int slot) {
   const Stock& stock = *game.stocks[slot];

@@ -22,7 +22,15 @@ double holdingValue(const Stock& stock);
 // What all the player's holdings are worth at current prices.
 double holdingsValue(const Game& game);
 
-// The player's net worth: the cash and the holdings at current prices.
+// Money to the cent, as it is shown; a sum too large for a cent to show (or
+// not finite) as it is.
+double toTheCent(double money);
+
+// The player's net worth: the cash and the holdings at current prices, the
+// sum rounded to the cent once. Every figure made from it (a day's change,
+// the worth by day, a score) moves by whole cents, and a trade at unchanged
+// prices, which only moves money between cash and holdings, leaves it as it
+// was.
 double netWorth(const Game& game);
 
 // What the player's holding in `slot` would gain if sold at its price: its

@@ -407,6 +407,32 @@ TEST_F(BoardTest, NothingHeldAddsNothingAtAPriceGrownPastTheLargestDouble) {
   EXPECT_EQ(canvas.text().find("nan"), std::string::npos) << canvas.text();
 }
 
+// Money is rounded once, on the whole net worth: moving money between the
+// cash and a holding at an unchanged price moves no figure by a cent.
+TEST_F(BoardTest, ATradeAtAnUnchangedPriceMovesNoFigure) {
+  const struct {
+    double price, shares;
+  } cases[] = {{33.335, 3}, {0.005, 1}, {12.3456785, 7}, {1000.125, 11}};
+  for (const auto& c : cases) {
+    std::ostringstream sink;
+    Game trading(sink);
+    trading.saveFile = game.saveFile;
+    Board board(trading);
+    type(board, "1");
+    const double start = netWorth(trading);
+    trading.stocks[0]->setValue(c.price);
+    // What a purchase of the shares at that price leaves.
+    trading.player.setCash(start - c.shares * c.price);
+    trading.stocks[0]->setOwned(c.shares);
+    EXPECT_EQ(netWorth(trading), start) << c.price;
+    const Canvas canvas = screen(board);
+    EXPECT_NE(canvas.line(0).find("Net worth " + fullscreen::money(start)), std::string::npos)
+        << c.price << ": " << canvas.line(0);
+    EXPECT_NE(canvas.line(1).find("Today +0.00 (+0.00%)"), std::string::npos)
+        << c.price << ": " << canvas.line(1);
+  }
+}
+
 TEST_F(BoardTest, TheStatusLineSaysWhatHappened) {
   Board board(game);
   type(board, "1");
