@@ -43,7 +43,7 @@ void Board::beginChallenge() {
 void Board::endTheDay() {
   const std::optional<ChallengeOffer> played =
       game_->rules.challenge() ? offer_ : std::optional<ChallengeOffer>();
-  DayOutcome outcome = endDayAndKeep(play(), played);
+  DayOutcome outcome = endDayAndKeep(playing(), played);
   if (!outcome.ended) return;
   dayStartWorth_ = todayBase();
   if (const std::optional<DayEnd> end = lastDayEnd(*game_))
@@ -203,9 +203,9 @@ double Board::todayBase() const {
 
 void Board::begin(bool continuing) {
   if (continuing) {
-    status_ = continuedStatus(continueGame(play()), *game_);
+    status_ = continuedStatus(continueGame(playing()), *game_);
   } else {
-    startNewGame(play());
+    startNewGame(playing());
     status_ = newGameStatus(save_, game_->saveFile);
   }
   dayStartWorth_ = todayBase();
@@ -221,7 +221,7 @@ void Board::pressPlaying(int key) {
       break;
     case 'n':
       if (!mode_->endsDays) {
-        status_ = leagueClockStatus(told_, untilClose());
+        status_ = leagueClockStatus(run_, untilClose());
         break;
       }
       endTheDay();
@@ -260,7 +260,7 @@ void Board::pressPlaying(int key) {
 void Board::saveAndQuit() {
   if (!mode_->keepsGames) {
     // The server keeps every trade it made; there is nothing to save.
-    status_ = leagueLeftStatus(told_, pending_ && pending_->trade);
+    status_ = leagueLeftStatus(run_, pending_ && pending_->trade);
     phase_ = Phase::kFinished;
     return;
   }

@@ -58,7 +58,7 @@ class Board {
   // A board on a league's round as its server told it (`told`), played at
   // once: each trade goes through `league` as it is made, and the days close
   // on the clock (tick).
-  Board(LeagueDays& league, const ToldDay& told);
+  Board(LeagueDays& league, const LeagueRun& told);
 
   void press(int key);
   // The time now, on this machine's clock: once a league's open day has
@@ -112,7 +112,7 @@ class Board {
   // The news's tips for the end of the day played; none without news. Where
   // a server makes the trades, they are its.
   Tips tips() const {
-    return mode_->sendsTrades ? told_.tips : game().rules.tips(game().stocks, game().day);
+    return mode_->sendsTrades ? run_.tips : game().rules.tips(game().stocks, game().day);
   }
   // What the keys do and say in the game played.
   const BoardMode& mode() const { return *mode_; }
@@ -136,7 +136,8 @@ class Board {
   int journalTop() const { return journalTop_; }
 
  private:
-  Game& play() { return *game_; }
+  // The game played, to change.
+  Game& playing() { return *game_; }
   void pressChooser(int key);
   void pressPlaying(int key);
   void openPrompt(bool buying);
@@ -156,7 +157,7 @@ class Board {
   void fillMost();
   void confirmAmount();
   void saveAndQuit();
-  void playToldRun();
+  void playRun();
   void takeNextDay(const LeagueAnswer& answer);
   bool sendLeagueTrade(double amount);
   void makeTrade(bool buying, int slot, double amount);
@@ -169,7 +170,7 @@ class Board {
   std::unique_ptr<Game> challengeGame_;
   LeagueDays* league_ = nullptr;
   std::unique_ptr<Game> leagueGame_;
-  ToldDay told_;
+  LeagueRun run_;
   std::chrono::system_clock::time_point now_{};
   // When to ask again for the next day, after no answer.
   std::chrono::system_clock::time_point askAgainAt_{};

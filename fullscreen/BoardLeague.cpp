@@ -13,39 +13,39 @@
 
 namespace tradevane::fullscreen {
 
-Board::Board(LeagueDays& league, const ToldDay& told)
-    : mode_(&kLeagueMode), title_(leagueTitle(told)), league_(&league), told_(told) {
-  playToldRun();
-  status_ = leagueBegunStatus(told_);
+Board::Board(LeagueDays& league, const LeagueRun& told)
+    : mode_(&kLeagueMode), title_(leagueTitle(told)), league_(&league), run_(told) {
+  playRun();
+  status_ = leagueBegunStatus(run_);
   phase_ = Phase::kPlaying;
   // A round that is over is never a board to play on.
-  if (told_.finished) {
-    status_ = leagueFinishedStatus(told_, netWorth(*game_));
+  if (run_.finished) {
+    status_ = leagueFinishedStatus(run_, netWorth(*game_));
     phase_ = Phase::kFinished;
   }
 }
 
 // The league's run as its server last told it, played from here on.
-void Board::playToldRun() {
-  leagueGame_ = leagueGame(quiet_, told_);
+void Board::playRun() {
+  leagueGame_ = leagueGame(quiet_, run_);
   game_ = leagueGame_.get();
   dayStartWorth_ = todayBase();
 }
 
 void Board::tick(std::chrono::system_clock::time_point now) {
   now_ = now;
-  if (!league_ || pending_ || told_.finished || phase_ == Phase::kFinished) return;
-  if (now < told_.closes || now < askAgainAt_) return;
+  if (!league_ || pending_ || run_.finished || phase_ == Phase::kFinished) return;
+  if (now < run_.closes || now < askAgainAt_) return;
   // The open day has closed: the next day's market from the league, which
   // every player gets at once.
   pending_ = Pending{};
-  league_->askNextDay(told_);
+  league_->askNextDay(run_);
   collect();
 }
 
 std::optional<std::chrono::seconds> Board::untilClose() const {
-  if (!league_ || told_.finished) return std::nullopt;
-  const auto left = std::chrono::ceil<std::chrono::seconds>(told_.closes - now_);
+  if (!league_ || run_.finished) return std::nullopt;
+  const auto left = std::chrono::ceil<std::chrono::seconds>(run_.closes - now_);
   return std::max(left, std::chrono::seconds(0));
 }
 
@@ -61,11 +61,11 @@ void Board::collect() {
   } else if (answer->outcome != LeagueAnswer::Outcome::kAnswered || !answer->told) {
     status_ = leagueNotTradedStatus(answer->problem);
   } else {
-    told_.cash = answer->told->cash;
-    told_.held = answer->told->held;
+    run_.cash = answer->told->cash;
+    run_.held = answer->told->held;
     makeTrade(was.buying, was.slot, was.amount);
     // The account as the league has it, to the last cent.
-    takeToldAccount(play(), told_);
+    takeRunAccount(playing(), run_);
   }
 }
 
@@ -73,17 +73,17 @@ void Board::collect() {
 // shortly.
 void Board::takeNextDay(const LeagueAnswer& answer) {
   if (answer.outcome != LeagueAnswer::Outcome::kAnswered || !answer.told) {
-    status_ = leagueWaitingStatus(told_, answer.problem);
+    status_ = leagueWaitingStatus(run_, answer.problem);
     askAgainAt_ = now_ + std::chrono::seconds(2);
     return;
   }
-  told_ = *answer.told;
-  takeToldDay(*game_, told_);
+  run_ = *answer.told;
+  advanceToRun(*game_, run_);
   dayStartWorth_ = todayBase();
   if (const std::optional<DayEnd> end = lastDayEnd(*game_))
     status_ = dayEndStatus(*end, game_->stocks[end->biggestMover]->getName());
-  if (told_.finished) {
-    status_ = leagueFinishedStatus(told_, netWorth(*game_));
+  if (run_.finished) {
+    status_ = leagueFinishedStatus(run_, netWorth(*game_));
     phase_ = Phase::kFinished;
   }
 }
@@ -103,7 +103,7 @@ bool Board::sendLeagueTrade(double amount) {
   }
   pending_ = Pending{true, buying_, selected_, amount};
   status_ = leagueSendingStatus(buying_, amount, stock.getName());
-  league_->sendTrade(told_, {selected_, buying_, amount});
+  league_->sendTrade(run_, {selected_, buying_, amount});
   collect();
   return false;
 }

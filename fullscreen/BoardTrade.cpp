@@ -78,7 +78,7 @@ void Board::makeTrade(bool buying, int slot, double amount) {
   const std::string name = stock.getName();
   const TradeBefore before{game_->player.getCash(), stock.getOwned(), sharesAvailable(stock)};
   const TradeOutcome outcome =
-      buying ? buyShares(play(), slot, amount) : sellShares(play(), slot, amount);
+      buying ? buyShares(playing(), slot, amount) : sellShares(playing(), slot, amount);
   status_ = tradeStatus(outcome, buying, amount, name, before);
 }
 

@@ -127,9 +127,9 @@ std::string challengeTitle(const ChallengeOffer& offer) {
                      : "Practice " + std::to_string(offer.challenge.seed);
 }
 
-std::string leagueTitle(const ToldDay& told) { return "League " + told.date; }
+std::string leagueTitle(const LeagueRun& told) { return "League " + told.date; }
 
-std::string leagueBegunStatus(const ToldDay& told) {
+std::string leagueBegunStatus(const LeagueRun& told) {
   if (told.finished) return leagueTitle(told) + " is over";
   return leagueTitle(told) + ": day " + std::to_string(told.day) + " of " +
          std::to_string(told.days) + "; each trade goes to the league as it is made";
@@ -147,12 +147,12 @@ std::string countdownText(std::chrono::seconds left) {
   return text;
 }
 
-std::string leagueClockStatus(const ToldDay& told, std::optional<std::chrono::seconds> left) {
+std::string leagueClockStatus(const LeagueRun& told, std::optional<std::chrono::seconds> left) {
   return "Days close on the clock: day " + std::to_string(told.day) + " closes in " +
          countdownText(left.value_or(std::chrono::seconds(0)));
 }
 
-std::string leagueWaitingStatus(const ToldDay& told, const std::string& problem) {
+std::string leagueWaitingStatus(const LeagueRun& told, const std::string& problem) {
   return "Day " + std::to_string(told.day) + " has closed; waiting for the league: " + problem;
 }
 
@@ -165,11 +165,11 @@ std::string leagueSendingStatus(bool buying, double amount, const std::string& n
 
 std::string leagueBusyStatus() { return "Still waiting for the league's answer to the last trade"; }
 
-std::string leagueFinishedStatus(const ToldDay& told, double worth) {
+std::string leagueFinishedStatus(const LeagueRun& told, double worth) {
   return leagueTitle(told) + " is over: net worth " + money(worth);
 }
 
-std::string leagueLeftStatus(const ToldDay& told, bool tradeOut) {
+std::string leagueLeftStatus(const LeagueRun& told, bool tradeOut) {
   return "Left " + leagueTitle(told) + " on day " + std::to_string(told.day) +
          (tradeOut ? "; the last trade was out: the league may have made it"
                    : "; every trade made is the league's");

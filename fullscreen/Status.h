@@ -55,23 +55,23 @@ std::string dayEndStatus(const DayEnd& end, const std::string& biggestMover);
 // same with its length, "Daily 2026-12-14, 30 days".
 std::string challengeTitle(const ChallengeOffer& offer);
 // A league's daily: "League 2026-12-14".
-std::string leagueTitle(const ToldDay& told);
-std::string leagueBegunStatus(const ToldDay& told);
+std::string leagueTitle(const LeagueRun& told);
+std::string leagueBegunStatus(const LeagueRun& told);
 // How long until a close: "07:12", "1:07:12".
 std::string countdownText(std::chrono::seconds left);
 // `n` on a league's board: "Days close on the clock: day 3 closes in 07:12".
-std::string leagueClockStatus(const ToldDay& told, std::optional<std::chrono::seconds> left);
+std::string leagueClockStatus(const LeagueRun& told, std::optional<std::chrono::seconds> left);
 // The open day has closed and the next has not come (`problem` says why).
-std::string leagueWaitingStatus(const ToldDay& told, const std::string& problem);
+std::string leagueWaitingStatus(const LeagueRun& told, const std::string& problem);
 // A trade the league did not make: refused, or not answered.
 std::string leagueNotTradedStatus(const std::string& problem);
 // A trade out to the league, and another asked for meanwhile.
 std::string leagueSendingStatus(bool buying, double amount, const std::string& name);
 std::string leagueBusyStatus();
-std::string leagueFinishedStatus(const ToldDay& told, double worth);
+std::string leagueFinishedStatus(const LeagueRun& told, double worth);
 // Left with `q`: every trade made is the league's; one still out may or
 // may not have been made.
-std::string leagueLeftStatus(const ToldDay& told, bool tradeOut);
+std::string leagueLeftStatus(const LeagueRun& told, bool tradeOut);
 std::string challengeName(const ChallengeOffer& offer);
 // A finished challenge in one line to paste anywhere, its net worth by day
 // in a few block glyphs (ASCII unless `utf8`):

@@ -267,7 +267,7 @@ Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
   return {0, "Left without saving." + share};
 }
 
-Ending playLeague(LeagueDays& league, const ToldDay& told) {
+Ending playLeague(LeagueDays& league, const LeagueRun& told) {
   if (std::optional<Ending> unfit = unfitTerminal("--league")) return *unfit;
   const SignalCatcher signals;
   Board board(league, told);

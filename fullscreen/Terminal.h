@@ -30,7 +30,7 @@ Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer = std::nul
 
 // Plays a league's round as its server told it (`told`) on the board, in the
 // same way; every trade is the server's, so nothing is saved here.
-Ending playLeague(LeagueDays& league, const ToldDay& told);
+Ending playLeague(LeagueDays& league, const LeagueRun& told);
 
 // Whether the terminal that TERM names, on `fd`, can show the board.
 enum class TerminalFit { kFits, kUnknown, kCannotMoveTheCursor };

@@ -22,11 +22,6 @@ ReplayedChallenge::ReplayedChallenge(Rules rules) : game_(nowhere_, std::move(ru
   startNewGame(game_);
 }
 
-std::optional<DayRefusal> ReplayedChallenge::playDay(std::span<const DayTrade> trades) {
-  if (game_.rules.over(game_.day)) return DayRefusal{};
-  if (std::optional<DayRefusal> refused = makeTrades(game_, trades)) return refused;
-  endDay(game_);
-  return std::nullopt;
-}
+bool ReplayedChallenge::endDay() { return tradevane::endDay(game_); }
 
 }  // namespace tradevane

@@ -13,8 +13,9 @@
 namespace tradevane {
 
 // A day of a challenge as trades in order and then the day's end: what
-// replays a challenge from its first day, and, one trade at a time, what a
-// league's player sends to be judged by its server.
+// replays a challenge from its first day (to prove a save by its journal, to
+// lay out a league's market), and, one trade at a time, what a league's
+// player sends to be judged by its server.
 
 // One trade of a day: `shares` of the company in `slot` (0 to 22).
 struct DayTrade {
@@ -47,10 +48,9 @@ class ReplayedChallenge {
   ReplayedChallenge(const ReplayedChallenge&) = delete;
   ReplayedChallenge& operator=(const ReplayedChallenge&) = delete;
 
-  // Makes a day's trades and ends the day. When one of them is refused, the
-  // refusal, and the day is not ended (the trades before it stay made); when
-  // the challenge is already over, a refusal of kNone at index 0.
-  std::optional<DayRefusal> playDay(std::span<const DayTrade> trades);
+  // Ends the day as the rules end it; false, changing nothing, once the
+  // challenge is over.
+  bool endDay();
 
   Game& game() { return game_; }
   const Game& game() const { return game_; }

@@ -16,13 +16,13 @@ class DrawnByTheServer final : public MarketDraws {
   }
 };
 
-void setAccount(Game& game, const ToldDay& told) {
+void setAccount(Game& game, const LeagueRun& told) {
   for (int slot = 0; slot < Max; ++slot)
     game.stocks[slot]->setOwned(told.held[static_cast<std::size_t>(slot)]);
   game.player.setCash(told.cash);
 }
 
-void setMarketAndAccount(Game& game, const ToldDay& told) {
+void setMarketAndAccount(Game& game, const LeagueRun& told) {
   for (int slot = 0; slot < Max; ++slot) {
     Stock& stock = *game.stocks[slot];
     stock.setValue(told.prices[static_cast<std::size_t>(slot)]);
@@ -36,7 +36,7 @@ void setMarketAndAccount(Game& game, const ToldDay& told) {
 
 Rules toldRules(int days) { return Rules::drawnBy(days, std::make_shared<DrawnByTheServer>()); }
 
-std::unique_ptr<Game> leagueGame(std::ostream& quiet, const ToldDay& told) {
+std::unique_ptr<Game> leagueGame(std::ostream& quiet, const LeagueRun& told) {
   auto game = std::make_unique<Game>(quiet, toldRules(told.days));
   setMarketAndAccount(*game, told);
   game->history.restart(game->stocks);
@@ -45,12 +45,12 @@ std::unique_ptr<Game> leagueGame(std::ostream& quiet, const ToldDay& told) {
   return game;
 }
 
-void takeToldDay(Game& game, const ToldDay& told) {
+void advanceToRun(Game& game, const LeagueRun& told) {
   setMarketAndAccount(game, told);
   game.history.beginDay(game.stocks);
   game.journal.beginDay(netWorth(game));
 }
 
-void takeToldAccount(Game& game, const ToldDay& told) { setAccount(game, told); }
+void takeRunAccount(Game& game, const LeagueRun& told) { setAccount(game, told); }
 
 }  // namespace tradevane

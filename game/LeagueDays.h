@@ -21,7 +21,7 @@ namespace tradevane {
 // reached.
 
 // A run of a league's round as its server tells it.
-struct ToldDay {
+struct LeagueRun {
   std::string date;  // YYYY-MM-DD, the round's date
   int day = 1;       // the day open; days + 1 once the round is over
   int days = kChallengeDays;
@@ -35,7 +35,7 @@ struct ToldDay {
   // When the open day closes, on this machine's clock.
   std::chrono::system_clock::time_point closes{};
 
-  bool operator==(const ToldDay&) const = default;
+  bool operator==(const LeagueRun&) const = default;
 };
 
 // What a request to the league came to.
@@ -46,7 +46,7 @@ struct LeagueAnswer {
     kUnreachable,  // no answer (`problem` says why): nothing changed, ask again
   };
   Outcome outcome = Outcome::kUnreachable;
-  std::optional<ToldDay> told;
+  std::optional<LeagueRun> told;
   std::string problem;
 };
 
@@ -57,10 +57,10 @@ class LeagueDays {
  public:
   virtual ~LeagueDays() = default;
   // Starts sending one trade of `run`'s open day; answered: the run after it.
-  virtual void sendTrade(const ToldDay& run, const DayTrade& trade) = 0;
+  virtual void sendTrade(const LeagueRun& run, const DayTrade& trade) = 0;
   // Once `run`'s open day has closed, starts asking for the run on the next
   // day (or at the round's end).
-  virtual void askNextDay(const ToldDay& run) = 0;
+  virtual void askNextDay(const LeagueRun& run) = 0;
   // The answer to the request out, once it has come; none while it is out.
   virtual std::optional<LeagueAnswer> answer() = 0;
   // A descriptor that is readable once an answer has come, for the wait of
@@ -74,14 +74,14 @@ Rules toldRules(int days);
 
 // A game of the league's round as `told`: the challenge's rules, its length,
 // and the market and account that the server gave.
-std::unique_ptr<Game> leagueGame(std::ostream& quiet, const ToldDay& told);
+std::unique_ptr<Game> leagueGame(std::ostream& quiet, const LeagueRun& told);
 
 // Takes the next day as told: the prices, the holdings and the cash, the
 // day, a new day in the price history and the journal.
-void takeToldDay(Game& game, const ToldDay& told);
+void advanceToRun(Game& game, const LeagueRun& told);
 
 // Takes the account after a trade as told: the cash and the holdings.
-void takeToldAccount(Game& game, const ToldDay& told);
+void takeRunAccount(Game& game, const LeagueRun& told);
 
 }  // namespace tradevane
 

@@ -9,7 +9,8 @@ namespace tradevane {
 namespace {
 
 // Puts an accepted trade of `shares` (none is no trade to keep) in the journal.
-void keep(Game& game, int slot, bool buying, double shares, double price, double heldBefore) {
+void journalTrade(Game& game, int slot, bool buying, double shares, double price,
+                  double heldBefore) {
   if (!(shares > 0)) return;
   if (buying) {
     game.journal.bought(game.day, slot, shares, price, game.player.getCash());
@@ -26,17 +27,17 @@ TradeOutcome trade(Game& game, int slot, double amount, bool buying) {
                                          sharesAvailable(chosen)}),
                        price, before_trade};
   if (!outcome.accepted()) return outcome;
-  const double newOwed = buying ? game.player.buyStock(amount, price, before_trade)
-                                : game.player.sellStock(amount, price, before_trade);
-  if (newOwed > -1) chosen.setOwned(newOwed);
+  const double heldAfter = buying ? game.player.buyStock(amount, price, before_trade)
+                                  : game.player.sellStock(amount, price, before_trade);
+  if (heldAfter > -1) chosen.setOwned(heldAfter);
   // The roll a purchase sets off still reads the change of the stock's
   // previous trade; this one first weighs on the next roll.
   if (buying && game.rules.purchaseMovesMarket()) rerollAndReprice(game.stocks);
-  if (game.rules.tradeWeighs()) chosen.setChange(newOwed - before_trade);
-  if (newOwed == -1) {
+  if (game.rules.tradeWeighs()) chosen.setChange(heldAfter - before_trade);
+  if (heldAfter == -1) {
     outcome.refusal = buying ? Refusal::kCash : Refusal::kShares;
   } else {
-    keep(game, slot, buying, amount, price, before_trade);
+    journalTrade(game, slot, buying, amount, price, before_trade);
   }
   outcome.holding = chosen.getOwned();
   noteToday(game);

@@ -23,7 +23,7 @@ Market::Market(const std::string& key, const std::string& date, int days)
                            stock.getDay_changePer(), tips[slot]});
     }
     companies_.push_back(std::move(companies));
-    if (day <= days) replay.playDay({});
+    replay.endDay();  // after the last day, the market stays as it ended
   }
 }
 
@@ -32,7 +32,7 @@ double Account::worth(const Market& market, int day) const {
   const std::vector<wire::Company>& companies = market.on(day);
   for (std::size_t slot = 0; slot < Max; ++slot)
     sum += holdingWorth(held[slot], companies[slot].price);
-  return sum;
+  return toTheCent(sum);
 }
 
 Judged judgeTrade(const Market& market, int day, const Account& account, int slot, bool buying,

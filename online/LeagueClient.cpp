@@ -134,7 +134,7 @@ httplib::Headers authorized(const std::string& token) {
 }
 
 // The market of a day as the run shows it.
-void takeDay(ToldDay& told, const wire::Day& day) {
+void takeDay(LeagueRun& told, const wire::Day& day) {
   for (std::size_t slot = 0; slot < Max; ++slot) {
     told.prices[slot] = day.companies[slot].price;
     told.moves[slot] = day.companies[slot].move;
@@ -144,7 +144,7 @@ void takeDay(ToldDay& told, const wire::Day& day) {
   told.finished = day.day > day.days;
 }
 
-void takeRun(ToldDay& told, const wire::Run& run) {
+void takeRun(LeagueRun& told, const wire::Run& run) {
   told.date = run.date;
   told.day = run.day;
   told.days = run.days;
@@ -223,11 +223,11 @@ void LeagueClient::start(std::function<LeagueAnswer()> request) {
   });
 }
 
-void LeagueClient::sendTrade(const ToldDay& run, const DayTrade& trade) {
+void LeagueClient::sendTrade(const LeagueRun& run, const DayTrade& trade) {
   start([this, run, trade] { return this->trade(run, trade); });
 }
 
-void LeagueClient::askNextDay(const ToldDay& run) {
+void LeagueClient::askNextDay(const LeagueRun& run) {
   start([this, run] { return nextDay(run); });
 }
 
@@ -261,14 +261,14 @@ Joined LeagueClient::join() {
   if (market.status != 200) return {std::nullopt, refusalOf(market)};
   const std::optional<wire::Day> day = wire::read<wire::Day>(market.body);
   if (!day || day->date != run->date || day->day != run->day) return {std::nullopt, kUnreadable};
-  ToldDay told;
+  LeagueRun told;
   takeRun(told, *run);
   takeDay(told, *day);
   told.closes = run->closes - offset_;
   return {told, ""};
 }
 
-LeagueAnswer LeagueClient::trade(const ToldDay& run, const DayTrade& trade) {
+LeagueAnswer LeagueClient::trade(const LeagueRun& run, const DayTrade& trade) {
   const wire::Trade asked{run.date, run.day, trade.slot + 1, trade.buying,
                           static_cast<std::int64_t>(trade.shares)};
   httplib::Headers headers = authorized(token_);
@@ -287,14 +287,14 @@ LeagueAnswer LeagueClient::trade(const ToldDay& run, const DayTrade& trade) {
     accountUnsure_ = true;
     return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, kUnreadable};
   }
-  ToldDay told = run;
+  LeagueRun told = run;
   told.cash = after->cash;
   told.held = after->held;
   return {LeagueAnswer::Outcome::kAnswered, told, ""};
 }
 
-LeagueAnswer LeagueClient::nextDay(const ToldDay& run) {
-  ToldDay told = run;
+LeagueAnswer LeagueClient::nextDay(const LeagueRun& run) {
+  LeagueRun told = run;
   if (accountUnsure_) {
     const Answer state =
         exchange(url_, "GET", "/api/daily?date=" + run.date, authorized(token_), "", &cancelled_);

@@ -37,7 +37,7 @@ Registered registerName(const std::string& url, const std::string& name);
 // The open round joined, or the run of it joined before: the run as the
 // server has it, or why there is none.
 struct Joined {
-  std::optional<ToldDay> told;
+  std::optional<LeagueRun> told;
   std::string problem;
 };
 
@@ -55,14 +55,14 @@ class LeagueClient final : public LeagueDays {
   LeagueClient& operator=(const LeagueClient&) = delete;
 
   Joined join();
-  void sendTrade(const ToldDay& run, const DayTrade& trade) override;
-  void askNextDay(const ToldDay& run) override;
+  void sendTrade(const LeagueRun& run, const DayTrade& trade) override;
+  void askNextDay(const LeagueRun& run) override;
   std::optional<LeagueAnswer> answer() override;
   int answerReady() const override { return ready_[0]; }
 
   // The same requests, answered before they return.
-  LeagueAnswer trade(const ToldDay& run, const DayTrade& trade);
-  LeagueAnswer nextDay(const ToldDay& run);
+  LeagueAnswer trade(const LeagueRun& run, const DayTrade& trade);
+  LeagueAnswer nextDay(const LeagueRun& run);
 
  private:
   void start(std::function<LeagueAnswer()> request);

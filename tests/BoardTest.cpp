@@ -1449,10 +1449,10 @@ namespace {
 // and what it was sent kept.
 class FakeLeague : public LeagueDays {
  public:
-  void sendTrade(const ToldDay& run, const DayTrade& trade) override {
+  void sendTrade(const LeagueRun& run, const DayTrade& trade) override {
     trades.push_back({run.day, trade});
   }
-  void askNextDay(const ToldDay& run) override { asked.push_back(run.day); }
+  void askNextDay(const LeagueRun& run) override { asked.push_back(run.day); }
   // The next answer given in advance, or none while `out` holds it back.
   std::optional<LeagueAnswer> answer() override {
     if (out) return std::nullopt;
@@ -1472,10 +1472,10 @@ using Time = std::chrono::system_clock::time_point;
 const Time kNoon =
     std::chrono::sys_days(std::chrono::year(2026) / 12 / 14) + std::chrono::hours(12);
 
-ToldDay toldOn(int day, double cash = kStartingCash) {
+LeagueRun toldOn(int day, double cash = kStartingCash) {
   std::ostringstream sink;
   const Game opening(sink);
-  ToldDay told;
+  LeagueRun told;
   told.date = "2026-12-14";
   told.day = day;
   told.finished = day > kChallengeDays;
@@ -1488,7 +1488,9 @@ ToldDay toldOn(int day, double cash = kStartingCash) {
   return told;
 }
 
-LeagueAnswer answered(const ToldDay& told) { return {LeagueAnswer::Outcome::kAnswered, told, ""}; }
+LeagueAnswer answered(const LeagueRun& told) {
+  return {LeagueAnswer::Outcome::kAnswered, told, ""};
+}
 
 // A trade goes to the league as it is made and is made here only once the
 // league has made it; the countdown is on the panel, and `n` ends nothing.
@@ -1505,7 +1507,7 @@ TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
   EXPECT_EQ(board.tips()[4], Tip::kRise) << "the server's news";
 
   // Accepted: made here, with the account as the league has it.
-  ToldDay after = toldOn(1, kStartingCash - 10 * toldOn(1).prices[0]);  // changed below
+  LeagueRun after = toldOn(1, kStartingCash - 10 * toldOn(1).prices[0]);  // changed below
   after.held[0] = 10;
   league.answers.push_back(answered(after));
   type(board, "b10\n");
@@ -1543,7 +1545,7 @@ TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
   type(board, "b1\n");
   EXPECT_EQ(board.status(), "Still waiting for the league's answer to the last trade");
   EXPECT_EQ(league.trades.size(), 4u);
-  ToldDay sold = after;
+  LeagueRun sold = after;
   sold.held[0] = 6;
   sold.cash = after.cash + 4 * toldOn(1).prices[0];
   league.answers.push_back(answered(sold));
@@ -1570,7 +1572,7 @@ TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
   // Asked again a little later, not at every tick.
   board.tick(kNoon + std::chrono::minutes(7) + std::chrono::seconds(1));
   EXPECT_EQ(league.asked.size(), 1u);
-  ToldDay second = toldOn(2, after.cash);
+  LeagueRun second = toldOn(2, after.cash);
   second.held[0] = 6;
   league.answers.push_back(answered(second));
   board.tick(kNoon + std::chrono::minutes(7) + std::chrono::seconds(2));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/ChallengeMarket.h"
+#include "game/DayTrades.h"
 #include "game/Days.h"
 #include "game/Figures.h"
 #include "game/Journal.h"
@@ -356,6 +357,8 @@ TEST_F(ChallengeTest, AChallengeSaveIsProvenByItsTrades) {
     return text;
   };
   const std::string cash = formatNumber(played.player.getCash());
+  const double gain = played.journal.entries()[1].gain;  // of the sale
+  ASSERT_NE(gain, 0);
   const struct {
     const char* what;
     std::string text;
@@ -373,6 +376,9 @@ TEST_F(ChallengeTest, AChallengeSaveIsProvenByItsTrades) {
       {"a trade made larger", edited("2 sell 3 40 ", "2 sell 3 4 "),
        LoadOutcome::Status::kUnproven},
       {"a trade dropped", edited("trades 3\n", "trades 2\n"), LoadOutcome::Status::kUnproven},
+      {"a sale's gain made larger",
+       edited(" " + formatNumber(gain) + "\n", " " + formatNumber(gain + 1000) + "\n"),
+       LoadOutcome::Status::kUnproven},
       {"free play's rules", edited("rules challenge 99 3", "rules free"),
        LoadOutcome::Status::kOtherRules},
   };
@@ -391,6 +397,19 @@ TEST_F(ChallengeTest, AChallengeSaveIsProvenByItsTrades) {
       EXPECT_EQ(loaded.stocks[2]->getOwned(), 0) << c.what;
     }
   }
+}
+
+// A replay ends its challenge's days up to the last, then changes nothing.
+TEST(ReplayedChallengeTest, EndsNoDayPastTheLast) {
+  ReplayedChallenge replay(Challenge{7, 2});
+  EXPECT_TRUE(replay.endDay());
+  EXPECT_TRUE(replay.endDay());
+  const double price = replay.game().stocks[0]->getvalue();
+  EXPECT_EQ(replay.game().day, 3);
+  EXPECT_FALSE(replay.endDay());
+  EXPECT_EQ(replay.game().day, 3);
+  EXPECT_EQ(replay.game().stocks[0]->getvalue(), price);
+  EXPECT_EQ(replay.game().history.days(), 3u);
 }
 
 // A challenge's journal keeps every trade, past free play's last 10,000, so

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "game/ChallengeMarket.h"
+#include "game/Figures.h"
 #include "game/Game.h"
 #include "league/Clock.h"
 #include "league/KeyedDraws.h"
@@ -299,9 +300,11 @@ TEST_P(LeagueTest, EveryPlayerSeesTheSamePricesAndOneWhoSendsNothingHolds) {
     EXPECT_EQ(a["held"], before["held"]) << "held through the close";
     EXPECT_EQ(a["cash"], before["cash"]);
     const std::vector<double> prices = pricesOn(day);
-    EXPECT_DOUBLE_EQ(a["netWorth"].get<double>(), before["cash"].get<double>() + 30 * prices[3]);
+    // Net worth to the cent, as the board shows it.
+    EXPECT_DOUBLE_EQ(a["netWorth"].get<double>(),
+                     toTheCent(before["cash"].get<double>() + 30 * prices[3]));
     EXPECT_DOUBLE_EQ(b["netWorth"].get<double>(),
-                     kStartingCash - 7 * pricesOn(1)[4] + 7 * prices[4]);
+                     toTheCent(kStartingCash - 7 * pricesOn(1)[4] + 7 * prices[4]));
   }
 }
 
@@ -343,7 +346,7 @@ TEST_P(LeagueTest, ALateJoinerAndTheTableLiveThenFinal) {
   EXPECT_EQ(over["finished"], true);
   const std::vector<double> last = pricesOn(kLeagueDays + 1);
   EXPECT_DOUBLE_EQ(over["netWorth"].get<double>(),
-                   kStartingCash - 20 * pricesOn(1)[6] + 20 * last[6]);
+                   toTheCent(kStartingCash - 20 * pricesOn(1)[6] + 20 * last[6]));
   const Response refused = traded(ann, trade(kLeagueDays, 7, 1, "sell"), "late");
   EXPECT_EQ(refused.status, 409);
   EXPECT_NE(refused.body.find("is over"), std::string::npos) << refused.body;
