@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "game/ChallengeMarket.h"
+#include "game/ChallengePlay.h"
+#include "game/Dates.h"
 #include "game/DayTrades.h"
 #include "game/Days.h"
 #include "game/Figures.h"
@@ -235,6 +237,45 @@ TEST(ChallengeMarketTest, TheNewsIsRightAtItsStatedOddsAndShiftsNoAverage) {
     EXPECT_NEAR(sum[industry] / count[industry], expected[industry], 0.08) << industry;
 }
 
+// Draws fixed by stream, to stand at the news's boundaries.
+class FixedDraws : public MarketDraws {
+ public:
+  FixedDraws(int roll, int tipped, int right) : roll_(roll), tipped_(tipped), right_(right) {}
+  int draw(int, int, Stream stream) const override {
+    return stream == Stream::kRoll ? roll_ : stream == Stream::kTipped ? tipped_ : right_;
+  }
+
+ private:
+  int roll_, tipped_, right_;
+};
+
+// A company is tipped on a draw up to kTippedPercent, and the tip is right on
+// a draw up to kTipRightPercent: the edges of both, on a roll that raises
+// every company (1, the tables' first range) and one that lowers every one
+// (15, the second).
+TEST(ChallengeMarketTest, TheNewsTipsAndIsRightUpToItsPercentsExactly) {
+  const Market stocks = openingMarket();
+  const struct {
+    int roll, tipped, right;
+    Tip tip;
+  } cases[] = {
+      {1, kTippedPercent, kTipRightPercent, Tip::kRise},
+      {1, kTippedPercent, kTipRightPercent + 1, Tip::kFall},
+      {15, kTippedPercent, kTipRightPercent, Tip::kFall},
+      {15, kTippedPercent, kTipRightPercent + 1, Tip::kRise},
+      {1, 1, 1, Tip::kRise},
+      {1, kTippedPercent + 1, kTipRightPercent, Tip::kNone},
+      {15, 100, 1, Tip::kNone},
+  };
+  for (const auto& c : cases) {
+    const Tips tips = marketTips(FixedDraws(c.roll, c.tipped, c.right), 1, stocks);
+    for (int slot = 0; slot < 23; ++slot)
+      EXPECT_EQ(tips[static_cast<std::size_t>(slot)], c.tip)
+          << "roll " << c.roll << ", tipped " << c.tipped << ", right " << c.right << ", slot "
+          << slot;
+  }
+}
+
 // A daily's seed is drawn from its date, so the date's number typed as a
 // seed plays a practice, not the daily: each date its own market.
 TEST(ChallengeMarketTest, EachDatesDailyHasASeedOfItsOwn) {
@@ -397,6 +438,27 @@ TEST_F(ChallengeTest, AChallengeSaveIsProvenByItsTrades) {
       EXPECT_EQ(loaded.stocks[2]->getOwned(), 0) << c.what;
     }
   }
+}
+
+// The streak a finished challenge shows counts up to the day it is played
+// on, today (UTC), whether the challenge is the daily or a practice.
+TEST_F(ChallengeTest, AFinishedChallengeShowsTheStreakUpToToday) {
+  const std::filesystem::path folder = dir.path() / "data";
+  const Date today = todayUtc();
+  const auto playThrough = [this](const ChallengeOffer& offer) {
+    std::ostringstream sink;
+    Game played = anotherGame(sink, Rules::of(offer.challenge));
+    beginChallenge(played, offer, lookAtChallenge(offer, played.fileCalls));
+    while (endDay(played)) {
+    }
+    return finishChallenge(played, offer, played.fileCalls);
+  };
+  const ChallengeEnd daily = playThrough(offerDaily(today, kChallengeDays, today, folder, false));
+  ASSERT_TRUE(daily.recorded.saved);
+  EXPECT_EQ(daily.streak, 1);
+  const ChallengeEnd practice = playThrough(offerPractice(Challenge{5, 2}, folder, false));
+  ASSERT_TRUE(practice.recorded.saved);
+  EXPECT_EQ(practice.streak, 1) << "today's daily, finished";
 }
 
 // A replay ends its challenge's days up to the last, then changes nothing.
