@@ -193,31 +193,8 @@ wire::Table League::tableOf(const std::string& date, int day) {
   return table;
 }
 
-bool League::allowed(const std::string& key, const RateLimit& limit) {
-  const Clock::time_point now = Clock::now();
-  const auto full = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(limit.burst / limit.perSecond));
-  const std::scoped_lock lock(bucketsMutex_);
-  // Buckets full again are forgotten, each after its own time to fill, so
-  // that the map stays small and nobody's allowance is reset early.
-  constexpr std::size_t kMostBuckets = 100000;
-  if (buckets_.size() >= kMostBuckets)
-    std::erase_if(buckets_,
-                  [&](const auto& entry) { return now - entry.second.at > entry.second.full; });
-  auto [bucket, made] = buckets_.try_emplace(key, Bucket{limit.burst, now, full});
-  Bucket& b = bucket->second;
-  if (!made) {
-    const double seconds = std::chrono::duration<double>(now - b.at).count();
-    b.tokens = std::min(limit.burst, b.tokens + seconds * limit.perSecond);
-    b.at = now;
-  }
-  if (b.tokens < 1) return false;
-  b.tokens -= 1;
-  return true;
-}
-
 std::optional<Player> League::knownPlayer(const std::string& hash) {
-  const std::scoped_lock lock(bucketsMutex_);
+  const std::scoped_lock lock(playersMutex_);
   if (const auto found = players_.find(hash); found != players_.end()) return found->second;
   return std::nullopt;
 }
@@ -246,7 +223,7 @@ Response League::route(const Request& request) {
   // A player's token has its own allowance once it is known to be one; any
   // other request, a made-up token's too, counts against its address.
   std::optional<Player> player = hash.empty() ? std::nullopt : knownPlayer(hash);
-  if (!allowed(player ? "token " + hash : "address " + request.client, limit_))
+  if (!limiter_.allowed(player ? "token " + hash : "address " + request.client, limit_))
     return refusal(429, "too many requests: at most " +
                             std::to_string(static_cast<int>(limit_.perSecond)) + " a second");
 
@@ -269,7 +246,7 @@ Response League::route(const Request& request) {
   }
   if (request.path == "/api/players") {
     if (request.method != "POST") return refusal(405, "a player is registered with POST");
-    if (!allowed("registration " + request.client, registrations_))
+    if (!limiter_.allowed("registration " + request.client, registrations_))
       return refusal(429, "too many registrations from one address: at most " +
                               std::to_string(std::lround(registrations_.perSecond * 60)) +
                               " a minute");
@@ -282,7 +259,7 @@ Response League::route(const Request& request) {
     player = store_.playerByToken(hash);
     if (!player) return refusal(401, "the token is not a player's");
     // Known from now on: a player is never removed.
-    const std::scoped_lock lock(bucketsMutex_);
+    const std::scoped_lock lock(playersMutex_);
     constexpr std::size_t kMostPlayers = 100000;
     if (players_.size() >= kMostPlayers) players_.clear();
     players_.emplace(hash, *player);

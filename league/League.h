@@ -13,6 +13,7 @@
 #include "game/Dates.h"
 #include "league/Clock.h"
 #include "league/Market.h"
+#include "league/RateLimiter.h"
 #include "league/Store.h"
 #include "wire/Wire.h"
 
@@ -42,15 +43,6 @@ struct Response {
   std::string failure;
 };
 
-// How fast one player (by token) or one address may ask: `perSecond` on
-// average, in bursts of up to `burst`. A request counts against its address
-// until its token is found to be a player's, so that a made-up token gets no
-// allowance of its own.
-struct RateLimit {
-  double perSecond = 10;
-  double burst = 20;
-};
-
 // Registrations from one address, unless the server is told otherwise: 5 a
 // minute, in bursts of 5.
 inline constexpr RateLimit kRegistrations{5.0 / 60, 5};
@@ -69,8 +61,6 @@ inline constexpr RateLimit kRegistrations{5.0 / 60, 5};
 // database that fails or does not answer in time is a 503, with the same body.
 class League {
  public:
-  using Clock = std::chrono::steady_clock;
-
   // Throws std::invalid_argument when the store's market key cannot be one
   // (keyProblem() says why).
   League(Store& store, Schedule schedule, std::function<wire::Time()> now, RateLimit limit,
@@ -85,9 +75,6 @@ class League {
     std::string body, etag;
   };
 
-  // Takes one request from the bucket of `key`, filled at `limit`; false
-  // when it is empty.
-  bool allowed(const std::string& key, const RateLimit& limit);
   // The player whose token hashes to `hash`, when it has been seen here.
   std::optional<Player> knownPlayer(const std::string& hash);
   Response page(const std::string& date, const std::string& host);
@@ -120,13 +107,8 @@ class League {
   std::map<std::string, std::shared_ptr<const Market>> markets_;
   std::map<std::string, int> opened_;  // the last day seen opened, by date
   std::map<std::pair<std::string, int>, Shared> tables_, days_;
-  struct Bucket {
-    double tokens = 0;
-    Clock::time_point at;
-    Clock::duration full;  // how long an empty one takes to fill
-  };
-  std::mutex bucketsMutex_;
-  std::unordered_map<std::string, Bucket> buckets_;
+  RateLimiter limiter_;
+  std::mutex playersMutex_;                          // guards what follows
   std::unordered_map<std::string, Player> players_;  // by token hash, once found
 };
 

@@ -5,12 +5,14 @@
 
 #include "league/League.h"
 #include "league/Names.h"
+#include "league/RateLimiter.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -366,6 +368,44 @@ TEST_P(LeagueTest, ALateJoinerAndTheTableLiveThenFinal) {
   EXPECT_NE(notYet.body.find("opens at 2026-12-16T00:00:00Z"), std::string::npos) << notYet.body;
   EXPECT_EQ(ask("GET", "/api/table", "", "", "2026-12-16").status, 404);
   EXPECT_EQ(ask("GET", "/").body, ask("GET", "/2026-12-15").body) << "the round open now";
+}
+
+// The table of three: the best first and, of equal worth, the first to join,
+// live on the last day (with one who joined that day) and final after it.
+TEST_P(LeagueTest, TheTableRanksEveryPlayerLiveToTheLastDayAndFinal) {
+  const std::string ann = registered("ann"), bob = registered("bob"), cy = registered("cy");
+  joined(ann);
+  joined(bob);
+  ASSERT_EQ(traded(ann, trade(1, 7, 20), "a").status, 200);
+  now_ = during(kLeagueDays);
+  joined(cy);  // on the last day: all cash, as bob, who joined first
+  const auto expectRanked = [&](const Json& table, const char* what) {
+    ASSERT_EQ(table["standings"].size(), 3u) << what << ": " << table.dump();
+    std::vector<std::string> names;
+    for (const Json& row : table["standings"]) names.push_back(row["name"].get<std::string>());
+    const auto place = [&](const char* name) {
+      return std::find(names.begin(), names.end(), name) - names.begin();
+    };
+    EXPECT_LT(place("bob"), place("cy")) << what << ": of equal worth, the first to join";
+    for (std::size_t i = 1; i < 3; ++i)
+      EXPECT_GE(table["standings"][i - 1]["netWorth"].get<double>(),
+                table["standings"][i]["netWorth"].get<double>())
+          << what << ": the best first";
+    const double annWorth = run(ann, kTodayText)["netWorth"].get<double>();
+    EXPECT_DOUBLE_EQ(
+        table["standings"][static_cast<std::size_t>(place("ann"))]["netWorth"].get<double>(),
+        annWorth)
+        << what;
+    EXPECT_NE(annWorth, kStartingCash) << "ann's trade moved her worth: three places";
+  };
+  const Json live = Json::parse(ask("GET", "/api/table").body);
+  EXPECT_EQ(live["day"], kLeagueDays);
+  EXPECT_EQ(live["final"], false);
+  expectRanked(live, "live on the last day");
+  now_ = at(kToday, 48 * kLeagueDays);
+  const Json final = Json::parse(ask("GET", "/api/table", "", "", kTodayText).body);
+  EXPECT_EQ(final["final"], true);
+  expectRanked(final, "final");
 }
 
 // The table while live says how to join, with the gain of each player.
@@ -771,6 +811,32 @@ TEST(LeagueLimitTest, RequestsFasterThanTheRateAreRefused) {
   EXPECT_NE(refused.body.find("too many registrations from one address: at most 1 a minute"),
             std::string::npos)
       << refused.body;
+}
+
+// When the limiter keeps as many buckets as it may, it forgets those full
+// again and none still being spent: a spent bucket stays spent.
+TEST(LeagueLimitTest, AFullLimiterForgetsOnlyBucketsFullAgain) {
+  using std::chrono::seconds;
+  RateLimiter limiter(3);
+  const RateLimit limit{1, 2};  // full again 2 s after the last request
+  const RateLimiter::Clock::time_point t0{};
+  ASSERT_TRUE(limiter.allowed("spent", limit, t0));
+  ASSERT_TRUE(limiter.allowed("spent", limit, t0));
+  ASSERT_FALSE(limiter.allowed("spent", limit, t0));
+  EXPECT_TRUE(limiter.allowed("idle 1", limit, t0));
+  EXPECT_TRUE(limiter.allowed("idle 2", limit, t0));
+  // 1 s on, "spent" has one request back and spends it; the idle ones are
+  // not full again yet, so a fourth key makes the map grow.
+  EXPECT_TRUE(limiter.allowed("spent", limit, t0 + seconds(1)));
+  EXPECT_TRUE(limiter.allowed("new 1", limit, t0 + seconds(1)));
+  EXPECT_EQ(limiter.size(), 4u);
+  // 2.5 s on, the idle ones are full again and forgotten; "spent", last
+  // asked 1.5 s ago, is kept with the half request it has earned since.
+  EXPECT_TRUE(limiter.allowed("new 2", limit, t0 + std::chrono::milliseconds(2500)));
+  EXPECT_EQ(limiter.size(), 3u) << "spent, new 1 and new 2";
+  EXPECT_TRUE(limiter.allowed("spent", limit, t0 + std::chrono::milliseconds(2500)));
+  EXPECT_FALSE(limiter.allowed("spent", limit, t0 + std::chrono::milliseconds(2500)))
+      << "a forgotten bucket would have allowed a burst of two";
 }
 
 // A database of the version before is brought to this one's as it opens:

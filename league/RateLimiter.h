@@ -1,0 +1,52 @@
+#ifndef TRADEVANE_LEAGUE_RATELIMITER_H_
+#define TRADEVANE_LEAGUE_RATELIMITER_H_
+
+#include <chrono>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace tradevane::league {
+
+// How fast one player (by token) or one address may ask: `perSecond` on
+// average, in bursts of up to `burst`. A request counts against its address
+// until its token is found to be a player's, so that a made-up token gets no
+// allowance of its own.
+struct RateLimit {
+  double perSecond = 10;
+  double burst = 20;
+};
+
+// A bucket of requests for each key (a token, an address), safe to share
+// between threads. It keeps at most about `most` buckets: when that many are
+// kept, the ones full again are forgotten (a full bucket and a forgotten one
+// allow the same), never one still being spent.
+class RateLimiter {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit RateLimiter(std::size_t most = 100000) : most_(most) {}
+
+  // Takes one request from the bucket of `key`, filled at `limit`, as of
+  // `now`; false when it is empty.
+  bool allowed(const std::string& key, const RateLimit& limit,
+               Clock::time_point now = Clock::now());
+
+  // How many buckets are kept.
+  std::size_t size() const;
+
+ private:
+  struct Bucket {
+    double tokens = 0;
+    Clock::time_point at;
+    Clock::duration full;  // how long an empty one takes to fill
+  };
+  std::size_t most_;
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, Bucket> buckets_;
+};
+
+}  // namespace tradevane::league
+
+#endif  // TRADEVANE_LEAGUE_RATELIMITER_H_
