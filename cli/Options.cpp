@@ -65,6 +65,56 @@ bool isLeagueUrl(std::string_view url) {
   return true;
 }
 
+// The address that --league names: its argument (--league=URL, --league
+// URL), else TRADEVANE_LEAGUE's (`fromEnvironment`), without trailing
+// slashes; none, with the problem, when there is none or it is not one.
+std::optional<std::string> leagueOption(int argc, char* argv[], const char* fromEnvironment,
+                                        std::string& problem) {
+  std::string url;
+  if (optarg != nullptr) {
+    url = optarg;
+  } else if (optind < argc && argv[optind][0] != '-') {
+    url = argv[optind++];
+  } else if (fromEnvironment != nullptr) {
+    url = fromEnvironment;
+  } else {
+    problem = "--league needs the league's address (or TRADEVANE_LEAGUE)";
+    return std::nullopt;
+  }
+  while (url.size() > 1 && url.back() == '/') url.pop_back();
+  if (!isLeagueUrl(url)) {
+    problem = "invalid league address: give http://HOST:PORT or https://HOST";
+    return std::nullopt;
+  }
+  return url;
+}
+
+// What getopt could not take (`typed`, the argument it was reading).
+std::string unknownOption(const char* typed) {
+  if (optopt != 0 && typed != nullptr && std::string_view(typed).starts_with("--"))
+    return "option '" + optionName(optopt, typed) + "' takes no argument";
+  if (optopt != 0) return "unknown option '" + optionName(optopt, typed) + "'";
+  return "unknown or ambiguous option '" + optionName(0, typed) + "'";
+}
+
+// What is wrong with the options together; empty when nothing is.
+std::string combinationProblem(const Options& o) {
+  if (o.days && !o.challenge && !o.scores) return "--days goes with --challenge or --scores";
+  if (o.date && !o.challenge && !(o.scores && o.league))
+    return "--date goes with --challenge, or with --scores --league";
+  if (o.date && o.seed) return "--date names a daily challenge and --seed a practice one: give one";
+  // A daily challenge is out on its date, not before.
+  if (const Date today = todayUtc(); o.date && today < *o.date)
+    return "the daily challenge of " + dateText(*o.date) + " is not out yet: today is " +
+           dateText(today) + " (UTC)";
+  if (o.challenge && o.saveFileGiven)
+    return "a challenge keeps its own save: --save-file goes without --challenge";
+  if (o.league && (o.challenge || o.seed || o.days || o.saveFileGiven))
+    return "--league plays the league's round open now: it goes without --challenge, --seed, "
+           "--days and --save-file";
+  return "";
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(int argc, char* argv[], const char* leagueUrl) {
@@ -120,50 +170,21 @@ CommandLine parseCommandLine(int argc, char* argv[], const char* leagueUrl) {
                         "': give a day of the calendar as YYYY-MM-DD");
         break;
       case kLeague: {
-        // --league=URL, --league URL, or --league alone for TRADEVANE_LEAGUE's.
-        std::string url;
-        if (optarg != nullptr) {
-          url = optarg;
-        } else if (optind < argc && argv[optind][0] != '-') {
-          url = argv[optind++];
-        } else if (leagueUrl != nullptr) {
-          url = leagueUrl;
-        } else {
-          return misuse("--league needs the league's address (or TRADEVANE_LEAGUE)");
-        }
-        while (url.size() > 1 && url.back() == '/') url.pop_back();
-        if (!isLeagueUrl(url))
-          return misuse("invalid league address: give http://HOST:PORT or https://HOST");
-        line.options.league = url;
+        std::string problem;
+        const std::optional<std::string> url = leagueOption(argc, argv, leagueUrl, problem);
+        if (!url) return misuse(problem);
+        line.options.league = *url;
         break;
       }
       case ':':
         return misuse("option '" + optionName(optopt, typed) + "' needs an argument");
       default:  // '?'
-        if (optopt != 0 && typed != nullptr && std::string_view(typed).starts_with("--"))
-          return misuse("option '" + optionName(optopt, typed) + "' takes no argument");
-        if (optopt != 0) return misuse("unknown option '" + optionName(optopt, typed) + "'");
-        return misuse("unknown or ambiguous option '" + optionName(0, typed) + "'");
+        return misuse(unknownOption(typed));
     }
   }
   if (optind < argc) return misuse(std::string("unexpected argument '") + argv[optind] + "'");
   const Options& o = line.options;
-  if (o.days && !o.challenge && !o.scores)
-    return misuse("--days goes with --challenge or --scores");
-  if (o.date && !o.challenge && !(o.scores && o.league))
-    return misuse("--date goes with --challenge, or with --scores --league");
-  if (o.date && o.seed)
-    return misuse("--date names a daily challenge and --seed a practice one: give one");
-  // A daily challenge is out on its date, not before.
-  if (const Date today = todayUtc(); o.date && today < *o.date)
-    return misuse("the daily challenge of " + dateText(*o.date) + " is not out yet: today is " +
-                  dateText(today) + " (UTC)");
-  if (o.challenge && o.saveFileGiven)
-    return misuse("a challenge keeps its own save: --save-file goes without --challenge");
-  if (o.league && (o.challenge || o.seed || o.days || o.saveFileGiven))
-    return misuse(
-        "--league plays the league's round open now: it goes without --challenge, --seed, "
-        "--days and --save-file");
+  if (std::string problem = combinationProblem(o); !problem.empty()) return misuse(problem);
   if (o.scores && line.action == CommandLine::Action::kPlay) {
     if (o.challenge || o.fullScreen || o.saveFileGiven)
       return misuse("--scores goes only with --seed and --days");

@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
+
+#include "game/ExitStatus.h"
 
 namespace tradevane {
 
@@ -51,5 +54,11 @@ std::streamsize OutputFile::xsputn(const char* data, std::streamsize size) {
 }
 
 int OutputFile::sync() { return drain() ? 0 : -1; }
+
+int statusAfterOutput(const OutputFile& file, int status) {
+  if (file.error() == 0) return status;
+  std::cerr << "tradevane: standard output: " << std::strerror(file.error()) << std::endl;
+  return exit_status::kFailed;
+}
 
 }  // namespace tradevane

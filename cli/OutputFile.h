@@ -38,6 +38,10 @@ class OutputFile : public std::streambuf {
   std::array<char, 65536> buffer_;
 };
 
+// The exit status once standard output (`file`) is done with: `status`, or
+// 1 (said once on standard error) when any write to it failed.
+int statusAfterOutput(const OutputFile& file, int status);
+
 }  // namespace tradevane
 
 #endif  // TRADEVANE_CLI_OUTPUTFILE_H_

@@ -5,13 +5,25 @@
 #include <string>
 #include <string_view>
 
+#include "cli/Options.h"
+
 namespace tradevane {
+
+// The score tables that --scores prints.
 
 // A line of a score table as --scores prints it, in `line`: the rank (1 the
 // best) right-aligned in four cells, the net worth in eighteen, then the
 // name, shown as it is only where the terminal reads UTF-8.
 void appendRankedScore(std::string& line, std::size_t rank, double worth, std::string_view name,
                        bool utf8);
+
+// Whether the terminal's locale writes UTF-8, for names shown as they are.
+bool localeIsUtf8();
+
+// --scores: the best ten of each challenge in the score table, the one
+// played most recently first, or of the one that --seed and --days name;
+// returns the exit status.
+int printScores(const Options& options);
 
 }  // namespace tradevane
 
