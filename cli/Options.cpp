@@ -65,6 +65,29 @@ bool isLeagueUrl(std::string_view url) {
   return true;
 }
 
+// Takes the value of --seed, --days or --date (`option`) into `options`;
+// what is wrong with it, or empty.
+std::string takeValue(int option, const char* value, Options& options) {
+  if (option == kSeed) {
+    const std::optional<long long> seed = readWhole(value, 0, kLargestSeed);
+    if (!seed)
+      return std::string("invalid seed '") + value + "': give a whole number from 0 to " +
+             std::to_string(kLargestSeed);
+    options.seed = static_cast<std::uint32_t>(*seed);
+  } else if (option == kDays) {
+    const std::optional<long long> days = readWhole(value, 1, kLongestChallenge);
+    if (!days)
+      return std::string("invalid number of days '") + value + "': give a whole number from 1 to " +
+             std::to_string(kLongestChallenge);
+    options.days = static_cast<int>(*days);
+  } else {
+    options.date = parseDate(value);
+    if (!options.date)
+      return std::string("invalid date '") + value + "': give a day of the calendar as YYYY-MM-DD";
+  }
+  return "";
+}
+
 // The address that --league names: its argument (--league=URL, --league
 // URL), else TRADEVANE_LEAGUE's (`fromEnvironment`), without trailing
 // slashes; none, with the problem, when there is none or it is not one.
@@ -138,36 +161,20 @@ CommandLine parseCommandLine(int argc, char* argv[], const char* leagueUrl) {
         line.options.saveFile = optarg;
         line.options.saveFileGiven = true;
         break;
-      case kSeed: {
-        const std::optional<long long> seed = readWhole(optarg, 0, kLargestSeed);
-        if (!seed)
-          return misuse(std::string("invalid seed '") + optarg +
-                        "': give a whole number from 0 to " + std::to_string(kLargestSeed));
-        line.options.seed = static_cast<std::uint32_t>(*seed);
+      case kSeed:
+      case kDays:
+      case kDate:
+        if (std::string problem = takeValue(option, optarg, line.options); !problem.empty())
+          return misuse(problem);
         break;
-      }
       case 'F':
         line.options.fullScreen = true;
         break;
       case kChallenge:
         line.options.challenge = true;
         break;
-      case kDays: {
-        const std::optional<long long> days = readWhole(optarg, 1, kLongestChallenge);
-        if (!days)
-          return misuse(std::string("invalid number of days '") + optarg +
-                        "': give a whole number from 1 to " + std::to_string(kLongestChallenge));
-        line.options.days = static_cast<int>(*days);
-        break;
-      }
       case kScores:
         line.options.scores = true;
-        break;
-      case kDate:
-        line.options.date = parseDate(optarg);
-        if (!line.options.date)
-          return misuse(std::string("invalid date '") + optarg +
-                        "': give a day of the calendar as YYYY-MM-DD");
         break;
       case kLeague: {
         std::string problem;

@@ -81,6 +81,35 @@ FileText readTable(const std::string& path, const FileCalls& calls) {
   return readFileText(path, calls, std::numeric_limits<std::uint32_t>::max());
 }
 
+// The score table at `path`, read under its lock: `unreadable` says why
+// when it cannot be read (or is larger than the memory allowed).
+ScoreTable readLockedTable(const std::string& path, const FileCalls& calls) {
+  ScoreTable table;
+  try {
+    FileText file = readTable(path, calls);
+    if (file.status == FileText::Status::kUnreadable) {
+      table.unreadable = file.reason;
+      return table;
+    }
+    table = parseScores(std::move(file.text));
+  } catch (const std::bad_alloc&) {
+    table.unreadable = std::strerror(ENOMEM);
+  }
+  return table;
+}
+
+// The row of the table that holds `score`'s try (the same challenge, player
+// and try), if one does.
+std::optional<std::uint32_t> rowOfTry(const ScoreTable& table, const Score& score) {
+  for (std::uint32_t i = 0; i < table.rows.size(); ++i) {
+    const ScoreRow& row = table.rows[i];
+    if (row.seed == score.seed && row.days == score.days && row.attempt == score.attempt &&
+        table.words(i).name == score.name)
+      return i;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 ScoreTable readScores(const std::filesystem::path& directory, const FileCalls& calls) {
@@ -110,35 +139,19 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
     return recorded;
   }
   const std::string path = (directory / kTableName).string();
-  ScoreTable table;
-  try {
-    FileText file = readTable(path, calls);
-    if (file.status == FileText::Status::kUnreadable) {
-      recorded.reason = file.reason;
-      return recorded;
-    }
-    table = parseScores(std::move(file.text));
-  } catch (const std::bad_alloc&) {
-    table.unreadable = std::strerror(ENOMEM);  // a table larger than the memory allowed
-  }
+  ScoreTable table = readLockedTable(path, calls);
   if (!table.unreadable.empty()) {
     recorded.reason = table.unreadable;
     return recorded;
   }
   recorded.damagedLines = table.damagedLines;
-  if (score.attempt > 0) {
-    for (std::uint32_t i = 0; i < table.rows.size(); ++i) {
-      const ScoreRow& row = table.rows[i];
-      if (row.seed == score.seed && row.days == score.days && row.attempt == score.attempt &&
-          table.words(i).name == score.name) {
-        recorded.saved = recorded.already = true;
-        recorded.score = table.score(i);
-        recorded.rank = rankOf(table, i);
-        return recorded;
-      }
-    }
-  } else {
+  if (score.attempt == 0) {
     score.attempt = nextTry(table, score.seed, score.days, score.name);
+  } else if (const std::optional<std::uint32_t> at = rowOfTry(table, score)) {
+    recorded.saved = recorded.already = true;
+    recorded.score = table.score(*at);
+    recorded.rank = rankOf(table, *at);
+    return recorded;
   }
   // The table as it was, its damaged lines too, and the new score after it
   // (appended, not concatenated, which GCC 12 warns of wrongly: -Wrestrict).

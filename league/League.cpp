@@ -193,6 +193,17 @@ wire::Table League::tableOf(const std::string& date, int day) {
   return table;
 }
 
+std::optional<Player> League::playerOf(const std::string& hash) {
+  std::optional<Player> player = store_.playerByToken(hash);
+  if (!player) return std::nullopt;
+  // Known from now on: a player is never removed.
+  const std::scoped_lock lock(playersMutex_);
+  constexpr std::size_t kMostPlayers = 100000;
+  if (players_.size() >= kMostPlayers) players_.clear();
+  players_.emplace(hash, *player);
+  return player;
+}
+
 std::optional<Player> League::knownPlayer(const std::string& hash) {
   const std::scoped_lock lock(playersMutex_);
   if (const auto found = players_.find(hash); found != players_.end()) return found->second;
@@ -255,15 +266,8 @@ Response League::route(const Request& request) {
   if (request.path != "/api/daily" && request.path != "/api/trades")
     return refusal(404, "no such address");
   if (token.empty()) return refusal(401, "no token: send \"Authorization: Bearer TOKEN\"");
-  if (!player) {
-    player = store_.playerByToken(hash);
-    if (!player) return refusal(401, "the token is not a player's");
-    // Known from now on: a player is never removed.
-    const std::scoped_lock lock(playersMutex_);
-    constexpr std::size_t kMostPlayers = 100000;
-    if (players_.size() >= kMostPlayers) players_.clear();
-    players_.emplace(hash, *player);
-  }
+  if (!player) player = playerOf(hash);
+  if (!player) return refusal(401, "the token is not a player's");
   if (request.path == "/api/daily" && request.method == "POST") {
     std::string problem;
     if (!request.body.empty() && !objectOf(request.body, {}, problem)) return refusal(400, problem);
@@ -393,21 +397,37 @@ Response League::runState(const Player& player, const std::string& date) {
   return answer(200, wire::write(runOf(*run, openDay(*parseDate(date)))));
 }
 
-Response League::trade(const Player& player, const Request& request) {
-  if (!isIdempotencyKey(request.idempotencyKey))
-    return refusal(400,
-                   "the Idempotency-Key header is missing or not 1 to 64 letters, digits, - or _");
-  const Json body = Json::parse(request.body, nullptr, false);
-  if (body.is_discarded()) return refusal(400, "the body is not JSON");
-  wire::Trade asked;
+namespace {
+
+// The trade that a request's body asks for; none, with the problem, when it
+// is not one.
+std::optional<wire::Trade> tradeAsked(const std::string& text, std::string& problem) {
+  const Json body = Json::parse(text, nullptr, false);
+  if (body.is_discarded()) {
+    problem = "the body is not JSON";
+    return std::nullopt;
+  }
   try {
-    asked = body.get<wire::Trade>();
+    return body.get<wire::Trade>();
   } catch (const Json::exception& error) {
     // nlohmann's words after its "[json.exception...] " tag.
     const std::string what = error.what();
     const std::size_t tag = what.find("] ");
-    return refusal(400, tag == std::string::npos ? what : what.substr(tag + 2));
+    problem = tag == std::string::npos ? what : what.substr(tag + 2);
+    return std::nullopt;
   }
+}
+
+}  // namespace
+
+Response League::trade(const Player& player, const Request& request) {
+  if (!isIdempotencyKey(request.idempotencyKey))
+    return refusal(400,
+                   "the Idempotency-Key header is missing or not 1 to 64 letters, digits, - or _");
+  std::string problem;
+  const std::optional<wire::Trade> read = tradeAsked(request.body, problem);
+  if (!read) return refusal(400, problem);
+  const wire::Trade& asked = *read;
   const std::string canonical = wire::write(asked);
   const Date date = *parseDate(asked.date);
   // A request made again gets the answer it got, whenever it comes.

@@ -77,6 +77,9 @@ class League {
 
   // The player whose token hashes to `hash`, when it has been seen here.
   std::optional<Player> knownPlayer(const std::string& hash);
+  // The player whose token hashes to `hash`, from the store, known here from
+  // now on; none when there is none.
+  std::optional<Player> playerOf(const std::string& hash);
   Response page(const std::string& date, const std::string& host);
   Response table(const std::string& date, const std::string& ifNoneMatch);
   Response day(const std::string& path, const std::string& ifNoneMatch);

@@ -40,6 +40,50 @@ std::optional<std::chrono::seconds> readDayLength(const std::string& text) {
   return length;
 }
 
+// Takes the value of the option `arg` into `options`; what is wrong with it,
+// or empty.
+std::string takeValue(const std::string& arg, const std::string& value, ServerOptions& options) {
+  if (arg == "--listen") {
+    if (!readListen(value, options)) return "--listen needs HOST:PORT";
+  } else if (arg == "--data") {
+    if (value.empty()) return "--data needs a file";
+    options.data = value;
+  } else if (arg == "--database") {
+    options.database = value;
+  } else if (arg == "--access-log") {
+    if (value.empty()) return "--access-log needs a file, or - for standard output";
+    options.accessLog = value;
+  } else if (arg == "--trust-proxy") {
+    if (value.empty() || value.size() > 64 ||
+        value.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos)
+      return "--trust-proxy needs the proxy's IP address";
+    options.trustProxy = value;
+  } else if (arg == "--opens") {
+    const std::optional<std::chrono::minutes> opens = readOpens(value);
+    if (!opens) return "--opens needs a time of day, HH:MM (UTC)";
+    options.schedule.opens = *opens;
+  } else if (arg == "--day-length") {
+    const std::optional<std::chrono::seconds> length = readDayLength(value);
+    if (!length) return "--day-length needs 10s to 48m (seconds: Ns, minutes: Nm)";
+    options.schedule.dayLength = *length;
+  } else {
+    const std::optional<long long> number = readWhole(value, 1, 100000);
+    if (!number) return "option '" + arg + "' needs a whole number from 1 to 100000";
+    if (arg == "--registrations") {
+      options.registrations = {static_cast<double>(*number) / 60, static_cast<double>(*number)};
+    } else if (arg == "--rate") {
+      options.limit = {static_cast<double>(*number), 2.0 * static_cast<double>(*number)};
+    } else if (arg == "--per-address") {
+      options.perAddress = static_cast<int>(*number);
+    } else if (arg == "--threads") {
+      options.threads = static_cast<int>(std::min(*number, 1000LL));
+    } else {
+      options.connections = static_cast<int>(std::min(*number, 1000LL));
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
@@ -79,45 +123,8 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
       if (i + 1 >= args.size()) return misuse("option '" + arg + "' needs a value");
       value = args[++i];
     }
-    if (arg == "--listen") {
-      if (!readListen(value, line.options)) return misuse("--listen needs HOST:PORT");
-    } else if (arg == "--data") {
-      if (value.empty()) return misuse("--data needs a file");
-      line.options.data = value;
-    } else if (arg == "--database") {
-      line.options.database = value;
-    } else if (arg == "--access-log") {
-      if (value.empty()) return misuse("--access-log needs a file, or - for standard output");
-      line.options.accessLog = value;
-    } else if (arg == "--trust-proxy") {
-      if (value.empty() || value.size() > 64 ||
-          value.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos)
-        return misuse("--trust-proxy needs the proxy's IP address");
-      line.options.trustProxy = value;
-    } else if (arg == "--opens") {
-      const std::optional<std::chrono::minutes> opens = readOpens(value);
-      if (!opens) return misuse("--opens needs a time of day, HH:MM (UTC)");
-      line.options.schedule.opens = *opens;
-    } else if (arg == "--day-length") {
-      const std::optional<std::chrono::seconds> length = readDayLength(value);
-      if (!length) return misuse("--day-length needs 10s to 48m (seconds: Ns, minutes: Nm)");
-      line.options.schedule.dayLength = *length;
-    } else {
-      const std::optional<long long> number = readWhole(value, 1, 100000);
-      if (!number) return misuse("option '" + arg + "' needs a whole number from 1 to 100000");
-      if (arg == "--registrations") {
-        line.options.registrations = {static_cast<double>(*number) / 60,
-                                      static_cast<double>(*number)};
-      } else if (arg == "--rate") {
-        line.options.limit = {static_cast<double>(*number), 2.0 * static_cast<double>(*number)};
-      } else if (arg == "--per-address") {
-        line.options.perAddress = static_cast<int>(*number);
-      } else if (arg == "--threads") {
-        line.options.threads = static_cast<int>(std::min(*number, 1000LL));
-      } else {
-        line.options.connections = static_cast<int>(std::min(*number, 1000LL));
-      }
-    }
+    if (std::string problem = takeValue(arg, value, line.options); !problem.empty())
+      return misuse(problem);
   }
   return line;
 }

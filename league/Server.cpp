@@ -112,9 +112,9 @@ void logLine(std::FILE* log, const HttpRequest& in, const HttpAnswer& out) {
   std::fflush(log);
 }
 
-int serve(const ServerOptions& options) {
-  std::unique_ptr<Store> store;
-  std::unique_ptr<League> league;
+// The store and the league that `options` name; none, said on standard
+// error, when either cannot be had.
+std::unique_ptr<League> openLeague(const ServerOptions& options, std::unique_ptr<Store>& store) {
   try {
     if (!options.database.empty()) {
       store = openPostgresStore(options.database, options.connections);
@@ -123,22 +123,27 @@ int serve(const ServerOptions& options) {
       const std::string file = options.data.empty() ? defaultDataFile(problem) : options.data;
       if (file.empty()) {
         std::cerr << "tradevane-league: " << problem << std::endl;
-        return kFailed;
+        return nullptr;
       }
       store = openSqliteStore(file);
     }
-    league = std::make_unique<League>(
+    return std::make_unique<League>(
         *store, options.schedule,
         [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); },
         options.limit, options.registrations);
   } catch (const StoreError& error) {
     std::cerr << "tradevane-league: " << error.what() << std::endl;
-    return kFailed;
   } catch (const std::invalid_argument& error) {
     // The market key cannot be one: nobody could trust the markets drawn.
     std::cerr << "tradevane-league: " << error.what() << std::endl;
-    return kFailed;
   }
+  return nullptr;
+}
+
+int serve(const ServerOptions& options) {
+  std::unique_ptr<Store> store;
+  const std::unique_ptr<League> league = openLeague(options, store);
+  if (!league) return kFailed;
 
   // A line for each request answered, in the Common Log Format (without the
   // query, where a date is the most a request puts).
