@@ -77,6 +77,8 @@ char* writeGeneral(char* out, double value) {
 
 }  // namespace
 
+// Kept whole at some seventy lines: the line dialogue's hot path, measured by
+// bench/session_bench, where a call per figure would cost what it saves.
 char* writeNumber(char* out, double value) {
   if (value == 0) {
     if (std::signbit(value)) *out++ = '-';

@@ -75,7 +75,7 @@ std::vector<std::uint32_t> rowsByChallenge(const ScoreTable& table) {
 }  // namespace
 
 // Kept whole at some seventy lines: it is the hot path of --scores and of
-// the chooser on a table of a million scores (bench/fullscreen_bench), and
+// the chooser on large tables (bench/scores_bench, bench/fullscreen_bench), and
 // its steps share the order and the runs in place.
 void forEachChallengeBest(const ScoreTable& table,
                           const std::function<void(const ChallengeBest&)>& visit) {
