@@ -1,0 +1,548 @@
+// The full-screen board playing a challenge: its news, its own save, its
+// end, score and table.
+
+#include "tests/BoardFixture.h"
+
+namespace tradevane::testing {
+namespace {
+
+TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
+  const ChallengeOffer offer = todayIn(dir.path(), 2);
+  Board board(game, offer);
+  Canvas chooser = screen(board);
+  EXPECT_GE(rowWith(chooser, "3  Today's challenge (2 days)"), 0) << chooser.text();
+  type(board, "3");
+  const Game& played = board.game();
+  ASSERT_TRUE(played.rules.challenge());
+  EXPECT_FALSE(game.rules.challenge()) << "the free game stays free";
+  EXPECT_EQ(played.stocks[1]->getvalue(), 1000) << "a challenge starts at the opening prices";
+  EXPECT_EQ(screen(board).line(0).rfind("Daily 2026-12-14, day 1 of 2", 0), 0u)
+      << screen(board).line(0);
+  // Its rules at the prompt: whole shares, no more than are available.
+  type(board, std::string(17, 'j') + "b1.");  // Bank of America, 1,300 shares
+  EXPECT_EQ(board.typed(), "1") << "no point in a challenge";
+  EXPECT_EQ(board.promptNote(), "Whole shares only");
+  EXPECT_EQ(rowWith(screen(board), "0-9 amount"), 23) << "and none offered on the key bar";
+  type(board, "5");
+  board.press(key::kBackspace);
+  type(board, "1301\n");
+  EXPECT_EQ(board.status(), "Only 1,300 available");
+  EXPECT_EQ(played.stocks[17]->getOwned(), 0);
+  type(board, "b2\n");
+  EXPECT_EQ(played.stocks[17]->getOwned(), 2);
+  type(board, "s1\n");
+  // The journal, newest first, and the worth chart.
+  type(board, "t");
+  Canvas journal = screen(board);
+  const int sale = rowWith(journal, "sell");
+  ASSERT_GE(sale, 0) << journal.text();
+  EXPECT_GT(rowWith(journal, " buy "), sale) << "newest first";
+  const JournalEntry& sold = played.journal.entries().back();
+  const std::string line = journal.line(sale);
+  EXPECT_LE(cellsOf(line), 80);
+  EXPECT_NE(line.find("Bank of Amer"), std::string::npos) << line;
+  EXPECT_NE(line.find(fullscreen::money(sold.amount())), std::string::npos) << line;
+  EXPECT_NE(line.find(fullscreen::money(sold.cashAfter)), std::string::npos) << line;
+  EXPECT_NE(line.find(fullscreen::money(sold.gain)), std::string::npos) << line;
+  type(board, "x");  // any other key closes it
+  EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
+  type(board, "w");
+  EXPECT_GE(rowWith(screen(board), "Net worth, day 1"), 0);
+
+  // Two days end it: saved, scored and summed up.
+  type(board, "nn");
+  ASSERT_EQ(board.phase(), Board::Phase::kSummary);
+  const Canvas summary = screen(board);
+  EXPECT_GE(rowWith(summary, "Final net worth  " + fullscreen::money(netWorth(played))), 0)
+      << summary.text();
+  EXPECT_GE(rowWith(summary, "Rank             1 in this challenge, your first try"), 0);
+  EXPECT_GE(rowWith(summary, "Sale             +"), 0) << "one sale, shown once";
+  EXPECT_EQ(rowWith(summary, "Best sale"), -1);
+  EXPECT_GE(rowWith(summary, "Net worth, days 0 to 2"), 0) << "the start and each day's end";
+  EXPECT_GE(rowWith(summary, "Streak           1 daily in a row"), 0);
+  const double gain = (netWorth(played) - 100000) / 1000;  // in percent
+  const std::string share = "Share            Tradevane 2026-12-14 (2 days): " +
+                            fullscreen::figureIn(gain, 12, fullscreen::Figure::kPercent) +
+                            ", first try ";
+  const int shareRow = rowWith(summary, share);
+  ASSERT_GE(shareRow, 0) << summary.text();
+  // Three glyphs: the start, the end of day 1, of day 2; the lowest at the
+  // bottom and the highest at the top.
+  const auto& byDay = played.journal.worthByDay();
+  ASSERT_EQ(byDay.size(), 3u);
+  const std::string glyphs = summary.line(shareRow).substr(share.size());
+  EXPECT_EQ(fullscreen::cellsOf(glyphs), 3) << glyphs;
+  const auto lowest = std::min_element(byDay.begin(), byDay.end()) - byDay.begin();
+  const auto highest = std::max_element(byDay.begin(), byDay.end()) - byDay.begin();
+  EXPECT_EQ(summary.at(shareRow, static_cast<int>(share.size() + lowest)).glyph, U'▁') << glyphs;
+  EXPECT_EQ(summary.at(shareRow, static_cast<int>(share.size() + highest)).glyph, U'█') << glyphs;
+  type(board, "\n");
+  EXPECT_EQ(board.phase(), Board::Phase::kScores);
+  const Canvas scores = screen(board);
+  const int mine = rowWith(scores, fullscreen::money(netWorth(played)));
+  ASSERT_EQ(mine, 2) << scores.text();
+  EXPECT_EQ(scores.line(mine).rfind("  1.", 0), 0u);
+  EXPECT_NE(scores.line(mine).find("first try"), std::string::npos);
+  EXPECT_EQ(scores.at(mine, 0).style, Style::kSelected) << "the player's score stands out";
+  type(board, "q");
+  EXPECT_TRUE(board.finished());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Tradevane-Save.txt"))
+      << "never over the free game's save";
+  ASSERT_TRUE(std::filesystem::exists(offer.saveFile));
+
+  // Played again: the chooser says how the last try ended; a second try.
+  std::ostringstream sink;
+  Game again = anotherGame(sink);
+  Board second(again, offer);
+  EXPECT_GE(rowWith(screen(second), "3  Today's challenge (2 days): finished with "), 0)
+      << screen(second).text();
+  type(second, "3");
+  EXPECT_EQ(second.game().day, 1);
+  EXPECT_NE(second.status().find("again: your last try finished with"), std::string::npos);
+  EXPECT_TRUE(second.bestScore());
+  type(second, "nn");
+  ASSERT_TRUE(second.challengeEnd() && second.challengeEnd()->recorded.saved);
+  EXPECT_EQ(second.challengeEnd()->recorded.score.attempt, 2);
+  EXPECT_GE(rowWith(screen(second), "your try 2"), 0);
+
+  // Free play chosen beside it has no best: the daily's is the daily's.
+  std::ostringstream freeSink;
+  Game freeGame = anotherGame(freeSink);
+  Board beside(freeGame, offer);
+  type(beside, "1");
+  EXPECT_FALSE(beside.bestScore());
+  EXPECT_EQ(rowWith(screen(beside), "Best"), -1) << screen(beside).text();
+}
+
+// x asks first, in the words of what it loses: free play, the game unsaved;
+// a challenge, whose every day's end is kept, only today's trades.
+TEST_F(BoardTest, QuittingWithoutSavingAsksFirst) {
+  const struct {
+    const char* what;
+    bool challenge;
+    const char* start;  // the chooser's key
+    const char* question;
+    const char* help;
+    const char* left;
+  } cases[] = {
+      {"free play", false, "1", "Quit without saving? y/n", "quit without saving (asks y/n)",
+       "Left without saving"},
+      {"a challenge", true, "3", "Quit and drop today's trades? y/n",
+       "quit, dropping today's trades (asks y/n)",
+       "Left; today's trades were dropped, each day's end is kept"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto made = c.challenge ? std::make_unique<Board>(game, offerIn(dir.path(), 42, 5))
+                            : std::make_unique<Board>(game);
+    Board& board = *made;
+    type(board, c.start);
+    type(board, "?");
+    EXPECT_GE(rowWith(screen(board), c.help), 0) << screen(board).text();
+    type(board, "?x");
+    EXPECT_GE(rowWith(screen(board), c.question), 0);
+    type(board, "n");
+    EXPECT_FALSE(board.finished());
+    EXPECT_EQ(board.status(), "The game goes on");
+    type(board, "xy");
+    EXPECT_TRUE(board.finished());
+    EXPECT_FALSE(board.saved());
+    EXPECT_EQ(board.status(), c.left);
+  }
+  EXPECT_FALSE(std::filesystem::exists(game.saveFile));
+}
+
+// Before a day ends, the challenge's news shows: a mark in each tipped
+// company's row, the tip in words over the selected company's chart, and in
+// the help what a tip means; free play has none of it.
+TEST_F(BoardTest, TheNewsShowsOnTheBoardBeforeTheDayEnds) {
+  Board board(game, offerIn(dir.path(), 42, 30));
+  type(board, "3");
+  const Tips tips = board.tips();
+  EXPECT_TRUE(tips == board.game().rules.tips(board.game().stocks, 1));
+  const TableLayout table(fullscreen::companyColumns(), 80, true);
+  int rises = 0, falls = 0;
+  for (int slot = 0; slot < 23; ++slot) {
+    type(board, std::to_string(slot + 1) + "\n");
+    const Canvas canvas = screen(board);
+    const std::string number = (slot < 9 ? " " : "") + std::to_string(slot + 1) + " ";
+    int row = 3;
+    while (row < 16 && canvas.line(row).rfind(number, 0) != 0) ++row;
+    ASSERT_LT(row, 16) << canvas.text();
+    const Tip tip = tips[static_cast<std::size_t>(slot)];
+    const char32_t mark = tip == Tip::kRise ? U'▲' : tip == Tip::kFall ? U'▼' : U' ';
+    EXPECT_EQ(canvas.at(row, table.start(fullscreen::kTipColumn) + 1).glyph, mark)
+        << canvas.line(row);
+    const std::string words = tip == Tip::kRise   ? "tipped to rise"
+                              : tip == Tip::kFall ? "tipped to fall"
+                                                  : "tipped";
+    EXPECT_EQ(canvas.line(16).find(words) != std::string::npos, tip != Tip::kNone)
+        << canvas.line(16);
+    rises += tip == Tip::kRise;
+    falls += tip == Tip::kFall;
+  }
+  EXPECT_GT(rises, 0);
+  EXPECT_GT(falls, 0);
+  type(board, "?");
+  const Canvas help = screen(board);
+  EXPECT_GE(rowWith(help, "end the day: all 23 companies move"), 0) << help.text();
+  EXPECT_GE(rowWith(help, "a tip is right 80% of the time"), 0) << help.text();
+  type(board, "?n");
+  EXPECT_FALSE(board.tips() == tips) << "a new day, new news";
+
+  Board free(game);
+  type(free, "1?");
+  const Canvas freeHelp = screen(free);
+  EXPECT_EQ(rowWith(freeHelp, "Tip"), -1) << freeHelp.text();
+  EXPECT_GE(rowWith(freeHelp, "end the day: stocks 2 to 23 move"), 0);
+  EXPECT_TRUE(free.tips() == Tips{});
+}
+
+// In a challenge prices move only when a day ends, so the panel's "Today" is
+// what the last day's end made: after a trade too, and after a continue.
+TEST_F(BoardTest, AChallengesTodayIsWhatTheLastDayEndMade) {
+  const ChallengeOffer offer = offerIn(dir.path(), 42, 5);
+  std::string today;
+  {
+    Board board(game, offer);
+    type(board, "3");
+    EXPECT_NE(screen(board).line(1).find("Today +0.00 (+0.00%)"), std::string::npos);
+    type(board, "b50\nn");
+    const std::optional<DayEnd> end = lastDayEnd(board.game());
+    ASSERT_TRUE(end);
+    const double change = end->worthNow - end->worthBefore;
+    ASSERT_NE(change, 0);
+    today = "Today " + fullscreen::signedMoney(change) + " (" +
+            fullscreen::percent(change / end->worthBefore * 100) + ")";
+    EXPECT_NE(screen(board).line(1).find(today), std::string::npos) << screen(board).line(1);
+    EXPECT_EQ(board.status().rfind("Day 1: " + fullscreen::signedMoney(change), 0), 0u)
+        << board.status();
+    type(board, "s10\n");
+    EXPECT_NE(screen(board).line(1).find(today), std::string::npos) << "a sale moves nothing";
+    type(board, "q");
+  }
+  std::ostringstream sink;
+  Game again = anotherGame(sink);
+  ChallengeOffer atOnce = offer;
+  atOnce.startAtOnce = true;
+  Board board(again, atOnce);
+  EXPECT_NE(screen(board).line(1).find(today), std::string::npos) << screen(board).line(1);
+}
+
+// Every day's end is saved at once: leaving without saving (x) loses the
+// trades since the last day end, never a day, and the challenge goes on
+// from there; it is never begun again before it is finished.
+TEST_F(BoardTest, AChallengeInProgressIsContinuedFromItsOwnSave) {
+  const ChallengeOffer offer = offerIn(dir.path(), 42, 5);
+  double price = 0;
+  {
+    Board board(game, offer);
+    type(board, "3nnb5\n");
+    ASSERT_EQ(board.game().stocks[0]->getOwned(), 5);
+    type(board, "xy");
+    ASSERT_TRUE(board.finished());
+    EXPECT_FALSE(board.saved());
+    price = board.game().stocks[0]->getvalue();
+  }
+  {
+    std::ostringstream sink;
+    Game again = anotherGame(sink);
+    Board board(again, offer);
+    EXPECT_GE(rowWith(screen(board), "3  Practice 42 (5 days): day 3 of 5"), 0)
+        << screen(board).text();
+  }
+  std::ostringstream sink;
+  Game again = anotherGame(sink);
+  ChallengeOffer atOnce = offer;
+  atOnce.startAtOnce = true;  // as --challenge opens it
+  Board board(again, atOnce);
+  EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
+  EXPECT_EQ(board.game().day, 3);
+  EXPECT_EQ(board.game().stocks[0]->getvalue(), price) << "continuing moves nothing";
+  EXPECT_EQ(board.game().stocks[0]->getOwned(), 0) << "the purchase after the last day end";
+}
+
+// When both the finished save and the score fail, both reasons show.
+TEST_F(BoardTest, AChallengeWhoseSaveAndScoreFailSaysBoth) {
+  game.fileCalls.rename = [](const char*, const char*) { return errno = EROFS, -1; };
+  const ChallengeOffer offer = offerIn(dir.path(), 3, 1);
+  Board board(game, offer);
+  type(board, "3n");
+  ASSERT_EQ(board.phase(), Board::Phase::kSummary);
+  const std::string reason = std::strerror(EROFS);
+  EXPECT_EQ(board.status(),
+            "Save failed: " + offer.saveFile + ": " + reason + "; score not recorded: " + reason);
+  EXPECT_FALSE(board.saved());
+}
+
+// A challenge's every day end is saved; its last records the score first and
+// then saves. A full disk then loses no score, and playing on from the last
+// save adds no second one: the try is over.
+TEST_F(BoardTest, AFailedLastSaveKeepsTheScoreOnceAndTheTryIsOver) {
+  const ChallengeOffer offer = offerIn(dir.path(), 8, 2);
+  {
+    Board board(game, offer);
+    type(board, "3");
+    type(board, "n");
+    ASSERT_TRUE(std::filesystem::exists(offer.saveFile)) << "the day's end was saved";
+    EXPECT_EQ(summariseSaveFile(offer.saveFile, board.game().rules).day, 2);
+    Game& played = const_cast<Game&>(board.game());
+    played.fileCalls.rename = [](const char* from, const char* to) {
+      if (std::string_view(to).ends_with(".txt")) return errno = ENOSPC, -1;
+      return ::rename(from, to);
+    };
+    type(board, "n");
+    ASSERT_EQ(board.phase(), Board::Phase::kSummary);
+    EXPECT_EQ(board.status().rfind("Save failed: ", 0), 0u) << board.status();
+    ASSERT_TRUE(board.challengeEnd()->recorded.saved) << "the score came first";
+    EXPECT_EQ(board.challengeEnd()->recorded.score.attempt, 1);
+  }
+  EXPECT_EQ(summariseSaveFile(offer.saveFile, Rules::of(offer.challenge)).day, 2)
+      << "the finished save never made it";
+  std::ostringstream sink;
+  Game again = anotherGame(sink);
+  Board second(again, offer);
+  EXPECT_GE(rowWith(screen(second), "3  Practice 8 (2 days): finished with "), 0)
+      << screen(second).text();
+  type(second, "3");
+  EXPECT_EQ(second.game().day, 1) << "the try is over: the next begins";
+  type(second, "nn");
+  ASSERT_TRUE(second.challengeEnd());
+  EXPECT_EQ(second.challengeEnd()->recorded.score.attempt, 2);
+  EXPECT_EQ(readScores(offer.scores).rows.size(), 2u) << "one score a try";
+}
+
+// A finished save whose score is missing (the game ended between its save
+// and its record) has it recorded when the challenge is next chosen.
+TEST_F(BoardTest, AFinishedSaveWithoutItsScoreIsRecordedOnTheNextStart) {
+  const ChallengeOffer offer = offerIn(dir.path(), 9, 1);
+  {
+    Board board(game, offer);
+    type(board, "3");
+    std::filesystem::create_directory(offer.scores / "scores.tsv");  // the record fails
+    type(board, "n");
+    ASSERT_FALSE(board.challengeEnd()->recorded.saved);
+    ASSERT_TRUE(board.challengeEnd()->saved.saved);
+    std::filesystem::remove(offer.scores / "scores.tsv");
+  }
+  std::ostringstream sink;
+  Game again = anotherGame(sink);
+  Board second(again, offer);
+  type(second, "3");
+  const ScoreTable table = readScores(offer.scores);
+  ASSERT_EQ(table.rows.size(), 1u);
+  EXPECT_EQ(table.rows[0].attempt, 1);
+  EXPECT_EQ(second.game().journal.attempt(), 2) << "and the new game is the next try";
+  EXPECT_NE(second.status().find("recorded"), std::string::npos) << second.status();
+}
+
+// A player's name is stored as $USER says and shown safely.
+TEST_F(BoardTest, AHostileNameIsShownSafelyInTheScoreTable) {
+  const char* old = std::getenv("USER");
+  const std::string kept = old != nullptr ? old : "";
+  ::setenv("USER", "\x1b]0;PWNED\x07\x1b[2J\x1b[31mEVIL", 1);
+  const ChallengeOffer offer = offerIn(dir.path(), 3, 1);
+  Board board(game, offer);
+  type(board, "3n\n");
+  if (old != nullptr) {
+    ::setenv("USER", kept.c_str(), 1);
+  } else {
+    ::unsetenv("USER");
+  }
+  ASSERT_EQ(board.phase(), Board::Phase::kScores);
+  const Canvas scores = screen(board);
+  for (int row = 0; row < scores.height(); ++row)
+    for (int column = 0; column < scores.width(); ++column)
+      ASSERT_GE(scores.at(row, column).glyph, U' ') << scores.text();
+  EXPECT_GE(rowWith(scores, "\\e]0;PWNED?\\e["), 0) << scores.text();
+  EXPECT_EQ(readScores(offer.scores).score(0).name, "\x1b]0;PWNED\x07\x1b[2J\x1b[31mEVIL")
+      << "the table keeps what $USER says";
+}
+
+// `a` asks the challenge's rules: whole shares, no more than are available,
+// and when nothing can be bought, why.
+TEST_F(BoardTest, TheAKeyInAChallengeFillsInWholeSharesItMayTrade) {
+  const struct {
+    const char* what;
+    int slot;
+    double cash, held;
+    bool buying;
+    std::string typed, note;
+  } cases[] = {
+      {"whole shares of what the cash buys", 3, 1000, 0, true, "5", ""},  // 5 at 191.86 of 193.80
+      {"no more than are available", 17, 1e12, 0, true, "1300", ""},
+      {"too little cash for one share", 0, 998, 0, true, "",
+       "Nothing to fill in: 998.00 does not buy one share at 999.00"},
+      {"none available", 17, 1e12, 1300, true, "", "Nothing to fill in: no shares are available"},
+      {"the whole shares held", 4, 0, 7.5, false, "7", ""},
+  };
+  for (const auto& c : cases) {
+    const ChallengeOffer offer = offerIn(dir.path(), 7, 3);
+    std::ostringstream sink;
+    Game free = anotherGame(sink);
+    Board board(free, offer);
+    type(board, "3");
+    Game& played = const_cast<Game&>(board.game());
+    played.player.setCash(c.cash);
+    played.stocks[c.slot]->setOwned(c.held);
+    type(board, std::to_string(c.slot + 1) + "\n" + (c.buying ? "b" : "s") + "a");
+    EXPECT_EQ(board.typed(), c.typed) << c.what;
+    EXPECT_EQ(board.promptNote(), c.note) << c.what;
+    if (c.typed.empty()) continue;
+    type(board, "\n");
+    EXPECT_EQ(board.status().rfind(c.buying ? "Bought " : "Sold ", 0), 0u)
+        << c.what << ": " << board.status();
+  }
+}
+
+// Free play's own rule: too little cash for a hundredth of a share says so.
+TEST_F(BoardTest, TheAKeyWithTooLittleCashSaysWhy) {
+  Board board(game);
+  type(board, "1");
+  game.player.setCash(5);
+  type(board, "ba");
+  EXPECT_EQ(board.typed(), "");
+  EXPECT_EQ(board.promptNote(), "Nothing to fill in: 5.00 does not buy 0.01 of a share at 999.00");
+}
+
+// A save of the other rules is not played: the free board and the challenge
+// each say what the file holds and begin a game of their own.
+TEST_F(BoardTest, ASaveOfTheOtherRulesBeginsANewGameSayingSo) {
+  const ChallengeOffer offer = offerIn(dir.path(), 42, 3);
+  {
+    Board board(game, offer);
+    type(board, "3nq");
+    ASSERT_TRUE(board.saved());
+  }
+  std::filesystem::copy_file(offer.saveFile, game.saveFile);
+  std::ostringstream sink;
+  Game free = anotherGame(sink);
+  Board board(free, offer);
+  EXPECT_TRUE(board.saveSummary().otherRules);
+  EXPECT_EQ(board.saveSummary().savedChallenge, (Challenge{42, 3}));
+  type(board, "2");
+  EXPECT_EQ(board.status(), game.saveFile +
+                                " is challenge 42 (3 days): play it with --challenge --seed=42 "
+                                "--days=3: a new game begins");
+  EXPECT_EQ(free.day, 1);
+  EXPECT_FALSE(free.rules.challenge());
+  EXPECT_EQ(free.stocks[0]->getvalue(), 999) << "the free market, not the challenge's";
+  type(board, "nnnn");
+  EXPECT_EQ(board.phase(), Board::Phase::kPlaying) << "free play has no last day";
+  EXPECT_FALSE(board.challengeEnd()) << "and records no score";
+
+  // A free save in the challenge's place.
+  ASSERT_TRUE(writeSaveFile(free, true).saved);
+  std::filesystem::copy_file(game.saveFile, offer.saveFile,
+                             std::filesystem::copy_options::overwrite_existing);
+  Game other = anotherGame(sink);
+  Board challenge(other, offer);
+  type(challenge, "3");
+  EXPECT_EQ(challenge.status(),
+            offer.saveFile + " holds free play, not this challenge: a new game begins");
+  EXPECT_EQ(challenge.game().day, 1);
+}
+
+// The journal scrolls a row or a page at a time, from the newest trade, and
+// never past either end.
+TEST_F(BoardTest, TheJournalScrollsWithinItsTrades) {
+  Board board(game);
+  type(board, "1");
+  for (int i = 0; i < 30; ++i) type(board, "b1\n");  // 30 purchases of one share
+  type(board, "t");
+  const struct {
+    int key;
+    int top;
+  } steps[] = {
+      {key::kUp, 0},
+      {'j', 1},
+      {key::kDown, 2},
+      {'k', 1},
+      {key::kPageDown, 14},
+      {key::kPageDown, 27},
+      {key::kPageDown, 29},
+      {key::kDown, 29},
+      {key::kPageUp, 16},
+      {key::kHome, 0},
+      {'G', 0},
+  };
+  for (const auto& step : steps) {
+    if (board.phase() != Board::Phase::kJournal) type(board, "t");
+    board.press(step.key);
+    if (step.key == 'G') {
+      EXPECT_EQ(board.phase(), Board::Phase::kPlaying) << "any other key closes it";
+      continue;
+    }
+    EXPECT_EQ(board.journalTop(), step.top) << step.key;
+  }
+  type(board, "t");
+  board.press(key::kDown);
+  const Canvas shown = screen(board);
+  EXPECT_EQ(shown.line(3).rfind("    1 buy", 0), 0u) << shown.text();
+  EXPECT_EQ(rowWith(shown, "No trade yet."), -1);
+}
+
+// An overlay goes back to what it was opened over: the quit question asked
+// on a small terminal over the summary returns to the summary, and the
+// finished challenge plays no further day.
+TEST_F(BoardTest, OverlaysReturnToWhereTheyWereOpened) {
+  const ChallengeOffer offer = offerIn(dir.path(), 5, 2);
+  Board board(game, offer);
+  type(board, "3nn");
+  ASSERT_EQ(board.phase(), Board::Phase::kSummary);
+  board.resize(70, 20);
+  type(board, "xn");
+  board.resize(80, 24);
+  EXPECT_EQ(board.phase(), Board::Phase::kSummary);
+  type(board, "n");
+  EXPECT_EQ(board.game().day, 3) << "no day after the last";
+  const ScoreTable table = readScores(offer.scores);
+  EXPECT_EQ(table.rows.size(), 1u) << "one score";
+
+  // Help over the quit question over the journal: each closes to the last.
+  std::ostringstream sink;
+  Game other = anotherGame(sink);
+  Board free(other);
+  type(free, "1t");
+  ASSERT_EQ(free.phase(), Board::Phase::kJournal);
+  free.resize(70, 20);
+  type(free, "x");
+  EXPECT_EQ(free.phase(), Board::Phase::kConfirmQuit);
+  type(free, "n");
+  EXPECT_EQ(free.phase(), Board::Phase::kJournal);
+  free.resize(80, 24);
+  type(free, "z");
+  EXPECT_EQ(free.phase(), Board::Phase::kPlaying);
+}
+
+TEST_F(BoardTest, AverageCostAndGainFromAHundredAndTenColumns) {
+  Board board(game);
+  type(board, "1jjb10\n");
+  Canvas narrow = screen(board, fullscreen::kCostAndGainFrom - 1, 30);
+  EXPECT_EQ(narrow.line(2).find("Avg cost"), std::string::npos);
+  Canvas wide = screen(board, fullscreen::kCostAndGainFrom, 30);
+  EXPECT_NE(wide.line(2).find("Avg cost"), std::string::npos) << wide.line(2);
+  const std::string row = wide.line(5);  // Mr.Green Tea inc.
+  EXPECT_NE(row.find(fullscreen::money(game.journal.averageCost(2, 10))), std::string::npos) << row;
+  EXPECT_NE(wide.line(1).find("Unrealised "), std::string::npos) << wide.line(1);
+
+  // The help says what the wide columns are, where they show and it has room.
+  type(board, "?");
+  const struct {
+    int width, height;
+    bool cost, share;
+  } helps[] = {
+      {fullscreen::kCostAndGainFrom - 1, 40, false, false},
+      {fullscreen::kCostAndGainFrom, 40, true, false},
+      {fullscreen::kInIssueFrom, 40, true, true},
+  };
+  for (const auto& h : helps) {
+    const Canvas help = screen(board, h.width, h.height);
+    EXPECT_EQ(rowWith(help, "Avg cost, Gain:") >= 0, h.cost) << h.width << "x" << h.height;
+    EXPECT_EQ(rowWith(help, "In issue, Share:") >= 0, h.share) << h.width << "x" << h.height;
+    EXPECT_GE(rowWith(help, "Any key closes this help."), 0) << help.text();
+  }
+}
+
+}  // namespace
+}  // namespace tradevane::testing

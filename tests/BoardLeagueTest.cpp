@@ -1,0 +1,193 @@
+// The full-screen board playing a league's round against a server that
+// answers as the test says.
+
+#include "tests/BoardFixture.h"
+
+namespace tradevane::testing {
+namespace {
+
+// A league's server as the board meets it: its answers given in advance,
+// and what it was sent kept.
+class FakeLeague : public LeagueDays {
+ public:
+  void sendTrade(const LeagueRun& run, const DayTrade& trade) override {
+    trades.push_back({run.day, trade});
+  }
+  void askNextDay(const LeagueRun& run) override { asked.push_back(run.day); }
+  // The next answer given in advance, or none while `out` holds it back.
+  std::optional<LeagueAnswer> answer() override {
+    if (out) return std::nullopt;
+    if (answers.empty())
+      return LeagueAnswer{LeagueAnswer::Outcome::kUnreachable, std::nullopt, "no answer"};
+    LeagueAnswer answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+  std::vector<LeagueAnswer> answers;
+  bool out = false;  // the request is out: no answer yet
+  std::vector<std::pair<int, DayTrade>> trades;
+  std::vector<int> asked;  // the days whose next was asked for
+};
+
+using Time = std::chrono::system_clock::time_point;
+const Time kNoon =
+    std::chrono::sys_days(std::chrono::year(2026) / 12 / 14) + std::chrono::hours(12);
+
+LeagueRun toldOn(int day, double cash = kStartingCash) {
+  std::ostringstream sink;
+  const Game opening(sink);
+  LeagueRun told;
+  told.date = "2026-12-14";
+  told.day = day;
+  told.finished = day > kChallengeDays;
+  told.cash = cash;
+  for (int slot = 0; slot < Max; ++slot)
+    told.prices[static_cast<std::size_t>(slot)] =
+        opening.stocks[slot]->getvalue() * (1 + 0.01 * day);
+  told.tips[4] = Tip::kRise;
+  told.closes = kNoon + std::chrono::minutes(7) * day;
+  return told;
+}
+
+LeagueAnswer answered(const LeagueRun& told) {
+  return {LeagueAnswer::Outcome::kAnswered, told, ""};
+}
+
+// A trade goes to the league as it is made and is made here only once the
+// league has made it; the countdown is on the panel, and `n` ends nothing.
+TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
+  FakeLeague league;
+  Board board(league, toldOn(1));
+  board.tick(kNoon);
+  EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
+  EXPECT_NE(rowWith(screen(board, 100), "League 2026-12-14, day 1 of 30, closes in 07:00"), -1)
+      << screen(board, 100).text();
+  // Narrower, the date gives way before the cash's figure does.
+  EXPECT_NE(rowWith(screen(board), "League, day 1 of 30, closes in 07:00   Cash 100,000.00"), -1)
+      << screen(board).text();
+  EXPECT_EQ(board.tips()[4], Tip::kRise) << "the server's news";
+
+  // Accepted: made here, with the account as the league has it.
+  LeagueRun after = toldOn(1, kStartingCash - 10 * toldOn(1).prices[0]);  // changed below
+  after.held[0] = 10;
+  league.answers.push_back(answered(after));
+  type(board, "b10\n");
+  ASSERT_EQ(league.trades.size(), 1u);
+  EXPECT_EQ(league.trades[0], (std::pair<int, DayTrade>{1, {0, true, 10}}));
+  EXPECT_EQ(board.game().stocks[0]->getOwned(), 10);
+  EXPECT_EQ(board.game().player.getCash(), after.cash);
+
+  // Refused, or not answered: nothing made here.
+  league.answers.push_back(
+      {LeagueAnswer::Outcome::kRefused, std::nullopt, "the league says not enough cash"});
+  type(board, "b5\n");
+  EXPECT_EQ(board.status(), "Not traded: the league says not enough cash");
+  league.answers.push_back({LeagueAnswer::Outcome::kUnreachable, std::nullopt,
+                            "cannot reach the league at http://x (timed out)"});
+  type(board, "s2\n");
+  EXPECT_EQ(board.status(), "Not traded: cannot reach the league at http://x (timed out)");
+  EXPECT_EQ(board.game().stocks[0]->getOwned(), 10) << "nothing made";
+  EXPECT_EQ(board.game().player.getCash(), after.cash);
+  EXPECT_FALSE(board.waiting());
+  // What the rules refuse here is not sent.
+  type(board, "s11\n");
+  EXPECT_EQ(league.trades.size(), 3u);
+
+  // While a trade is out, the board answers its keys, sends no other, and
+  // makes the trade when the answer comes.
+  league.out = true;
+  type(board, "s4\n");
+  EXPECT_TRUE(board.waiting());
+  EXPECT_EQ(board.status(), "Selling 4 Witchcraft Company inc.: waiting for the league");
+  type(board, "?");
+  EXPECT_EQ(board.phase(), Board::Phase::kHelp);
+  type(board, " j");
+  EXPECT_EQ(board.selected(), 1);
+  type(board, "b1\n");
+  EXPECT_EQ(board.status(), "Still waiting for the league's answer to the last trade");
+  EXPECT_EQ(league.trades.size(), 4u);
+  LeagueRun sold = after;
+  sold.held[0] = 6;
+  sold.cash = after.cash + 4 * toldOn(1).prices[0];
+  league.answers.push_back(answered(sold));
+  league.out = false;
+  board.collect();
+  EXPECT_FALSE(board.waiting());
+  EXPECT_EQ(board.game().stocks[0]->getOwned(), 6);
+  EXPECT_EQ(board.status().rfind("Sold 4 Witchcraft Company inc.", 0), 0u) << board.status();
+  after = sold;
+
+  type(board, "n");
+  EXPECT_EQ(board.status(), "Days close on the clock: day 1 closes in 07:00");
+  EXPECT_EQ(board.game().day, 1);
+  EXPECT_TRUE(league.asked.empty());
+
+  // A second before the close nothing is asked; at it, the next day.
+  board.tick(kNoon + std::chrono::seconds(7 * 60 - 1));
+  EXPECT_NE(rowWith(screen(board), "closes in 00:01"), -1) << screen(board).text();
+  EXPECT_TRUE(league.asked.empty());
+  board.tick(kNoon + std::chrono::minutes(7));
+  EXPECT_EQ(league.asked, std::vector<int>{1});
+  EXPECT_EQ(board.status(), "Day 1 has closed; waiting for the league: no answer");
+  EXPECT_EQ(board.game().day, 1);
+  // Asked again a little later, not at every tick.
+  board.tick(kNoon + std::chrono::minutes(7) + std::chrono::seconds(1));
+  EXPECT_EQ(league.asked.size(), 1u);
+  LeagueRun second = toldOn(2, after.cash);
+  second.held[0] = 6;
+  league.answers.push_back(answered(second));
+  board.tick(kNoon + std::chrono::minutes(7) + std::chrono::seconds(2));
+  EXPECT_EQ(league.asked, (std::vector<int>{1, 1}));
+  EXPECT_EQ(board.game().day, 2);
+  EXPECT_EQ(board.game().stocks[3]->getvalue(), second.prices[3]);
+  EXPECT_EQ(board.status().rfind("Day 1: ", 0), 0u) << board.status();
+  EXPECT_NE(rowWith(screen(board), "day 2 of 30, closes in 06:58"), -1) << screen(board).text();
+
+  // The last close: the round is over, and the board is not played on.
+  league.answers.push_back(answered(toldOn(kChallengeDays + 1, 123456)));
+  board.tick(second.closes);
+  EXPECT_EQ(board.phase(), Board::Phase::kFinished);
+  EXPECT_EQ(board.status(), "League 2026-12-14 is over: net worth 123,456.00");
+  EXPECT_FALSE(board.untilClose());
+}
+
+// A run whose round is over, taken up again, is its finish, not a board to
+// trade on.
+TEST_F(BoardTest, ALeaguesRunThatIsOverIsNeverPlayedAgain) {
+  FakeLeague league;
+  Board board(league, toldOn(kChallengeDays + 1, 123456));
+  EXPECT_EQ(board.phase(), Board::Phase::kFinished);
+  EXPECT_EQ(board.status(), "League 2026-12-14 is over: net worth 123,456.00");
+  type(board, "b1\n");
+  board.tick(kNoon + std::chrono::hours(24));
+  EXPECT_TRUE(league.trades.empty());
+  EXPECT_TRUE(league.asked.empty());
+}
+
+// `q` leaves a league's round without saving anything here, and `x` is no
+// second quit: nothing here is lost.
+TEST_F(BoardTest, LeavingALeaguesRoundSavesNothingHere) {
+  for (const char* keys : {"q", "x"}) {
+    FakeLeague league;
+    Board board(league, toldOn(3));
+    board.tick(kNoon);
+    const Canvas shown = screen(board);
+    EXPECT_EQ(rowWith(shown, "x quit"), -1) << shown.text();
+    EXPECT_EQ(rowWith(shown, "n end day"), -1) << shown.text();
+    type(board, "?");
+    const Canvas help = screen(board);
+    EXPECT_NE(rowWith(help, "n                days close on the clock"), -1) << help.text();
+    EXPECT_NE(rowWith(help, "Prices move when a day closes, for everyone at once."), -1)
+        << help.text();
+    EXPECT_EQ(rowWith(help, "quit without saving"), -1) << help.text();
+    type(board, " ");
+    type(board, keys);
+    EXPECT_EQ(board.phase(), Board::Phase::kFinished) << keys;
+    EXPECT_EQ(board.status(), "Left League 2026-12-14 on day 3; every trade made is the league's");
+    EXPECT_FALSE(std::filesystem::exists(game.saveFile));
+    EXPECT_TRUE(league.trades.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tradevane::testing
