@@ -14,6 +14,7 @@ namespace tradevane::testing {
 namespace {
 
 using fullscreen::Canvas;
+using fullscreen::Style;
 
 TEST(ColumnsTest, EachCellShowsItsFigure) {
   using namespace fullscreen;
