@@ -397,7 +397,7 @@ TEST(LeagueServerTest, PlayersFetchEachCloseAndTradeBetween) {
 namespace tradevane::testing {
 namespace {
 
-// A backup made as README shows while the server runs (SQLite's VACUUM INTO,
+// A backup made as doc/league.md shows while the server runs (SQLite's VACUUM INTO,
 // pg_dump), restored under another server, is the same league: the trades
 // answered before it, and the key, so the same market.
 TEST(LeagueServerTest, ABackupMadeWhileServingRestoresTheLeague) {

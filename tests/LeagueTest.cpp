@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -811,6 +812,73 @@ TEST(LeagueLimitTest, RequestsFasterThanTheRateAreRefused) {
   EXPECT_NE(refused.body.find("too many registrations from one address: at most 1 a minute"),
             std::string::npos)
       << refused.body;
+}
+
+// The shape of a JSON value as a message has it: an object's keys, each with
+// the shape of its value; an array's first element's; else the type. An
+// error's words are kept whole, since they are what a reader sees.
+std::string shapeOf(const Json& value, const std::string& key = "") {
+  if (value.is_object()) {
+    std::string shape = "{";
+    for (const auto& [name, field] : value.items()) shape += name + ":" + shapeOf(field, name) + ",";
+    return shape + "}";
+  }
+  if (value.is_array()) return value.empty() ? "[]" : "[" + shapeOf(value.front()) + "]";
+  if (key == "error") return value.dump();
+  return value.is_number() ? "number" : value.type_name();
+}
+
+// Every example of the API in the operators' guide, asked in turn of a
+// league on 2026-12-14, day 1: each answer has the status and the shape the
+// guide shows. TOKEN stands for the token the first registration got.
+TEST_P(LeagueTest, TheGuidesExamplesAreWhatTheLeagueAnswers) {
+  std::ifstream file(std::string(TRADEVANE_SOURCE_DIR) + "/doc/league.md");
+  ASSERT_TRUE(file) << "doc/league.md";
+  std::vector<std::vector<std::string>> examples;
+  bool inside = false;
+  for (std::string line; std::getline(file, line);) {
+    if (!inside && line == "```http") {
+      inside = true;
+      examples.emplace_back();
+    } else if (inside && line == "```") {
+      inside = false;
+    } else if (inside) {
+      examples.back().push_back(line);
+    }
+  }
+  ASSERT_GE(examples.size(), 7u);
+  std::string token;
+  for (const std::vector<std::string>& lines : examples) {
+    const std::string& first = lines.at(0);
+    const std::size_t blank = first.find(' ');
+    std::string method = first.substr(0, blank), path = first.substr(blank + 1), date;
+    if (const std::size_t query = path.find("?date="); query != std::string::npos) {
+      date = path.substr(query + 6);
+      path.resize(query);
+    }
+    std::string body, key, authorization;
+    std::size_t at = 1;
+    for (; at < lines.size() && !lines[at].empty(); ++at) {
+      const std::string& l = lines[at];
+      if (l.starts_with("Authorization: Bearer TOKEN")) authorization = "Bearer " + token;
+      if (l.starts_with("Idempotency-Key: ")) key = l.substr(17);
+      if (l.starts_with("{")) body = l;
+    }
+    ASSERT_LT(at + 1, lines.size()) << first << ": no answer";
+    const int status = std::stoi(lines[at + 1].substr(9, 3));  // "HTTP/1.1 201 Created"
+    std::string expected;
+    for (std::size_t i = at + 2; i < lines.size(); ++i) expected += lines[i] + "\n";
+    const Response got = league_->handle(
+        {method, path, date, authorization, body, "127.0.0.1", key, "", "league.test:8470"});
+    EXPECT_EQ(got.status, status) << first << ": " << got.body;
+    if (!expected.empty()) {
+      const Json want = Json::parse(expected, nullptr, false);
+      ASSERT_FALSE(want.is_discarded()) << first << ": the guide's answer is not JSON";
+      const Json answer = Json::parse(got.body);
+      EXPECT_EQ(shapeOf(answer), shapeOf(want)) << first << ": " << got.body;
+      if (answer.contains("token")) token = answer["token"];
+    }
+  }
 }
 
 // When the limiter keeps as many buckets as it may, it forgets those full
