@@ -15,9 +15,6 @@ std::optional<DayRefusal> makeTrades(Game& game, std::span<const DayTrade> trade
   return std::nullopt;
 }
 
-ReplayedChallenge::ReplayedChallenge(const Challenge& challenge)
-    : ReplayedChallenge(Rules::of(challenge)) {}
-
 ReplayedChallenge::ReplayedChallenge(Rules rules) : game_(nowhere_, std::move(rules)) {
   startNewGame(game_);
 }

@@ -41,7 +41,6 @@ std::optional<DayRefusal> makeTrades(Game& game, std::span<const DayTrade> trade
 // nowhere.
 class ReplayedChallenge {
  public:
-  explicit ReplayedChallenge(const Challenge& challenge);
   // A challenge under `rules` (a challenge's, whose draws may come from
   // elsewhere: Rules::drawnBy).
   explicit ReplayedChallenge(Rules rules);

@@ -165,7 +165,9 @@ TEST_F(BoardTest, TheNewsShowsOnTheBoardBeforeTheDayEnds) {
   for (int slot = 0; slot < 23; ++slot) {
     type(board, std::to_string(slot + 1) + "\n");
     const Canvas canvas = screen(board);
-    const std::string number = (slot < 9 ? " " : "") + std::to_string(slot + 1) + " ";
+    std::string number(slot < 9 ? " " : "");
+    number += std::to_string(slot + 1);
+    number += ' ';
     int row = 3;
     while (row < 16 && canvas.line(row).rfind(number, 0) != 0) ++row;
     ASSERT_LT(row, 16) << canvas.text();

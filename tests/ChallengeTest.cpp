@@ -463,7 +463,7 @@ TEST_F(ChallengeTest, AFinishedChallengeShowsTheStreakUpToToday) {
 
 // A replay ends its challenge's days up to the last, then changes nothing.
 TEST(ReplayedChallengeTest, EndsNoDayPastTheLast) {
-  ReplayedChallenge replay(Challenge{7, 2});
+  ReplayedChallenge replay(Rules::of(Challenge{7, 2}));
   EXPECT_TRUE(replay.endDay());
   EXPECT_TRUE(replay.endDay());
   const double price = replay.game().stocks[0]->getvalue();

@@ -516,8 +516,11 @@ TEST_P(LeagueTest, TradesAtOnceAreEachMadeOnce) {
 TEST_P(LeagueTest, ADaysTradesAreCapped) {
   const std::string ann = registered("ann");
   joined(ann);
-  for (int i = 0; i < kMostTradesADay; ++i)
-    ASSERT_EQ(traded(ann, trade(1, 3, 1), "t" + std::to_string(i)).status, 200) << i;
+  for (int i = 0; i < kMostTradesADay; ++i) {
+    std::string key = "t";  // appended: "t" + ... draws a false -Wrestrict from GCC 12
+    key += std::to_string(i);
+    ASSERT_EQ(traded(ann, trade(1, 3, 1), key).status, 200) << i;
+  }
   const Response refused = traded(ann, trade(1, 3, 1), "one-more");
   EXPECT_EQ(refused.status, 422);
   EXPECT_NE(refused.body.find("at most 200 trades a day"), std::string::npos) << refused.body;
@@ -820,7 +823,8 @@ TEST(LeagueLimitTest, RequestsFasterThanTheRateAreRefused) {
 std::string shapeOf(const Json& value, const std::string& key = "") {
   if (value.is_object()) {
     std::string shape = "{";
-    for (const auto& [name, field] : value.items()) shape += name + ":" + shapeOf(field, name) + ",";
+    for (const auto& [name, field] : value.items())
+      shape += name + ":" + shapeOf(field, name) + ",";
     return shape + "}";
   }
   if (value.is_array()) return value.empty() ? "[]" : "[" + shapeOf(value.front()) + "]";

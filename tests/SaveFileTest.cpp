@@ -307,7 +307,7 @@ TEST_F(SaveFileTest, NoSharesInIssueIsDamagedOnEveryCompanysLine) {
   for (int company = 1; company <= 23; ++company) {
     std::vector<std::string> lines = good;
     const int sharesLine = 7 * company - 1;
-    lines[sharesLine - 1] = "0";
+    lines[sharesLine - 1].assign(1, '0');
     std::ostringstream sink;
     Game loaded = anotherGame(sink);
     EXPECT_EQ(

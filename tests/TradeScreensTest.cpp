@@ -20,7 +20,8 @@ std::string choices(const Game& game, double cash, const std::array<double, 23>&
   std::string text = "Current Balance is " + shown(cash) + "\n\nChoose Stock from the list \n";
   for (int slot = 0; slot < 23; ++slot) {
     const Stock& stock = *game.stocks[slot];
-    text += "(" + std::to_string(slot + 1) + ") Company Name:" + stock.getName() +
+    text += '(';
+    text += std::to_string(slot + 1) + ") Company Name:" + stock.getName() +
             ", Stock Price:" + shown(prices[slot]) +
             ", Available stocks:" + shown(stock.getTotalstock() - holdings[slot]) +
             ", Stock owned by the player:" + shown(holdings[slot]) + "\n";
