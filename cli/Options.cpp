@@ -82,6 +82,9 @@ std::string takeValue(int option, const char* value, Options& options) {
     options.days = static_cast<int>(*days);
   } else {
     options.date = parseDate(value);
+    if (!options.date && parseCalendarDay(value))
+      return std::string("there is no daily challenge of ") + value + ": the dailies begin on " +
+             dateText(kFirstDaily);
     if (!options.date)
       return std::string("invalid date '") + value + "': give a day of the calendar as YYYY-MM-DD";
   }

@@ -6,6 +6,12 @@
 namespace tradevane {
 
 std::optional<Date> parseDate(std::string_view text) {
+  const std::optional<Date> date = parseCalendarDay(text);
+  if (!date || *date < kFirstDaily) return std::nullopt;
+  return date;
+}
+
+std::optional<Date> parseCalendarDay(std::string_view text) {
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
   const auto number = [&text](std::size_t from, std::size_t length) {
     int value = 0;
@@ -16,7 +22,7 @@ std::optional<Date> parseDate(std::string_view text) {
     return value;
   };
   const Date date{number(0, 4), number(5, 2), number(8, 2)};
-  if (date.year < 2000 || date.month < 1 || date.day < 1) return std::nullopt;
+  if (date.year < 0 || date.month < 1 || date.day < 1) return std::nullopt;
   const std::chrono::year_month_day calendar{std::chrono::year(date.year),
                                              std::chrono::month(static_cast<unsigned>(date.month)),
                                              std::chrono::day(static_cast<unsigned>(date.day))};

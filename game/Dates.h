@@ -20,9 +20,14 @@ struct Date {
   }
 };
 
+// The first day with a daily challenge.
+inline constexpr Date kFirstDaily{2000, 1, 1};
+
 // "2026-12-14": four digits, two and two, a real day of the calendar from
 // the year 2000 to 9999; nullopt for anything else.
 std::optional<Date> parseDate(std::string_view text);
+// The same for any year from 0000 (dates before the dailies began too).
+std::optional<Date> parseCalendarDay(std::string_view text);
 std::string dateText(const Date& date);
 
 // Days since 1970-01-01, for counting days between dates; and back.
