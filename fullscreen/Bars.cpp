@@ -162,7 +162,7 @@ void drawHelp(const Board& board, Canvas& canvas) {
       "     at the amount prompt: digits and one point, Backspace,",
       "     a for the most you can afford or hold, Enter, Esc",
       board.mode().endDayHelp,
-      "  o                sort by number, price, move, holding value",
+      board.mode().sortHelp,
       "  t                the journal of trades",
       "  w                the chart of net worth, and back",
       board.mode().quitHelp,

@@ -234,9 +234,9 @@ void Board::pressPlaying(int key) {
       chartingWorth_ = !chartingWorth_;
       break;
     case 'o':
-      sort_ = static_cast<SortOrder>((static_cast<int>(sort_) + 1) % 4);
+      sort_ = static_cast<SortOrder>((static_cast<int>(sort_) + 1) % mode_->sortOrders);
       status_ = sortedStatus(sort_);
-      selectRow(0);  // the top of the new order: the dearest, the biggest mover
+      selectRow(0);  // the top of the new order: the dearest, the biggest mover, a rise
       break;
     case '?':
       open(Phase::kHelp);

@@ -37,6 +37,16 @@ std::vector<int> Board::rows() const {
       std::stable_sort(order.begin(), order.end(),
                        by([](const Stock& s) { return holdingValue(s); }));
       break;
+    case SortOrder::kTip: {
+      const Tips news = tips();
+      const auto rank = [&news](int slot) {
+        const Tip tip = news[static_cast<std::size_t>(slot)];
+        return tip == Tip::kRise ? 0 : tip == Tip::kFall ? 1 : 2;
+      };
+      std::stable_sort(order.begin(), order.end(),
+                       [&rank](int a, int b) { return rank(a) < rank(b); });
+      break;
+    }
   }
   return order;
 }

@@ -10,8 +10,10 @@ struct BoardMode {
   bool endsDays;        // n ends the day here (else the days close on a clock)
   bool keepsGames;      // q saves the game here (else it only leaves)
   bool sendsTrades;     // a trade is made here only once a server has made it
+  int sortOrders;       // how many of the sort orders o cycles through
   const char* quitKey;  // q on the key bar
   const char* endDayHelp;
+  const char* sortHelp;
   const char* quitHelp;
   const char* pricesHelp;  // when prices move, in the help's last lines
   // x: what it asks, what it says once done, and its line in the help.
@@ -24,8 +26,10 @@ inline constexpr BoardMode kFreePlay{
     true,
     true,
     false,
+    4,  // no news to sort by
     "q save & quit",
     "  n                end the day: stocks 2 to 23 move",
+    "  o                sort by number, price, move, holding value",
     "  q                save and quit",
     "Every purchase, even a refused one, moves the market.",
     "Quit without saving? y/n",
@@ -37,8 +41,10 @@ inline constexpr BoardMode kChallengeMode{
     true,
     true,
     false,
+    5,
     "q save & quit",
     "  n                end the day: all 23 companies move",
+    "  o                sort by number, price, move, holding value, tip",
     "  q                save and quit",
     "Prices move only when a day ends; whole shares only.",
     // Each day's end is kept as it comes: only today's trades are lost.
@@ -51,8 +57,10 @@ inline constexpr BoardMode kLeagueMode{
     false,
     false,
     true,
+    5,
     "q quit",
     "  n                days close on the clock, for everyone at once",
+    "  o                sort by number, price, move, holding value, tip",
     "  q                quit (every trade made is the league's)",
     "Prices move when a day closes, for everyone at once.",
     // Nothing is kept here to lose: q is the only quit.

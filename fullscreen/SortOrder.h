@@ -3,8 +3,9 @@
 
 namespace tradevane::fullscreen {
 
-// The orders `o` cycles the board's table through.
-enum class SortOrder { kNumber, kPrice, kMove, kValue };
+// The orders `o` cycles the board's table through; by tip (rises, then
+// falls, then the rest) only where there is news.
+enum class SortOrder { kNumber, kPrice, kMove, kValue, kTip };
 
 }  // namespace tradevane::fullscreen
 

@@ -260,6 +260,8 @@ std::string sortedStatus(SortOrder order) {
       return "Sorted by move";
     case SortOrder::kValue:
       return "Sorted by holding value";
+    case SortOrder::kTip:
+      return "Sorted by tip: rises, then falls";
   }
   return "";
 }

@@ -154,6 +154,29 @@ TEST_F(BoardTest, QuittingWithoutSavingAsksFirst) {
 
 // Before a day ends, the challenge's news shows: a mark in each tipped
 // company's row, the tip in words over the selected company's chart, and in
+// Where there is news, o sorts by tip too: the rises, then the falls, then
+// the rest, each in number order, and the first rise selected; a fifth o
+// goes back to numbers.
+TEST_F(BoardTest, TheTippedCompaniesCanBeSortedTogether) {
+  // Seed 5's first day tips rises and falls among one another.
+  Board board(game, offerIn(dir.path(), 5, 5));
+  type(board, "3");
+  const Tips tips = board.tips();
+  type(board, "oooo");
+  ASSERT_EQ(board.sortOrder(), SortOrder::kTip);
+  EXPECT_EQ(board.status(), "Sorted by tip: rises, then falls");
+  const std::vector<int> rows = board.rows();
+  std::vector<int> expected;
+  for (const Tip kind : {Tip::kRise, Tip::kFall, Tip::kNone})
+    for (int slot = 0; slot < 23; ++slot)
+      if (tips[static_cast<std::size_t>(slot)] == kind) expected.push_back(slot);
+  EXPECT_EQ(rows, expected);
+  ASSERT_EQ(tips[static_cast<std::size_t>(rows[0])], Tip::kRise);
+  EXPECT_EQ(board.selected(), rows[0]);
+  type(board, "o");
+  EXPECT_EQ(board.sortOrder(), SortOrder::kNumber);
+}
+
 // the help what a tip means; free play has none of it.
 TEST_F(BoardTest, TheNewsShowsOnTheBoardBeforeTheDayEnds) {
   Board board(game, offerIn(dir.path(), 42, 30));
