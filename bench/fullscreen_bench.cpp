@@ -209,7 +209,7 @@ int main() {
     }
     const auto start = Clock::now();
     const ScoreTable table = readScores(dir);
-    const std::vector<Score> ranked = bestScores(table, 20260100, 30);
+    const std::vector<Score> ranked = bestScores(table, Challenge{20260100, 30});
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     std::printf("score table of %zu lines read and a challenge's best %zu ranked: %.1f ms\n",
                 table.rows.size(), ranked.size(), ms);

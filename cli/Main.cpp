@@ -107,10 +107,9 @@ int runProgram(int argc, char* argv[]) {
   // front end is started on it.
   if (const SaveSummary save = summariseSaveFile(line.options.saveFile, Rules::freePlay());
       save.otherRules && save.savedChallenge) {
-    const std::string seed = std::to_string(save.savedChallenge->seed);
-    const std::string days = std::to_string(save.savedChallenge->days);
-    std::cerr << "tradevane: " << line.options.saveFile << " holds challenge " << seed << " of "
-              << days << " days, which only --challenge --seed=" << seed << " --days=" << days
+    const Challenge& saved = *save.savedChallenge;
+    std::cerr << "tradevane: " << line.options.saveFile << " holds " << challengeName(saved)
+              << " of " << saved.days << " days, which only " << challengeOptions(saved)
               << " plays: a free game there would write over it; name another file with -f"
               << std::endl;
     return kMisused;

@@ -114,7 +114,7 @@ int printScores(const Options& options) {
   };
   if (options.seed) {
     const int days = options.days.value_or(kChallengeDays);
-    print({*options.seed, days, bestRows(table, *options.seed, days)});
+    print({*options.seed, days, false, bestRows(table, Challenge{*options.seed, days})});
   } else {
     forEachChallengeBest(table, print);
   }

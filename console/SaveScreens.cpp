@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "game/ChallengePlay.h"
+
 namespace tradevane {
 
 bool saveAndSay(const Game& game, std::ostream& out) {
@@ -27,12 +29,10 @@ std::string loadMessage(const LoadOutcome& outcome) {
              ", Starting a New Game\n";
     case LoadOutcome::Status::kOtherRules:
       if (const auto& challenge = outcome.savedChallenge) {
-        const std::string seed = std::to_string(challenge->seed);
         const std::string days = std::to_string(challenge->days);
-        return "Save file is challenge " + seed + " of " + days +
-               (challenge->days == 1 ? " day" : " days") +
-               ": play it with --challenge --seed=" + seed + " --days=" + days +
-               ", Starting a New Game\n";
+        return "Save file is " + challengeName(*challenge) + " of " + days +
+               (challenge->days == 1 ? " day" : " days") + ": play it with " +
+               challengeOptions(*challenge) + ", Starting a New Game\n";
       }
       return "Save file holds free play, Starting a New Game\n";
     case LoadOutcome::Status::kUnproven:

@@ -14,9 +14,8 @@ namespace tradevane::fullscreen {
 
 std::string otherRulesWords(const std::optional<Challenge>& saved) {
   if (!saved) return "holds free play, not this challenge";
-  const std::string seed = std::to_string(saved->seed), days = std::to_string(saved->days);
-  return "is challenge " + seed + " (" + daysText(saved->days) +
-         "): play it with --challenge --seed=" + seed + " --days=" + days;
+  return "is " + challengeName(*saved) + " (" + daysText(saved->days) + "): play it with " +
+         challengeOptions(*saved);
 }
 
 std::string continuedStatus(const LoadOutcome& outcome, const Game& game) {

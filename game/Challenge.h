@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "game/Dates.h"
 #include "game/OpeningMarket.h"
 
 namespace tradevane {
@@ -26,8 +28,17 @@ inline constexpr int kLongestChallenge = 3650;
 // whatever they trade, and a challenge saved and continued meets the prices of
 // one played in one sitting.
 struct Challenge {
+  // (A constructor, so that a practice is written Challenge{seed, days}.)
+  Challenge(std::uint32_t seed = 0, int days = kChallengeDays,
+            std::optional<Date> daily = std::nullopt)
+      : seed(seed), days(days), daily(daily) {}
+
   std::uint32_t seed = 0;
   int days = kChallengeDays;
+  // The date of a daily challenge, whose market is drawn in a family of its
+  // own, so that no practice (a seed typed) plays a date's daily; none for a
+  // practice.
+  std::optional<Date> daily;
 
   bool operator==(const Challenge&) const = default;
 };

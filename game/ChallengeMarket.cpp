@@ -17,8 +17,11 @@ std::uint64_t mix(std::uint64_t x) {
 }  // namespace
 
 int challengeDraw(const Challenge& challenge, int day, int slot, Stream stream) {
-  const std::uint64_t market =
+  std::uint64_t market =
       mix(std::uint64_t{challenge.seed} << 32 | static_cast<std::uint32_t>(challenge.days));
+  // A daily's markets are a family apart from the practices'.
+  constexpr std::uint64_t kDailyFamily = 0x4441494C59ULL;  // "DAILY"
+  if (challenge.daily) market = mix(market ^ kDailyFamily);
   // The roll's stream is number 0, so its keys are the day and the slot alone.
   const std::uint64_t key = mix(market ^ (std::uint64_t{static_cast<std::uint8_t>(stream)} << 40 |
                                           std::uint64_t{static_cast<std::uint32_t>(day)} << 8 |
@@ -32,7 +35,9 @@ int challengeDraw(const Challenge& challenge, int day, int slot, Stream stream) 
 }
 
 std::uint32_t dailySeed(const Date& date) {
-  constexpr std::uint64_t kDailyTag = 0x6461696C79ULL;  // "daily"
+  // "daily2": dailies played before their markets had a family of their own
+  // were drawn from seeds under "daily", and their scores stay apart.
+  constexpr std::uint64_t kDailyTag = 0x6461696C7932ULL;
   return static_cast<std::uint32_t>(
       mix(kDailyTag << 24 ^ static_cast<std::uint64_t>(dayNumber(date))) >> 32);
 }

@@ -14,7 +14,8 @@ namespace tradevane {
 // game's own, so that a challenge is the same market on every system,
 // whatever the C library's rand() draws.
 //
-// A draw is a function of the challenge (its seed and its length), the day
+// A draw is a function of the challenge (its seed, its length and whether it
+// is a daily), the day
 // that ends, the company's slot and the stream it is drawn for alone: the five
 // make a key, and the key's counter-based stream (splitmix64's output function
 // of the key plus a counter) gives 64-bit numbers; a number at or above the
@@ -42,8 +43,9 @@ inline int challengeRoll(const Challenge& challenge, int day, int slot) {
 inline constexpr int kTippedPercent = 20;    // the chance that a company is tipped
 inline constexpr int kTipRightPercent = 80;  // the chance that a tip is right
 
-// The seed of the daily challenge of `date`: drawn from the date under a
-// tag of its own, so that no seed typed as a date's number plays a daily.
+// The seed of the daily challenge of `date`, drawn from the date under a tag
+// of its own. A daily's market is drawn in the daily family, so the seed typed
+// as a practice plays another market.
 std::uint32_t dailySeed(const Date& date);
 
 // The tips for the end of `day` on `stocks`, as they stand before it ends,

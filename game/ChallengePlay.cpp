@@ -14,8 +14,10 @@ namespace tradevane {
 namespace {
 
 ChallengeOffer offerOf(const Challenge& challenge, const std::filesystem::path& folder) {
-  const std::string name =
-      "challenge-" + std::to_string(challenge.seed) + "-" + std::to_string(challenge.days) + ".txt";
+  // A daily's save is named by its date; a practice's by its seed.
+  std::string name = challenge.daily ? "daily-" + dateText(*challenge.daily)
+                                     : "challenge-" + std::to_string(challenge.seed);
+  name += "-" + std::to_string(challenge.days) + ".txt";
   ChallengeOffer offer;
   offer.challenge = challenge;
   offer.saveFile = (folder / name).string();
@@ -25,9 +27,20 @@ ChallengeOffer offerOf(const Challenge& challenge, const std::filesystem::path& 
 
 }  // namespace
 
+std::string challengeOptions(const Challenge& challenge) {
+  const std::string which = challenge.daily ? "--date=" + dateText(*challenge.daily)
+                                            : "--seed=" + std::to_string(challenge.seed);
+  return "--challenge " + which + " --days=" + std::to_string(challenge.days);
+}
+
+std::string challengeName(const Challenge& challenge) {
+  return challenge.daily ? "the daily of " + dateText(*challenge.daily)
+                         : "challenge " + std::to_string(challenge.seed);
+}
+
 ChallengeOffer offerDaily(const Date& date, int days, const Date& today,
                           const std::filesystem::path& folder, bool startAtOnce) {
-  ChallengeOffer offer = offerOf(Challenge{dailySeed(date), days}, folder);
+  ChallengeOffer offer = offerOf(Challenge{dailySeed(date), days, date}, folder);
   offer.daily = date;
   offer.today = date == today;
   offer.playedOn = today;
@@ -49,9 +62,9 @@ ChallengeLook lookAtChallenge(const ChallengeOffer& offer, const FileCalls& call
   look.save = summariseSaveFile(offer.saveFile, rules, calls);
   look.finished = look.save.day && rules.over(*look.save.day);
   const ScoreTable table = readScores(offer.scores, calls);
-  const std::vector<Score> best = bestScores(table, offer.challenge.seed, offer.challenge.days);
+  const std::vector<Score> best = bestScores(table, offer.challenge);
   if (!best.empty()) look.best = best.front().worth;
-  look.nextTry = nextTry(table, offer.challenge.seed, offer.challenge.days, playerName());
+  look.nextTry = nextTry(table, offer.challenge, playerName());
   // A try whose score is recorded is over, even when its finished save never
   // made it to the disk: it is not played on.
   if (!look.save.day || look.save.attempt == 0) return look;
@@ -126,7 +139,7 @@ ChallengeEnd finishChallenge(const Game& game, const ChallengeOffer& offer,
   end.recorded = recordScore(offer.scores, scoreOf(game, offer), calls);
   end.saved = writeSaveFile(game, true);
   const ScoreTable table = readScores(offer.scores, calls);
-  end.best = bestScores(table, challenge.seed, challenge.days);
+  end.best = bestScores(table, challenge);
   end.streak = dailyStreak(table, playerName(), offer.playedOn);
   return end;
 }

@@ -20,7 +20,7 @@ namespace tradevane {
 // A challenge a front end offers, and where its save and its scores are kept.
 struct ChallengeOffer {
   Challenge challenge;
-  std::string saveFile;          // challenge-SEED-DAYS.txt in the scores' folder
+  std::string saveFile;  // daily-DATE-DAYS.txt or challenge-SEED-DAYS.txt in the scores' folder
   std::filesystem::path scores;  // the score table's folder
   std::optional<Date> daily;     // the daily challenge's date; none for a practice
   bool today = false;            // the daily of today's date
@@ -36,6 +36,12 @@ ChallengeOffer offerDaily(const Date& date, int days, const Date& today,
 // today (UTC).
 ChallengeOffer offerPractice(const Challenge& challenge, const std::filesystem::path& folder,
                              bool startAtOnce);
+
+// The options that play `challenge`: "--challenge --seed=42 --days=3", or
+// for a daily "--challenge --date=2026-12-01 --days=30".
+std::string challengeOptions(const Challenge& challenge);
+// What `challenge` is called: "challenge 42", or "the daily of 2026-12-01".
+std::string challengeName(const Challenge& challenge);
 
 // What is known of an offered challenge before it is played.
 struct ChallengeLook {

@@ -107,6 +107,10 @@ std::string Journal::blockText(const Rules& rules) const {
   text += challenge ? "rules challenge " + std::to_string(challenge->seed) + " " +
                           std::to_string(challenge->days)
                     : std::string("rules free");
+  if (challenge && challenge->daily) {
+    text += " daily ";
+    text += dateText(*challenge->daily);
+  }
   if (attempt_ > 0) text += "\ntry " + std::to_string(attempt_);
   // Each number appended after its blank rather than " " + ..., which GCC 12
   // warns of wrongly (-Wrestrict).
@@ -139,9 +143,16 @@ std::optional<Rules> readRules(std::string_view& text) {
   std::string_view words = *rules;
   if (nextWord(words) != "rules" || nextWord(words) != "challenge") return std::nullopt;
   const std::optional<long long> seed = readWhole(nextWord(words), 0, kLargestSeed);
-  const std::optional<long long> days = readWhole(words, 1, kLongestChallenge);
+  const std::optional<long long> days = readWhole(nextWord(words), 1, kLongestChallenge);
   if (!seed || !days) return std::nullopt;
-  return Rules::of(Challenge{static_cast<std::uint32_t>(*seed), static_cast<int>(*days)});
+  Challenge challenge{static_cast<std::uint32_t>(*seed), static_cast<int>(*days)};
+  // A daily's: "daily" and its date after them.
+  if (!words.empty()) {
+    if (nextWord(words) != "daily") return std::nullopt;
+    challenge.daily = parseDate(words);
+    if (!challenge.daily) return std::nullopt;
+  }
+  return Rules::of(challenge);
 }
 
 }  // namespace

@@ -103,8 +103,8 @@ ScoreTable readLockedTable(const std::string& path, const FileCalls& calls) {
 std::optional<std::uint32_t> rowOfTry(const ScoreTable& table, const Score& score) {
   for (std::uint32_t i = 0; i < table.rows.size(); ++i) {
     const ScoreRow& row = table.rows[i];
-    if (row.seed == score.seed && row.days == score.days && row.attempt == score.attempt &&
-        table.words(i).name == score.name)
+    if (row.seed == score.seed && row.days == score.days && row.daily == !score.daily.empty() &&
+        row.attempt == score.attempt && table.words(i).name == score.name)
       return i;
   }
   return std::nullopt;
@@ -146,7 +146,9 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
   }
   recorded.damagedLines = table.damagedLines;
   if (score.attempt == 0) {
-    score.attempt = nextTry(table, score.seed, score.days, score.name);
+    const Challenge of{score.seed, score.days,
+                       score.daily.empty() ? std::nullopt : parseDate(score.daily)};
+    score.attempt = nextTry(table, of, score.name);
   } else if (const std::optional<std::uint32_t> at = rowOfTry(table, score)) {
     recorded.saved = recorded.already = true;
     recorded.score = table.score(*at);
@@ -170,6 +172,7 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
   row.seed = score.seed;
   row.attempt = score.attempt;
   row.days = static_cast<std::uint16_t>(score.days);
+  row.daily = !score.daily.empty();
   table.rows.push_back(row);
   recorded.rank = rankOf(table, static_cast<std::uint32_t>(table.rows.size() - 1));
   recorded.saved = true;

@@ -42,16 +42,20 @@ std::uint32_t minuteOf(std::string_view when) {
   return static_cast<std::uint32_t>(minute + 1);  // 0 is for none
 }
 
+// A row's challenge as one number: its seed, its days, and whether it is a
+// daily (whose market is a family apart from a practice of the same seed).
+std::uint64_t challengeKey(const ScoreRow& r) {
+  return std::uint64_t{r.daily} << 48 | std::uint64_t{r.seed} << 16 | r.days;
+}
+
 // The row numbers, each challenge's together in the order of their lines, the
 // challenges by seed and then length: a stable radix sort on the key's bytes
-// (seed and days, six of them), which passes over a byte that every row
-// shares, as in a table of one challenge.
+// (seven of them), which passes over a byte that every row shares, as in a
+// table of one challenge.
 std::vector<std::uint32_t> rowsByChallenge(const ScoreTable& table) {
-  constexpr int kBytes = 6;
+  constexpr int kBytes = 7;
   const auto byteOf = [&table](std::uint32_t row, int byte) -> std::uint8_t {
-    const ScoreRow& r = table.rows[row];
-    const std::uint64_t key = std::uint64_t{r.seed} << 16 | r.days;
-    return static_cast<std::uint8_t>(key >> (8 * byte));
+    return static_cast<std::uint8_t>(challengeKey(table.rows[row]) >> (8 * byte));
   };
   const auto rows = static_cast<std::uint32_t>(table.rows.size());
   std::array<std::array<std::uint32_t, 256>, kBytes> counts{};
@@ -80,9 +84,7 @@ std::vector<std::uint32_t> rowsByChallenge(const ScoreTable& table) {
 void forEachChallengeBest(const ScoreTable& table,
                           const std::function<void(const ChallengeBest&)>& visit) {
   // Every row, each challenge's together, in the order of their lines.
-  const auto keyOf = [&table](std::uint32_t row) {
-    return std::uint64_t{table.rows[row].seed} << 16 | table.rows[row].days;
-  };
+  const auto keyOf = [&table](std::uint32_t row) { return challengeKey(table.rows[row]); };
   std::vector<std::uint32_t> order = rowsByChallenge(table);
   // Each challenge's run of rows in `order`, with, when there is more than
   // one challenge to order, its latest finish (where its text is). A run ends
@@ -142,7 +144,8 @@ void forEachChallengeBest(const ScoreTable& table,
     const std::uint32_t shown = std::min<std::uint32_t>(end - run.begin, kBestShown);
     const auto first = order.begin() + run.begin;
     std::partial_sort(first, first + shown, order.begin() + end, better);
-    visit({r.seed, r.days, std::span<const std::uint32_t>(order).subspan(run.begin, shown)});
+    visit(
+        {r.seed, r.days, r.daily, std::span<const std::uint32_t>(order).subspan(run.begin, shown)});
   }
 }
 

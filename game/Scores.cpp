@@ -94,11 +94,18 @@ Fields fieldsAt(const std::string& text, std::uint32_t offset) {
   return fields;
 }
 
+// Whether `row` is a score of the challenge of `seed` and `days`, a daily's
+// or a practice's.
+bool isOf(const ScoreRow& row, std::uint32_t seed, int days, bool daily) {
+  return row.seed == seed && row.days == days && row.daily == daily;
+}
+
 // The rows of one challenge.
-std::vector<std::uint32_t> rowsOf(const ScoreTable& table, std::uint32_t seed, int days) {
+std::vector<std::uint32_t> rowsOf(const ScoreTable& table, std::uint32_t seed, int days,
+                                  bool daily) {
   std::vector<std::uint32_t> rows;
   for (std::uint32_t i = 0; i < table.rows.size(); ++i)
-    if (table.rows[i].seed == seed && table.rows[i].days == days) rows.push_back(i);
+    if (isOf(table.rows[i], seed, days, daily)) rows.push_back(i);
   return rows;
 }
 
@@ -169,7 +176,8 @@ Score ScoreTable::score(std::size_t row) const {
 
 int rankOf(const ScoreTable& table, std::uint32_t row) {
   int rank = 1;
-  for (const std::uint32_t other : rowsOf(table, table.rows[row].seed, table.rows[row].days))
+  const ScoreRow& r = table.rows[row];
+  for (const std::uint32_t other : rowsOf(table, r.seed, r.days, r.daily))
     rank += ranksBefore(table, other, row) ? 1 : 0;
   return rank;
 }
@@ -181,12 +189,12 @@ std::string scoreLine(const Score& score) {
          (score.daily.empty() ? std::string(kPractice) : score.daily);
 }
 
-int nextTry(const ScoreTable& table, std::uint32_t seed, int days, std::string_view player) {
+int nextTry(const ScoreTable& table, const Challenge& challenge, std::string_view player) {
   int next = 1;
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
     const ScoreRow& row = table.rows[i];
-    if (row.seed == seed && row.days == days && row.attempt >= next &&
-        table.words(i).name == player)
+    if (isOf(row, challenge.seed, challenge.days, challenge.daily.has_value()) &&
+        row.attempt >= next && table.words(i).name == player)
       next = row.attempt + 1;
   }
   return next;
@@ -207,8 +215,9 @@ int dailyStreak(const ScoreTable& table, std::string_view player, const Date& to
   return streak;
 }
 
-std::vector<std::uint32_t> bestRows(const ScoreTable& table, std::uint32_t seed, int days) {
-  std::vector<std::uint32_t> rows = rowsOf(table, seed, days);
+std::vector<std::uint32_t> bestRows(const ScoreTable& table, const Challenge& challenge) {
+  std::vector<std::uint32_t> rows =
+      rowsOf(table, challenge.seed, challenge.days, challenge.daily.has_value());
   const std::size_t shown = std::min(rows.size(), kBestShown);
   std::partial_sort(
       rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(shown), rows.end(),
@@ -217,9 +226,9 @@ std::vector<std::uint32_t> bestRows(const ScoreTable& table, std::uint32_t seed,
   return rows;
 }
 
-std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int days) {
+std::vector<Score> bestScores(const ScoreTable& table, const Challenge& challenge) {
   std::vector<Score> best;
-  for (const std::uint32_t row : bestRows(table, seed, days)) best.push_back(table.score(row));
+  for (const std::uint32_t row : bestRows(table, challenge)) best.push_back(table.score(row));
   return best;
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/Challenge.h"
 #include "game/Dates.h"
 #include "game/FileCalls.h"
 
@@ -68,16 +69,19 @@ std::string scoreLine(const Score& score);
 
 // How many of a challenge's scores its table shows.
 inline constexpr std::size_t kBestShown = 10;
-// The best kBestShown scores of one challenge, best first (among equal net
-// worths the earlier first), and the rows that hold them.
-std::vector<Score> bestScores(const ScoreTable& table, std::uint32_t seed, int days);
-std::vector<std::uint32_t> bestRows(const ScoreTable& table, std::uint32_t seed, int days);
+// The best kBestShown scores of one challenge (its seed, its days, and a
+// daily or a practice: a practice of a daily's seed is another market), best
+// first (among equal net worths the earlier first), and the rows that hold
+// them.
+std::vector<Score> bestScores(const ScoreTable& table, const Challenge& challenge);
+std::vector<std::uint32_t> bestRows(const ScoreTable& table, const Challenge& challenge);
 // Each challenge's best kBestShown, handed to `visit` a challenge at a time,
 // the challenge played most recently first; in one sort of the table's rows,
 // whatever its size, and holding only one challenge's scores at a time.
 struct ChallengeBest {
   std::uint32_t seed = 0;
   int days = 0;
+  bool daily = false;
   std::span<const std::uint32_t> best;  // the rows, best first
 };
 void forEachChallengeBest(const ScoreTable& table,
@@ -101,7 +105,7 @@ int rankOf(const ScoreTable& table, std::uint32_t row);
 
 // The player's try after their highest recorded on a challenge: 1 when
 // there is none.
-int nextTry(const ScoreTable& table, std::uint32_t seed, int days, std::string_view player);
+int nextTry(const ScoreTable& table, const Challenge& challenge, std::string_view player);
 
 // How many daily challenges in a row the player has finished: the dates one
 // after another up to today, or up to yesterday while today's is still to

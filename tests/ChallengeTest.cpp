@@ -290,6 +290,50 @@ TEST(ChallengeMarketTest, EachDatesDailyHasASeedOfItsOwn) {
   EXPECT_EQ(dailySeed(Date{2026, 12, 14}), dailySeed(Date{2026, 12, 14}));
 }
 
+// A daily is never a practice: the practice of the very number a date's
+// daily is drawn from is another market, and the two saves neither share a
+// name nor load as each other.
+TEST_F(ChallengeTest, ADailyIsNeverThePracticeOfItsSeed) {
+  const Date date{2026, 12, 1};
+  const Challenge daily{dailySeed(date), 30, date}, practice{dailySeed(date), 30};
+  std::ostringstream sink;
+  Game dailyGame = anotherGame(sink, Rules::of(daily));
+  Game practiceGame = anotherGame(sink, Rules::of(practice));
+  startNewGame(dailyGame);
+  startNewGame(practiceGame);
+  int same = 0, rolls = 0;
+  for (int day = 1; day <= 30; ++day) {
+    for (int slot = 0; slot < 23; ++slot, ++rolls)
+      same += challengeRoll(daily, day, slot) == challengeRoll(practice, day, slot);
+    ASSERT_TRUE(endDay(dailyGame));
+    ASSERT_TRUE(endDay(practiceGame));
+  }
+  EXPECT_LT(same, rolls / 20) << "independent rolls agree once in a hundred";
+  EXPECT_NE(pricesOf(dailyGame), pricesOf(practiceGame));
+
+  const std::filesystem::path folder = dir.path() / "data";
+  const ChallengeOffer dailyOffer = offerDaily(date, 30, date, folder, false);
+  const ChallengeOffer practiceOffer = offerPractice(practice, folder, false);
+  EXPECT_EQ(std::filesystem::path(dailyOffer.saveFile).filename(), "daily-2026-12-01-30.txt");
+  EXPECT_EQ(std::filesystem::path(practiceOffer.saveFile).filename(),
+            "challenge-" + std::to_string(practice.seed) + "-30.txt");
+  EXPECT_TRUE(dailyOffer.challenge == daily);
+
+  // The daily's save says it is the daily of its date, and loads only as that.
+  dailyGame.saveFile = dailyOffer.saveFile;
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(writeSaveFile(dailyGame, true).saved);
+  EXPECT_NE(readFile(dailyOffer.saveFile)
+                .find("rules challenge " + std::to_string(daily.seed) + " 30 daily 2026-12-01"),
+            std::string::npos);
+  Game asDaily = anotherGame(sink, Rules::of(daily));
+  asDaily.saveFile = dailyOffer.saveFile;
+  EXPECT_EQ(readSaveFile(asDaily).status, LoadOutcome::Status::kLoaded);
+  Game asPractice = anotherGame(sink, Rules::of(practice));
+  asPractice.saveFile = dailyOffer.saveFile;
+  EXPECT_EQ(readSaveFile(asPractice).status, LoadOutcome::Status::kOtherRules);
+}
+
 // The gain on a holding is its value at today's price less what it cost.
 TEST_F(ChallengeTest, AHoldingsGainIsItsValueLessItsCost) {
   std::ostringstream sink;

@@ -223,9 +223,12 @@ TEST(FullScreenTerminalTest, AnEarlierDaysDailyIsPlayedAndScoredAsThatDays) {
     EXPECT_SHOWN(terminal, "Tradevane 2026-12-10 (1 day): ");
     EXPECT_EQ(terminal.exitStatus(), 0);
   }
+  // Its save is named by its date, never by a seed that a practice could type.
+  EXPECT_TRUE(
+      std::filesystem::exists(dir.path() / "data" / "tradevane" / "daily-2026-12-10-1.txt"));
   const std::string seed = std::to_string(dailySeed(Date{2026, 12, 10}));
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "data" / "tradevane" /
-                                      ("challenge-" + seed + "-1.txt")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "data" / "tradevane" /
+                                       ("challenge-" + seed + "-1.txt")));
   const Outcome scores = run(Launch(dir.path(), {"--scores"}), "");
   EXPECT_EQ(scores.out.rfind("Daily challenge 2026-12-10, 1 day\n  1.", 0), 0u) << scores.out;
 }

@@ -344,9 +344,19 @@ TEST_F(SaveFileTest, ADamagedFileGoesOnAsANewGame) {
 // The line dialogue plays free play only: a challenge's save is not
 // continued under free rules, and the player is told how to play it.
 TEST_F(SaveFileTest, AChallengesSaveIsNotContinuedByTheLineDialogue) {
-  for (const auto& [days, words] : {std::pair{3, "3 days"}, std::pair{1, "1 day"}}) {
+  const struct {
+    Challenge saved;
+    std::string words;
+  } cases[] = {
+      {Challenge{42, 3}, "challenge 42 of 3 days: play it with --challenge --seed=42 --days=3"},
+      {Challenge{42, 1}, "challenge 42 of 1 day: play it with --challenge --seed=42 --days=1"},
+      {Challenge{7, 30, Date{2026, 12, 1}},
+       "the daily of 2026-12-01 of 30 days: play it with --challenge --date=2026-12-01 "
+       "--days=30"},
+  };
+  for (const auto& c : cases) {
     std::ostringstream sink;
-    Game challenge(sink, Rules::of(Challenge{42, days}));
+    Game challenge(sink, Rules::of(c.saved));
     challenge.saveFile = savePath();
     startNewGame(challenge);
     buyShares(challenge, 0, 10);
@@ -354,10 +364,8 @@ TEST_F(SaveFileTest, AChallengesSaveIsNotContinuedByTheLineDialogue) {
     ASSERT_TRUE(writeSaveFile(challenge, true).saved);
     // The session's whole output so far: this run's is its end.
     const std::string shown = play("2\n6\n");
-    const std::string expected =
-        std::string(kTitle) + "Save file is challenge 42 of " + words +
-        ": play it with --challenge --seed=42 --days=" + std::to_string(days) +
-        ", Starting a New Game\n" + menu(1) + "Saved.\n";
+    const std::string expected = std::string(kTitle) + "Save file is " + c.words +
+                                 ", Starting a New Game\n" + menu(1) + "Saved.\n";
     EXPECT_TRUE(shown.ends_with(expected)) << shown;
     EXPECT_EQ(game.stocks[0]->getOwned(), 0) << "nothing of the challenge was loaded";
     EXPECT_FALSE(game.rules.challenge());

@@ -39,10 +39,14 @@ TEST(ScoresTest, EachScoreIsRankedInItsChallengeWithItsTry) {
     int attempt, rank;
   } steps[] = {
       // Each player's tries are their own: bob's first is his try 1.
-      {scoreOf(20261214, 30, 105000, "ann"), 1, 1}, {scoreOf(20261214, 30, 110000, "bob"), 1, 1},
+      {scoreOf(20261214, 30, 105000, "ann"), 1, 1},
+      {scoreOf(20261214, 30, 110000, "bob"), 1, 1},
       {scoreOf(20261214, 30, 105000, "cy"), 1, 3},  // a tie: the earlier first
       {scoreOf(20261214, 3, 90000, "ann"), 1, 1},   // another length, another challenge
-      {scoreOf(42, 30, 120000, "ann"), 1, 1},       {scoreOf(20261214, 30, 99000, "ann"), 2, 4},
+      {scoreOf(42, 30, 120000, "ann"), 1, 1},
+      // A daily of the same seed is another market: its tries and ranks apart.
+      {Score{20261214, 30, 130000, "ann", "2026-12-14 12:00", 0, "2026-12-14"}, 1, 1},
+      {scoreOf(20261214, 30, 99000, "ann"), 2, 4},
   };
   for (const auto& s : steps) {
     const Recorded recorded = recordScore(table, s.score);
@@ -52,8 +56,9 @@ TEST(ScoresTest, EachScoreIsRankedInItsChallengeWithItsTry) {
   }
   const ScoreTable read = readScores(table);
   EXPECT_TRUE(read.damagedLines.empty());
-  const std::vector<Score> today = bestScores(read, 20261214, 30);
+  const std::vector<Score> today = bestScores(read, Challenge{20261214, 30});
   ASSERT_EQ(today.size(), 4u);
+  ASSERT_EQ(bestScores(read, Challenge{20261214, 30, Date{2026, 12, 14}}).size(), 1u);
   EXPECT_EQ(today[0].name, "bob");
   EXPECT_EQ(today[1].name, "ann");
   EXPECT_EQ(today[2].name, "cy");
@@ -68,7 +73,7 @@ TEST(ScoresTest, ADamagedLineIsPassedOverNamedAndKept) {
       << scoreLine(scoreOf(7, 30, 102000, "cy", 3)) << "\n";  // try 2 is the damaged line
   ScoreTable table = readScores(dir.path());
   EXPECT_EQ(table.damagedLines, (std::vector<int>{2, 3}));
-  EXPECT_EQ(bestScores(table, 7, 30).size(), 2u) << "the rest of the table stands";
+  EXPECT_EQ(bestScores(table, Challenge{7, 30}).size(), 2u) << "the rest of the table stands";
 
   const Recorded recorded = recordScore(dir.path(), scoreOf(7, 30, 103000, "cy"));
   ASSERT_TRUE(recorded.saved);
