@@ -107,7 +107,8 @@ int printScores(const Options& options) {
   bool first = true;
   std::string text;  // a challenge's lines, written at once
   const auto print = [&](const ChallengeBest& challenge) {
-    text.assign(first ? "" : "\n");
+    text.clear();
+    if (!first) text += '\n';
     first = false;
     appendChallenge(text, challenge, table, utf8);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));

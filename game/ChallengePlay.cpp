@@ -15,9 +15,13 @@ namespace {
 
 ChallengeOffer offerOf(const Challenge& challenge, const std::filesystem::path& folder) {
   // A daily's save is named by its date; a practice's by its seed.
-  std::string name = challenge.daily ? "daily-" + dateText(*challenge.daily)
-                                     : "challenge-" + std::to_string(challenge.seed);
-  name += "-" + std::to_string(challenge.days) + ".txt";
+  // (Appended piece by piece: "x" + a string draws a false -Wrestrict from
+  // GCC 12.)
+  std::string name(challenge.daily ? "daily-" : "challenge-");
+  name += challenge.daily ? dateText(*challenge.daily) : std::to_string(challenge.seed);
+  name += '-';
+  name += std::to_string(challenge.days);
+  name += ".txt";
   ChallengeOffer offer;
   offer.challenge = challenge;
   offer.saveFile = (folder / name).string();

@@ -443,6 +443,13 @@ TEST_F(ChallengeTest, AChallengeSaveIsProvenByItsTrades) {
   };
   const std::string cash = formatNumber(played.player.getCash());
   const double gain = played.journal.entries()[1].gain;  // of the sale
+  // " GAIN\n", appended: " " + a string draws a false -Wrestrict from GCC 12.
+  const auto field = [](double value) {
+    std::string text(1, ' ');
+    text += formatNumber(value);
+    text += '\n';
+    return text;
+  };
   ASSERT_NE(gain, 0);
   const struct {
     const char* what;
@@ -461,8 +468,7 @@ TEST_F(ChallengeTest, AChallengeSaveIsProvenByItsTrades) {
       {"a trade made larger", edited("2 sell 3 40 ", "2 sell 3 4 "),
        LoadOutcome::Status::kUnproven},
       {"a trade dropped", edited("trades 3\n", "trades 2\n"), LoadOutcome::Status::kUnproven},
-      {"a sale's gain made larger",
-       edited(" " + formatNumber(gain) + "\n", " " + formatNumber(gain + 1000) + "\n"),
+      {"a sale's gain made larger", edited(field(gain), field(gain + 1000)),
        LoadOutcome::Status::kUnproven},
       {"free play's rules", edited("rules challenge 99 3", "rules free"),
        LoadOutcome::Status::kOtherRules},
