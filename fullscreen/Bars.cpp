@@ -2,6 +2,7 @@
 // play on shows.
 
 #include <algorithm>
+#include <charconv>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "fullscreen/Format.h"
 #include "fullscreen/Regions.h"
 #include "game/ChallengeMarket.h"
+#include "game/Figures.h"
 #include "game/Utf8.h"
 
 namespace tradevane::fullscreen {
@@ -54,6 +56,30 @@ std::string cutFront(const std::string& text, int cells) {
     rest.remove_prefix(length);
   }
   return std::string(rest);
+}
+
+// Each industry's range of moves at a day's end, on one line:
+// "Beverage -4..+6%, Automotive -29..+31%, ...".
+std::string movesHelp(const std::vector<IndustryMoves>& moves) {
+  // A move with its sign, as few digits as it needs, in every locale.
+  const auto signedMove = [](double value) {
+    char text[32];
+    char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 4).ptr;
+    std::string move(value >= 0 ? "+" : "");
+    move.append(text, end);
+    return move;
+  };
+  std::string line;
+  for (const IndustryMoves& m : moves) {
+    if (!line.empty()) line += ", ";
+    line += m.industry;
+    line += ' ';
+    line += signedMove(m.least);
+    line += "..";
+    line += signedMove(m.most);
+    line += '%';
+  }
+  return line;
 }
 
 }  // namespace
@@ -153,7 +179,6 @@ void drawHelp(const Board& board, Canvas& canvas) {
   const bool challenge = board.game().rules.challenge().has_value();
   std::vector<std::string> lines = {
       "Keys",
-      "",
       "  Up, Down, k, j   select a company",
       "  g, G, Home, End  the first or the last; PgUp, PgDn a page",
       "  1 to 23, Enter   the company of that number",
@@ -170,6 +195,7 @@ void drawHelp(const Board& board, Canvas& canvas) {
   if (board.mode().leaveHelp != nullptr) lines.emplace_back(board.mode().leaveHelp);
   lines.emplace_back("");
   lines.emplace_back(board.mode().pricesHelp);
+  lines.emplace_back(movesHelp(industryMoves(board.game().stocks)));
   if (challenge) {
     lines.insert(lines.end(), {
                                   "Tip ▲ or ▼: the news tips a rise or a fall at the day's end,",

@@ -1,5 +1,6 @@
 #include "game/Figures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tradevane {
@@ -60,6 +61,26 @@ std::optional<DayEnd> lastDayEnd(const Game& game) {
     }
   }
   return end;
+}
+
+std::vector<IndustryMoves> industryMoves(const Market& stocks) {
+  std::vector<IndustryMoves> moves;
+  for (const auto& stock : stocks) {
+    IndustryMoves range{stock->getIndustry(), stock->moveIfRolled(1), stock->moveIfRolled(1)};
+    for (int roll = 2; roll <= 100; ++roll) {
+      range.least = std::min(range.least, stock->moveIfRolled(roll));
+      range.most = std::max(range.most, stock->moveIfRolled(roll));
+    }
+    const auto same = std::find_if(moves.begin(), moves.end(), [&](const IndustryMoves& m) {
+      return m.industry == range.industry;
+    });
+    if (same == moves.end()) {
+      moves.push_back(range);
+    } else if (range.least < same->least) {
+      *same = range;
+    }
+  }
+  return moves;
 }
 
 bool isUsableAmount(double amount) { return std::isfinite(amount) && !(amount < 0); }

@@ -2,6 +2,8 @@
 #define TRADEVANE_GAME_FIGURES_H_
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "game/Game.h"
 #include "stocks/Stock.h"
@@ -54,6 +56,16 @@ struct DayEnd {
   double biggestMove = 0;
 };
 std::optional<DayEnd> lastDayEnd(const Game& game);
+
+// What a day's end may move a company of each industry, in percent (its
+// table's moves and the base move), in the order the market lists them. A
+// company that a large trade weighs on moves by more: each industry's range
+// is its least-moved company's.
+struct IndustryMoves {
+  std::string industry;
+  double least = 0, most = 0;
+};
+std::vector<IndustryMoves> industryMoves(const Market& stocks);
 
 // Whether `amount` can be offered for a trade: a number, finite and not below
 // zero (zero is a trade). Whether the account then accepts it is the

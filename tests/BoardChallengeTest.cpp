@@ -212,6 +212,17 @@ TEST_F(BoardTest, TheNewsShowsOnTheBoardBeforeTheDayEnds) {
   const Canvas help = screen(board);
   EXPECT_GE(rowWith(help, "end the day: all 23 companies move"), 0) << help.text();
   EXPECT_GE(rowWith(help, "a tip is right 80% of the time"), 0) << help.text();
+  EXPECT_GE(rowWith(help,
+                    "Beverage -4..+6%, Automotive -29..+31%, RealEstate -9..+11%, "
+                    "Bank -4..+6%"),
+            0)
+      << help.text();
+  // At 24 rows the whole help shows, the wide columns' lines too.
+  board.resize(fullscreen::kInIssueFrom, 24);
+  const Canvas wideHelp = screen(board, fullscreen::kInIssueFrom, 24);
+  EXPECT_GE(rowWith(wideHelp, "In issue, Share:"), 0) << wideHelp.text();
+  EXPECT_GE(rowWith(wideHelp, "Any key closes this help."), 0) << wideHelp.text();
+  board.resize(80, 24);
   type(board, "?n");
   EXPECT_FALSE(board.tips() == tips) << "a new day, new news";
 

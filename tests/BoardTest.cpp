@@ -736,8 +736,16 @@ TEST_F(BoardTest, MarksAndHelpCoverNoTitle) {
   EXPECT_NE(heading.find("↑ 7 more"), std::string::npos) << heading;
   for (const char* title : {"Company", "Price", "Move", "Available", "Held", "Value"})
     EXPECT_NE(heading.find(title), std::string::npos) << title << ": " << heading;
+  // A company that a large trade weighs on moves by more; its industry's
+  // range in the help stays the table's.
+  game.stocks[0]->setChange(game.stocks[0]->getTotalstock() * 2);
   type(board, "?");
   const Canvas help = screen(board);
+  EXPECT_GE(rowWith(help,
+                    "Beverage -4..+6%, Automotive -29..+31%, RealEstate -9..+11%, "
+                    "Bank -4..+6%"),
+            0)
+      << help.text();
   // Each line of the help ends inside its box, a blank of the box after it.
   for (const std::string text :
        {"the journal of trades", "the chart of net worth, and back",
