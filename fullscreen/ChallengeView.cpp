@@ -81,7 +81,16 @@ void drawSummary(const Board& board, Canvas& canvas) {
   } else {
     canvas.write(row++, 0, "Rank             not recorded", Style::kWarning);
   }
-  if (end) canvas.write(row++, 0, "Streak           " + streakText(end->streak));
+  if (end) {
+    canvas.write(row++, 0, "Streak           " + streakText(end->streak));
+    const Hindsight& seen = end->hindsight;
+    canvas.write(row++, 0,
+                 "Passive          " + money(seen.bestPassive) + ", the best plan in hindsight (" +
+                     seen.bestPlan + ")");
+    canvas.write(row++, 0,
+                 "News             " + std::to_string(seen.tipsFollowed) + " tips followed, " +
+                     std::to_string(seen.tipsRight) + " came true");
+  }
   canvas.write(row++, 0, "Share            " + shareLine(*board.offer(), game, true));
   const auto sale = [&game](const JournalEntry* entry) {
     if (entry == nullptr) return std::string("no sale");

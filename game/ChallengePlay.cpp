@@ -145,6 +145,7 @@ ChallengeEnd finishChallenge(const Game& game, const ChallengeOffer& offer,
   const ScoreTable table = readScores(offer.scores, calls);
   end.best = bestScores(table, challenge);
   end.streak = dailyStreak(table, playerName(), offer.playedOn);
+  end.hindsight = hindsightOf(game);
   return end;
 }
 

@@ -8,6 +8,7 @@
 
 #include "game/Dates.h"
 #include "game/Game.h"
+#include "game/Hindsight.h"
 #include "game/SaveFile.h"
 #include "game/Scores.h"
 
@@ -81,6 +82,7 @@ struct ChallengeEnd {
   Recorded recorded;
   std::vector<Score> best;  // the challenge's best scores, for its table
   int streak = 0;           // the player's dailies finished in a row, up to today
+  Hindsight hindsight;      // the best passive plan, the news followed
 };
 
 // The last day of `game` has ended: its score is recorded under the player's

@@ -60,6 +60,17 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   EXPECT_EQ(rowWith(summary, "Best sale"), -1);
   EXPECT_GE(rowWith(summary, "Net worth, days 0 to 2"), 0) << "the start and each day's end";
   EXPECT_GE(rowWith(summary, "Streak           1 daily in a row"), 0);
+  ASSERT_TRUE(board.challengeEnd());
+  const Hindsight& seen = board.challengeEnd()->hindsight;
+  EXPECT_GE(rowWith(summary, "Passive          " + fullscreen::money(seen.bestPassive) +
+                                 ", the best plan in hindsight (" + seen.bestPlan + ")"),
+            0)
+      << summary.text();
+  EXPECT_GE(
+      rowWith(summary, "News             " + std::to_string(seen.tipsFollowed) +
+                           " tips followed, " + std::to_string(seen.tipsRight) + " came true"),
+      0)
+      << summary.text();
   const double gain = (netWorth(played) - 100000) / 1000;  // in percent
   const std::string share = "Share            Tradevane 2026-12-14 (2 days): " +
                             fullscreen::figureIn(gain, 12, fullscreen::Figure::kPercent) +

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <fstream>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "game/DayTrades.h"
 #include "game/Days.h"
 #include "game/Figures.h"
+#include "game/Hindsight.h"
 #include "game/Journal.h"
 #include "game/NumberText.h"
 #include "game/SaveFile.h"
@@ -332,6 +335,81 @@ TEST_F(ChallengeTest, ADailyIsNeverThePracticeOfItsSeed) {
   Game asPractice = anotherGame(sink, Rules::of(practice));
   asPractice.saveFile = dailyOffer.saveFile;
   EXPECT_EQ(readSaveFile(asPractice).status, LoadOutcome::Status::kOtherRules);
+}
+
+// Seen from its end, a challenge names the best passive plan (each played
+// here through the game's own trades) and counts the tips the player
+// followed and how many came true.
+TEST_F(ChallengeTest, TheEndComparesWithTheBestPassivePlanAndCountsTheNewsFollowed) {
+  const Rules rules = Rules::of(Challenge{5, 5});  // seed 5 tips rises and falls on day 1
+  std::ostringstream sink;
+  // A passive plan: the cash spread evenly over `slots` on day 1, then held.
+  const auto passive = [&](const std::vector<int>& slots) {
+    Game held = anotherGame(sink, rules);
+    startNewGame(held);
+    for (const int slot : slots) {
+      const double price = held.stocks[slot]->getvalue();
+      const double shares = std::min(std::floor(kStartingCash / slots.size() / price),
+                                     held.stocks[slot]->getTotalstock());
+      EXPECT_TRUE(buyShares(held, slot, shares).accepted()) << slot;
+    }
+    while (endDay(held)) {
+    }
+    return netWorth(held);
+  };
+  std::vector<int> all(23);
+  std::iota(all.begin(), all.end(), 0);
+  double best = kStartingCash;
+  std::string plan = "cash kept";
+  const std::pair<std::vector<int>, std::string> plans[] = {
+      {all, "equal weight"},
+      {{0, 1, 2, 3, 4}, "Beverage held"},
+      {{5, 6, 7, 8, 9, 10}, "Automotive held"},
+      {{11, 12, 13, 14, 15, 16}, "RealEstate held"},
+      {{17, 18, 19, 20, 21, 22}, "Bank held"},
+  };
+  for (const auto& [slots, name] : plans) {
+    if (const double worth = passive(slots); worth > best) {
+      best = worth;
+      plan = name;
+    }
+  }
+
+  // The player buys on day 1 what the news tips to rise, and one company it
+  // does not tip; then sells on day 2 what it tips to fall, if held.
+  Game played = anotherGame(sink, rules);
+  startNewGame(played);
+  int followed = 0, right = 0;
+  for (int day = 1; day <= 2; ++day) {
+    const Tips tips = rules.tips(played.stocks, day);
+    std::vector<int> traded;
+    for (int slot = 0; slot < 23; ++slot) {
+      const Tip tip = tips[static_cast<std::size_t>(slot)];
+      if (day == 1 && (tip == Tip::kRise || slot == 0)) {
+        ASSERT_TRUE(buyShares(played, slot, 1).accepted()) << slot;
+        if (tip == Tip::kRise) traded.push_back(slot);
+      } else if (day == 2 && tip == Tip::kFall && played.stocks[slot]->getOwned() >= 1) {
+        ASSERT_TRUE(sellShares(played, slot, 1).accepted());
+        traded.push_back(slot);
+      }
+    }
+    ASSERT_EQ(tips[0], Tip::kNone) << "company 1 is bought untipped";
+    std::array<double, 23> before = pricesOf(played);
+    ASSERT_TRUE(endDay(played));
+    for (const int slot : traded) {
+      ++followed;
+      const bool rose = played.stocks[slot]->getvalue() > before[static_cast<std::size_t>(slot)];
+      right += rose == (tips[static_cast<std::size_t>(slot)] == Tip::kRise);
+    }
+  }
+  while (endDay(played)) {
+  }
+  ASSERT_GE(followed, 2);
+  const Hindsight seen = hindsightOf(played);
+  EXPECT_EQ(seen.bestPassive, best);
+  EXPECT_EQ(seen.bestPlan, plan);
+  EXPECT_EQ(seen.tipsFollowed, followed);
+  EXPECT_EQ(seen.tipsRight, right);
 }
 
 // The gain on a holding is its value at today's price less what it cost.

@@ -1,0 +1,83 @@
+#include "game/Hindsight.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "game/DayTrades.h"
+#include "game/Figures.h"
+
+namespace tradevane {
+namespace {
+
+using Prices = std::array<double, Max>;
+
+Prices pricesOf(const Market& stocks) {
+  Prices prices{};
+  for (int slot = 0; slot < Max; ++slot) prices[slot] = stocks[slot]->getvalue();
+  return prices;
+}
+
+// What `cash` spread evenly over the companies `slots` at `opening` prices
+// and held is worth at `closing` prices.
+double heldToTheEnd(const std::vector<int>& slots, const Market& stocks, const Prices& opening,
+                    const Prices& closing) {
+  double cash = kStartingCash;
+  const double budget = kStartingCash / static_cast<double>(slots.size());
+  double worth = 0;
+  for (const int slot : slots) {
+    const double price = opening[slot];
+    if (!(price > 0) || !std::isfinite(price)) continue;
+    const double bought = std::min(std::floor(budget / price), sharesAvailable(*stocks[slot]));
+    cash -= bought * price;
+    worth += holdingWorth(bought, closing[slot]);
+  }
+  return toTheCent(cash + worth);
+}
+
+}  // namespace
+
+Hindsight hindsightOf(const Game& game) {
+  ReplayedChallenge replay(game.rules);
+  const Market& stocks = replay.game().stocks;
+  const Prices opening = pricesOf(stocks);
+  // Each day's news, and the prices just before and after its end.
+  std::vector<Tips> news;
+  std::vector<Prices> before, after;
+  for (int day = 1; !game.rules.over(day); ++day) {
+    news.push_back(game.rules.tips(stocks, day));
+    before.push_back(pricesOf(stocks));
+    if (!replay.endDay()) break;
+    after.push_back(pricesOf(stocks));
+  }
+  const Prices closing = pricesOf(stocks);
+
+  Hindsight seen{kStartingCash, "cash kept", 0, 0};
+  std::vector<int> all;
+  for (int slot = 0; slot < Max; ++slot) all.push_back(slot);
+  const auto consider = [&](const std::vector<int>& slots, const std::string& plan) {
+    const double worth = heldToTheEnd(slots, stocks, opening, closing);
+    if (worth > seen.bestPassive) seen = {worth, plan, 0, 0};
+  };
+  consider(all, "equal weight");
+  for (const IndustryMoves& industry : industryMoves(stocks)) {
+    std::vector<int> slots;
+    for (int slot = 0; slot < Max; ++slot)
+      if (stocks[slot]->getIndustry() == industry.industry) slots.push_back(slot);
+    consider(slots, industry.industry + " held");
+  }
+
+  for (const JournalEntry& trade : game.journal.entries()) {
+    const auto day = static_cast<std::size_t>(trade.day - 1);
+    if (day >= after.size()) continue;  // traded on a day that has not ended
+    const Tip tip = news[day][static_cast<std::size_t>(trade.slot)];
+    if (tip != (trade.buying ? Tip::kRise : Tip::kFall)) continue;
+    ++seen.tipsFollowed;
+    const bool rose = after[day][trade.slot] > before[day][trade.slot];
+    seen.tipsRight += rose == (tip == Tip::kRise) ? 1 : 0;
+  }
+  return seen;
+}
+
+}  // namespace tradevane

@@ -1,0 +1,33 @@
+#ifndef TRADEVANE_GAME_HINDSIGHT_H_
+#define TRADEVANE_GAME_HINDSIGHT_H_
+
+#include <string>
+
+#include "game/Game.h"
+
+namespace tradevane {
+
+// A finished challenge seen from its end: what the best passive plan made on
+// the same market, and how the news the player followed turned out. Worked
+// out by playing the challenge's market again from its first day.
+
+struct Hindsight {
+  // The best of the passive plans, chosen knowing how the market ended: the
+  // cash kept, the cash spread over all 23 companies on the first day and
+  // held, or spread over one industry's and held (whole shares, no more than
+  // are available, as a player would buy them).
+  double bestPassive = 0;
+  std::string bestPlan;  // "cash kept", "equal weight", "RealEstate held", ...
+  // The trades that followed the news of their day (a purchase of a company
+  // tipped to rise, a sale of one tipped to fall), and how many of those tips
+  // came true at the day's end.
+  int tipsFollowed = 0;
+  int tipsRight = 0;
+};
+
+// `game` is a challenge played to its end (its journal whole).
+Hindsight hindsightOf(const Game& game);
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_GAME_HINDSIGHT_H_
