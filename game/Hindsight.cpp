@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 #include "game/DayTrades.h"
@@ -54,8 +55,8 @@ Hindsight hindsightOf(const Game& game) {
   const Prices closing = pricesOf(stocks);
 
   Hindsight seen{kStartingCash, "cash kept", 0, 0};
-  std::vector<int> all;
-  for (int slot = 0; slot < Max; ++slot) all.push_back(slot);
+  std::vector<int> all(Max);
+  std::iota(all.begin(), all.end(), 0);
   const auto consider = [&](const std::vector<int>& slots, const std::string& plan) {
     const double worth = heldToTheEnd(slots, stocks, opening, closing);
     if (worth > seen.bestPassive) seen = {worth, plan, 0, 0};
