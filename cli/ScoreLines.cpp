@@ -64,7 +64,7 @@ void appendChallenge(std::string& text, const ChallengeBest& challenge, const Sc
                      bool utf8) {
   // A challenge's scores are all of one kind: the daily of a date, or a
   // practice of a seed.
-  if (!challenge.best.empty() && table.rows[challenge.best[0]].daily) {
+  if (challenge.daily && !challenge.best.empty()) {
     text += "Daily challenge ";
     text += table.words(challenge.best[0]).daily;
   } else {

@@ -122,8 +122,8 @@ std::string dayEndStatus(const DayEnd& end, const std::string& biggestMover) {
 }
 
 std::string challengeTitle(const ChallengeOffer& offer) {
-  return offer.daily ? "Daily " + dateText(*offer.daily)
-                     : "Practice " + std::to_string(offer.challenge.seed);
+  return offer.challenge.daily ? "Daily " + dateText(*offer.challenge.daily)
+                               : "Practice " + std::to_string(offer.challenge.seed);
 }
 
 std::string leagueTitle(const LeagueRun& told) { return "League " + told.date; }
@@ -183,7 +183,8 @@ std::string shareLine(const ChallengeOffer& offer, const Game& game, bool utf8) 
   const int attempt = game.journal.attempt();  // the try, fixed when it began
   std::string line =
       "Tradevane " +
-      (offer.daily ? dateText(*offer.daily) : "practice " + std::to_string(offer.challenge.seed)) +
+      (offer.challenge.daily ? dateText(*offer.challenge.daily)
+                             : "practice " + std::to_string(offer.challenge.seed)) +
       " (" + daysText(offer.challenge.days) +
       "): " + figureIn((worth - kStartingCash) / kStartingCash * 100, 12, Figure::kPercent) + ", " +
       tryText(attempt);

@@ -45,7 +45,6 @@ std::string challengeName(const Challenge& challenge) {
 ChallengeOffer offerDaily(const Date& date, int days, const Date& today,
                           const std::filesystem::path& folder, bool startAtOnce) {
   ChallengeOffer offer = offerOf(Challenge{dailySeed(date), days, date}, folder);
-  offer.daily = date;
   offer.today = date == today;
   offer.playedOn = today;
   offer.startAtOnce = startAtOnce;
@@ -95,7 +94,7 @@ Score scoreOf(const Game& game, const ChallengeOffer& offer) {
           playerName(),
           localTimeNow(),
           game.journal.attempt(),
-          offer.daily ? dateText(*offer.daily) : std::string()};
+          offer.challenge.daily ? dateText(*offer.challenge.daily) : std::string()};
 }
 
 // The score of a finished try whose record is missing, recorded now: its save

@@ -23,7 +23,6 @@ struct ChallengeOffer {
   Challenge challenge;
   std::string saveFile;  // daily-DATE-DAYS.txt or challenge-SEED-DAYS.txt in the scores' folder
   std::filesystem::path scores;  // the score table's folder
-  std::optional<Date> daily;     // the daily challenge's date; none for a practice
   bool today = false;            // the daily of today's date
   bool startAtOnce = false;      // played without the chooser first
   Date playedOn;                 // today's date (UTC), for the streak of dailies

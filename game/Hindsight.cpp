@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "game/DayTrades.h"
@@ -62,12 +64,15 @@ Hindsight hindsightOf(const Game& game) {
     if (worth > seen.bestPassive) seen = {worth, plan, 0, 0};
   };
   consider(all, "equal weight");
-  for (const IndustryMoves& industry : industryMoves(stocks)) {
-    std::vector<int> slots;
-    for (int slot = 0; slot < Max; ++slot)
-      if (stocks[slot]->getIndustry() == industry.industry) slots.push_back(slot);
-    consider(slots, industry.industry + " held");
+  // Each industry's companies, the industries in the order the market lists them.
+  std::vector<std::pair<std::string, std::vector<int>>> industries;
+  for (int slot = 0; slot < Max; ++slot) {
+    const std::string industry = stocks[slot]->getIndustry();
+    if (industries.empty() || industries.back().first != industry)
+      industries.push_back({industry, {}});
+    industries.back().second.push_back(slot);
   }
+  for (const auto& [industry, slots] : industries) consider(slots, industry + " held");
 
   for (const JournalEntry& trade : game.journal.entries()) {
     const auto day = static_cast<std::size_t>(trade.day - 1);
