@@ -1,20 +1,36 @@
-// The challenge's balance: fixed strategies played through the game core
-// under the challenge's rules (whole shares, no more than are available, the
-// cash) over many seeds, at 5, 30 and 365 days. For each strategy it prints
-// the mean, the median, the 10th and the 90th percentile of the final net
-// worth, and the share of seeds on which it beats the best passive plan, and
-// by 10% or more.
+// The challenge's balance: strategies played through the game core under the
+// challenge's rules (whole shares, no more than are available, the cash) on
+// seeds drawn at random from the whole range and on the dailies of a year.
 //
-//   balance [--seeds=N] [--days=D]...
+//   balance [--seeds=N] [--players=P] [--from=R] [--year=Y] [--dailies=D]
 //
-// N is 1,000 unless given; without --days, the three lengths. It exits
-// non-zero only on a bad argument: its figures are for reading, not asserted.
+// It prints, for 5 and 30 days:
+//  - the ladder: each strategy's median and mean final net worth, and the
+//    share of seeds on which it beats the rung below it; strategies use only
+//    what the board shows (prices, the tips and their letters, each letter's
+//    record so far, the help's words), except the oracle, which is the scale;
+//  - the best realistic strategy against the best passive plan chosen in
+//    hindsight (the cash kept, equal weight, or one industry held): how often
+//    it beats it, and by 10% or more;
+//  - the field: P informed players, each with flaws of their own drawn at
+//    random (days missed, the second-best pick taken, cash kept, the cash
+//    spread, and how far they trust the letters), play every seed; the share
+//    of the spread of log net worth on one seed that the player explains, and
+//    the median rank correlation between the players' skill (their average
+//    over all seeds) and one seed's table.
+//
+// N (1,000 unless given) seeds are drawn by a generator seeded with R (a
+// fresh random number unless given, printed so the run can be repeated);
+// the dailies are the first D (all unless given) of year Y (2026 unless
+// given). P is 100 unless given.
+// It exits non-zero only on a bad argument: its figures are for reading.
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <numeric>
 #include <ostream>
@@ -27,6 +43,7 @@
 #include "game/Days.h"
 #include "game/Figures.h"
 #include "game/Game.h"
+#include "game/News.h"
 #include "game/Rules.h"
 #include "game/Trades.h"
 
@@ -53,169 +70,404 @@ void buyWith(Game& game, int slot, double cash) {
   if (most.limit == Most::Limit::kNone) buyShares(game, slot, most.shares);
 }
 
-// Spreads the cash evenly over `slots`, then what is left over them again.
-void buyEvenly(Game& game, const std::vector<int>& slots) {
+// Spends `spend` of the cash evenly over `slots`, then what is left of it
+// over the slots again, best first, so that no pick too dear or too scarce
+// leaves the cash idle.
+void buyEvenly(Game& game, const std::vector<int>& slots, double spend) {
   if (slots.empty()) return;
-  const double each = game.player.getCash() / static_cast<double>(slots.size());
+  const double keep = game.player.getCash() - spend;
+  const double each = spend / static_cast<double>(slots.size());
   for (const int slot : slots) buyWith(game, slot, each);
-  for (const int slot : slots) buyWith(game, slot, game.player.getCash());
+  for (const int slot : slots) buyWith(game, slot, game.player.getCash() - keep);
 }
 
-// A company's average move over the rolls 1 to 100.
-double meanMove(const Stock& stock) {
-  double sum = 0;
-  for (int roll = 1; roll <= 100; ++roll) sum += stock.moveIfRolled(roll);
-  return sum / 100;
-}
-
-// Its average size of move, how far a tip on it may carry.
-double meanSwing(const Stock& stock) {
-  double sum = 0;
-  for (int roll = 1; roll <= 100; ++roll) sum += std::fabs(stock.moveIfRolled(roll));
-  return sum / 100;
-}
-
-// The companies of the industry whose average move is the highest.
-std::vector<int> bestIndustry(const Game& game) {
-  std::string best;
-  double bestMean = -1e300;
-  for (const auto& stock : game.stocks)
-    if (const double mean = meanMove(*stock); mean > bestMean) {
-      bestMean = mean;
-      best = stock->getIndustry();
+// What a player can know of a company from the help's table of moves: how
+// likely a rise is, and its average move on a rise and on a fall.
+struct Odds {
+  double rise = 0, up = 0, down = 0, mean = 0;
+};
+Odds oddsOf(const Stock& stock) {
+  Odds odds;
+  int rises = 0;
+  for (int roll = 1; roll <= 100; ++roll) {
+    const double move = stock.moveIfRolled(roll);
+    odds.mean += move / 100;
+    if (move > 0) {
+      ++rises;
+      odds.up += move;
+    } else {
+      odds.down += move;
     }
-  std::vector<int> slots;
-  for (int slot = 0; slot < Max; ++slot)
-    if (game.stocks[slot]->getIndustry() == best) slots.push_back(slot);
-  return slots;
+  }
+  odds.rise = rises / 100.0;
+  odds.up /= std::max(rises, 1);
+  odds.down /= std::max(100 - rises, 1);
+  return odds;
 }
 
-// A strategy: what it does on each day before the day ends.
-struct Strategy {
-  const char* name;
-  std::function<void(Game&, const Challenge&, std::mt19937&)> day;
+// How a player weighs the letters.
+enum class Trust {
+  kAlike,       // every letter at the chances' average
+  kBestRecord,  // only the letter with the best record so far
+  kWeighed,     // each letter by the deals its record makes likely
 };
 
-const std::vector<Strategy>& strategies() {
-  static const std::vector<Strategy> all = {
-      {"cash", [](Game&, const Challenge&, std::mt19937&) {}},
-      {"equal weight",
-       [](Game& game, const Challenge&, std::mt19937&) {
-         if (game.day != 1) return;
-         std::vector<int> slots(Max);
-         std::iota(slots.begin(), slots.end(), 0);
-         buyEvenly(game, slots);
-       }},
-      {"best industry",
-       [](Game& game, const Challenge&, std::mt19937&) {
-         if (game.day == 1) buyEvenly(game, bestIndustry(game));
-       }},
-      {"random trader",
-       [](Game& game, const Challenge&, std::mt19937& random) {
-         sellAll(game);
-         buyWith(game, std::uniform_int_distribution<int>(0, Max - 1)(random),
-                 game.player.getCash());
-       }},
-      // The reader: everything on the rise tip of the widest swing; with no
-      // rise tip, the best industry less what is tipped to fall.
-      {"reader",
-       [](Game& game, const Challenge&, std::mt19937&) {
-         const Tips tips = game.rules.tips(game.stocks, game.day);
-         sellAll(game);
-         int pick = -1;
-         for (int slot = 0; slot < Max; ++slot)
-           if (tips[slot] == Tip::kRise &&
-               (pick < 0 || meanSwing(*game.stocks[slot]) > meanSwing(*game.stocks[pick])))
-             pick = slot;
-         if (pick >= 0) return buyWith(game, pick, game.player.getCash());
-         std::vector<int> slots = bestIndustry(game);
-         std::erase_if(slots, [&tips](int slot) { return tips[slot] == Tip::kFall; });
-         buyEvenly(game, slots);
-       }},
-      // The oracle knows the day's end: the ceiling, not a way to play.
-      {"oracle",
-       [](Game& game, const Challenge& challenge, std::mt19937&) {
-         sellAll(game);
-         std::vector<std::pair<double, int>> moves;
-         for (int slot = 0; slot < Max; ++slot)
-           moves.emplace_back(
-               game.stocks[slot]->moveIfRolled(challengeRoll(challenge, game.day, slot)), slot);
-         std::sort(moves.rbegin(), moves.rend());
-         for (const auto& [move, slot] : moves)
-           if (move > 0) buyWith(game, slot, game.player.getCash());
-       }},
-  };
+// The chance that each letter is right, as a player who trusts so sees it
+// from the records.
+std::array<double, kLetters> trustIn(Trust trust, const LetterRecords& records) {
+  std::array<double, kLetters> chance{};
+  const double average =
+      std::accumulate(kLetterChances.begin(), kLetterChances.end(), 0.0) / 100 / kLetters;
+  chance.fill(average);
+  if (trust == Trust::kBestRecord) {
+    int best = -1;
+    double bestRate = 0;
+    for (int letter = 0; letter < kLetters; ++letter) {
+      const LetterRecord& r = records[static_cast<std::size_t>(letter)];
+      const double rate = (r.right + 1.0) / (r.calls + 2.0);
+      if (r.calls > 0 && rate > bestRate) bestRate = rate, best = letter;
+    }
+    if (best < 0) return chance;
+    chance.fill(0.5);
+    chance[static_cast<std::size_t>(best)] = bestRate;
+  } else if (trust == Trust::kWeighed) {
+    // Every deal of the chances to the letters, weighed by how likely it
+    // makes the records.
+    std::array<int, kLetters> deal{0, 1, 2, 3};
+    std::array<double, kLetters> sum{};
+    double total = 0;
+    std::vector<std::pair<double, std::array<int, kLetters>>> deals;
+    double most = -1e300;
+    do {
+      double log = 0;
+      for (std::size_t letter = 0; letter < kLetters; ++letter) {
+        const double c = kLetterChances[static_cast<std::size_t>(deal[letter])] / 100.0;
+        log += records[letter].right * std::log(c) +
+               (records[letter].calls - records[letter].right) * std::log(1 - c);
+      }
+      deals.push_back({log, deal});
+      most = std::max(most, log);
+    } while (std::next_permutation(deal.begin(), deal.end()));
+    for (const auto& [log, dealt] : deals) {
+      const double weight = std::exp(log - most);
+      total += weight;
+      for (std::size_t letter = 0; letter < kLetters; ++letter)
+        sum[letter] += weight * kLetterChances[static_cast<std::size_t>(dealt[letter])] / 100.0;
+    }
+    for (std::size_t letter = 0; letter < kLetters; ++letter) chance[letter] = sum[letter] / total;
+  }
+  return chance;
+}
+
+// A player's ways: how they trust, and their flaws.
+struct Habits {
+  Trust trust = Trust::kWeighed;
+  double missed = 0;      // the chance of a day left as it was
+  double secondBest = 0;  // the chance of taking the second-best pick first
+  double kept = 0;        // the share of the cash kept out of the market
+  int spread = 1;         // how many picks the cash is spread over
+};
+
+// One play of a challenge: the game, and what the player has seen.
+struct Play {
+  Game& game;
+  std::array<Odds, Max> odds;
+  LetterRecords seen{};
+  Tips tips{};
+};
+
+// An informed player's day: every company's expected move at the day's end
+// from the tips as trusted, the best bought.
+void readNews(Play& play, const Habits& habits, std::mt19937& random) {
+  std::uniform_real_distribution<double> chance(0, 1);
+  if (chance(random) < habits.missed) return;
+  const std::array<double, kLetters> trusted = trustIn(habits.trust, play.seen);
+  std::vector<std::pair<double, int>> expected;
+  for (int slot = 0; slot < Max; ++slot) {
+    const Odds& odds = play.odds[static_cast<std::size_t>(slot)];
+    const Tip& tip = play.tips[static_cast<std::size_t>(slot)];
+    double rise = odds.rise;
+    if (tip.call != Call::kNone) {
+      const double c = trusted[static_cast<std::size_t>(tip.letter)];
+      const double says = tip.call == Call::kRise ? c : 1 - c;
+      rise = odds.rise * says / (odds.rise * says + (1 - odds.rise) * (1 - says));
+    }
+    expected.push_back({rise * odds.up + (1 - rise) * odds.down, slot});
+  }
+  std::sort(expected.rbegin(), expected.rend());
+  if (chance(random) < habits.secondBest) std::swap(expected[0], expected[1]);
+  std::vector<int> picks;
+  for (const auto& [move, slot] : expected)
+    if (move > 0 && picks.size() < static_cast<std::size_t>(habits.spread)) picks.push_back(slot);
+  sellAll(play.game);
+  buyEvenly(play.game, picks, play.game.player.getCash() * (1 - habits.kept));
+  // What is left of the spend goes to the next picks, as a player would buy.
+  for (const auto& [move, slot] : expected)
+    if (move > 0) buyWith(play.game, slot, play.game.player.getCash() * (1 - habits.kept));
+}
+
+// The slots of each industry, in the market's order.
+std::vector<std::vector<int>> industries(const Market& stocks) {
+  std::vector<std::vector<int>> all;
+  std::string last;
+  for (int slot = 0; slot < Max; ++slot) {
+    if (all.empty() || stocks[slot]->getIndustry() != last) all.emplace_back();
+    last = stocks[slot]->getIndustry();
+    all.back().push_back(slot);
+  }
   return all;
 }
 
-double playOnce(const Strategy& strategy, const Challenge& challenge) {
+using Day = std::function<void(Play&, const Challenge&, std::mt19937&)>;
+
+double playOnce(const Day& day, const Challenge& challenge, std::uint32_t flaws) {
   NullBuffer nowhere;
   std::ostream sink(&nowhere);
   Game game(sink, Rules::of(challenge));
   startNewGame(game);
-  std::mt19937 random(challenge.seed);
+  Play play{game, {}, {}, {}};
+  for (int slot = 0; slot < Max; ++slot)
+    play.odds[static_cast<std::size_t>(slot)] = oddsOf(*game.stocks[slot]);
+  std::mt19937 random(flaws);
   while (!game.rules.over(game.day)) {
-    strategy.day(game, challenge, random);
+    play.tips = game.rules.tips(game.stocks, game.day);
+    std::array<double, Max> before{};
+    for (int slot = 0; slot < Max; ++slot) before[slot] = game.stocks[slot]->getvalue();
+    day(play, challenge, random);
     endDay(game);
+    // The records, as the board shows them: each tip against the move.
+    for (int slot = 0; slot < Max; ++slot) {
+      const Tip& tip = play.tips[static_cast<std::size_t>(slot)];
+      if (tip.call == Call::kNone) continue;
+      LetterRecord& record = play.seen[static_cast<std::size_t>(tip.letter)];
+      ++record.calls;
+      const bool rose = game.stocks[slot]->getvalue() > before[slot];
+      record.right += rose == (tip.call == Call::kRise) ? 1 : 0;
+    }
   }
   return netWorth(game);
 }
 
-double percentile(std::vector<double> sorted, double p) {
-  const std::size_t at = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1));
-  return sorted[at];
+Day holding(std::function<std::vector<int>(const Market&)> slots) {
+  return [slots](Play& play, const Challenge&, std::mt19937&) {
+    if (play.game.day == 1)
+      buyEvenly(play.game, slots(play.game.stocks), play.game.player.getCash());
+  };
 }
 
-void report(int days, int seeds) {
-  std::printf("\n%d days, %d seeds\n", days, seeds);
-  std::printf("%-14s %14s %14s %14s %14s %8s %8s\n", "strategy", "mean", "median", "10th", "90th",
-              "beats", "by 10%");
-  std::vector<std::vector<double>> worths;
-  for (const Strategy& strategy : strategies()) {
-    std::vector<double> finals;
-    for (int seed = 1; seed <= seeds; ++seed)
-      finals.push_back(playOnce(strategy, Challenge{static_cast<std::uint32_t>(seed), days}));
-    worths.push_back(finals);
+Day reading(Habits habits) {
+  return [habits](Play& play, const Challenge&, std::mt19937& random) {
+    readNews(play, habits, random);
+  };
+}
+
+struct Rung {
+  const char* name;
+  const char* plays;
+  Day day;
+};
+
+// The ladder, weakest first, then the oracle.
+std::vector<Rung> ladder() {
+  return {
+      {"holder", "holds the industry of the best average move (RealEstate)",
+       holding([](const Market& stocks) {
+         const auto all = industries(stocks);
+         return *std::max_element(all.begin(), all.end(), [&](const auto& a, const auto& b) {
+           return oddsOf(*stocks[a[0]]).mean < oddsOf(*stocks[b[0]]).mean;
+         });
+       })},
+      {"follower", "buys the best expected move, trusting every letter alike",
+       reading({Trust::kAlike})},
+      {"learner", "trusts only the letter with the best record so far",
+       reading({Trust::kBestRecord})},
+      {"weigher", "weighs each letter by its record, reading a bad one backwards",
+       reading({Trust::kWeighed})},
+      {"oracle", "knows the day's end (the scale, not a way to play)",
+       [](Play& play, const Challenge& challenge, std::mt19937&) {
+         sellAll(play.game);
+         std::vector<std::pair<double, int>> moves;
+         for (int slot = 0; slot < Max; ++slot)
+           moves.emplace_back(
+               play.game.stocks[slot]->moveIfRolled(challengeRoll(challenge, play.game.day, slot)),
+               slot);
+         std::sort(moves.rbegin(), moves.rend());
+         for (const auto& [move, slot] : moves)
+           if (move > 0) buyWith(play.game, slot, play.game.player.getCash());
+       }},
+  };
+}
+
+// The best passive plan on `challenge`, chosen knowing how it ended.
+double bestPassive(const Challenge& challenge) {
+  double best = kStartingCash;
+  NullBuffer nowhere;
+  std::ostream sink(&nowhere);
+  Game game(sink, Rules::of(challenge));
+  startNewGame(game);
+  std::vector<std::vector<int>> plans = industries(game.stocks);
+  plans.emplace_back(Max);
+  std::iota(plans.back().begin(), plans.back().end(), 0);
+  for (const std::vector<int>& plan : plans)
+    best = std::max(best, playOnce(holding([plan](const Market&) { return plan; }), challenge, 0));
+  return best;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+double mean(const std::vector<double>& values) {
+  return std::accumulate(values.begin(), values.end(), 0.0) / static_cast<double>(values.size());
+}
+double share(const std::vector<double>& a, const std::vector<double>& b, double by) {
+  int count = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) count += a[i] > b[i] * by ? 1 : 0;
+  return 100.0 * count / static_cast<double>(a.size());
+}
+
+void reportLadder(const char* title, const std::vector<Challenge>& challenges) {
+  const std::vector<Rung> rungs = ladder();
+  std::vector<std::vector<double>> worths(rungs.size());
+  std::vector<double> passive;
+  for (const Challenge& challenge : challenges) {
+    passive.push_back(bestPassive(challenge));
+    for (std::size_t r = 0; r < rungs.size(); ++r)
+      worths[r].push_back(playOnce(rungs[r].day, challenge, challenge.seed));
   }
-  const std::vector<double>& passive = worths[2];  // the best industry held
-  for (std::size_t i = 0; i < worths.size(); ++i) {
-    const std::vector<double>& finals = worths[i];
-    int beats = 0, beatsWell = 0;
-    for (std::size_t s = 0; s < finals.size(); ++s) {
-      beats += finals[s] > passive[s];
-      beatsWell += finals[s] >= passive[s] * 1.1;
-    }
-    std::vector<double> sorted = finals;
-    std::sort(sorted.begin(), sorted.end());
-    const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / seeds;
-    std::printf("%-14s %14.0f %14.0f %14.0f %14.0f %7.1f%% %7.1f%%\n", strategies()[i].name, mean,
-                percentile(sorted, 0.5), percentile(sorted, 0.1), percentile(sorted, 0.9),
-                100.0 * beats / seeds, 100.0 * beatsWell / seeds);
+  std::printf("\n%s, %d days\n\n", title, challenges.front().days);
+  std::printf("| strategy | median | mean | beats the rung below |\n|---|--:|--:|--:|\n");
+  std::printf("| best passive, in hindsight | %.0f | %.0f | |\n", median(passive), mean(passive));
+  for (std::size_t r = 0; r < rungs.size(); ++r) {
+    std::printf("| %s: %s | %.0f | %.0f |", rungs[r].name, rungs[r].plays, median(worths[r]),
+                mean(worths[r]));
+    if (r > 0 && r + 1 < rungs.size())
+      std::printf(" %.1f%% |\n", share(worths[r], worths[r - 1], 1));
+    else
+      std::printf(" |\n");
   }
+  const std::vector<double>& best = worths[rungs.size() - 2];
+  std::printf(
+      "\nThe %s beats the best passive plan on %.1f%% of them, by 10%% or more on %.1f%%.\n",
+      rungs[rungs.size() - 2].name, share(best, passive, 1), share(best, passive, 1.1));
+}
+
+double variance(const std::vector<double>& values) {
+  const double m = mean(values);
+  double sum = 0;
+  for (const double v : values) sum += (v - m) * (v - m);
+  return sum / static_cast<double>(values.size());
+}
+
+std::vector<double> ranks(const std::vector<double>& values) {
+  std::vector<std::size_t> order(values.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](auto a, auto b) { return values[a] < values[b]; });
+  std::vector<double> rank(values.size());
+  for (std::size_t i = 0; i < order.size();) {
+    std::size_t j = i;
+    while (j + 1 < order.size() && values[order[j + 1]] == values[order[i]]) ++j;
+    for (std::size_t k = i; k <= j; ++k) rank[order[k]] = (static_cast<double>(i + j)) / 2;
+    i = j + 1;
+  }
+  return rank;
+}
+
+double correlation(const std::vector<double>& a, const std::vector<double>& b) {
+  const double ma = mean(a), mb = mean(b);
+  double ab = 0, aa = 0, bb = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    ab += (a[i] - ma) * (b[i] - mb);
+    aa += (a[i] - ma) * (a[i] - ma);
+    bb += (b[i] - mb) * (b[i] - mb);
+  }
+  return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
+}
+
+void reportField(const std::vector<Challenge>& challenges, int players) {
+  std::mt19937 random(20261215);
+  std::uniform_real_distribution<double> uniform(0, 1);
+  std::vector<Habits> field;
+  for (int p = 0; p < players; ++p) {
+    Habits habits;
+    habits.trust = static_cast<Trust>(std::uniform_int_distribution<int>(0, 2)(random));
+    habits.missed = 0.3 * uniform(random);
+    habits.secondBest = 0.4 * uniform(random);
+    habits.kept = 0.3 * uniform(random);
+    habits.spread = std::uniform_int_distribution<int>(1, 3)(random);
+    field.push_back(habits);
+  }
+  // log net worth, by player and seed
+  std::vector<std::vector<double>> logs(field.size());
+  for (std::size_t p = 0; p < field.size(); ++p)
+    for (const Challenge& challenge : challenges)
+      logs[p].push_back(std::log(playOnce(reading(field[p]), challenge,
+                                          challenge.seed ^ static_cast<std::uint32_t>(p) << 20)));
+  std::vector<double> skill;
+  for (const auto& seeds : logs) skill.push_back(mean(seeds));
+  std::vector<double> spreads, correlations;
+  for (std::size_t s = 0; s < challenges.size(); ++s) {
+    std::vector<double> table;
+    for (const auto& seeds : logs) table.push_back(seeds[s]);
+    spreads.push_back(variance(table));
+    correlations.push_back(correlation(ranks(skill), ranks(table)));
+  }
+  std::printf(
+      "\nA field of %d informed players over %zu seeds of %d days: judgement explains %.0f%% of "
+      "the spread of log net worth on one seed; the median rank correlation between skill and "
+      "one seed's table is %.2f.\n",
+      players, challenges.size(), challenges.front().days, 100 * variance(skill) / mean(spreads),
+      median(correlations));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seeds = 1000;
-  std::vector<int> lengths;
+  int seeds = 1000, players = 100, year = 2026, dailies = 366;
+  std::uint32_t from = std::random_device{}();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    const auto value = [&arg](std::size_t at) {
+      return std::strtoll(arg.c_str() + at, nullptr, 10);
+    };
     if (arg.rfind("--seeds=", 0) == 0) {
-      seeds = std::atoi(arg.c_str() + 8);
-    } else if (arg.rfind("--days=", 0) == 0) {
-      lengths.push_back(std::atoi(arg.c_str() + 7));
+      seeds = static_cast<int>(value(8));
+    } else if (arg.rfind("--players=", 0) == 0) {
+      players = static_cast<int>(value(10));
+    } else if (arg.rfind("--from=", 0) == 0) {
+      from = static_cast<std::uint32_t>(value(7));
+    } else if (arg.rfind("--year=", 0) == 0) {
+      year = static_cast<int>(value(7));
+    } else if (arg.rfind("--dailies=", 0) == 0) {
+      dailies = static_cast<int>(value(10));
     } else {
-      std::fprintf(stderr, "usage: balance [--seeds=N] [--days=D]...\n");
+      std::fprintf(stderr,
+                   "usage: balance [--seeds=N] [--players=P] [--from=R] [--year=Y] "
+                   "[--dailies=D]\n");
       return 2;
     }
   }
-  if (seeds < 1 || std::any_of(lengths.begin(), lengths.end(),
-                               [](int d) { return d < 1 || d > kLongestChallenge; })) {
-    std::fprintf(stderr, "balance: seeds from 1, days from 1 to %d\n", kLongestChallenge);
+  if (seeds < 2 || seeds > 1000000 || players < 2 || players > 10000 || year < 2000 ||
+      year > 9999 || dailies < 1) {
+    std::fprintf(stderr, "balance: seeds and players from 2, a year from 2000, dailies from 1\n");
     return 2;
   }
-  if (lengths.empty()) lengths = {5, kChallengeDays, 365};
-  for (const int days : lengths) report(days, seeds);
+  std::printf("balance --seeds=%d --players=%d --from=%u --year=%d\n", seeds, players, from, year);
+  std::mt19937 pick(from);
+  std::vector<std::uint32_t> drawn;
+  for (int i = 0; i < seeds; ++i) drawn.push_back(static_cast<std::uint32_t>(pick()));
+  const long first = dayNumber(Date{year, 1, 1});
+  const long days = std::min<long>(dailies, dayNumber(Date{year + 1, 1, 1}) - first);
+  for (const int length : {5, kChallengeDays}) {
+    std::vector<Challenge> random, dailies;
+    for (const std::uint32_t seed : drawn) random.emplace_back(seed, length);
+    for (long d = 0; d < days; ++d) {
+      const Date date = dateOfDayNumber(first + d);
+      dailies.emplace_back(dailySeed(date), length, date);
+    }
+    reportLadder("Seeds drawn at random", random);
+    reportLadder("The dailies", dailies);
+    reportField(random, players);
+  }
   return 0;
 }

@@ -11,8 +11,9 @@
 #include "fullscreen/Columns.h"
 #include "fullscreen/Format.h"
 #include "fullscreen/Regions.h"
-#include "game/ChallengeMarket.h"
+#include "fullscreen/Status.h"
 #include "game/Figures.h"
+#include "game/News.h"
 #include "game/Utf8.h"
 
 namespace tradevane::fullscreen {
@@ -56,6 +57,25 @@ std::string cutFront(const std::string& text, int cells) {
     rest.remove_prefix(length);
   }
   return std::string(rest);
+}
+
+// How the news works, in the help's few lines: the letters, how many
+// companies they tip, the chances they are dealt (never which is whose), and
+// each letter's record so far.
+std::vector<std::string> newsHelp(const LetterRecords& records) {
+  std::string chances;
+  for (std::size_t i = 0; i < kLetterChances.size(); ++i)
+    chances += (i == 0                           ? ""
+                : i + 1 == kLetterChances.size() ? " and "
+                                                 : ", ") +
+               std::to_string(kLetterChances[i]) + "%";
+  return {
+      "News: about " + std::to_string(kTippedPercent) +
+          "% of the companies are tipped a day, each by one of the",
+      "letters A to D: ▲B, B tips a rise at the day's end; ▼B, a fall. Their tips",
+      "are right " + chances + " of the time, dealt anew each challenge.",
+      "Right so far: " + recordsWords(records),
+  };
 }
 
 // Each industry's range of moves at a day's end, on one line:
@@ -193,22 +213,19 @@ void drawHelp(const Board& board, Canvas& canvas) {
       board.mode().quitHelp,
   };
   if (board.mode().leaveHelp != nullptr) lines.emplace_back(board.mode().leaveHelp);
-  lines.emplace_back("");
   lines.emplace_back(board.mode().pricesHelp);
   lines.emplace_back(movesHelp(industryMoves(board.game().stocks)));
   if (challenge) {
-    lines.insert(lines.end(), {
-                                  "Tip ▲ or ▼: the news tips a rise or a fall at the day's end,",
-                                  "for about " + std::to_string(kTippedPercent) +
-                                      "% of the companies a day; a tip is right " +
-                                      std::to_string(kTipRightPercent) + "% of the time.",
-                              });
+    const std::vector<std::string> news = newsHelp(board.records());
+    lines.insert(lines.end(), news.begin(), news.end());
   }
   // The columns that a wide terminal adds (24 rows hold them too).
-  if (canvas.width() >= kCostAndGainFrom)
-    lines.emplace_back("Avg cost, Gain: what a held share cost, and the gain so far");
   if (canvas.width() >= kInIssueFrom)
-    lines.emplace_back("In issue, Share: the shares in issue, the share percentage");
+    lines.emplace_back(
+        "Avg cost, Gain: what a held share cost, and the gain so far; "
+        "In issue, Share: the shares in issue, the share percentage");
+  else if (canvas.width() >= kCostAndGainFrom)
+    lines.emplace_back("Avg cost, Gain: what a held share cost, and the gain so far");
   lines.emplace_back("Any key closes this help.");
   constexpr int kMargin = 2;
   int longest = 0;

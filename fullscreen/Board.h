@@ -114,6 +114,10 @@ class Board {
   Tips tips() const {
     return mode_->sendsTrades ? run_.tips : game().rules.tips(game().stocks, game().day);
   }
+  // The newsletters' records over the days ended so far.
+  LetterRecords records() const {
+    return mode_->sendsTrades ? run_.records : game().rules.records(game().day);
+  }
   // What the keys do and say in the game played.
   const BoardMode& mode() const { return *mode_; }
   // What the game played is called on the panel ("Daily 2026-12-14",

@@ -40,8 +40,8 @@ std::vector<int> Board::rows() const {
     case SortOrder::kTip: {
       const Tips news = tips();
       const auto rank = [&news](int slot) {
-        const Tip tip = news[static_cast<std::size_t>(slot)];
-        return tip == Tip::kRise ? 0 : tip == Tip::kFall ? 1 : 2;
+        const Call call = news[static_cast<std::size_t>(slot)].call;
+        return call == Call::kRise ? 0 : call == Call::kFall ? 1 : 2;
       };
       std::stable_sort(order.begin(), order.end(),
                        [&rank](int a, int b) { return rank(a) < rank(b); });

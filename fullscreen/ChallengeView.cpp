@@ -90,6 +90,8 @@ void drawSummary(const Board& board, Canvas& canvas) {
     canvas.write(row++, 0,
                  "News             " + std::to_string(seen.tipsFollowed) + " tips followed, " +
                      std::to_string(seen.tipsRight) + " came true");
+    canvas.write(row++, 0,
+                 "Letters          " + chancesWords(game.rules.chances()) + ", the chances dealt");
   }
   canvas.write(row++, 0, "Share            " + shareLine(*board.offer(), game, true));
   const auto sale = [&game](const JournalEntry* entry) {

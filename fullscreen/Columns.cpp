@@ -107,7 +107,9 @@ std::string companyCell(const CompanyFigures& c, std::size_t column, int width) 
     case kMoveColumn:
       return figure(c.move, Figure::kPercent);
     case kTipColumn:  // under the title's i
-      return c.tip == Tip::kRise ? " ▲" : c.tip == Tip::kFall ? " ▼" : "";
+      if (c.tip.call == Call::kNone) return "";
+      return (c.tip.call == Call::kRise ? " ▲" : " ▼") +
+             std::string(1, kLetterNames[static_cast<std::size_t>(c.tip.letter)]);
     case kAvailableColumn:
       return figure(c.available, Figure::kShares);
     case kHeldColumn:

@@ -94,7 +94,7 @@ struct CompanyFigures {
   std::string name, industry;
   double price = 0, move = 0, available = 0, held = 0, value = 0, averageCost = 0, gain = 0,
          issued = 0, share = 0;
-  Tip tip = Tip::kNone;  // the news's tip for the day's end
+  Tip tip;  // the news's tip for the day's end, and its letter
 };
 
 // The text of a company's cell in `column`, `width` cells wide.

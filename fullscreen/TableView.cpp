@@ -8,6 +8,7 @@
 #include "fullscreen/Chart.h"
 #include "fullscreen/Columns.h"
 #include "fullscreen/Regions.h"
+#include "fullscreen/Status.h"
 #include "game/Figures.h"
 
 namespace tradevane::fullscreen {
@@ -67,9 +68,9 @@ void drawTable(const Board& board, Canvas& canvas, const Layout& layout) {
     }));
     canvas.restyle(row, table.start(kMoveColumn), table.width(kMoveColumn),
                    changeStyle(figures.move));
-    if (figures.tip != Tip::kNone)
+    if (figures.tip.call != Call::kNone)
       canvas.restyle(row, table.start(kTipColumn), table.width(kTipColumn),
-                     figures.tip == Tip::kRise ? Style::kRise : Style::kFall);
+                     figures.tip.call == Call::kRise ? Style::kRise : Style::kFall);
     if (table.shows(kGainColumn))
       canvas.restyle(row, table.start(kGainColumn), table.width(kGainColumn),
                      changeStyle(figures.gain));
@@ -91,9 +92,7 @@ void drawPrices(const Board& board, Canvas& canvas, const Layout& layout) {
   // The selected company's tip, in words beside its name.
   std::string tip;
   if (!worth) {
-    const Tip tipped = board.tips()[static_cast<std::size_t>(board.selected())];
-    if (tipped == Tip::kRise) tip = "   ▲ tipped to rise";
-    if (tipped == Tip::kFall) tip = "   ▼ tipped to fall";
+    tip = tipWords(board.tips()[static_cast<std::size_t>(board.selected())], board.records());
   }
   canvas.write(
       layout.chartTop, 0,

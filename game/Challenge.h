@@ -1,7 +1,6 @@
 #ifndef TRADEVANE_GAME_CHALLENGE_H_
 #define TRADEVANE_GAME_CHALLENGE_H_
 
-#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -48,6 +47,8 @@ enum class Stream {
   kRoll,      // the company's move at the day's end
   kTipped,    // whether the news tips the company for the day's end
   kTipRight,  // whether that tip is right
+  kLetter,    // which newsletter tips the company
+  kDeal,      // the deal of the newsletters' chances (day 1's only)
 };
 
 // Where a challenge's draws come from. The offline challenge draws from its
@@ -61,18 +62,6 @@ class MarketDraws {
   // company in `slot` and `stream`: the same arguments, the same draw.
   virtual int draw(int day, int slot, Stream stream) const = 0;
 };
-
-// The news of a challenge's day: a tip on some companies of how their price
-// goes when the day ends. Which companies are tipped is drawn apart from the
-// rolls, and a tip tells the true way with a fixed chance, else the other, so
-// the news changes no move's odds over many days; it only tells the player
-// something, never for sure, about the day's end to come.
-enum class Tip : unsigned char {
-  kNone,
-  kRise,  // the price ends the day higher
-  kFall,  // the price ends the day lower, or where it was
-};
-using Tips = std::array<Tip, Max>;
 
 }  // namespace tradevane
 

@@ -42,15 +42,4 @@ std::uint32_t dailySeed(const Date& date) {
       mix(kDailyTag << 24 ^ static_cast<std::uint64_t>(dayNumber(date))) >> 32);
 }
 
-Tips marketTips(const MarketDraws& draws, int day, const Market& stocks) {
-  Tips tips{};
-  for (int slot = 0; slot < Max; ++slot) {
-    if (draws.draw(day, slot, Stream::kTipped) > kTippedPercent) continue;
-    const bool rises = stocks[slot]->moveIfRolled(draws.draw(day, slot, Stream::kRoll)) > 0;
-    const bool right = draws.draw(day, slot, Stream::kTipRight) <= kTipRightPercent;
-    tips[slot] = rises == right ? Tip::kRise : Tip::kFall;
-  }
-  return tips;
-}
-
 }  // namespace tradevane

@@ -40,20 +40,10 @@ inline int challengeRoll(const Challenge& challenge, int day, int slot) {
   return challengeDraw(challenge, day, slot, Stream::kRoll);
 }
 
-inline constexpr int kTippedPercent = 20;    // the chance that a company is tipped
-inline constexpr int kTipRightPercent = 80;  // the chance that a tip is right
-
 // The seed of the daily challenge of `date`, drawn from the date under a tag
 // of its own. A daily's market is drawn in the daily family, so the seed typed
 // as a practice plays another market.
 std::uint32_t dailySeed(const Date& date);
-
-// The tips for the end of `day` on `stocks`, as they stand before it ends,
-// from `draws`' tipped and right streams and the roll they foretell.
-Tips marketTips(const MarketDraws& draws, int day, const Market& stocks);
-inline Tips challengeTips(const Challenge& challenge, int day, const Market& stocks) {
-  return marketTips(SeededDraws(challenge), day, stocks);
-}
 
 }  // namespace tradevane
 

@@ -77,11 +77,11 @@ Hindsight hindsightOf(const Game& game) {
   for (const JournalEntry& trade : game.journal.entries()) {
     const auto day = static_cast<std::size_t>(trade.day - 1);
     if (day >= after.size()) continue;  // traded on a day that has not ended
-    const Tip tip = news[day][static_cast<std::size_t>(trade.slot)];
-    if (tip != (trade.buying ? Tip::kRise : Tip::kFall)) continue;
+    const Call call = news[day][static_cast<std::size_t>(trade.slot)].call;
+    if (call != (trade.buying ? Call::kRise : Call::kFall)) continue;
     ++seen.tipsFollowed;
     const bool rose = after[day][trade.slot] > before[day][trade.slot];
-    seen.tipsRight += rose == (tip == Tip::kRise) ? 1 : 0;
+    seen.tipsRight += rose == (call == Call::kRise) ? 1 : 0;
   }
   return seen;
 }

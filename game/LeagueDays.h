@@ -32,6 +32,7 @@ struct LeagueRun {
   std::array<double, Max> held{};
   std::array<double, Max> moves{};  // the last day's end, in percent
   Tips tips{};                      // the news for the open day's end
+  LetterRecords records{};          // the letters' records before the open day
   // When the open day closes, on this machine's clock.
   std::chrono::system_clock::time_point closes{};
 

@@ -42,7 +42,20 @@ bool Rules::hasNews() const { return challenge_.has_value(); }
 
 Tips Rules::tips(const Market& stocks, int day) const {
   if (!challenge_) return Tips{};
-  return draws_ ? marketTips(*draws_, day, stocks) : challengeTips(*challenge_, day, stocks);
+  if (draws_) return marketTips(*draws_, day, stocks);
+  return marketTips(SeededDraws(*challenge_), day, stocks);
+}
+
+LetterRecords Rules::records(int day) const {
+  if (!challenge_) return LetterRecords{};
+  if (draws_) return newsRecords(*draws_, day);
+  return newsRecords(SeededDraws(*challenge_), day);
+}
+
+Chances Rules::chances() const {
+  if (!challenge_) return Chances{};
+  if (draws_) return dealtChances(*draws_);
+  return dealtChances(SeededDraws(*challenge_));
 }
 
 bool Rules::purchaseMovesMarket() const { return !challenge_; }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "game/Challenge.h"
+#include "game/News.h"
 #include "game/OpeningMarket.h"
 
 namespace tradevane {
@@ -94,10 +95,14 @@ class Rules {
   // A day a save may hold: a challenge's from 1 to the day after its last.
   bool dayAllowed(int day) const;
 
-  // The news of `day`: the tips on `stocks` for its end (ChallengeMarket.h);
-  // none in free play.
+  // The news of `day`: the tips on `stocks` for its end (News.h); none in
+  // free play.
   bool hasNews() const;
   Tips tips(const Market& stocks, int day) const;
+  // The newsletters' records over the days before `day`, and the chances
+  // they were dealt (all zero in free play).
+  LetterRecords records(int day) const;
+  Chances chances() const;
 
   // Every purchase, even a refused one, rolls and reprices the whole market.
   bool purchaseMovesMarket() const;

@@ -11,7 +11,7 @@ namespace tradevane::league {
 
 namespace {
 
-constexpr int kStreams = 3;
+constexpr int kStreams = 5;
 
 const char* streamWord(Stream stream) {
   switch (stream) {
@@ -21,6 +21,10 @@ const char* streamWord(Stream stream) {
       return "tipped";
     case Stream::kTipRight:
       return "right";
+    case Stream::kLetter:
+      return "letter";
+    case Stream::kDeal:
+      return "deal";
   }
   return "roll";
 }
@@ -86,7 +90,8 @@ KeyedDraws::KeyedDraws(std::string_view key, std::string_view date, int days) : 
   std::size_t at = 0;
   for (int day = 1; day <= days; ++day)
     for (int slot = 0; slot < Max; ++slot)
-      for (const Stream stream : {Stream::kRoll, Stream::kTipped, Stream::kTipRight})
+      for (const Stream stream :
+           {Stream::kRoll, Stream::kTipped, Stream::kTipRight, Stream::kLetter, Stream::kDeal})
         draws_[at++] = static_cast<unsigned char>(drawWith(bytes, date, day, slot, stream));
 }
 

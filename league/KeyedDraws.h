@@ -16,7 +16,7 @@ namespace tradevane::league {
 // Each draw is HMAC-SHA256, under the key's bytes, of the text
 //   "tradevane-league DATE day D company C STREAM"
 // (DATE as YYYY-MM-DD, D the day that ends, C the company from 1 to 23,
-// STREAM "roll", "tipped" or "right"). Its 32 bytes are read as four 64-bit
+// STREAM "roll", "tipped", "letter", "right" or "deal"). Its 32 bytes are read as four 64-bit
 // big-endian numbers; the first below the largest multiple of 100 that fits
 // in 64 bits gives the draw, its remainder by 100 plus 1, so that each draw
 // from 1 to 100 is equally likely. (When all four are past it, which has a

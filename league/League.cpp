@@ -338,7 +338,8 @@ Response League::day(const std::string& path, const std::string& ifNoneMatch) {
   // Never changed once open: written once, and kept by any cache to its close.
   const Shared document = shared(days_, {dateText(*date), asked}, [&] {
     return wire::write(wire::Day{dateText(*date), asked, schedule_.days, opens, closes,
-                                 marketOf(dateText(*date))->on(asked)});
+                                 marketOf(dateText(*date))->on(asked),
+                                 marketOf(dateText(*date))->rules().records(asked)});
   });
   const long long seconds =
       asked < open || asked > schedule_.days ? kKeptADay : (closes - now_()).count();

@@ -140,6 +140,7 @@ void takeDay(LeagueRun& told, const wire::Day& day) {
     told.moves[slot] = day.companies[slot].move;
     told.tips[slot] = day.companies[slot].tip;
   }
+  told.records = day.letters;
   told.day = day.day;
   told.finished = day.day > day.days;
 }

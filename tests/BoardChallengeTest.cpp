@@ -178,11 +178,11 @@ TEST_F(BoardTest, TheTippedCompaniesCanBeSortedTogether) {
   EXPECT_EQ(board.status(), "Sorted by tip: rises, then falls");
   const std::vector<int> rows = board.rows();
   std::vector<int> expected;
-  for (const Tip kind : {Tip::kRise, Tip::kFall, Tip::kNone})
+  for (const Call kind : {Call::kRise, Call::kFall, Call::kNone})
     for (int slot = 0; slot < 23; ++slot)
-      if (tips[static_cast<std::size_t>(slot)] == kind) expected.push_back(slot);
+      if (tips[static_cast<std::size_t>(slot)].call == kind) expected.push_back(slot);
   EXPECT_EQ(rows, expected);
-  ASSERT_EQ(tips[static_cast<std::size_t>(rows[0])], Tip::kRise);
+  ASSERT_EQ(tips[static_cast<std::size_t>(rows[0])].call, Call::kRise);
   EXPECT_EQ(board.selected(), rows[0]);
   type(board, "o");
   EXPECT_EQ(board.sortOrder(), SortOrder::kNumber);
@@ -206,23 +206,32 @@ TEST_F(BoardTest, TheNewsShowsOnTheBoardBeforeTheDayEnds) {
     while (row < 16 && canvas.line(row).rfind(number, 0) != 0) ++row;
     ASSERT_LT(row, 16) << canvas.text();
     const Tip tip = tips[static_cast<std::size_t>(slot)];
-    const char32_t mark = tip == Tip::kRise ? U'▲' : tip == Tip::kFall ? U'▼' : U' ';
-    EXPECT_EQ(canvas.at(row, table.start(fullscreen::kTipColumn) + 1).glyph, mark)
-        << canvas.line(row);
-    const std::string words = tip == Tip::kRise   ? "tipped to rise"
-                              : tip == Tip::kFall ? "tipped to fall"
-                                                  : "tipped";
-    EXPECT_EQ(canvas.line(16).find(words) != std::string::npos, tip != Tip::kNone)
+    const char32_t mark = tip.call == Call::kRise ? U'▲' : tip.call == Call::kFall ? U'▼' : U' ';
+    const char32_t letter = tip.call == Call::kNone ? U' ' : U'A' + tip.letter;
+    const int at = table.start(fullscreen::kTipColumn) + 1;
+    EXPECT_EQ(canvas.at(row, at).glyph, mark) << canvas.line(row);
+    EXPECT_EQ(canvas.at(row, at + 1).glyph, letter) << canvas.line(row);
+    std::string words = tip.call == Call::kRise   ? "▲ by "
+                        : tip.call == Call::kFall ? "▼ by "
+                                                  : " by ";
+    words += static_cast<char>('A' + tip.letter);
+    words += ", no record yet";
+    EXPECT_EQ(canvas.line(16).find(words) != std::string::npos, tip.call != Call::kNone)
         << canvas.line(16);
-    rises += tip == Tip::kRise;
-    falls += tip == Tip::kFall;
+    rises += tip.call == Call::kRise;
+    falls += tip.call == Call::kFall;
   }
   EXPECT_GT(rises, 0);
   EXPECT_GT(falls, 0);
   type(board, "?");
   const Canvas help = screen(board);
   EXPECT_GE(rowWith(help, "end the day: all 23 companies move"), 0) << help.text();
-  EXPECT_GE(rowWith(help, "a tip is right 80% of the time"), 0) << help.text();
+  EXPECT_GE(rowWith(help, "letters A to D: ▲B, B tips a rise at the day's end; ▼B, a fall."), 0)
+      << help.text();
+  EXPECT_GE(rowWith(help, "are right 95%, 90%, 60% and 10% of the time, dealt anew"), 0)
+      << help.text();
+  EXPECT_GE(rowWith(help, "Right so far: A 0 of 0, B 0 of 0, C 0 of 0, D 0 of 0"), 0)
+      << help.text();
   EXPECT_GE(rowWith(help,
                     "Beverage -4..+6%, Automotive -29..+31%, RealEstate -9..+11%, "
                     "Bank -4..+6%"),

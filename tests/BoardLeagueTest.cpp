@@ -44,7 +44,8 @@ LeagueRun toldOn(int day, double cash = kStartingCash) {
   for (int slot = 0; slot < Max; ++slot)
     told.prices[static_cast<std::size_t>(slot)] =
         opening.stocks[slot]->getvalue() * (1 + 0.01 * day);
-  told.tips[4] = Tip::kRise;
+  told.tips[4] = {Call::kRise, 2};
+  told.records[2] = {7, 5};
   told.closes = kNoon + std::chrono::minutes(7) * day;
   return told;
 }
@@ -65,7 +66,10 @@ TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
   // Narrower, the date gives way before the cash's figure does.
   EXPECT_NE(rowWith(screen(board), "League, day 1 of 30, closes in 07:00   Cash 100,000.00"), -1)
       << screen(board).text();
-  EXPECT_EQ(board.tips()[4], Tip::kRise) << "the server's news";
+  EXPECT_EQ(board.tips()[4], (Tip{Call::kRise, 2})) << "the server's news";
+  type(board, "5\n");
+  EXPECT_NE(rowWith(screen(board), "▲ by C, 5 of 7 right"), -1) << "the server's record";
+  type(board, "1\n");
 
   // Accepted: made here, with the account as the league has it.
   LeagueRun after = toldOn(1, kStartingCash - 10 * toldOn(1).prices[0]);  // changed below

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "game/Figures.h"
 #include "game/Hindsight.h"
 #include "game/Journal.h"
+#include "game/News.h"
 #include "game/NumberText.h"
 #include "game/SaveFile.h"
 #include "game/Trades.h"
@@ -187,34 +189,56 @@ TEST(ChallengeMarketTest, RollsAreEvenAndKeyedByChallengeDayAndCompany) {
     EXPECT_GT(different, kDays * 23 * 95 / 100);
 }
 
-// The news tips about one company in five a day and is right four times in
-// five, judged by the moves the day's end then makes; and reading the news
-// moves nothing: each industry's average move over many days stays its
-// table's, base move included.
-TEST(ChallengeMarketTest, TheNewsIsRightAtItsStatedOddsAndShiftsNoAverage) {
+// The news tips about half the companies a day, each tip by one of the four
+// letters, and each letter is right at the chance it was dealt, judged by
+// the moves the day's end then makes; the records the rules keep are those
+// moves' count. Reading the news moves nothing: each industry's average move
+// over many days stays its table's, base move included.
+TEST(ChallengeMarketTest, EachLetterIsRightAtItsDealtChanceAndTheNewsShiftsNoAverage) {
   std::ostringstream sink;
   Game played(sink, Rules::of(Challenge{9, kLongestChallenge}));
   startNewGame(played);
-  int tipped = 0, right = 0, rises = 0, falls = 0;
+  const Chances chances = played.rules.chances();
+  Chances sorted = chances;
+  std::sort(sorted.rbegin(), sorted.rend());
+  EXPECT_EQ(sorted, kLetterChances) << "each chance dealt to one letter";
+  int tipped = 0, rises = 0, falls = 0;
+  LetterRecords seen{};
   while (!played.rules.over(played.day)) {
+    if (played.day % 500 == 1) {
+      ASSERT_EQ(played.rules.records(played.day), seen) << "day " << played.day;
+    }
     const Tips tips = played.rules.tips(played.stocks, played.day);
     const std::array<double, 23> before = pricesOf(played);
     ASSERT_TRUE(endDay(played));
     for (int slot = 0; slot < 23; ++slot) {
-      if (tips[static_cast<std::size_t>(slot)] == Tip::kNone) continue;
+      const Tip& tip = tips[static_cast<std::size_t>(slot)];
+      if (tip.call == Call::kNone) continue;
+      ASSERT_GE(tip.letter, 0);
+      ASSERT_LT(tip.letter, kLetters);
       const bool rose = played.stocks[slot]->getvalue() > before[static_cast<std::size_t>(slot)];
-      const bool tippedRise = tips[static_cast<std::size_t>(slot)] == Tip::kRise;
+      const bool tippedRise = tip.call == Call::kRise;
       ++tipped;
-      right += rose == tippedRise;
+      LetterRecord& record = seen[static_cast<std::size_t>(tip.letter)];
+      ++record.calls;
+      record.right += rose == tippedRise;
       (tippedRise ? rises : falls) += 1;
     }
   }
+  EXPECT_EQ(played.rules.records(played.day), seen);
   const double companyDays = kLongestChallenge * 23.0;
-  EXPECT_NEAR(tipped / companyDays, 0.20, 0.01);
-  EXPECT_NEAR(static_cast<double>(right) / tipped, 0.80, 0.015);
+  EXPECT_NEAR(tipped / companyDays, kTippedPercent / 100.0, 0.01);
+  for (int letter = 0; letter < kLetters; ++letter) {
+    const LetterRecord& record = seen[static_cast<std::size_t>(letter)];
+    EXPECT_NEAR(record.calls, tipped / 4.0, tipped * 0.02) << "letters tip alike often";
+    EXPECT_NEAR(static_cast<double>(record.right) / record.calls,
+                chances[static_cast<std::size_t>(letter)] / 100.0, 0.02)
+        << "letter " << kLetterNames[static_cast<std::size_t>(letter)];
+  }
   EXPECT_GT(falls, tipped / 3) << "both ways are tipped";
   EXPECT_GT(rises, tipped / 3);
   EXPECT_TRUE(Game(sink).rules.tips(played.stocks, 1) == Tips{}) << "free play has no news";
+  EXPECT_TRUE(Game(sink).rules.records(5) == LetterRecords{});
 
   // 100,000 days of each company: the average move within noise of its
   // industry's table average plus the base move of 1.
@@ -240,43 +264,93 @@ TEST(ChallengeMarketTest, TheNewsIsRightAtItsStatedOddsAndShiftsNoAverage) {
     EXPECT_NEAR(sum[industry] / count[industry], expected[industry], 0.08) << industry;
 }
 
-// Draws fixed by stream, to stand at the news's boundaries.
+// The deal favours no letter: over many challenges each letter is dealt each
+// chance about a quarter of the time, and the deal differs between seeds.
+TEST(ChallengeMarketTest, TheChancesAreDealtToTheLettersEvenly) {
+  constexpr int kSeeds = 8000;
+  std::array<std::array<int, kLetters>, kLetters> dealt{};  // [letter][chance]
+  std::set<Chances> deals;
+  for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
+    const Chances chances = Rules::of(Challenge{seed, 30}).chances();
+    deals.insert(chances);
+    for (int letter = 0; letter < kLetters; ++letter) {
+      const auto at = std::find(kLetterChances.begin(), kLetterChances.end(),
+                                chances[static_cast<std::size_t>(letter)]);
+      ASSERT_NE(at, kLetterChances.end());
+      ++dealt[static_cast<std::size_t>(letter)]
+             [static_cast<std::size_t>(at - kLetterChances.begin())];
+    }
+  }
+  EXPECT_EQ(deals.size(), 24U) << "every order of the four chances is dealt";
+  for (const auto& letter : dealt)
+    for (const int count : letter) EXPECT_NEAR(count, kSeeds / 4, kSeeds / 4 * 0.1);
+}
+
+// Draws fixed by stream, to stand at the news's boundaries: the deal's and
+// the letter's draws are 1, so letter A is dealt `chances`' kLetterChances[1]
+// (the deal's swaps with the first slot each time).
 class FixedDraws : public MarketDraws {
  public:
-  FixedDraws(int roll, int tipped, int right) : roll_(roll), tipped_(tipped), right_(right) {}
+  FixedDraws(int roll, int tipped, int right, int letter = 1)
+      : roll_(roll), tipped_(tipped), right_(right), letter_(letter) {}
   int draw(int, int, Stream stream) const override {
-    return stream == Stream::kRoll ? roll_ : stream == Stream::kTipped ? tipped_ : right_;
+    switch (stream) {
+      case Stream::kRoll:
+        return roll_;
+      case Stream::kTipped:
+        return tipped_;
+      case Stream::kTipRight:
+        return right_;
+      case Stream::kLetter:
+        return letter_;
+      case Stream::kDeal:
+        return 1;
+    }
+    return 1;
   }
 
  private:
-  int roll_, tipped_, right_;
+  int roll_, tipped_, right_, letter_;
 };
 
-// A company is tipped on a draw up to kTippedPercent, and the tip is right on
-// a draw up to kTipRightPercent: the edges of both, on a roll that raises
-// every company (1, the tables' first range) and one that lowers every one
-// (15, the second).
+// A company is tipped on a draw up to kTippedPercent, by the letter its
+// letter draw names, and the tip is right on a draw up to that letter's
+// dealt chance: the edges of all three, on a roll that raises every company
+// (1, the tables' first range) and one that lowers every one (15, the second).
 TEST(ChallengeMarketTest, TheNewsTipsAndIsRightUpToItsPercentsExactly) {
   const Market stocks = openingMarket();
+  // Each deal's draw of 1 swaps the last unswapped chance with the first:
+  // {95, 90, 60, 10} becomes {90, 60, 10, 95}.
+  const Chances dealt = dealtChances(FixedDraws(1, 1, 1));
+  ASSERT_EQ(dealt,
+            (Chances{kLetterChances[1], kLetterChances[2], kLetterChances[3], kLetterChances[0]}));
+  const int a = dealt[0], d = dealt[3];
   const struct {
-    int roll, tipped, right;
+    int roll, tipped, right, letter;
     Tip tip;
   } cases[] = {
-      {1, kTippedPercent, kTipRightPercent, Tip::kRise},
-      {1, kTippedPercent, kTipRightPercent + 1, Tip::kFall},
-      {15, kTippedPercent, kTipRightPercent, Tip::kFall},
-      {15, kTippedPercent, kTipRightPercent + 1, Tip::kRise},
-      {1, 1, 1, Tip::kRise},
-      {1, kTippedPercent + 1, kTipRightPercent, Tip::kNone},
-      {15, 100, 1, Tip::kNone},
+      {1, kTippedPercent, a, 1, {Call::kRise, 0}},
+      {1, kTippedPercent, a + 1, 1, {Call::kFall, 0}},
+      {15, kTippedPercent, a, 1, {Call::kFall, 0}},
+      {15, kTippedPercent, a + 1, 1, {Call::kRise, 0}},
+      {1, kTippedPercent, d, 100, {Call::kRise, 3}},
+      {1, kTippedPercent, d + 1, 100, {Call::kFall, 3}},
+      {1, 1, 1, 2, {Call::kRise, 1}},
+      {1, 1, 1, 5, {Call::kRise, 0}},
+      {1, kTippedPercent + 1, a, 1, {}},
+      {15, 100, 1, 1, {}},
   };
   for (const auto& c : cases) {
-    const Tips tips = marketTips(FixedDraws(c.roll, c.tipped, c.right), 1, stocks);
+    const Tips tips = marketTips(FixedDraws(c.roll, c.tipped, c.right, c.letter), 1, stocks);
     for (int slot = 0; slot < 23; ++slot)
       EXPECT_EQ(tips[static_cast<std::size_t>(slot)], c.tip)
-          << "roll " << c.roll << ", tipped " << c.tipped << ", right " << c.right << ", slot "
-          << slot;
+          << "roll " << c.roll << ", tipped " << c.tipped << ", right " << c.right
+          << ", letter draw " << c.letter << ", slot " << slot;
   }
+  // Records count the tips of the days before, right by the same draws.
+  EXPECT_EQ(newsRecords(FixedDraws(1, 1, a, 1), 3), (LetterRecords{{{46, 46}, {}, {}, {}}}));
+  EXPECT_EQ(newsRecords(FixedDraws(1, 1, a + 1, 1), 2), (LetterRecords{{{23, 0}, {}, {}, {}}}));
+  EXPECT_EQ(newsRecords(FixedDraws(1, 1, 1, 1), 1), LetterRecords{}) << "no day ended yet";
 }
 
 // A daily's seed is drawn from its date, so the date's number typed as a
@@ -375,8 +449,9 @@ TEST_F(ChallengeTest, TheEndComparesWithTheBestPassivePlanAndCountsTheNewsFollow
     }
   }
 
-  // The player buys on day 1 what the news tips to rise, and one company it
-  // does not tip; then sells on day 2 what it tips to fall, if held.
+  // The player buys on day 1 the first three companies the news tips to
+  // rise that the cash pays a share of, and one company it does not tip; then sells on day 2 what
+  // it tips to fall, if held.
   Game played = anotherGame(sink, rules);
   startNewGame(played);
   int followed = 0, right = 0;
@@ -384,22 +459,24 @@ TEST_F(ChallengeTest, TheEndComparesWithTheBestPassivePlanAndCountsTheNewsFollow
     const Tips tips = rules.tips(played.stocks, day);
     std::vector<int> traded;
     for (int slot = 0; slot < 23; ++slot) {
-      const Tip tip = tips[static_cast<std::size_t>(slot)];
-      if (day == 1 && (tip == Tip::kRise || slot == 0)) {
+      const Call tip = tips[static_cast<std::size_t>(slot)].call;
+      const bool followed = tip == Call::kRise && traded.size() < 3 &&
+                            played.stocks[slot]->getvalue() <= played.player.getCash();
+      if (day == 1 && (followed || slot == 0)) {
         ASSERT_TRUE(buyShares(played, slot, 1).accepted()) << slot;
-        if (tip == Tip::kRise) traded.push_back(slot);
-      } else if (day == 2 && tip == Tip::kFall && played.stocks[slot]->getOwned() >= 1) {
+        if (followed) traded.push_back(slot);
+      } else if (day == 2 && tip == Call::kFall && played.stocks[slot]->getOwned() >= 1) {
         ASSERT_TRUE(sellShares(played, slot, 1).accepted());
         traded.push_back(slot);
       }
     }
-    ASSERT_EQ(tips[0], Tip::kNone) << "company 1 is bought untipped";
+    ASSERT_EQ(tips[0].call, Call::kNone) << "company 1 is bought untipped";
     std::array<double, 23> before = pricesOf(played);
     ASSERT_TRUE(endDay(played));
     for (const int slot : traded) {
       ++followed;
       const bool rose = played.stocks[slot]->getvalue() > before[static_cast<std::size_t>(slot)];
-      right += rose == (tips[static_cast<std::size_t>(slot)] == Tip::kRise);
+      right += rose == (tips[static_cast<std::size_t>(slot)].call == Call::kRise);
     }
   }
   while (endDay(played)) {

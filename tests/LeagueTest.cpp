@@ -664,7 +664,7 @@ TEST(LeagueMarketTest, ARoundsMarketIsMovedByTheKeysRolls) {
   }
   EXPECT_EQ(market.on(kLeagueDays + 1).size(), std::size_t{Max});
   for (const wire::Company& company : market.on(kLeagueDays + 1))
-    EXPECT_EQ(company.tip, Tip::kNone) << "no news once the round is over";
+    EXPECT_EQ(company.tip, Tip{}) << "no news once the round is over";
 }
 
 // More requests than a token's rate are refused, and another token is not.
@@ -818,7 +818,7 @@ TEST(LeagueLimitTest, RequestsFasterThanTheRateAreRefused) {
 }
 
 // The shape of a JSON value as a message has it: an object's keys, each with
-// the shape of its value; an array's first element's; else the type. An
+// the shape of its value; an array's elements' together; else the type. An
 // error's words are kept whole, since they are what a reader sees.
 std::string shapeOf(const Json& value, const std::string& key = "") {
   if (value.is_object()) {
@@ -827,7 +827,16 @@ std::string shapeOf(const Json& value, const std::string& key = "") {
       shape += name + ":" + shapeOf(field, name) + ",";
     return shape + "}";
   }
-  if (value.is_array()) return value.empty() ? "[]" : "[" + shapeOf(value.front()) + "]";
+  if (value.is_array()) {
+    // The elements' shapes together: an object's fields are those any of
+    // them has (a company's letter only where it is tipped).
+    if (value.empty()) return "[]";
+    if (!value.front().is_object()) return "[" + shapeOf(value.front()) + "]";
+    Json fields = Json::object();
+    for (const Json& element : value)
+      if (element.is_object()) fields.update(element);
+    return "[" + shapeOf(fields) + "]";
+  }
   if (key == "error") return value.dump();
   return value.is_number() ? "number" : value.type_name();
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -27,7 +28,8 @@ Day aDay() {
           {}};
   for (int company = 1; company <= Max; ++company)
     day.companies.push_back({company, "Company " + std::to_string(company), "Bank", 100.5 * company,
-                             company % 2 ? 2.0 : -7.0, company == 5 ? Tip::kRise : Tip::kNone});
+                             company % 2 ? 2.0 : -7.0, company == 5 ? Tip{Call::kRise, 3} : Tip{}});
+  day.letters = {{{44, 40}, {40, 2}, {46, 25}, {8, 7}}};
   return day;
 }
 
@@ -125,6 +127,30 @@ TEST(WireTest, AnythingElseIsRefused) {
   day = Json(aDay());
   day["companies"].erase(22);
   EXPECT_FALSE(read<Day>(day.dump()));
+  // The news: a tip names its letter, and no letter has more calls than the
+  // days before held or more right than its calls.
+  const struct {
+    const char* what;
+    std::function<void(Json&)> change;
+  } news[] = {
+      {"a tip without its letter", [](Json& d) { d["companies"][4].erase("letter"); }},
+      {"a letter past D", [](Json& d) { d["companies"][4]["letter"] = "E"; }},
+      {"a letter in lower case", [](Json& d) { d["companies"][4]["letter"] = "d"; }},
+      {"three letters", [](Json& d) { d["letters"].erase(3); }},
+      {"letters out of order", [](Json& d) { std::swap(d["letters"][0], d["letters"][1]); }},
+      {"more right than calls", [](Json& d) { d["letters"][0]["right"] = 45; }},
+      {"more calls than two days held", [](Json& d) { d["letters"][0]["calls"] = 47; }},
+      {"calls below zero", [](Json& d) { d["letters"][1]["calls"] = -1; }},
+      {"no letters", [](Json& d) { d.erase("letters"); }},
+  };
+  for (const auto& c : news) {
+    day = Json(aDay());
+    c.change(day);
+    EXPECT_FALSE(read<Day>(day.dump())) << c.what;
+  }
+  day = Json(aDay());
+  day["letters"][0]["calls"] = 46;
+  EXPECT_TRUE(read<Day>(day.dump())) << "two days of 23 tips each";
 
   const struct {
     const char* what;
@@ -213,6 +239,7 @@ TEST(WireTest, TheManualPagesExamplesAreTheLeaguesMessages) {
       const league::Market market(
           "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "2026-12-14", 30);
       EXPECT_EQ(read<Day>(text)->companies, market.on(3));
+      EXPECT_EQ(read<Day>(text)->letters, market.rules().records(3));
     } else if (name == "Run") {
       expectWrittenAsShown<wire::Run>(text);
     } else if (name == "Table") {

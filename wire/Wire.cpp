@@ -67,8 +67,21 @@ Time timeOf(const Json& json, const char* field) {
   return *time;
 }
 
-const char* tipText(Tip tip) {
-  return tip == Tip::kRise ? "rise" : tip == Tip::kFall ? "fall" : "none";
+const char* callText(Call call) {
+  return call == Call::kRise ? "rise" : call == Call::kFall ? "fall" : "none";
+}
+
+std::string letterText(int letter) {
+  return std::string(1, kLetterNames[static_cast<std::size_t>(letter)]);
+}
+
+// A letter's name, A to D, as its number.
+int letterIn(const Json& json, const char* field) {
+  const std::string name = textOf(json, field, 1);
+  for (int letter = 0; letter < kLetters; ++letter)
+    if (name == letterText(letter)) return letter;
+  wrong(field, "is not a letter A to D");
+  return 0;
 }
 
 // Numbers by company, 23 of them.
@@ -150,8 +163,10 @@ void from_json(const Json& json, Trade& trade) {
 }
 
 void to_json(Json& json, const Company& company) {
-  json = {{"company", company.company}, {"name", company.name}, {"industry", company.industry},
-          {"price", company.price},     {"move", company.move}, {"tip", tipText(company.tip)}};
+  json = {{"company", company.company},   {"name", company.name},
+          {"industry", company.industry}, {"price", company.price},
+          {"move", company.move},         {"tip", callText(company.tip.call)}};
+  if (company.tip.call != Call::kNone) json["letter"] = letterText(company.tip.letter);
 }
 
 void from_json(const Json& json, Company& company) {
@@ -162,7 +177,8 @@ void from_json(const Json& json, Company& company) {
   company.move = finite(json, "move", -100);
   const std::string tip = textOf(json, "tip", 4);
   if (tip != "rise" && tip != "fall" && tip != "none") wrong("tip", "is not rise, fall or none");
-  company.tip = tip == "rise" ? Tip::kRise : tip == "fall" ? Tip::kFall : Tip::kNone;
+  company.tip.call = tip == "rise" ? Call::kRise : tip == "fall" ? Call::kFall : Call::kNone;
+  company.tip.letter = company.tip.call == Call::kNone ? 0 : letterIn(json, "letter");
 }
 
 void to_json(Json& json, const Day& day) {
@@ -171,7 +187,13 @@ void to_json(Json& json, const Day& day) {
           {"days", day.days},
           {"opens", timeText(day.opens)},
           {"closes", timeText(day.closes)},
-          {"companies", day.companies}};
+          {"companies", day.companies},
+          {"letters", Json::array()}};
+  for (int letter = 0; letter < kLetters; ++letter) {
+    const LetterRecord& record = day.letters[static_cast<std::size_t>(letter)];
+    json["letters"].push_back(
+        {{"letter", letterText(letter)}, {"calls", record.calls}, {"right", record.right}});
+  }
 }
 
 void from_json(const Json& json, Day& day) {
@@ -187,6 +209,18 @@ void from_json(const Json& json, Day& day) {
   for (std::size_t slot = 0; slot < Max; ++slot)
     if (day.companies[slot].company != static_cast<int>(slot) + 1)
       wrong("companies", "are not in order");
+  // No more tips than the days before this one held.
+  const Json& letters = fieldOf(json, "letters");
+  if (!letters.is_array() || letters.size() != kLetters) wrong("letters", "is not a list of 4");
+  const std::int64_t most = std::int64_t{day.day - 1} * Max;
+  for (int letter = 0; letter < kLetters; ++letter) {
+    const Json& entry = letters[static_cast<std::size_t>(letter)];
+    if (!entry.is_object() || letterIn(entry, "letter") != letter)
+      wrong("letters", "are not A to D in order");
+    LetterRecord& record = day.letters[static_cast<std::size_t>(letter)];
+    record.calls = static_cast<int>(wholeIn(entry, "calls", 0, most));
+    record.right = static_cast<int>(wholeIn(entry, "right", 0, record.calls));
+  }
 }
 
 void to_json(Json& json, const Run& run) {

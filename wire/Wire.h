@@ -47,7 +47,7 @@ struct Company {
   std::string name, industry;
   double price = 0;
   double move = 0;  // the last day's end, in percent
-  Tip tip = Tip::kNone;
+  Tip tip;          // "tip" and, when tipped, its "letter" (A to D)
 
   bool operator==(const Company&) const = default;
 };
@@ -61,6 +61,9 @@ struct Day {
   int days = 30;
   Time opens{}, closes{};
   std::vector<Company> companies;  // all 23, in order
+  // "letters": each newsletter's record over the days before this one, A
+  // first: {"letter": "A", "calls": 9, "right": 7}.
+  LetterRecords letters{};
 
   bool operator==(const Day&) const = default;
 };

@@ -1,0 +1,65 @@
+#ifndef TRADEVANE_GAME_NEWS_H_
+#define TRADEVANE_GAME_NEWS_H_
+
+#include <array>
+
+#include "game/Challenge.h"
+#include "game/OpeningMarket.h"
+
+namespace tradevane {
+
+// The news of a challenge's day: four newsletters tip some companies to rise
+// or to fall when the day ends. Whether a company is tipped, and by which
+// letter, is drawn apart from the rolls; a letter's tip tells the true way
+// with the letter's own chance, else the other. The four chances are dealt
+// to the letters anew for each challenge and never shown, so a player learns
+// whom to trust from each letter's record so far. The news changes no move's
+// odds: it only tells the player something, never for sure, about the day's
+// end to come.
+
+inline constexpr int kLetters = 4;
+// The letters' names, A to D, as the board shows them.
+inline constexpr std::array<char, kLetters> kLetterNames = {'A', 'B', 'C', 'D'};
+// The chances, in percent, that the letters' tips are right, best first; each
+// challenge deals them to the letters in an order of its own.
+inline constexpr std::array<int, kLetters> kLetterChances = {95, 90, 60, 10};
+// The chance, in percent, that a company is tipped on a day (by one letter).
+inline constexpr int kTippedPercent = 50;
+
+enum class Call : unsigned char {
+  kNone,
+  kRise,  // the price ends the day higher
+  kFall,  // the price ends the day lower, or where it was
+};
+
+struct Tip {
+  Call call = Call::kNone;
+  int letter = 0;  // 0 to kLetters - 1: the letter that tipped it, if any
+
+  bool operator==(const Tip&) const = default;
+};
+using Tips = std::array<Tip, Max>;
+
+// The chance dealt to each letter, A first.
+using Chances = std::array<int, kLetters>;
+Chances dealtChances(const MarketDraws& draws);
+
+// The tips for the end of `day` on `stocks`, as they stand before it ends,
+// from `draws`' tipped, letter and right streams and the roll they foretell.
+Tips marketTips(const MarketDraws& draws, int day, const Market& stocks);
+
+// A letter's record: its tips on the days ended so far, and how many came true.
+struct LetterRecord {
+  int calls = 0;
+  int right = 0;
+
+  bool operator==(const LetterRecord&) const = default;
+};
+using LetterRecords = std::array<LetterRecord, kLetters>;
+
+// The letters' records over the days before `day` (days 1 to day - 1).
+LetterRecords newsRecords(const MarketDraws& draws, int day);
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_GAME_NEWS_H_
