@@ -71,6 +71,13 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
                            " tips followed, " + std::to_string(seen.tipsRight) + " came true"),
       0)
       << summary.text();
+  // The chances the letters were dealt, shown once the challenge is over.
+  const Chances dealt = board.game().rules.chances();
+  std::string letters = "Letters          ";
+  for (int letter = 0; letter < kLetters; ++letter)
+    letters += std::string(letter == 0 ? "" : ", ") + static_cast<char>('A' + letter) + " " +
+               std::to_string(dealt[static_cast<std::size_t>(letter)]) + "%";
+  EXPECT_GE(rowWith(summary, letters + ", the chances dealt"), 0) << summary.text();
   const double gain = (netWorth(played) - 100000) / 1000;  // in percent
   const std::string share = "Share            Tradevane 2026-12-14 (2 days): " +
                             fullscreen::figureIn(gain, 12, fullscreen::Figure::kPercent) +
@@ -252,6 +259,55 @@ TEST_F(BoardTest, TheNewsShowsOnTheBoardBeforeTheDayEnds) {
   EXPECT_EQ(rowWith(freeHelp, "Tip"), -1) << freeHelp.text();
   EXPECT_GE(rowWith(freeHelp, "end the day: stocks 2 to 23 move"), 0);
   EXPECT_TRUE(free.tips() == Tips{});
+}
+
+// After a few days each letter has a record: its tips so far, and how many
+// came true by the moves the days' ends made. The chart's title gives the
+// selected company's letter's, the help every letter's.
+TEST_F(BoardTest, TheBoardShowsEachLettersRecordSoFar) {
+  Board board(game, offerIn(dir.path(), 42, 30));
+  type(board, "3");
+  LetterRecords counted{};
+  for (int day = 1; day <= 3; ++day) {
+    const Tips tips = board.tips();
+    std::array<double, 23> before{};
+    for (int slot = 0; slot < 23; ++slot) before[slot] = board.game().stocks[slot]->getvalue();
+    type(board, "n");
+    for (int slot = 0; slot < 23; ++slot) {
+      const Tip& tip = tips[static_cast<std::size_t>(slot)];
+      if (tip.call == Call::kNone) continue;
+      LetterRecord& record = counted[static_cast<std::size_t>(tip.letter)];
+      ++record.calls;
+      const bool rose = board.game().stocks[slot]->getvalue() > before[slot];
+      record.right += rose == (tip.call == Call::kRise) ? 1 : 0;
+    }
+  }
+  ASSERT_EQ(board.game().day, 4);
+  ASSERT_EQ(board.records(), counted);
+  int wrong = 0;
+  for (const LetterRecord& record : counted) wrong += record.calls - record.right;
+  EXPECT_GT(wrong, 0) << "seed 42 has a letter that misses in three days";
+
+  const Tips tips = board.tips();
+  for (int slot = 0; slot < 23; ++slot) {
+    const Tip& tip = tips[static_cast<std::size_t>(slot)];
+    if (tip.call == Call::kNone) continue;
+    type(board, std::to_string(slot + 1) + "\n");
+    const LetterRecord& record = counted[static_cast<std::size_t>(tip.letter)];
+    const std::string words = std::string(tip.call == Call::kRise ? "▲" : "▼") + " by " +
+                              static_cast<char>('A' + tip.letter) + ", " +
+                              std::to_string(record.right) + " of " +
+                              std::to_string(record.calls) + " right";
+    EXPECT_NE(screen(board).line(16).find(words), std::string::npos) << screen(board).line(16);
+  }
+  type(board, "?");
+  std::string all = "Right so far: ";
+  for (int letter = 0; letter < kLetters; ++letter) {
+    const LetterRecord& record = counted[static_cast<std::size_t>(letter)];
+    all += std::string(letter == 0 ? "" : ", ") + static_cast<char>('A' + letter) + " " +
+           std::to_string(record.right) + " of " + std::to_string(record.calls);
+  }
+  EXPECT_GE(rowWith(screen(board), all), 0) << screen(board).text();
 }
 
 // In a challenge prices move only when a day ends, so the panel's "Today" is

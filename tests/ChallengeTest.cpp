@@ -164,6 +164,45 @@ TEST(ChallengeMarketTest, IsTheSameMarketEverywhere) {
   }
 }
 
+// The news is pinned beside the prices: which companies each letter tips on
+// days 1, 2 and 30 of practice 42, and which way ("+" a rise, "-" a fall),
+// and the chances the letters were dealt, worked out apart from the game
+// (the same few lines of Python, with the letter and deal streams and the
+// deal's shuffle).
+TEST(ChallengeMarketTest, TheNewsIsTheSameEverywhere) {
+  const Rules rules = Rules::of(Challenge{42, 30});
+  EXPECT_EQ(rules.chances(), (Chances{10, 90, 95, 60}));
+  const struct {
+    int day;
+    const char* news;
+  } pinned[] = {
+      {1, "A:-11,-17 B:+5,+18,+20,+21 C:+1,+2,+4,+12,-23 D:+6,-7,+8,+14"},
+      {2, "A:-18 B:+5,+17,+19,+21 C:-4,+13,+15,+22"},
+      {30, "A:-8 B:+1,+5,+6,+7,-9,-20 D:-2,-3,-16"},
+  };
+  std::ostringstream sink;
+  Game played(sink, rules);
+  startNewGame(played);
+  for (const auto& p : pinned) {
+    while (played.day < p.day) ASSERT_TRUE(endDay(played));
+    const Tips tips = rules.tips(played.stocks, p.day);
+    std::string news;
+    for (int letter = 0; letter < kLetters; ++letter) {
+      std::string calls;
+      for (int slot = 0; slot < 23; ++slot) {
+        const Tip& tip = tips[static_cast<std::size_t>(slot)];
+        if (tip.call == Call::kNone || tip.letter != letter) continue;
+        calls += calls.empty() ? "" : ",";
+        calls += (tip.call == Call::kRise ? "+" : "-") + std::to_string(slot + 1);
+      }
+      if (calls.empty()) continue;
+      news += news.empty() ? "" : " ";
+      news += std::string(1, kLetterNames[static_cast<std::size_t>(letter)]) + ":" + calls;
+    }
+    EXPECT_EQ(news, p.news) << "day " << p.day;
+  }
+}
+
 // Every roll from 1 to 100 is about as likely, and each roll is the
 // challenge's, the day's and the company's: another of any is another roll.
 TEST(ChallengeMarketTest, RollsAreEvenAndKeyedByChallengeDayAndCompany) {
