@@ -253,7 +253,13 @@ TEST(LeagueClientTest, TheBoardAnswersKeysAndCtrlCWhileATradeIsOut) {
   wire::Run run{"2026-12-14", 3,      3,  30, false, now, now + std::chrono::minutes(10),
                 100000,       100000, {}, {}};
   run.available = market.issued();
-  const wire::Day day{"2026-12-14", 3, 30, now, now + std::chrono::minutes(10), market.on(3)};
+  const wire::Day day{"2026-12-14",
+                      3,
+                      30,
+                      now,
+                      now + std::chrono::minutes(10),
+                      market.on(3),
+                      market.rules().records(3)};
   RawServer server([&](int fd, const std::string& head) {
     if (head.starts_with("POST /api/players")) {
       say(fd, answer(201, wire::write(wire::Registration{"ann", kToken})));
@@ -279,6 +285,13 @@ TEST(LeagueClientTest, TheBoardAnswersKeysAndCtrlCWhileATradeIsOut) {
   terminal.type("?");
   ASSERT_TRUE(terminal.waitFor("Any key closes this help")) << terminal.text();
   EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1)) << "the help, while the trade is out";
+  std::string records = "Right so far: ";
+  for (int letter = 0; letter < kLetters; ++letter) {
+    const LetterRecord& record = day.letters[static_cast<std::size_t>(letter)];
+    records += std::string(letter == 0 ? "" : ", ") + static_cast<char>('A' + letter) + " " +
+               std::to_string(record.right) + " of " + std::to_string(record.calls);
+  }
+  EXPECT_NE(terminal.text().find(records), std::string::npos) << "the league's records";
   terminal.type(" ");
   terminal.settle(100);
   asked = Clock::now();
