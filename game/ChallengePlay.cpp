@@ -94,7 +94,8 @@ Score scoreOf(const Game& game, const ChallengeOffer& offer) {
           playerName(),
           localTimeNow(),
           game.journal.attempt(),
-          offer.challenge.daily ? dateText(*offer.challenge.daily) : std::string()};
+          offer.challenge.daily ? dateText(*offer.challenge.daily) : std::string(),
+          offer.challenge.daily ? dateText(offer.playedOn) : std::string()};
 }
 
 // The score of a finished try whose record is missing, recorded now: its save

@@ -15,15 +15,15 @@
 namespace tradevane {
 namespace {
 
-constexpr std::size_t kFields = 7, kOlderFields = 6;
+constexpr std::size_t kFields = 8, kUndatedFields = 7, kOlderFields = 6;
 constexpr std::string_view kPractice = "practice";
 
 using Fields = std::array<std::string_view, kFields>;
 
 // The tab-separated fields of the line that begins at `at` of `text`, in one
 // pass over its bytes, and `at` moved past its line end (carriage returns
-// before it are no part of the last field): seven fields or the older six;
-// 0 when there are more or fewer.
+// before it are no part of the last field): eight fields, or the older seven
+// or six; 0 when there are more or fewer.
 std::size_t splitLine(std::string_view text, std::size_t& at, Fields& fields) {
   const char* const stop = text.data() + text.size();
   const char* start = text.data() + at;
@@ -68,7 +68,10 @@ bool isPlainDecimal(std::string_view field) {
 // A line's figures, when it is a score; its words stay in the text.
 std::optional<ScoreRow> rowOf(const Fields& fields, std::size_t count) {
   if (count == 0) return std::nullopt;
-  if (count == kFields && fields[6] != kPractice && !parseDate(fields[6])) return std::nullopt;
+  const bool daily = count >= kUndatedFields && fields[6] != kPractice;
+  if (daily && !parseDate(fields[6])) return std::nullopt;
+  // Only a daily's line says when it was finished.
+  if (count == kFields && (!daily || !parseDate(fields[7]))) return std::nullopt;
   const auto seed = readWhole(fields[0], 0, kLargestSeed);
   const auto days = readWhole(fields[1], 1, kLongestChallenge);
   const auto attempt = readWhole(fields[5], 1, INT_MAX);
@@ -82,7 +85,8 @@ std::optional<ScoreRow> rowOf(const Fields& fields, std::size_t count) {
   row.seed = static_cast<std::uint32_t>(*seed);
   row.attempt = static_cast<std::int32_t>(*attempt);
   row.days = static_cast<std::uint16_t>(*days);
-  row.daily = count == kFields && fields[6] != kPractice;
+  row.daily = daily;
+  row.streak = daily && row.days == kChallengeDays && (count < kFields || fields[7] == fields[6]);
   return row;
 }
 
@@ -159,7 +163,7 @@ ScoreTable parseScores(std::string text) {
 
 ScoreTable::Words ScoreTable::words(std::size_t row) const {
   const Fields fields = fieldsAt(text, rows[row].line);
-  return {fields[3], fields[4], fields[6] == kPractice ? std::string_view() : fields[6]};
+  return {fields[3], fields[4], fields[6] == kPractice ? std::string_view() : fields[6], fields[7]};
 }
 
 Score ScoreTable::score(std::size_t row) const {
@@ -171,7 +175,8 @@ Score ScoreTable::score(std::size_t row) const {
                std::string(said.name),
                std::string(said.when),
                r.attempt,
-               std::string(said.daily)};
+               std::string(said.daily),
+               std::string(said.finishedOn)};
 }
 
 int rankOf(const ScoreTable& table, std::uint32_t row) {
@@ -183,10 +188,12 @@ int rankOf(const ScoreTable& table, std::uint32_t row) {
 }
 
 std::string scoreLine(const Score& score) {
-  return std::to_string(score.seed) + "\t" + std::to_string(score.days) + "\t" +
-         formatNumber(score.worth) + "\t" + score.name + "\t" + score.when + "\t" +
-         std::to_string(score.attempt) + "\t" +
-         (score.daily.empty() ? std::string(kPractice) : score.daily);
+  std::string line = std::to_string(score.seed) + "\t" + std::to_string(score.days) + "\t" +
+                     formatNumber(score.worth) + "\t" + score.name + "\t" + score.when + "\t" +
+                     std::to_string(score.attempt) + "\t" +
+                     (score.daily.empty() ? std::string(kPractice) : score.daily);
+  if (!score.daily.empty() && !score.finishedOn.empty()) line.append("\t").append(score.finishedOn);
+  return line;
 }
 
 int nextTry(const ScoreTable& table, const Challenge& challenge, std::string_view player) {
@@ -203,7 +210,7 @@ int nextTry(const ScoreTable& table, const Challenge& challenge, std::string_vie
 int dailyStreak(const ScoreTable& table, std::string_view player, const Date& today) {
   std::set<long> finished;
   for (const ScoreRow& row : table.rows) {
-    if (!row.daily) continue;
+    if (!row.streak) continue;
     const Fields fields = fieldsAt(table.text, row.line);
     if (fields[3] == player)
       if (const std::optional<Date> date = parseDate(fields[6])) finished.insert(dayNumber(*date));

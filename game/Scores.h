@@ -20,8 +20,10 @@ namespace tradevane {
 // separated by tabs: the seed, the days, the final net worth, the player's
 // name, the date and time it ended, which of the player's tries it was on
 // that challenge (1, the first on a market not seen before, is the one that
-// counts for bragging), and the daily challenge's date or "practice". A line
-// of the six fields before the last is read as a practice.
+// counts for bragging), the daily challenge's date or "practice", and for a
+// daily the date (UTC) it was finished on. A line of the first six fields is
+// read as a practice, and a daily's line without its finish as one finished
+// on its date.
 
 struct Score {
   std::uint32_t seed = 0;
@@ -30,7 +32,8 @@ struct Score {
   std::string name;
   std::string when;  // "2026-12-14 11:55", local time
   int attempt = 1;
-  std::string daily;  // the daily challenge's date, "2026-12-14"; empty for practice
+  std::string daily;            // the daily challenge's date, "2026-12-14"; empty for practice
+  std::string finishedOn = {};  // a daily's: the date (UTC) it was finished on
 
   bool operator==(const Score&) const = default;
 };
@@ -43,7 +46,8 @@ struct ScoreRow {
   std::uint32_t line = 0;  // the offset of its line in the text
   std::int32_t attempt = 1;
   std::uint16_t days = 0;
-  bool daily = false;  // a daily's score, not a practice's
+  bool daily = false;   // a daily's score, not a practice's
+  bool streak = false;  // a daily that counts for the streak (dailyStreak)
 };
 
 // A table as read: its text, its scores, and the numbers of its lines that
@@ -59,7 +63,7 @@ struct ScoreTable {
   Score score(std::size_t row) const;
   // A row's words as the text holds them; the daily's date empty for a practice.
   struct Words {
-    std::string_view name, when, daily;
+    std::string_view name, when, daily, finishedOn;
   };
   Words words(std::size_t row) const;
 };
@@ -109,7 +113,9 @@ int nextTry(const ScoreTable& table, const Challenge& challenge, std::string_vie
 
 // How many daily challenges in a row the player has finished: the dates one
 // after another up to today, or up to yesterday while today's is still to
-// finish; 0 when neither was finished.
+// finish; 0 when neither was finished. Only a daily of the standard length
+// finished on its own date (UTC) counts, so a past date filled in later, or
+// a short daily, raises no streak.
 int dailyStreak(const ScoreTable& table, std::string_view player, const Date& today);
 
 // Adds `score` to the table in `directory` (created when missing): as the try

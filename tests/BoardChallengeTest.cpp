@@ -59,7 +59,8 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   EXPECT_GE(rowWith(summary, "Sale             +"), 0) << "one sale, shown once";
   EXPECT_EQ(rowWith(summary, "Best sale"), -1);
   EXPECT_GE(rowWith(summary, "Net worth, days 0 to 2"), 0) << "the start and each day's end";
-  EXPECT_GE(rowWith(summary, "Streak           1 daily in a row"), 0);
+  EXPECT_GE(rowWith(summary, "Streak           no daily in a row"), 0)
+      << "a daily of two days counts for no streak";
   ASSERT_TRUE(board.challengeEnd());
   const Hindsight& seen = board.challengeEnd()->hindsight;
   EXPECT_GE(rowWith(summary, "Passive          " + fullscreen::money(seen.bestPassive) +
@@ -296,8 +297,8 @@ TEST_F(BoardTest, TheBoardShowsEachLettersRecordSoFar) {
     const LetterRecord& record = counted[static_cast<std::size_t>(tip.letter)];
     const std::string words = std::string(tip.call == Call::kRise ? "▲" : "▼") + " by " +
                               static_cast<char>('A' + tip.letter) + ", " +
-                              std::to_string(record.right) + " of " +
-                              std::to_string(record.calls) + " right";
+                              std::to_string(record.right) + " of " + std::to_string(record.calls) +
+                              " right";
     EXPECT_NE(screen(board).line(16).find(words), std::string::npos) << screen(board).line(16);
   }
   type(board, "?");

@@ -703,6 +703,14 @@ TEST_F(ChallengeTest, AFinishedChallengeShowsTheStreakUpToToday) {
   const ChallengeEnd practice = playThrough(offerPractice(Challenge{5, 2}, folder, false));
   ASSERT_TRUE(practice.recorded.saved);
   EXPECT_EQ(practice.streak, 1) << "today's daily, finished";
+  // Yesterday's daily, played today at any length, fills no day in.
+  const Date yesterday = dateOfDayNumber(dayNumber(today) - 1);
+  for (const int days : {1, kChallengeDays}) {
+    const ChallengeEnd late = playThrough(offerDaily(yesterday, days, today, folder, false));
+    ASSERT_TRUE(late.recorded.saved);
+    EXPECT_EQ(late.recorded.score.finishedOn, dateText(today));
+    EXPECT_EQ(late.streak, 1) << days << " days";
+  }
 }
 
 // A replay ends its challenge's days up to the last, then changes nothing.

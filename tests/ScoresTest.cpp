@@ -180,16 +180,27 @@ TEST(ScoresTest, EachChallengeIsVisitedOnceWithAllItsRows) {
 }
 
 // A streak counts the player's dailies finished on dates one after another,
-// up to today or, while today's is still to finish, up to yesterday.
-TEST(ScoresTest, AStreakCountsDailiesFinishedOnDatesInARow) {
-  const auto daily = [](const char* name, const char* date, int attempt = 1) {
-    Score score{7, 30, 1, name, "2026-12-14 12:00", attempt, date};
+// up to today or, while today's is still to finish, up to yesterday. Only a
+// daily of the standard length finished on its own date (UTC) counts: a past
+// date filled in later, or a short daily, does not; a line from before
+// finishes were dated counts as one finished on its date.
+TEST(ScoresTest, AStreakCountsDailiesFinishedOnTheirOwnDatesInARow) {
+  const auto daily = [](const char* name, const char* date, int attempt = 1,
+                        const char* finished = nullptr, int days = 30) {
+    Score score{7, days, 1, name, "2026-12-14 12:00", attempt, date, finished ? finished : date};
     return scoreLine(score) + "\n";
   };
-  const std::string table = daily("ann", "2026-12-09") + daily("ann", "2026-12-11") +
-                            daily("ann", "2026-12-12") + daily("ann", "2026-12-12", 2) +
-                            daily("ann", "2026-12-13") + daily("bob", "2026-12-14") +
-                            daily("ann", "") + daily("ann", "2027-01-01");
+  const auto undated = [](const char* name, const char* date) {
+    return scoreLine(Score{7, 30, 1, name, "2026-12-14 12:00", 1, date}) + "\n";
+  };
+  const std::string table =
+      daily("ann", "2026-12-09") + daily("ann", "2026-12-11") + daily("ann", "2026-12-12") +
+      daily("ann", "2026-12-12", 2) + undated("ann", "2026-12-13") + daily("bob", "2026-12-14") +
+      daily("ann", "") + daily("ann", "2027-01-01") +
+      // Filled in late, or short: no streak.
+      daily("cy", "2026-12-12", 1, "2026-12-14") + daily("cy", "2026-12-13", 1, "2026-12-14") +
+      daily("cy", "2026-12-14") + daily("dee", "2026-12-13", 1, nullptr, 1) +
+      daily("dee", "2026-12-14", 1, nullptr, 5) + daily("dee", "2026-12-12");
   const ScoreTable read = parseScores(table);
   ASSERT_TRUE(read.damagedLines.empty());
   const struct {
@@ -197,16 +208,36 @@ TEST(ScoresTest, AStreakCountsDailiesFinishedOnDatesInARow) {
     Date today;
     int streak;
   } cases[] = {
-      {"ann", {2026, 12, 13}, 3},  // 11, 12 (two tries, one date) and 13
+      {"ann", {2026, 12, 13}, 3},  // 11, 12 (two tries, one date) and 13 (undated)
       {"ann", {2026, 12, 14}, 3},  // today's still to finish
       {"ann", {2026, 12, 15}, 0},  // yesterday's was missed
       {"ann", {2026, 12, 10}, 1},  // the 9th, yesterday then
-      {"bob", {2026, 12, 14}, 1}, {"cy", {2026, 12, 14}, 0},
-      {"ann", {2027, 1, 1}, 1},  // a practice is no daily; the year turns
+      {"bob", {2026, 12, 14}, 1},
+      {"ann", {2027, 1, 1}, 1},    // a practice is no daily; the year turns
+      {"cy", {2026, 12, 14}, 1},   // the 12th and 13th filled in on the 14th
+      {"dee", {2026, 12, 14}, 0},  // one day and five days long
   };
   for (const auto& c : cases)
     EXPECT_EQ(dailyStreak(read, c.player, c.today), c.streak)
         << c.player << " on " << dateText(c.today);
+}
+
+// A daily's line keeps the date it was finished on; a practice's has none,
+// and a line that says a finish where there is no daily, or no date, is
+// damaged.
+TEST(ScoresTest, ADailysFinishIsKeptAndCheckedAsADate) {
+  const Score daily{7, 30, 1.5, "ann", "2026-12-14 12:00", 2, "2026-12-12", "2026-12-14"};
+  const Score practice{7, 30, 1.5, "ann", "2026-12-14 12:00", 2, ""};
+  EXPECT_EQ(scoreLine(daily), "7\t30\t1.5\tann\t2026-12-14 12:00\t2\t2026-12-12\t2026-12-14");
+  EXPECT_EQ(scoreLine(practice), "7\t30\t1.5\tann\t2026-12-14 12:00\t2\tpractice");
+  const ScoreTable read = parseScores(scoreLine(daily) + "\n" + scoreLine(practice) + "\n" +
+                                      "7\t30\t1\tann\tnow\t1\tpractice\t2026-12-14\n" +
+                                      "7\t30\t1\tann\tnow\t1\t2026-12-12\tyesterday\n" +
+                                      "7\t30\t1\tann\tnow\t1\t2026-12-12\t2026-12-14\tx\n");
+  ASSERT_EQ(read.rows.size(), 2u);
+  EXPECT_EQ(read.score(0), daily);
+  EXPECT_EQ(read.score(1), practice);
+  EXPECT_EQ(read.damagedLines, (std::vector<int>{3, 4, 5}));
 }
 
 // Dates as a daily is named by: real days of the calendar, counted across
