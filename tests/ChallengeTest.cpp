@@ -193,7 +193,8 @@ TEST(ChallengeMarketTest, TheNewsIsTheSameEverywhere) {
         const Tip& tip = tips[static_cast<std::size_t>(slot)];
         if (tip.call == Call::kNone || tip.letter != letter) continue;
         calls += calls.empty() ? "" : ",";
-        calls += (tip.call == Call::kRise ? "+" : "-") + std::to_string(slot + 1);
+        calls += tip.call == Call::kRise ? '+' : '-';
+        calls += std::to_string(slot + 1);
       }
       if (calls.empty()) continue;
       news += news.empty() ? "" : " ";
