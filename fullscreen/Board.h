@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fullscreen/AmountPrompt.h"
@@ -114,9 +115,16 @@ class Board {
   Tips tips() const {
     return mode_->sendsTrades ? run_.tips : game().rules.tips(game().stocks, game().day);
   }
-  // The newsletters' records over the days ended so far.
-  LetterRecords records() const {
-    return mode_->sendsTrades ? run_.records : game().rules.records(game().day);
+  // The newsletters' records over the days ended so far. Worked out once a
+  // day (a long challenge's take milliseconds), not once a frame.
+  const LetterRecords& records() const {
+    if (mode_->sendsTrades) return run_.records;
+    const RecordsKey key{game().rules.challenge(), game().day};
+    if (key != recordsKey_) {
+      records_ = game().rules.records(game().day);
+      recordsKey_ = key;
+    }
+    return records_;
   }
   // What the keys do and say in the game played.
   const BoardMode& mode() const { return *mode_; }
@@ -175,6 +183,10 @@ class Board {
   LeagueDays* league_ = nullptr;
   std::unique_ptr<Game> leagueGame_;
   LeagueRun run_;
+  // records() as last worked out, and for which game's day.
+  using RecordsKey = std::pair<std::optional<Challenge>, int>;
+  mutable RecordsKey recordsKey_{std::nullopt, 0};
+  mutable LetterRecords records_{};
   std::chrono::system_clock::time_point now_{};
   // When to ask again for the next day, after no answer.
   std::chrono::system_clock::time_point askAgainAt_{};
