@@ -273,6 +273,7 @@ TEST_F(BoardTest, TheBoardShowsEachLettersRecordSoFar) {
     const Tips tips = board.tips();
     std::array<double, 23> before{};
     for (int slot = 0; slot < 23; ++slot) before[slot] = board.game().stocks[slot]->getvalue();
+    EXPECT_EQ(board.records(), counted) << "before day " << day << " ends";
     type(board, "n");
     for (int slot = 0; slot < 23; ++slot) {
       const Tip& tip = tips[static_cast<std::size_t>(slot)];
