@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <numeric>
 #include <set>
@@ -302,6 +303,39 @@ TEST(ChallengeMarketTest, EachLetterIsRightAtItsDealtChanceAndTheNewsShiftsNoAve
   // the average's noise is about 0.02.
   for (int industry = 0; industry < 4; ++industry)
     EXPECT_NEAR(sum[industry] / count[industry], expected[industry], 0.08) << industry;
+}
+
+// What a reader weighs a tip with, the chance of a rise and the average rise
+// and fall of each industry, is in the manual page as the tables make it.
+TEST(ChallengeMarketTest, TheManualPageGivesEachIndustrysAverageRiseAndFall) {
+  std::ifstream file(TRADEVANE_SOURCE_DIR "/doc/tradevane.6");
+  std::string page, line;
+  while (std::getline(file, line)) page.append(page.empty() ? "" : " ").append(line);
+  const Market stocks = openingMarket();
+  std::vector<int> rises;
+  std::vector<std::string> up, down;
+  for (const int slot : {0, 5, 11, 17}) {  // one company of each industry
+    int count = 0;
+    double rise = 0, fall = 0;
+    for (int roll = 1; roll <= 100; ++roll) {
+      const double move = stocks[slot]->moveIfRolled(roll);
+      count += move > 0 ? 1 : 0;
+      (move > 0 ? rise : fall) += move;
+    }
+    rises.push_back(count);
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.2f", rise / count);
+    up.emplace_back(text);
+    std::snprintf(text, sizeof text, "\\-%.2f", -fall / (100 - count));
+    down.emplace_back(text);
+  }
+  EXPECT_EQ(rises, (std::vector<int>(4, 52)));
+  std::string sentence = "a price rises on 52 days in 100 in every industry; a rise averages ";
+  sentence.append(up[0]).append(" percent for Beverage, ").append(up[1]);
+  sentence.append(" for Automotive, ").append(up[2]).append(" for RealEstate and ").append(up[3]);
+  sentence.append(" for Bank, and a fall (or no change) ").append(down[0]).append(", ");
+  sentence.append(down[1]).append(", ").append(down[2]).append(" and ").append(down[3]).append(".");
+  EXPECT_NE(page.find(sentence), std::string::npos) << sentence;
 }
 
 // The deal favours no letter: over many challenges each letter is dealt each
