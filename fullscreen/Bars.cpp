@@ -10,8 +10,8 @@
 
 #include "fullscreen/Columns.h"
 #include "fullscreen/Format.h"
+#include "fullscreen/NewsWords.h"
 #include "fullscreen/Regions.h"
-#include "fullscreen/Status.h"
 #include "game/Figures.h"
 #include "game/News.h"
 #include "game/Utf8.h"
@@ -57,25 +57,6 @@ std::string cutFront(const std::string& text, int cells) {
     rest.remove_prefix(length);
   }
   return std::string(rest);
-}
-
-// How the news works, in the help's few lines: the letters, how many
-// companies they tip, the chances they are dealt (never which is whose), and
-// each letter's record so far.
-std::vector<std::string> newsHelp(const LetterRecords& records) {
-  std::string chances;
-  for (std::size_t i = 0; i < kLetterChances.size(); ++i)
-    chances += (i == 0                           ? ""
-                : i + 1 == kLetterChances.size() ? " and "
-                                                 : ", ") +
-               std::to_string(kLetterChances[i]) + "%";
-  return {
-      "News: about " + std::to_string(kTippedPercent) +
-          "% of the companies are tipped a day, each by one of the",
-      "letters A to D: ▲B, B tips a rise at the day's end; ▼B, a fall. Their tips",
-      "are right " + chances + " of the time, dealt anew each challenge.",
-      "Right so far: " + recordsWords(records),
-  };
 }
 
 // Each industry's range of moves at a day's end, on one line:

@@ -5,6 +5,7 @@
 
 #include "fullscreen/Chart.h"
 #include "fullscreen/Format.h"
+#include "fullscreen/NewsWords.h"
 #include "fullscreen/Regions.h"
 #include "fullscreen/Status.h"
 #include "game/Figures.h"

@@ -271,42 +271,4 @@ std::string saveStatus(const SaveOutcome& outcome, const std::string& saveFile) 
   return "Save failed: " + saveFile + ": " + outcome.reason;
 }
 
-namespace {
-
-std::string letterName(int letter) {
-  return std::string(1, kLetterNames[static_cast<std::size_t>(letter)]);
-}
-
-std::string recordWords(const LetterRecord& record) {
-  return std::to_string(record.right) + " of " + std::to_string(record.calls);
-}
-
-}  // namespace
-
-std::string tipWords(const Tip& tip, const LetterRecords& records) {
-  if (tip.call == Call::kNone) return "";
-  const LetterRecord& record = records[static_cast<std::size_t>(tip.letter)];
-  return std::string(tip.call == Call::kRise ? "   ▲" : "   ▼") + " by " + letterName(tip.letter) +
-         (record.calls == 0 ? ", no record yet" : ", " + recordWords(record) + " right");
-}
-
-std::string recordsWords(const LetterRecords& records) {
-  std::string words;
-  for (int letter = 0; letter < kLetters; ++letter) {
-    if (letter > 0) words += ", ";
-    words += letterName(letter) + " " + recordWords(records[static_cast<std::size_t>(letter)]);
-  }
-  return words;
-}
-
-std::string chancesWords(const Chances& chances) {
-  std::string words;
-  for (int letter = 0; letter < kLetters; ++letter) {
-    if (letter > 0) words += ", ";
-    words +=
-        letterName(letter) + " " + std::to_string(chances[static_cast<std::size_t>(letter)]) + "%";
-  }
-  return words;
-}
-
 }  // namespace tradevane::fullscreen

@@ -77,14 +77,6 @@ std::string challengeName(const ChallengeOffer& offer);
 // in a few block glyphs (ASCII unless `utf8`):
 // "Tradevane 2026-12-14 (30 days): +80.28%, first try ▁▂▄▅▇".
 std::string shareLine(const ChallengeOffer& offer, const Game& game, bool utf8);
-// The selected company's tip beside its chart's title, with its letter's
-// record: "   ▲ by B, 7 of 9 right"; empty when it has none.
-std::string tipWords(const Tip& tip, const LetterRecords& records);
-// Every letter's record, for the help: "A 7 of 9, B 3 of 8, ...".
-std::string recordsWords(const LetterRecords& records);
-// A finished challenge's letters and the chances they were dealt:
-// "A 90%, B 10%, C 95%, D 60%".
-std::string chancesWords(const Chances& chances);
 // "3 dailies in a row", "1 daily in a row", "no daily in a row".
 std::string streakText(int streak);
 // A challenge begun, or begun again after a try that finished.

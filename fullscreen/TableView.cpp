@@ -7,8 +7,8 @@
 
 #include "fullscreen/Chart.h"
 #include "fullscreen/Columns.h"
+#include "fullscreen/NewsWords.h"
 #include "fullscreen/Regions.h"
-#include "fullscreen/Status.h"
 #include "game/Figures.h"
 
 namespace tradevane::fullscreen {

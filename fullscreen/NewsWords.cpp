@@ -1,0 +1,62 @@
+#include "fullscreen/NewsWords.h"
+
+#include <cstddef>
+
+namespace tradevane::fullscreen {
+namespace {
+
+std::string letterName(int letter) {
+  return std::string(1, kLetterNames[static_cast<std::size_t>(letter)]);
+}
+
+std::string recordWords(const LetterRecord& record) {
+  return std::to_string(record.right) + " of " + std::to_string(record.calls);
+}
+
+}  // namespace
+
+std::string tipWords(const Tip& tip, const LetterRecords& records) {
+  if (tip.call == Call::kNone) return "";
+  const LetterRecord& record = records[static_cast<std::size_t>(tip.letter)];
+  return std::string(tip.call == Call::kRise ? "   ▲" : "   ▼") + " by " + letterName(tip.letter) +
+         (record.calls == 0 ? ", no record yet" : ", " + recordWords(record) + " right");
+}
+
+std::string recordsWords(const LetterRecords& records) {
+  std::string words;
+  for (int letter = 0; letter < kLetters; ++letter) {
+    if (letter > 0) words += ", ";
+    words += letterName(letter) + " " + recordWords(records[static_cast<std::size_t>(letter)]);
+  }
+  return words;
+}
+
+std::string chancesWords(const Chances& chances) {
+  std::string words;
+  for (int letter = 0; letter < kLetters; ++letter) {
+    if (letter > 0) words += ", ";
+    words +=
+        letterName(letter) + " " + std::to_string(chances[static_cast<std::size_t>(letter)]) + "%";
+  }
+  return words;
+}
+
+// The letters, how many companies they tip, the chances they are dealt
+// (never which is whose), and each letter's record so far.
+std::vector<std::string> newsHelp(const LetterRecords& records) {
+  std::string chances;
+  for (std::size_t i = 0; i < kLetterChances.size(); ++i)
+    chances += (i == 0                           ? ""
+                : i + 1 == kLetterChances.size() ? " and "
+                                                 : ", ") +
+               std::to_string(kLetterChances[i]) + "%";
+  return {
+      "News: about " + std::to_string(kTippedPercent) +
+          "% of the companies are tipped a day, each by one of the",
+      "letters A to D: ▲B, B tips a rise at the day's end; ▼B, a fall. Their tips",
+      "are right " + chances + " of the time, dealt anew each challenge.",
+      "Right so far: " + recordsWords(records),
+  };
+}
+
+}  // namespace tradevane::fullscreen

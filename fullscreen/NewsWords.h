@@ -1,0 +1,26 @@
+#ifndef TRADEVANE_FULLSCREEN_NEWSWORDS_H_
+#define TRADEVANE_FULLSCREEN_NEWSWORDS_H_
+
+#include <string>
+#include <vector>
+
+#include "game/News.h"
+
+namespace tradevane::fullscreen {
+
+// The board's words for the news: the newsletters' tips and records.
+
+// The selected company's tip beside its chart's title, with its letter's
+// record: "   ▲ by B, 7 of 9 right"; empty when it has none.
+std::string tipWords(const Tip& tip, const LetterRecords& records);
+// Every letter's record, for the help: "A 7 of 9, B 3 of 8, ...".
+std::string recordsWords(const LetterRecords& records);
+// A finished challenge's letters and the chances they were dealt:
+// "A 90%, B 10%, C 95%, D 60%".
+std::string chancesWords(const Chances& chances);
+// How the news works, in the help's few lines, with every letter's record.
+std::vector<std::string> newsHelp(const LetterRecords& records);
+
+}  // namespace tradevane::fullscreen
+
+#endif  // TRADEVANE_FULLSCREEN_NEWSWORDS_H_
