@@ -453,9 +453,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::printf("balance --seeds=%d --players=%d --from=%u --year=%d\n", seeds, players, from, year);
-  std::printf("The news: about %d%% of the companies tipped a day, each by one of %d letters, "
-              "right",
-              kTippedPercent, kLetters);
+  std::printf(
+      "The news: about %d%% of the companies tipped a day, each by one of %d letters, "
+      "right",
+      kTippedPercent, kLetters);
   for (std::size_t i = 0; i < kLetterChances.size(); ++i)
     std::printf("%s%d%%", i == 0 ? " " : ", ", kLetterChances[i]);
   std::printf(" of the time, dealt anew each challenge.\n");
