@@ -108,8 +108,7 @@ std::string companyCell(const CompanyFigures& c, std::size_t column, int width) 
       return figure(c.move, Figure::kPercent);
     case kTipColumn:  // under the title's i
       if (c.tip.call == Call::kNone) return "";
-      return (c.tip.call == Call::kRise ? " ▲" : " ▼") +
-             std::string(1, kLetterNames[static_cast<std::size_t>(c.tip.letter)]);
+      return (c.tip.call == Call::kRise ? " ▲" : " ▼") + letterName(c.tip.letter);
     case kAvailableColumn:
       return figure(c.available, Figure::kShares);
     case kHeldColumn:

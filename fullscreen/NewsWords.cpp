@@ -5,10 +5,6 @@
 namespace tradevane::fullscreen {
 namespace {
 
-std::string letterName(int letter) {
-  return std::string(1, kLetterNames[static_cast<std::size_t>(letter)]);
-}
-
 std::string recordWords(const LetterRecord& record) {
   return std::to_string(record.right) + " of " + std::to_string(record.calls);
 }

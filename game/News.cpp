@@ -12,8 +12,9 @@ bool tipped(const MarketDraws& draws, int day, int slot) {
 int letterOf(const MarketDraws& draws, int day, int slot) {
   return (draws.draw(day, slot, Stream::kLetter) - 1) % kLetters;  // 100 divides evenly by 4
 }
-bool right(const MarketDraws& draws, int day, int slot, const Chances& chances) {
-  return draws.draw(day, slot, Stream::kTipRight) <= chances[letterOf(draws, day, slot)];
+// Whether that letter's tip is right, at the chance it was dealt.
+bool right(const MarketDraws& draws, int day, int slot, int chance) {
+  return draws.draw(day, slot, Stream::kTipRight) <= chance;
 }
 
 }  // namespace
@@ -43,9 +44,10 @@ Tips marketTips(const MarketDraws& draws, int day, const Market& stocks) {
   Tips tips{};
   for (int slot = 0; slot < Max; ++slot) {
     if (!tipped(draws, day, slot)) continue;
+    const int letter = letterOf(draws, day, slot);
     const bool rises = stocks[slot]->moveIfRolled(draws.draw(day, slot, Stream::kRoll)) > 0;
-    tips[slot] = {rises == right(draws, day, slot, chances) ? Call::kRise : Call::kFall,
-                  letterOf(draws, day, slot)};
+    const bool isRight = right(draws, day, slot, chances[static_cast<std::size_t>(letter)]);
+    tips[slot] = {rises == isRight ? Call::kRise : Call::kFall, letter};
   }
   return tips;
 }
@@ -56,9 +58,9 @@ LetterRecords newsRecords(const MarketDraws& draws, int day) {
   for (int ended = 1; ended < day; ++ended)
     for (int slot = 0; slot < Max; ++slot) {
       if (!tipped(draws, ended, slot)) continue;
-      LetterRecord& record = records[static_cast<std::size_t>(letterOf(draws, ended, slot))];
-      ++record.calls;
-      record.right += right(draws, ended, slot, chances) ? 1 : 0;
+      const auto letter = static_cast<std::size_t>(letterOf(draws, ended, slot));
+      ++records[letter].calls;
+      records[letter].right += right(draws, ended, slot, chances[letter]) ? 1 : 0;
     }
   return records;
 }

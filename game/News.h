@@ -2,6 +2,8 @@
 #define TRADEVANE_GAME_NEWS_H_
 
 #include <array>
+#include <cstddef>
+#include <string>
 
 #include "game/Challenge.h"
 #include "game/OpeningMarket.h"
@@ -18,8 +20,11 @@ namespace tradevane {
 // end to come.
 
 inline constexpr int kLetters = 4;
-// The letters' names, A to D, as the board shows them.
+// The letters' names, A to D, as the board and the league show them.
 inline constexpr std::array<char, kLetters> kLetterNames = {'A', 'B', 'C', 'D'};
+inline std::string letterName(int letter) {
+  return std::string(1, kLetterNames[static_cast<std::size_t>(letter)]);
+}
 // The chances, in percent, that the letters' tips are right, best first; each
 // challenge deals them to the letters in an order of its own.
 inline constexpr std::array<int, kLetters> kLetterChances = {95, 90, 60, 10};

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/ChallengeMarket.h"
 #include "game/PricePasses.h"
 
 namespace tradevane {
@@ -25,7 +24,7 @@ bool Rules::endDay(Market& stocks, int& day) const {
 }
 
 int Rules::draw(int day, int slot, Stream stream) const {
-  return draws_ ? draws_->draw(day, slot, stream) : challengeDraw(*challenge_, day, slot, stream);
+  return withDraws([&](const MarketDraws& draws) { return draws.draw(day, slot, stream); });
 }
 
 bool Rules::over(int day) const { return challenge_ && day > challenge_->days; }
@@ -42,20 +41,17 @@ bool Rules::hasNews() const { return challenge_.has_value(); }
 
 Tips Rules::tips(const Market& stocks, int day) const {
   if (!challenge_) return Tips{};
-  if (draws_) return marketTips(*draws_, day, stocks);
-  return marketTips(SeededDraws(*challenge_), day, stocks);
+  return withDraws([&](const MarketDraws& draws) { return marketTips(draws, day, stocks); });
 }
 
 LetterRecords Rules::records(int day) const {
   if (!challenge_) return LetterRecords{};
-  if (draws_) return newsRecords(*draws_, day);
-  return newsRecords(SeededDraws(*challenge_), day);
+  return withDraws([day](const MarketDraws& draws) { return newsRecords(draws, day); });
 }
 
 Chances Rules::chances() const {
   if (!challenge_) return Chances{};
-  if (draws_) return dealtChances(*draws_);
-  return dealtChances(SeededDraws(*challenge_));
+  return withDraws([](const MarketDraws& draws) { return dealtChances(draws); });
 }
 
 bool Rules::purchaseMovesMarket() const { return !challenge_; }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "game/Challenge.h"
+#include "game/ChallengeMarket.h"
 #include "game/News.h"
 #include "game/OpeningMarket.h"
 
@@ -127,6 +128,12 @@ class Rules {
       : challenge_(challenge), draws_(std::move(draws)) {}
   // A challenge's draw: from draws_ when set, else from its seed.
   int draw(int day, int slot, Stream stream) const;
+  // `use` called with the challenge's draws: draws_ when set, else its seed's.
+  template <typename Use>
+  auto withDraws(const Use& use) const {
+    if (draws_) return use(*draws_);
+    return use(SeededDraws(*challenge_));
+  }
 
   std::optional<Challenge> challenge_;
   std::shared_ptr<const MarketDraws> draws_;

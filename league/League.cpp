@@ -337,9 +337,9 @@ Response League::day(const std::string& path, const std::string& ifNoneMatch) {
   const wire::Time closes = dayCloses(schedule_, *date, asked);
   // Never changed once open: written once, and kept by any cache to its close.
   const Shared document = shared(days_, {dateText(*date), asked}, [&] {
+    const std::shared_ptr<const Market> market = marketOf(dateText(*date));
     return wire::write(wire::Day{dateText(*date), asked, schedule_.days, opens, closes,
-                                 marketOf(dateText(*date))->on(asked),
-                                 marketOf(dateText(*date))->rules().records(asked)});
+                                 market->on(asked), market->rules().records(asked)});
   });
   const long long seconds =
       asked < open || asked > schedule_.days ? kKeptADay : (closes - now_()).count();

@@ -71,15 +71,11 @@ const char* callText(Call call) {
   return call == Call::kRise ? "rise" : call == Call::kFall ? "fall" : "none";
 }
 
-std::string letterText(int letter) {
-  return std::string(1, kLetterNames[static_cast<std::size_t>(letter)]);
-}
-
 // A letter's name, A to D, as its number.
 int letterIn(const Json& json, const char* field) {
   const std::string name = textOf(json, field, 1);
   for (int letter = 0; letter < kLetters; ++letter)
-    if (name == letterText(letter)) return letter;
+    if (name == letterName(letter)) return letter;
   wrong(field, "is not a letter A to D");
   return 0;
 }
@@ -166,7 +162,7 @@ void to_json(Json& json, const Company& company) {
   json = {{"company", company.company},   {"name", company.name},
           {"industry", company.industry}, {"price", company.price},
           {"move", company.move},         {"tip", callText(company.tip.call)}};
-  if (company.tip.call != Call::kNone) json["letter"] = letterText(company.tip.letter);
+  if (company.tip.call != Call::kNone) json["letter"] = letterName(company.tip.letter);
 }
 
 void from_json(const Json& json, Company& company) {
@@ -192,7 +188,7 @@ void to_json(Json& json, const Day& day) {
   for (int letter = 0; letter < kLetters; ++letter) {
     const LetterRecord& record = day.letters[static_cast<std::size_t>(letter)];
     json["letters"].push_back(
-        {{"letter", letterText(letter)}, {"calls", record.calls}, {"right", record.right}});
+        {{"letter", letterName(letter)}, {"calls", record.calls}, {"right", record.right}});
   }
 }
 
