@@ -165,7 +165,7 @@ struct Habits {
   double missed = 0;      // the chance of a day left as it was
   double secondBest = 0;  // the chance of taking the second-best pick first
   double kept = 0;        // the share of the cash kept out of the market
-  int spread = 1;         // how many picks the cash is spread over
+  int spread = 1;         // the fewest picks the cash is spread over
 };
 
 // One play of a challenge: the game, and what the player has seen.
@@ -177,7 +177,7 @@ struct Play {
 };
 
 // An informed player's day: every company's expected move at the day's end
-// from the tips as trusted, the best bought.
+// from the tips as trusted, the companies of the best bought.
 void readNews(Play& play, const Habits& habits, std::mt19937& random) {
   std::uniform_real_distribution<double> chance(0, 1);
   if (chance(random) < habits.missed) return;
@@ -195,10 +195,23 @@ void readNews(Play& play, const Habits& habits, std::mt19937& random) {
     expected.push_back({rise * odds.up + (1 - rise) * odds.down, slot});
   }
   std::sort(expected.rbegin(), expected.rend());
-  if (chance(random) < habits.secondBest) std::swap(expected[0], expected[1]);
+  // Companies of one industry tipped alike by one letter share an expected
+  // move: a reader spreads the cash over every company of the best move, so
+  // that one company's luck is not the whole day's.
+  const auto tierEnd = [&expected](std::size_t from) {
+    std::size_t to = from + 1;
+    while (to < expected.size() && expected[to].first >= expected[from].first - 1e-9) ++to;
+    return to;
+  };
+  // The flaw of the second best passes over the best move's companies.
+  if (chance(random) < habits.secondBest && tierEnd(0) < expected.size())
+    expected.erase(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(tierEnd(0)));
   std::vector<int> picks;
-  for (const auto& [move, slot] : expected)
-    if (move > 0 && picks.size() < static_cast<std::size_t>(habits.spread)) picks.push_back(slot);
+  const std::size_t best = tierEnd(0);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const bool wanted = i < best || picks.size() < static_cast<std::size_t>(habits.spread);
+    if (expected[i].first > 0 && wanted) picks.push_back(expected[i].second);
+  }
   sellAll(play.game);
   buyEvenly(play.game, picks, play.game.player.getCash() * (1 - habits.kept));
   // What is left of the spend goes to the next picks, as a player would buy.
