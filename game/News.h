@@ -29,7 +29,7 @@ inline std::string letterName(int letter) {
 // challenge deals them to the letters in an order of its own.
 inline constexpr std::array<int, kLetters> kLetterChances = {95, 90, 60, 10};
 // The chance, in percent, that a company is tipped on a day (by one letter).
-inline constexpr int kTippedPercent = 50;
+inline constexpr int kTippedPercent = 70;
 
 enum class Call : unsigned char {
   kNone,

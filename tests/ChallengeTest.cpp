@@ -177,9 +177,9 @@ TEST(ChallengeMarketTest, TheNewsIsTheSameEverywhere) {
     int day;
     const char* news;
   } pinned[] = {
-      {1, "A:-11,-17 B:+5,+18,+20,+21 C:+1,+2,+4,+12,-23 D:+6,-7,+8,+14"},
-      {2, "A:-18 B:+5,+17,+19,+21 C:-4,+13,+15,+22"},
-      {30, "A:-8 B:+1,+5,+6,+7,-9,-20 D:-2,-3,-16"},
+      {1, "A:-11,-15,-17 B:+5,+18,+20,+21 C:+1,+2,+4,-9,+12,-23 D:+3,+6,-7,+8,+14,+19"},
+      {2, "A:+1,-18 B:+2,+3,+5,+9,+17,+19,+21 C:-4,+7,+13,+14,+15,+22 D:-10"},
+      {30, "A:-8 B:+1,+5,+6,+7,-9,-20 C:+10,-11,+22 D:-2,-3,-16,-17,+19,+21,+23"},
   };
   std::ostringstream sink;
   Game played(sink, rules);
@@ -230,7 +230,7 @@ TEST(ChallengeMarketTest, RollsAreEvenAndKeyedByChallengeDayAndCompany) {
     EXPECT_GT(different, kDays * 23 * 95 / 100);
 }
 
-// The news tips about half the companies a day, each tip by one of the four
+// The news tips about 70% of the companies a day, each tip by one of the four
 // letters, and each letter is right at the chance it was dealt, judged by
 // the moves the day's end then makes; the records the rules keep are those
 // moves' count. Reading the news moves nothing: each industry's average move
@@ -489,7 +489,7 @@ TEST_F(ChallengeTest, ADailyIsNeverThePracticeOfItsSeed) {
 // here through the game's own trades) and counts the tips the player
 // followed and how many came true.
 TEST_F(ChallengeTest, TheEndComparesWithTheBestPassivePlanAndCountsTheNewsFollowed) {
-  const Rules rules = Rules::of(Challenge{5, 5});  // seed 5 tips rises and falls on day 1
+  const Rules rules = Rules::of(Challenge{14, 5});  // seed 14 tips neither day on company 1
   std::ostringstream sink;
   // A passive plan: the cash spread evenly over `slots` on day 1, then held.
   const auto passive = [&](const std::vector<int>& slots) {
