@@ -89,7 +89,8 @@ void drawSummary(const Board& board, Canvas& canvas) {
                  "Passive          " + money(seen.bestPassive) + ", the best plan in hindsight (" +
                      seen.bestPlan + ")");
     canvas.write(row++, 0,
-                 "News             " + std::to_string(seen.tipsFollowed) + " tips followed, " +
+                 "News             " + std::to_string(seen.tipsFollowed) +
+                     (seen.tipsFollowed == 1 ? " tip followed, " : " tips followed, ") +
                      std::to_string(seen.tipsRight) + " came true");
     canvas.write(row++, 0,
                  "Letters          " + chancesWords(game.rules.chances()) + ", the chances dealt");
