@@ -11,38 +11,49 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace tradevane::testing {
 
 inline constexpr const char* kCommaLocale = "de_DE.UTF-8";
 
-// Makes kCommaLocale available to this process and its children: where the
-// machine has none, CTest's comma_locale fixture has built it with localedef
-// (from Debian's `locales` package) into TRADEVANE_LOCALE_DIR, which LOCPATH
-// then names; run by hand without it, the test builds it there itself. False,
-// with a test failure saying why, when it cannot be had.
-inline bool haveCommaLocale() {
-  static const bool have = [] {
+// Why kCommaLocale cannot be had, or "" once this process and its children
+// have it. Every machine takes it from the same place, the copy that CTest's
+// comma_locale fixture builds with localedef (from Debian's `locales` package)
+// into TRADEVANE_LOCALE_DIR, which LOCPATH then names, never from the system's
+// own locales: a machine with de_DE generated system-wide then runs the tests
+// as a fresh one does. Run by hand without the fixture, the test builds it
+// there itself.
+inline const std::string& whyNoCommaLocale() {
+  static const std::string why = []() -> std::string {
+    const std::filesystem::path folder = TRADEVANE_LOCALE_DIR;
+    ::setenv("LOCPATH", folder.c_str(), 1);
     const auto available = [] {
       const bool set = std::setlocale(LC_ALL, kCommaLocale) != nullptr;
       std::setlocale(LC_ALL, "C");
       return set;
     };
-    if (available()) return true;
-    const std::filesystem::path folder = TRADEVANE_LOCALE_DIR;
-    ::setenv("LOCPATH", folder.c_str(), 1);
-    if (available()) return true;
-    std::filesystem::create_directories(folder);
+    if (available()) return "";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
     const std::string command =
         "localedef -i de_DE -f UTF-8 '" + (folder / kCommaLocale).string() + "' >/dev/null 2>&1";
     // localedef warns with a non-zero status; what counts is setlocale.
     const int status = std::system(command.c_str());
     static_cast<void>(status);
-    return available();
+    if (available()) return "";
+    return std::string(kCommaLocale) +
+           " could not be built with localedef (./setup tests installs Debian's locales package)";
   }();
-  EXPECT_TRUE(have) << kCommaLocale << " could not be built: install Debian's locales package";
-  return have;
+  return why;
 }
+
+// Skips the test where kCommaLocale cannot be had, saying why.
+#define TRADEVANE_SKIP_WITHOUT_COMMA_LOCALE()                   \
+  do {                                                          \
+    if (!::tradevane::testing::whyNoCommaLocale().empty())      \
+      GTEST_SKIP() << ::tradevane::testing::whyNoCommaLocale(); \
+  } while (false)
 
 // Sets the whole locale to `name` for its scope, then back to "C".
 class InLocale {

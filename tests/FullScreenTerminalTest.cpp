@@ -359,7 +359,7 @@ TEST(FullScreenTerminalTest, ATerminalThatCannotMoveTheCursorIsRefused) {
 }
 
 TEST(FullScreenTerminalTest, TheSameKeysSaveTheSameFileInACommaDecimalLocale) {
-  ASSERT_TRUE(haveCommaLocale());
+  TRADEVANE_SKIP_WITHOUT_COMMA_LOCALE();
   std::string saves[2];
   const char* locales[] = {"C.UTF-8", kCommaLocale};
   for (int i = 0; i < 2; ++i) {

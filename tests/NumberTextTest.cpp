@@ -110,7 +110,7 @@ TEST(NumberTextTest, ReadsNumbersAsTheCLocaleDoesInEveryLocale) {
     SCOPED_TRACE("C");
     expectReadsAsStrtod(expected);
   }
-  ASSERT_TRUE(haveCommaLocale());
+  TRADEVANE_SKIP_WITHOUT_COMMA_LOCALE();
   const InLocale comma(kCommaLocale);
   ASSERT_TRUE(comma.set());
   ASSERT_EQ(strtodReads("10.5").value, 10.0) << "the comma locale reads a point as the end";
@@ -160,7 +160,7 @@ TEST(NumberTextTest, WritesAsPrintfDoesInTheCLocaleAndIgnoresTheLocale) {
     expected.push_back(printed("%.*g", 6, value) + " " + printed("%.*g", 17, value) + " " +
                        printed("%.*f", 2, value) + " " + printed("%.*e", 2, value));
   }
-  ASSERT_TRUE(haveCommaLocale());
+  TRADEVANE_SKIP_WITHOUT_COMMA_LOCALE();
   for (const char* locale : {"C", kCommaLocale}) {
     const InLocale in(locale);
     ASSERT_TRUE(in.set());
