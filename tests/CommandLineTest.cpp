@@ -143,14 +143,19 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
 }
 
 // The board needs a terminal, and the refusal names the option the player
-// typed.
+// typed; a game built without curses says it has no board.
 TEST(CommandLineTest, TheFullScreenNeedsATerminal) {
   for (const char* option : {"--full-screen", "--challenge"}) {
     TempDir dir;
     const Outcome run = runGame(dir.path(), {option}, "1\nq\n");
     EXPECT_EQ(run.status, 2) << option;
+#ifdef TRADEVANE_FULL_SCREEN
     EXPECT_EQ(run.err, std::string("tradevane: ") + option +
                            " needs a terminal on standard input and output\n");
+#else
+    EXPECT_EQ(run.err,
+              "tradevane: this build has no full-screen front end: it was built without curses\n");
+#endif
     EXPECT_EQ(run.out, "") << option;
     EXPECT_TRUE(filesIn(dir.path()).empty()) << option;
   }

@@ -24,6 +24,7 @@
 #include "game/FileText.h"
 #include "league/Market.h"
 #include "tests/Harness.h"
+#include "tests/NeedsBoard.h"
 
 namespace tradevane::online {
 namespace {
@@ -247,6 +248,7 @@ TEST(LeagueClientTest, ANameIsTrimmedAndAnUnreachableLeagueSaysWhy) {
 // then never answers a trade: the board goes on answering its keys, and
 // Ctrl-C ends the game at once.
 TEST(LeagueClientTest, TheBoardAnswersKeysAndCtrlCWhileATradeIsOut) {
+  TRADEVANE_SKIP_WITHOUT_BOARD();
   TempDir dir;
   const league::Market market(std::string(64, 'b'), "2026-12-14", 30);
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
@@ -304,6 +306,7 @@ TEST(LeagueClientTest, TheBoardAnswersKeysAndCtrlCWhileATradeIsOut) {
 // A run taken up once its round is over is its finish, not a board: the net
 // worth, the rank to share and the table's page.
 TEST(LeagueClientTest, ARoundThatIsOverShowsWhereThePlayerFinished) {
+  TRADEVANE_SKIP_WITHOUT_BOARD();
   TempDir dir;
   const league::Market market(std::string(64, 'c'), "2026-12-14", 30);
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());

@@ -14,6 +14,7 @@
 #include "game/Dates.h"
 #include "tests/Harness.h"
 #include "tests/LeagueServer.h"
+#include "tests/NeedsBoard.h"
 
 namespace tradevane::testing {
 namespace {
@@ -56,6 +57,7 @@ std::string thisMinute() {
 const Terminal::Options kWide{24, 100};
 
 TEST(LeagueTerminalTest, PlaysTheRoundOnTheClockAndOnWhenTheServerComesBack) {
+  TRADEVANE_SKIP_WITHOUT_BOARD();
   TempDir dir;
   const std::vector<std::string> serverArgs = {"--data", (dir.path() / "league.db").string(),
                                                "--day-length=10s", "--opens=" + thisMinute()};

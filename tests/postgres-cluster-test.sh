@@ -6,10 +6,14 @@
 set -euo pipefail
 script=$(dirname "$0")/postgres-cluster.sh
 state=$(mktemp -d)
-trap 'bash "$script" stop "$state" > /dev/null 2>&1 || true' EXIT
+stand_in=
+# Whatever happens, nothing is left: not the cluster, not the stand-in.
+trap '[ -z "$stand_in" ] || kill -KILL "$stand_in" 2> /dev/null || true
+  bash "$script" stop "$state" > /dev/null 2>&1 || true' EXIT
 
 # The stand-in starts the cluster, then waits to be killed.
-bash -c 'bash "$1" start "$2" > /dev/null && exec sleep 600' stand-in "$script" "$state" &
+bash -c 'bash "$1" start "$2" > /dev/null && [ -f "$2/url" ] && exec sleep 600' \
+  stand-in "$script" "$state" < /dev/null > /dev/null 2>&1 &
 stand_in=$!
 for _ in $(seq 300); do [ -f "$state/url" ] || [ -f "$state/missing" ] && break; sleep 0.1; done
 if [ -f "$state/missing" ]; then exit 77; fi
