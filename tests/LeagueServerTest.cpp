@@ -319,7 +319,7 @@ TEST(LeagueServerTest, ADatabaseThatCannotWorkIsRefusedAtStart) {
 TEST(LeagueServerTest, ThePageShowsTheTableInABrowser) {
   const char* chromium = "/usr/bin/chromium";
   if (!std::filesystem::exists(chromium))
-    GTEST_SKIP() << "Chromium is not installed (Debian: apt-get install chromium)";
+    GTEST_SKIP() << "Chromium is not installed (./setup tests installs it)";
   TempDir dir;
   LeagueServer server({"--data", (dir.path() / "league.db").string()});
   ASSERT_TRUE(server.listening());

@@ -27,7 +27,7 @@ start)
   rm -rf "$state"
   mkdir -p "$state"
   if [ -z "$bin" ] || [ ! -x "$bin/initdb" ] || [ ! -x "$bin/pg_ctl" ]; then
-    echo "PostgreSQL is not installed (Debian: apt-get install postgresql): the league's tests against it are skipped" |
+    echo "PostgreSQL is not installed (./setup tests installs it): the league's tests against it are skipped" |
       tee "$state/missing"
     exit 0
   fi
