@@ -92,7 +92,7 @@ void drawTooSmall(const Board& board, Canvas& canvas) {
                    std::to_string(kLeastHeight) + ";",
                Style::kWarning);
   canvas.write(1, 0, "this one is " + size + ". Make it larger to play on,", Style::kWarning);
-  canvas.write(2, 0, "or press q to save and quit, x to quit.", Style::kWarning);
+  canvas.write(2, 0, board.mode().tooSmallKeys, Style::kWarning);
   if (board.phase() == Phase::kConfirmQuit)
     canvas.write(3, 0, board.mode().leaveQuestion, Style::kWarning);
 }

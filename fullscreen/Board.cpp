@@ -157,7 +157,7 @@ void Board::pressSmall(int key) {
   } else if (key == 'q') {
     saveAndQuit();
   } else if (key == 'x') {
-    open(Phase::kConfirmQuit);
+    quitWithoutSaving();
   }
 }
 
@@ -245,15 +245,19 @@ void Board::pressPlaying(int key) {
       saveAndQuit();
       break;
     case 'x':
-      // Where nothing is kept here to lose, x leaves as q does.
-      if (!mode_->keepsGames) {
-        saveAndQuit();
-        break;
-      }
-      open(Phase::kConfirmQuit);
+      quitWithoutSaving();
       break;
     default:
       break;
+  }
+}
+
+// Where nothing is kept here to lose, x leaves as q does; elsewhere it asks.
+void Board::quitWithoutSaving() {
+  if (mode_->keepsGames) {
+    open(Phase::kConfirmQuit);
+  } else {
+    saveAndQuit();
   }
 }
 

@@ -169,6 +169,7 @@ class Board {
   void fillMost();
   void confirmAmount();
   void saveAndQuit();
+  void quitWithoutSaving();
   void playRun();
   void takeNextDay(const LeagueAnswer& answer);
   bool sendLeagueTrade(double amount);

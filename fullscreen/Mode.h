@@ -7,11 +7,12 @@ namespace tradevane::fullscreen {
 // when the game is made (free play, a challenge, a league's round) and read
 // wherever the kinds differ, so that none of them is asked about by name.
 struct BoardMode {
-  bool endsDays;        // n ends the day here (else the days close on a clock)
-  bool keepsGames;      // q saves the game here (else it only leaves)
-  bool sendsTrades;     // a trade is made here only once a server has made it
-  int sortOrders;       // how many of the sort orders o cycles through
-  const char* quitKey;  // q on the key bar
+  bool endsDays;             // n ends the day here (else the days close on a clock)
+  bool keepsGames;           // q saves the game here (else it only leaves)
+  bool sendsTrades;          // a trade is made here only once a server has made it
+  int sortOrders;            // how many of the sort orders o cycles through
+  const char* quitKey;       // q on the key bar
+  const char* tooSmallKeys;  // what keys still do on a terminal too small
   const char* endDayHelp;
   const char* sortHelp;
   const char* quitHelp;
@@ -28,6 +29,7 @@ inline constexpr BoardMode kFreePlay{
     false,
     4,  // no news to sort by
     "q save & quit",
+    "or press q to save and quit, x to quit.",
     "  n                end the day: stocks 2 to 23 move",
     "  o                sort by number, price, move, holding value",
     "  q                save and quit",
@@ -43,6 +45,7 @@ inline constexpr BoardMode kChallengeMode{
     false,
     5,
     "q save & quit",
+    "or press q to save and quit, x to quit.",
     "  n                end the day: all 23 companies move",
     "  o                sort by number, price, move, holding value, tip",
     "  q                save and quit",
@@ -59,6 +62,7 @@ inline constexpr BoardMode kLeagueMode{
     true,
     5,
     "q quit",
+    "or press q to quit.",
     "  n                days close on the clock, for everyone at once",
     "  o                sort by number, price, move, holding value, tip",
     "  q                quit (every trade made is the league's)",

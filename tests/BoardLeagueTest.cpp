@@ -169,7 +169,7 @@ TEST_F(BoardTest, ALeaguesRunThatIsOverIsNeverPlayedAgain) {
 }
 
 // `q` leaves a league's round without saving anything here, and `x` is no
-// second quit: nothing here is lost.
+// second quit: nothing here is lost. So on a terminal too small to play on.
 TEST_F(BoardTest, LeavingALeaguesRoundSavesNothingHere) {
   for (const char* keys : {"q", "x"}) {
     FakeLeague league;
@@ -190,6 +190,23 @@ TEST_F(BoardTest, LeavingALeaguesRoundSavesNothingHere) {
     EXPECT_EQ(board.status(), "Left League 2026-12-14 on day 3; every trade made is the league's");
     EXPECT_FALSE(std::filesystem::exists(game.saveFile));
     EXPECT_TRUE(league.trades.empty());
+  }
+}
+
+TEST_F(BoardTest, ALeaguesRoundOnATerminalTooSmallLeavesByQOrX) {
+  for (const char* keys : {"q", "x"}) {
+    FakeLeague league;
+    Board board(league, toldOn(3));
+    board.tick(kNoon);
+    board.resize(60, 20);
+    const Canvas small = screen(board, 60, 20);
+    EXPECT_EQ(small.line(2), "or press q to quit.") << small.text();
+    type(board, keys);
+    EXPECT_EQ(board.phase(), Board::Phase::kFinished) << keys;
+    EXPECT_EQ(board.status(), "Left League 2026-12-14 on day 3; every trade made is the league's");
+    const Canvas left = screen(board, 60, 20);  // drawn once more on the way out
+    EXPECT_EQ(left.line(0), "Tradevane needs a terminal of at least 80x24;") << left.text();
+    EXPECT_FALSE(std::filesystem::exists(game.saveFile));
   }
 }
 
