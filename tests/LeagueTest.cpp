@@ -133,8 +133,9 @@ class LeagueTest : public ::testing::TestWithParam<std::string> {
         ask("GET", "/api/days/" + std::string(kTodayText) + "/" + std::to_string(day));
     EXPECT_EQ(got.status, 200) << got.body;
     std::vector<double> prices;
-    const Json day = Json::parse(got.body);
-    for (const Json& company : day["companies"]) prices.push_back(company["price"].get<double>());
+    const Json document = Json::parse(got.body);
+    for (const Json& company : document["companies"])
+      prices.push_back(company["price"].get<double>());
     return prices;
   }
   // What the store holds for a player, as the answers show it.

@@ -164,7 +164,8 @@ TEST_F(SaveFileTest, ALoadRestoresEveryFigureBitForBit) {
     EXPECT_EQ(to.getChange(), 0) << "the change is not saved";
   }
   // The slot fixes the kind, whatever the industry text says.
-  EXPECT_EQ(typeid(*loaded.stocks[0]), typeid(BeverageCompanyStock));
+  const Stock& first = *loaded.stocks[0];
+  EXPECT_EQ(typeid(first), typeid(BeverageCompanyStock));
   EXPECT_EQ(saveFileText(loaded), text);
 }
 
