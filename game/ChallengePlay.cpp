@@ -71,15 +71,10 @@ ChallengeLook lookAtChallenge(const ChallengeOffer& offer, const FileCalls& call
   // A try whose score is recorded is over, even when its finished save never
   // made it to the disk: it is not played on.
   if (!look.save.day || look.save.attempt == 0) return look;
-  const std::string player = playerName();
-  for (std::size_t i = 0; i < table.rows.size(); ++i) {
-    const ScoreRow& row = table.rows[i];
-    if (row.seed == offer.challenge.seed && row.days == offer.challenge.days &&
-        row.attempt == look.save.attempt && table.words(i).name == player) {
-      look.finished = true;
-      look.save.worth = row.worth;
-      break;
-    }
+  if (const std::optional<std::uint32_t> row =
+          rowOfTry(table, offer.challenge, look.save.attempt, playerName())) {
+    look.finished = true;
+    look.save.worth = table.rows[*row].worth;
   }
   return look;
 }

@@ -98,18 +98,6 @@ ScoreTable readLockedTable(const std::string& path, const FileCalls& calls) {
   return table;
 }
 
-// The row of the table that holds `score`'s try (the same challenge, player
-// and try), if one does.
-std::optional<std::uint32_t> rowOfTry(const ScoreTable& table, const Score& score) {
-  for (std::uint32_t i = 0; i < table.rows.size(); ++i) {
-    const ScoreRow& row = table.rows[i];
-    if (row.seed == score.seed && row.days == score.days && row.daily == !score.daily.empty() &&
-        row.attempt == score.attempt && table.words(i).name == score.name)
-      return i;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 ScoreTable readScores(const std::filesystem::path& directory, const FileCalls& calls) {
@@ -145,11 +133,12 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
     return recorded;
   }
   recorded.damagedLines = table.damagedLines;
+  const Challenge of{score.seed, score.days,
+                     score.daily.empty() ? std::nullopt : parseDate(score.daily)};
   if (score.attempt == 0) {
-    const Challenge of{score.seed, score.days,
-                       score.daily.empty() ? std::nullopt : parseDate(score.daily)};
     score.attempt = nextTry(table, of, score.name);
-  } else if (const std::optional<std::uint32_t> at = rowOfTry(table, score)) {
+  } else if (const std::optional<std::uint32_t> at =
+                 rowOfTry(table, of, score.attempt, score.name)) {
     recorded.saved = recorded.already = true;
     recorded.score = table.score(*at);
     recorded.rank = rankOf(table, *at);

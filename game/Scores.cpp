@@ -207,6 +207,17 @@ int nextTry(const ScoreTable& table, const Challenge& challenge, std::string_vie
   return next;
 }
 
+std::optional<std::uint32_t> rowOfTry(const ScoreTable& table, const Challenge& challenge,
+                                      int attempt, std::string_view player) {
+  for (std::uint32_t i = 0; i < table.rows.size(); ++i) {
+    const ScoreRow& row = table.rows[i];
+    if (isOf(row, challenge.seed, challenge.days, challenge.daily.has_value()) &&
+        row.attempt == attempt && table.words(i).name == player)
+      return i;
+  }
+  return std::nullopt;
+}
+
 int dailyStreak(const ScoreTable& table, std::string_view player, const Date& today) {
   std::set<long> finished;
   for (const ScoreRow& row : table.rows) {

@@ -110,6 +110,10 @@ int rankOf(const ScoreTable& table, std::uint32_t row);
 // The player's try after their highest recorded on a challenge: 1 when
 // there is none.
 int nextTry(const ScoreTable& table, const Challenge& challenge, std::string_view player);
+// The row that holds `player`'s try `attempt` of `challenge` (a daily's or a
+// practice's: a practice of a daily's seed is another challenge), if one does.
+std::optional<std::uint32_t> rowOfTry(const ScoreTable& table, const Challenge& challenge,
+                                      int attempt, std::string_view player);
 
 // How many daily challenges in a row the player has finished: the dates one
 // after another up to today, or up to yesterday while today's is still to

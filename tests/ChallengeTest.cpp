@@ -485,6 +485,35 @@ TEST_F(ChallengeTest, ADailyIsNeverThePracticeOfItsSeed) {
   EXPECT_EQ(readSaveFile(asPractice).status, LoadOutcome::Status::kOtherRules);
 }
 
+// A recorded try of the practice of a daily's seed finishes no try of the
+// daily: the daily half played is continued where it was left.
+TEST_F(ChallengeTest, APracticeOnADailysSeedFinishesNoTryOfTheDaily) {
+  const std::filesystem::path folder = dir.path() / "data";
+  const Date date{2026, 12, 1};
+  std::ostringstream sink;
+  const ChallengeOffer practice = offerPractice(Challenge{dailySeed(date), 2}, folder, false);
+  Game practiced = anotherGame(sink, Rules::of(practice.challenge));
+  beginChallenge(practiced, practice, lookAtChallenge(practice, practiced.fileCalls));
+  while (endDay(practiced)) {
+  }
+  const ChallengeEnd end = finishChallenge(practiced, practice, practiced.fileCalls);
+  ASSERT_TRUE(end.recorded.saved);
+  ASSERT_EQ(end.recorded.score.attempt, 1);
+
+  const ChallengeOffer daily = offerDaily(date, 2, date, folder, false);
+  Game half = anotherGame(sink, Rules::of(daily.challenge));
+  beginChallenge(half, daily, lookAtChallenge(daily, half.fileCalls));
+  ASSERT_EQ(half.journal.attempt(), 1);
+  ASSERT_TRUE(endDay(half));
+  ASSERT_TRUE(writeSaveFile(half, true).saved);
+
+  const ChallengeLook look = lookAtChallenge(daily, half.fileCalls);
+  EXPECT_FALSE(look.finished) << "the practice's score is not the daily's";
+  Game continued = anotherGame(sink, Rules::of(daily.challenge));
+  EXPECT_EQ(beginChallenge(continued, daily, look).how, ChallengeBegun::How::kContinued);
+  EXPECT_EQ(continued.day, 2);
+}
+
 // Seen from its end, a challenge names the best passive plan (each played
 // here through the game's own trades) and counts the tips the player
 // followed and how many came true.
