@@ -10,10 +10,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/Harness.h"
@@ -181,18 +183,25 @@ TEST(LeagueAbuseTest, SlowAndManyConnectionsNeverKeepOutAnHonestPlayer) {
   TempDir dir;
   LeagueServer server({"--data", (dir.path() / "league.db").string(), "--per-address=8"});
   ASSERT_TRUE(server.listening());
-  const Clock::time_point start = Clock::now();
 
   // One address holds as many connections as it may; one more is closed.
+  // Which of the nine that is depends on the order the server's threads take
+  // them in, so the test counts them.
   std::vector<Peer> idle;
-  for (int i = 0; i < 8; ++i) idle.emplace_back(server.port(), "127.0.0.2");
-  Peer extra(server.port(), "127.0.0.2");
-  EXPECT_TRUE(extra.closed(milliseconds(2000))) << "a ninth connection from one address";
-  for (Peer& peer : idle) EXPECT_FALSE(peer.closed(milliseconds(0)));
+  for (int i = 0; i < 9; ++i) idle.emplace_back(server.port(), "127.0.0.2");
+  const auto closedNow = [&idle] {
+    return std::count_if(idle.begin(), idle.end(),
+                         [](Peer& peer) { return peer.closed(milliseconds(0)); });
+  };
+  for (const Clock::time_point until = Clock::now() + milliseconds(2000);
+       closedNow() == 0 && Clock::now() < until;)
+    std::this_thread::sleep_for(milliseconds(10));
+  EXPECT_EQ(closedNow(), 1) << "a ninth connection from one address, and only it";
 
   // Another sends its requests a byte at a time.
   std::vector<Peer> slow;
   for (int i = 0; i < 4; ++i) slow.emplace_back(server.port(), "127.0.0.3");
+  const Clock::time_point start = Clock::now();
 
   // A player is answered at once meanwhile.
   httplib::Client client("127.0.0.1", server.port());

@@ -72,11 +72,23 @@ TEST(WireTest, TimesAreUtcToTheSecond) {
     const char* text;
     bool valid;
   } cases[] = {
-      {"2026-12-14T00:48:00Z", true},  {"2000-01-01T23:59:59Z", true},
-      {"2026-12-14T24:00:00Z", false}, {"2026-12-14T00:60:00Z", false},
-      {"2026-02-30T00:00:00Z", false}, {"2026-12-14T00:48:00", false},
-      {"2026-12-14 00:48:00Z", false}, {"2026-12-14T00:48:00+01:00", false},
-      {"2026-12-14T0a:48:00Z", false}, {"", false},
+      {"2026-12-14T00:48:00Z", true},
+      {"2000-01-01T23:59:59Z", true},
+      {"2026-12-14T24:00:00Z", false},
+      {"2026-12-14T00:60:00Z", false},
+      {"2026-02-30T00:00:00Z", false},
+      {"2026-12-14T00:48:00", false},
+      {"2026-12-14 00:48:00Z", false},
+      {"2026-12-14T00:48:00+01:00", false},
+      {"2026-12-14T0a:48:00Z", false},
+      {"", false},
+      // What the game's clock holds, with room to spare.
+      {"2000-01-01T00:00:00Z", true},
+      {"1999-12-31T23:59:59Z", false},
+      {"2199-12-31T23:59:59Z", true},
+      {"2200-01-01T00:00:00Z", false},
+      {"2262-04-12T00:00:00Z", false},
+      {"9999-12-31T23:59:59Z", false},
   };
   for (const auto& c : cases) {
     const std::optional<Time> time = parseTime(c.text);

@@ -123,8 +123,10 @@ std::optional<Time> parseTime(std::string_view text) {
     parts[i] = (high - '0') * 10 + (low - '0');
   }
   if (parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return std::nullopt;
-  return Time(std::chrono::days(dayNumber(*date))) + std::chrono::hours(parts[0]) +
-         std::chrono::minutes(parts[1]) + std::chrono::seconds(parts[2]);
+  const Time time = Time(std::chrono::days(dayNumber(*date))) + std::chrono::hours(parts[0]) +
+                    std::chrono::minutes(parts[1]) + std::chrono::seconds(parts[2]);
+  if (time > kLatestTime) return std::nullopt;
+  return time;
 }
 
 bool isToken(std::string_view text) {

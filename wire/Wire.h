@@ -28,6 +28,12 @@ inline constexpr std::size_t kMostStandings = 1000;
 using Time = std::chrono::sys_seconds;
 std::string timeText(Time time);
 std::optional<Time> parseTime(std::string_view text);
+// The latest time a message may carry (the earliest is the first daily's
+// start, in 2000): the game's clock counts nanoseconds from 1970 in 64 bits,
+// which run out in 2262, and this leaves it room for the differences it works
+// out between two times.
+inline constexpr Time kLatestTime =
+    std::chrono::sys_days(std::chrono::year(2200) / 1 / 1) - std::chrono::seconds(1);
 
 // One trade asked for: `shares` of `company` (1 to 23), bought or sold, on
 // `day` of the round of `date`.
