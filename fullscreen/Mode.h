@@ -73,6 +73,16 @@ inline constexpr BoardMode kLeagueMode{
     nullptr,
 };
 
+// Every word the board can show in `mode` is there: the leaving ones
+// wherever x asks first, which is wherever the game is kept (elsewhere x
+// leaves as q does).
+constexpr bool hasEveryWord(const BoardMode& mode) {
+  const bool always = mode.quitKey && mode.tooSmallKeys && mode.endDayHelp && mode.sortHelp &&
+                      mode.quitHelp && mode.pricesHelp;
+  return always && (!mode.keepsGames || (mode.leaveQuestion && mode.leftStatus && mode.leaveHelp));
+}
+static_assert(hasEveryWord(kFreePlay) && hasEveryWord(kChallengeMode) && hasEveryWord(kLeagueMode));
+
 }  // namespace tradevane::fullscreen
 
 #endif  // TRADEVANE_FULLSCREEN_MODE_H_

@@ -124,8 +124,10 @@ const char* signalName(int signal) {
 
 }  // namespace
 
-CursesSession::CursesSession(std::FILE* out, std::FILE* in) : screen_(newterm(nullptr, out, in)) {
+CursesSession::CursesSession(std::FILE* out, std::FILE* in)
+    : guard_(fileno(in), fileno(out)), screen_(newterm(nullptr, out, in)) {
   if (screen_ == nullptr) return;
+  guard_.arm();
   cbreak();
   noecho();
   nonl();

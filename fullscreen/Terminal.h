@@ -7,6 +7,7 @@
 
 #include "fullscreen/Board.h"
 #include "fullscreen/Canvas.h"
+#include "fullscreen/CrashGuard.h"
 #include "game/Game.h"
 
 struct screen;  // curses' SCREEN
@@ -50,6 +51,7 @@ class CursesSession {
   bool started() const { return screen_ != nullptr; }
 
  private:
+  CrashGuard guard_;  // first made, last gone
   ::screen* screen_;
 };
 

@@ -300,16 +300,6 @@ TEST(CommandLineTest, ScoresAreShownSafelyWholeOrNotAtAll) {
             "tradevane: no score table: neither XDG_DATA_HOME nor HOME is an absolute path\n");
 }
 
-// Whether the address sanitizer is in (GCC says so by a macro, clang by a
-// feature).
-#if defined(__SANITIZE_ADDRESS__)
-#define TRADEVANE_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TRADEVANE_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 // A table larger than the memory the game may take is said to be, with
 // status 1, rather than ending the game with an abort.
 TEST(CommandLineTest, ATableLargerThanTheMemoryAllowedIsSaidWithStatusOne) {

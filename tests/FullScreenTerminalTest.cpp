@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -281,6 +282,31 @@ TEST(FullScreenTerminalTest, SignalsEndTheGameUnsavedAndGiveTheTerminalBack) {
     EXPECT_SHOWN(terminal, std::string("tradevane: ") + c.name + ": the game was not saved.");
     EXPECT_TRUE(terminal.givenBack()) << c.name;
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "Tradevane-Save.txt")) << c.name;
+  }
+}
+
+// A fault (sent here with kill, as the kernel would send it) ends the game by
+// its signal, as it would have, but gives the terminal back first. Under the
+// address sanitizer, which takes the faults it reports on, its report ends
+// the game: with status 1, or by SIGABRT where ASAN_OPTIONS says to abort.
+TEST(FullScreenTerminalTest, AFaultEndsTheGameByItsSignalAndGivesTheTerminalBack) {
+  for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    std::vector<int> endings = {128 + fault};
+#ifdef TRADEVANE_ADDRESS_SANITIZER
+    if (fault != SIGILL && fault != SIGABRT) endings = {1, 128 + SIGABRT};
+#endif
+    TempDir dir;
+    Terminal terminal(fullScreen(dir.path()));
+    ASSERT_TRUE(terminal.started());
+    EXPECT_SHOWN(terminal, "T R A D E V A N E");
+    terminal.type("1");
+    EXPECT_SHOWN(terminal, "Net worth 100,000.00");
+    EXPECT_FALSE(terminal.givenBack()) << "the board has the terminal";
+    terminal.signal(fault);
+    const int status = terminal.exitStatus();
+    EXPECT_NE(std::find(endings.begin(), endings.end(), status), endings.end())
+        << strsignal(fault) << ": " << status;
+    EXPECT_TRUE(terminal.givenBack()) << strsignal(fault);
   }
 }
 

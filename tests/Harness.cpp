@@ -346,7 +346,7 @@ int Terminal::exitStatus() {
     if (::waitpid(pid_, &status, WNOHANG) == pid_) {
       exited_ = true;
       pump(0);
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     pump(20);
   }

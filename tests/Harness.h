@@ -18,6 +18,16 @@
 struct VTerm;
 struct VTermScreen;
 
+// Whether the address sanitizer is in, here and so in the built game (GCC
+// says so by a macro, clang by a feature).
+#if defined(__SANITIZE_ADDRESS__)
+#define TRADEVANE_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRADEVANE_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace tradevane::testing {
 
 // The built game.
@@ -161,8 +171,9 @@ class Terminal {
   void signal(int number);
   // Ends the input: the second terminal hangs up.
   void hangUpInput();
-  // The exit status once the program has ended; -1 if it has not within ten
-  // seconds or a signal ended it.
+  // The exit status once the program has ended, 128 and the signal's number
+  // when a signal ended it (as a shell says); -1 if it has not within ten
+  // seconds.
   int exitStatus();
 
   // The terminal is as a shell's prompt wants it: echo and whole lines, the
