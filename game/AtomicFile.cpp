@@ -105,19 +105,21 @@ std::string directoryOf(const std::string& path) {
 }
 
 std::optional<std::string> replaceFile(const std::string& path, std::string_view contents,
-                                       const FileCalls& calls, bool keepMode) {
-  return replaceFile(path, std::span<const std::string_view>(&contents, 1), calls, keepMode);
+                                       const FileCalls& calls, FileMode mode) {
+  return replaceFile(path, std::span<const std::string_view>(&contents, 1), calls, mode);
 }
 
 std::optional<std::string> replaceFile(const std::string& path,
                                        std::span<const std::string_view> pieces,
-                                       const FileCalls& calls, bool keepMode) {
+                                       const FileCalls& calls, FileMode fileMode) {
   const std::optional<std::string> file = followLinks(path);
   if (!file) return std::strerror(errno);
   removeLeftovers(*file);
-  mode_t mode = newFileMode();
+  // (mkstemp makes the temporary file its owner's alone, and the mode is set
+  // before anything is written to it.)
+  mode_t mode = fileMode == FileMode::kOwnerOnly ? S_IRUSR | S_IWUSR : newFileMode();
   struct stat old {};
-  if (keepMode && ::stat(file->c_str(), &old) == 0) mode = old.st_mode & 07777;
+  if (fileMode == FileMode::kKept && ::stat(file->c_str(), &old) == 0) mode = old.st_mode & 07777;
   std::string temp = *file + std::string(kPartMark) + "XXXXXX";  // mkstemp fills in the Xs
   const int fd = calls.mkstemp(temp.data());
   if (fd < 0) return std::strerror(errno);

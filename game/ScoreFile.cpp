@@ -150,7 +150,7 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
   added += scoreLine(score);
   added += '\n';
   const std::string_view pieces[] = {table.text, added};
-  if (std::optional<std::string> failure = replaceFile(path, pieces, calls, true)) {
+  if (std::optional<std::string> failure = replaceFile(path, pieces, calls, FileMode::kKept)) {
     recorded.reason = *failure;
     return recorded;
   }

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <httplib.h>
 #include <netdb.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -377,14 +376,10 @@ std::string keepName(const std::filesystem::path& file, const std::string& url,
   while (const std::optional<std::string_view> line = nextLine(lines))
     if (!line->starts_with(url + "\t") && !line->empty()) (text += *line) += '\n';
   text += url + "\t" + kept.name + "\t" + kept.token + "\n";
-  // Made readable by its owner alone, from its first byte.
-  const mode_t before = ::umask(077);
-  const std::optional<std::string> failed = replaceFile(file.string(), text);
-  ::umask(before);
-  if (failed) return *failed;
-  std::filesystem::permissions(
-      file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
-  return error ? error.message() : "";
+  // Readable by its owner alone, from its first byte.
+  const std::optional<std::string> failed =
+      replaceFile(file.string(), text, realFileCalls(), FileMode::kOwnerOnly);
+  return failed ? *failed : "";
 }
 
 }  // namespace tradevane::online

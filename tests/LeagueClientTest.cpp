@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -202,7 +203,12 @@ TEST(LeagueClientTest, NothingAServerSaysIsTakenUnchecked) {
   }
   EXPECT_EQ(heads, "") << "nothing was sent";
   // A kept line whose token is not a token is no name.
+  // (Kept for its owner alone, whatever the umask lets a new file be.)
+  const mode_t before = ::umask(0);
   ASSERT_EQ(keepName(file, registrar.url(), {"ann", kToken}), "");
+  ::umask(before);
+  EXPECT_EQ(std::filesystem::status(file).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   EXPECT_TRUE(keptName(file, registrar.url()));
   std::string text = readFileText(file.string()).text;
   text.replace(text.find(kToken), 1, "\x1b");
