@@ -250,6 +250,41 @@ TEST(LeagueClientTest, ANameIsTrimmedAndAnUnreachableLeagueSaysWhy) {
   for (const auto& c : cases) EXPECT_EQ(fetchTable(c.url, "").problem, c.problem) << c.url;
 }
 
+// The last day is played like any other: the round is over only once the
+// day after it, the round's end, is the one open.
+TEST(LeagueClientTest, TheLastDayIsPlayedAndTheRoundIsOverOnlyAfterIt) {
+  const league::Market market(std::string(64, 'b'), "2026-12-14", 30);
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  for (const int open : {1, 29, 30, 31}) {
+    const bool over = open > 30;
+    wire::Run run{"2026-12-14", 1,      open, 30, over, now, now + std::chrono::minutes(10),
+                  100000,       100000, {},   {}};
+    run.available = market.issued();
+    const wire::Day day{"2026-12-14",
+                        open,
+                        30,
+                        now,
+                        now + std::chrono::minutes(10),
+                        market.on(open),
+                        market.rules().records(open)};
+    const std::string dayPath = "GET /api/days/2026-12-14/" + std::to_string(open) + " ";
+    RawServer server([&](int fd, const std::string& head) {
+      if (head.starts_with("POST /api/daily")) {
+        say(fd, answer(201, wire::write(run)));
+      } else if (head.starts_with(dayPath)) {
+        say(fd, answer(200, wire::write(day)));
+      } else {
+        say(fd, answer(404, R"({"error":"no"})"));
+      }
+    });
+    LeagueClient client(server.url(), kToken);
+    const Joined joined = client.join();
+    ASSERT_TRUE(joined.told) << open << ": " << joined.problem;
+    EXPECT_EQ(joined.told->day, open);
+    EXPECT_EQ(joined.told->finished, over) << "day " << open << " of 30";
+  }
+}
+
 // A server that answers the game's way in (a name, the run, the day) and
 // then never answers a trade: the board goes on answering its keys, and
 // Ctrl-C ends the game at once.

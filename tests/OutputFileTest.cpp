@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tradevane {
@@ -67,6 +68,38 @@ TEST(OutputFileTest, EveryByteArrivesOrTheFirstFailureIsKept) {
       out.clear();
       out << text << std::flush;
       EXPECT_EQ(file.error(), c.error) << c.what;
+    }
+  }
+}
+
+// Output far larger than the buffer arrives byte for byte, whether written a
+// character at a time, in pieces that do not fit what is left of the buffer,
+// or taken by the file in small parts.
+TEST(OutputFileTest, OutputLargerThanTheBufferArrivesByteForByte) {
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{5} << 16) + 321; ++i)
+    text += std::to_string(i) + (i % 7 == 0 ? "\n" : " ");
+  for (const long taken : {1L << 20, 4093L}) {
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{1000}, std::size_t{70000}}) {
+      fake = Fake{};
+      fake.answers = {taken};
+      {
+        OutputFile file(1, fakeWrite);
+        std::ostream out(&file);
+        for (std::size_t at = 0; at < text.size(); at += piece) {
+          if (piece == 1) {
+            out.put(text[at]);
+          } else {
+            out << std::string_view(text).substr(at, piece);
+          }
+        }
+        out << std::flush;
+        EXPECT_EQ(file.error(), 0);
+      }
+      ASSERT_EQ(fake.written.size(), text.size()) << piece << " at a time, " << taken << " taken";
+      EXPECT_TRUE(fake.written == text)
+          << piece << " at a time, " << taken << " taken: differs at "
+          << std::mismatch(text.begin(), text.end(), fake.written.begin()).first - text.begin();
     }
   }
 }
