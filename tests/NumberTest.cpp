@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace tradevane {
@@ -68,14 +71,27 @@ TEST(NumberTest, AgreesWithTheStreamOnRandomDoubles) {
 
 TEST(NumberTest, AgreesWithTheStreamWhereItWorksTheDigitsOutItself) {
   // Every place of a double, at and around its edges, halves at the sixth
-  // digit, prices as repricing leaves them, and doubles of any size.
+  // digit, prices as repricing leaves them, and doubles of any size. Each
+  // edge is read from its decimal text, as near it as a double comes (a
+  // power of ten multiplied up from another drifts from the edge it stands
+  // for, and may miss it).
   std::vector<double> values;
-  for (double power = 1e-320; power < 1e300; power *= 10) {
-    for (const double scale : {1.0, 9.999994, 9.999995, 9.999996, 1.000005, 1.0000050001,
-                               1.0000049999, 1.234565, 2.5, 0.99999999999999989})
-      values.push_back(power * scale);
-    values.push_back(std::nextafter(power, 0.0));
-    values.push_back(std::nextafter(power, 1e300));
+  const auto decimal = [](const std::string& text) {
+    double value = 0;
+    const std::from_chars_result read =
+        std::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_EQ(read.ec, std::errc()) << text;
+    return value;
+  };
+  for (int exponent = -320; exponent < 300; ++exponent) {
+    const std::string power = "e" + std::to_string(exponent);
+    for (const char* digits : {"1", "9.999994", "9.999995", "9.999996", "1.000005", "1.0000050001",
+                               "1.0000049999", "1.234565", "2.5"})
+      values.push_back(decimal(digits + power));
+    const double exact = decimal("1" + power);
+    values.push_back(exact * 0.99999999999999989);
+    values.push_back(std::nextafter(exact, 0.0));
+    values.push_back(std::nextafter(exact, 1e300));
   }
   std::mt19937_64 bits(29);
   std::uniform_real_distribution<double> price(0.0001, 999999.0);
