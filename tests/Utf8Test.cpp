@@ -39,6 +39,13 @@ TEST(Utf8Test, OnlyWellFormedCharactersAreRead) {
     EXPECT_EQ(wellFormed(c.text), c.length == c.text.size()) << c.what;
   }
   EXPECT_TRUE(wellFormed(""));
+  // A view that ends inside a character is read to its end, never past it,
+  // though the bytes after it would finish the character.
+  const std::string_view whole = "\xF0\x9F\x98\x80";
+  for (std::size_t cut = 1; cut < whole.size(); ++cut) {
+    EXPECT_EQ(first(whole.substr(0, cut)).length, 0u) << cut << " of 4 bytes";
+    EXPECT_FALSE(wellFormed(whole.substr(0, cut))) << cut << " of 4 bytes";
+  }
 }
 
 TEST(Utf8Test, EncodingIsTheInverseOfReading) {
