@@ -22,11 +22,12 @@ struct GiveBack {
 };
 GiveBack giveBack;
 
-// Appends a terminal capability of the current terminal, when it has one
-// that fits.
+// Appends a string capability of the current terminal, when it has one that
+// fits. (Asked only for string capabilities, tigetstr answers the string or
+// nothing.)
 void append(const char* capability) {
   const char* text = tigetstr(const_cast<char*>(capability));
-  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
+  if (text == nullptr) return;
   const std::size_t length = std::strlen(text);
   if (giveBack.length + length > sizeof giveBack.sequence) return;
   std::memcpy(giveBack.sequence + giveBack.length, text, length);
