@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "game/ChallengeMarket.h"
@@ -244,6 +245,15 @@ TEST_P(LeagueTest, RequestsGetTheirAnswersAndRefusalsChangeNothing) {
   EXPECT_EQ(state["held"][2], 5);
   const std::vector<double> prices = pricesOn(1);
   EXPECT_DOUBLE_EQ(state["cash"].get<double>(), kStartingCash - 10 * prices[1] - 5 * prices[2]);
+  // What is left to buy: each company's shares, less those held.
+  std::ostringstream quiet;
+  const Game opening(quiet);
+  for (int slot = 0; slot < Max; ++slot) {
+    const double held = state["held"][static_cast<std::size_t>(slot)].get<double>();
+    EXPECT_EQ(state["available"][static_cast<std::size_t>(slot)].get<double>(),
+              opening.stocks[slot]->getTotalstock() - held)
+        << "company " << slot + 1;
+  }
 }
 
 // Nobody, whatever name they play under and whatever they send, gets
@@ -583,6 +593,20 @@ TEST(LeagueClockTest, DaysFollowTheClock) {
     EXPECT_EQ(roundDate(c.schedule, c.now), c.round) << wire::timeText(c.now);
   }
   EXPECT_EQ(wire::timeText(dayOpens(evening, kToday, 31)), "2026-12-14T19:05:00Z");
+  // Each day closes a day's length after it opens, as the next opens, and is
+  // the day open at every moment in between; the end closes as it opens.
+  for (const Schedule& schedule : {date, evening}) {
+    for (int day = 1; day <= schedule.days; ++day) {
+      const wire::Time opens = dayOpens(schedule, kToday, day);
+      const wire::Time closes = dayCloses(schedule, kToday, day);
+      EXPECT_EQ(closes - opens, schedule.dayLength) << "day " << day;
+      EXPECT_EQ(closes, dayOpens(schedule, kToday, day + 1)) << "day " << day;
+      EXPECT_EQ(dayAt(schedule, kToday, opens), day);
+      EXPECT_EQ(dayAt(schedule, kToday, closes - std::chrono::seconds(1)), day);
+    }
+    const int end = schedule.days + 1;
+    EXPECT_EQ(dayCloses(schedule, kToday, end), dayOpens(schedule, kToday, end));
+  }
 }
 
 // A league's draws are HMAC-SHA256 under the key, pinned here to values
