@@ -134,6 +134,19 @@ TEST(LeagueAbuseTest, WhatIsTooLargeIsRefusedAndNothingKept) {
          return n++ <= 3201;
        },
        413, SIZE_MAX},
+      {"a registration of 70 KB in chunks, just past the cap",
+       [&, n = 0](std::string& piece) mutable {
+         if (n == 0)
+           piece = registration + "Transfer-Encoding: chunked\r\n\r\n";
+         else if (n == 1)
+           piece = "e\r\n{\"name\":\"big\"}\r\n";
+         else if (n <= 71)
+           piece = "3e8\r\n" + std::string(1000, ' ') + "\r\n";
+         else if (n == 72)
+           piece = "0\r\n\r\n";
+         return n++ <= 72;
+       },
+       413, SIZE_MAX},
       {"a registration that says it is 200 MB",
        [&, n = 0](std::string& piece) mutable {
          if (n == 0)
