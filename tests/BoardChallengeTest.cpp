@@ -170,17 +170,23 @@ TEST_F(BoardTest, QuittingWithoutSavingAsksFirst) {
   EXPECT_FALSE(std::filesystem::exists(game.saveFile));
 }
 
-// Before a day ends, the challenge's news shows: a mark in each tipped
-// company's row, the tip in words over the selected company's chart, and in
 // Where there is news, o sorts by tip too: the rises, then the falls, then
 // the rest, each in number order, and the first rise selected; a fifth o
-// goes back to numbers.
+// goes back to numbers. The other orders pay the news no heed.
 TEST_F(BoardTest, TheTippedCompaniesCanBeSortedTogether) {
   // Seed 5's first day tips rises and falls among one another.
   Board board(game, offerIn(dir.path(), 5, 5));
   type(board, "3");
   const Tips tips = board.tips();
-  type(board, "oooo");
+  type(board, "14\nb3\n2\nb40\n7\nb9\n");
+  type(board, "ooo");
+  ASSERT_EQ(board.sortOrder(), SortOrder::kValue);
+  const std::vector<int> byValue = board.rows();
+  const auto valueOf = [&board](int slot) { return holdingValue(*board.game().stocks[slot]); };
+  for (std::size_t row = 1; row < byValue.size(); ++row)
+    EXPECT_GE(valueOf(byValue[row - 1]), valueOf(byValue[row])) << row;
+  EXPECT_GT(valueOf(byValue[2]), 0) << "three companies held";
+  type(board, "o");
   ASSERT_EQ(board.sortOrder(), SortOrder::kTip);
   EXPECT_EQ(board.status(), "Sorted by tip: rises, then falls");
   const std::vector<int> rows = board.rows();
@@ -195,6 +201,8 @@ TEST_F(BoardTest, TheTippedCompaniesCanBeSortedTogether) {
   EXPECT_EQ(board.sortOrder(), SortOrder::kNumber);
 }
 
+// Before a day ends, the challenge's news shows: a mark in each tipped
+// company's row, the tip in words over the selected company's chart, and in
 // the help what a tip means; free play has none of it.
 TEST_F(BoardTest, TheNewsShowsOnTheBoardBeforeTheDayEnds) {
   Board board(game, offerIn(dir.path(), 42, 30));
