@@ -521,7 +521,7 @@ TEST_F(ChallengeTest, TheEndComparesWithTheBestPassivePlanAndCountsTheNewsFollow
   const Rules rules = Rules::of(Challenge{14, 5});  // seed 14 tips neither day on company 1
   std::ostringstream sink;
   // A passive plan: the cash spread evenly over `slots` on day 1, then held.
-  const auto passive = [&](const std::vector<int>& slots) {
+  const auto passive = [&](const Rules& rules, const std::vector<int>& slots) {
     Game held = anotherGame(sink, rules);
     startNewGame(held);
     for (const int slot : slots) {
@@ -536,8 +536,6 @@ TEST_F(ChallengeTest, TheEndComparesWithTheBestPassivePlanAndCountsTheNewsFollow
   };
   std::vector<int> all(23);
   std::iota(all.begin(), all.end(), 0);
-  double best = kStartingCash;
-  std::string plan = "cash kept";
   const std::pair<std::vector<int>, std::string> plans[] = {
       {all, "equal weight"},
       {{0, 1, 2, 3, 4}, "Beverage held"},
@@ -545,12 +543,16 @@ TEST_F(ChallengeTest, TheEndComparesWithTheBestPassivePlanAndCountsTheNewsFollow
       {{11, 12, 13, 14, 15, 16}, "RealEstate held"},
       {{17, 18, 19, 20, 21, 22}, "Bank held"},
   };
-  for (const auto& [slots, name] : plans) {
-    if (const double worth = passive(slots); worth > best) {
-      best = worth;
-      plan = name;
+  // The best plan on a market, and what it made.
+  const auto bestOf = [&](const Rules& rules) {
+    std::pair<double, std::string> best{kStartingCash, "cash kept"};
+    for (const auto& [slots, name] : plans) {
+      if (const double worth = passive(rules, slots); worth > best.first) best = {worth, name};
     }
-  }
+    return best;
+  };
+  const auto [best, plan] = bestOf(rules);
+  ASSERT_NE(plan, "equal weight") << "an industry wins here";
 
   // The player buys on day 1 the first three companies the news tips to
   // rise that the cash pays a share of, and one company it does not tip; then sells on day 2 what
@@ -590,6 +592,19 @@ TEST_F(ChallengeTest, TheEndComparesWithTheBestPassivePlanAndCountsTheNewsFollow
   EXPECT_EQ(seen.bestPlan, plan);
   EXPECT_EQ(seen.tipsFollowed, followed);
   EXPECT_EQ(seen.tipsRight, right);
+
+  // Where all 23 held beat every industry (practice 153 over 2 days, the one
+  // such market among practices 1 to 299 of 2 and 5 days), that is the plan.
+  const Rules spread = Rules::of(Challenge{153, 2});
+  Game idle = anotherGame(sink, spread);
+  startNewGame(idle);
+  while (endDay(idle)) {
+  }
+  const Hindsight idleSeen = hindsightOf(idle);
+  const auto [spreadBest, spreadPlan] = bestOf(spread);
+  EXPECT_EQ(spreadPlan, "equal weight");
+  EXPECT_EQ(idleSeen.bestPlan, spreadPlan);
+  EXPECT_EQ(idleSeen.bestPassive, spreadBest);
 }
 
 // The gain on a holding is its value at today's price less what it cost.
