@@ -126,10 +126,6 @@ void drawStatus(const Board& board, Canvas& canvas) {
 
 // The keys that work now, as many as the width holds, the most used first.
 void drawKeys(const Board& board, Canvas& canvas) {
-  static constexpr const char* kPlaying[] = {
-      "↑↓/kj select",     "b buy",         "s sell",       "n end day",      "o sort",
-      "? help",           "q save & quit", "x quit",       "g/G first/last", "PgUp/PgDn page",
-      "1-23 Enter go to", "t journal",     "w worth chart"};
   static constexpr const char* kAmount[] = {"0-9 . amount", "Backspace delete", "a most",
                                             "Enter trade", "Esc cancel"};
   static constexpr const char* kGoingTo[] = {"0-9 number", "Backspace delete", "Enter go to",
@@ -154,14 +150,15 @@ void drawKeys(const Board& board, Canvas& canvas) {
   } else if (!board.goingTo().empty()) {
     keys.assign(std::begin(kGoingTo), std::end(kGoingTo));
   } else {
-    keys.assign(std::begin(kPlaying), std::end(kPlaying));
     // Where the days close on a clock there is no `n`; where nothing is kept
     // here, `q` only leaves and is the only quit.
     const BoardMode& mode = board.mode();
-    std::replace(keys.begin(), keys.end(), kPlaying[6], mode.quitKey);
-    std::erase_if(keys, [&mode](const char* key) {
-      return (key[0] == 'n' && !mode.endsDays) || (key[0] == 'x' && !mode.keepsGames);
-    });
+    keys = {"↑↓/kj select", "b buy", "s sell"};
+    if (mode.endsDays) keys.push_back("n end day");
+    keys.insert(keys.end(), {"o sort", "? help", mode.quitKey});
+    if (mode.keepsGames) keys.push_back("x quit");
+    keys.insert(keys.end(), {"g/G first/last", "PgUp/PgDn page", "1-23 Enter go to", "t journal",
+                             "w worth chart"});
   }
   std::string bar;
   for (const char* key : keys) {

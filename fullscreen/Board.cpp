@@ -143,6 +143,7 @@ void Board::answerQuit(int key) {
   const bool quit = key == 'y' || key == 'Y';
   if (quit) {
     phase_ = Phase::kFinished;
+    leftUnsaved_ = true;
   } else {
     close();
   }

@@ -85,6 +85,8 @@ class Board {
   Phase underneath() const { return under_.empty() ? Phase::kPlaying : under_.back(); }
   bool finished() const { return phase_ == Phase::kFinished; }
   bool saved() const { return saved_; }
+  // The player left with x, answering yes, without saving.
+  bool leftUnsaved() const { return leftUnsaved_; }
   // The outcome of the last key, for the status line.
   const std::string& status() const { return status_; }
 
@@ -213,6 +215,7 @@ class Board {
   bool roomy_ = true;
   std::string status_;
   bool saved_ = false;
+  bool leftUnsaved_ = false;
   double dayStartWorth_ = 0;
   std::optional<ChallengeOffer> offer_;
   ChallengeLook look_;

@@ -264,8 +264,7 @@ Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
   if (const auto& end = board.challengeEnd(); end && end->recorded.saved)
     return {0, "Score recorded; the game was not saved." + share};
   // Left with x: in its mode's words (a challenge keeps each day's end).
-  if (const char* left = board.mode().leftStatus; left != nullptr && board.status() == left)
-    return {0, board.status() + "." + share};
+  if (board.leftUnsaved()) return {0, std::string(board.mode().leftStatus) + "." + share};
   return {0, "Left without saving." + share};
 }
 

@@ -234,6 +234,34 @@ TEST(FullScreenTerminalTest, AnEarlierDaysDailyIsPlayedAndScoredAsThatDays) {
   EXPECT_EQ(scores.out.rfind("Daily challenge 2026-12-10, 1 day\n  1.", 0), 0u) << scores.out;
 }
 
+// Leaving with x says, once the terminal is given back, what was dropped in
+// the words of the game's kind: a challenge keeps each day's end.
+TEST(FullScreenTerminalTest, LeavingWithXSaysWhatWasDropped) {
+  const struct {
+    std::vector<std::string> options;
+    const char* first;  // shown first
+    const char* start;  // the key that starts the game there
+    const char* left;
+  } cases[] = {
+      {{"--full-screen"}, "T R A D E V A N E", "1", "Left without saving."},
+      {{"--challenge", "--seed=4", "--days=3"},
+       "Practice 4, day 1 of 3",
+       "",
+       "Left; today's trades were dropped, each day's end is kept."},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    Terminal terminal(Launch(dir.path(), c.options));
+    EXPECT_SHOWN(terminal, c.first);
+    terminal.type(c.start);
+    EXPECT_SHOWN(terminal, "Net worth 100,000.00");
+    terminal.type("xy");
+    EXPECT_EQ(terminal.exitStatus(), 0) << c.left;
+    EXPECT_SHOWN(terminal, c.left);
+    EXPECT_TRUE(terminal.givenBack()) << c.left;
+  }
+}
+
 // A finished challenge whose save fails keeps its score, and the words on
 // leaving say both.
 TEST(FullScreenTerminalTest, AScoreKeptWhenTheLastSaveFailsIsSaidOnLeaving) {

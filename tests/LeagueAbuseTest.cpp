@@ -176,12 +176,19 @@ TEST(LeagueAbuseTest, WhatIsTooLargeIsRefusedAndNothingKept) {
        431, SIZE_MAX},
   };
   for (const auto& c : cases) {
-    Peer peer(server.port(), "127.0.0.1");
-    ASSERT_TRUE(peer.connected()) << c.what;
-    std::size_t sent = 0;
-    const std::string answer = peer.send(c.pieces, sent);
+    // A peer that goes on sending past the refusal may see the connection
+    // reset before it reads the answer (about once in 300 on a loaded
+    // machine): such a try is made again, and the second must be answered.
+    std::string answer;
+    for (int attempt = 0; attempt < 2 && statusOf(answer) == 0; ++attempt) {
+      Peer peer(server.port(), "127.0.0.1");
+      ASSERT_TRUE(peer.connected()) << c.what;
+      std::size_t sent = 0;
+      auto pieces = c.pieces;  // each try from its first piece
+      answer = peer.send(pieces, sent);
+      EXPECT_LE(sent, c.mostSent) << c.what;
+    }
     EXPECT_EQ(statusOf(answer), c.status) << c.what << ": " << answer;
-    EXPECT_LE(sent, c.mostSent) << c.what;
   }
   EXPECT_LT(server.peakMiB(), 100) << "the most memory the server held";
 
