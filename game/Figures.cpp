@@ -14,10 +14,11 @@ double holdingWorth(double owned, double price) {
 
 double holdingValue(const Stock& stock) { return holdingWorth(stock.getOwned(), stock.getvalue()); }
 
-double holdingsValue(const Game& game) {
-  double value = 0;
-  for (const auto& stock : game.stocks) value += holdingValue(*stock);
-  return value;
+double netWorthOf(double cash, const std::array<double, Max>& owned,
+                  const std::array<double, Max>& prices) {
+  double sum = cash;
+  for (std::size_t slot = 0; slot < Max; ++slot) sum += holdingWorth(owned[slot], prices[slot]);
+  return toTheCent(sum);
 }
 
 double toTheCent(double money) {
@@ -25,7 +26,14 @@ double toTheCent(double money) {
   return std::round(money * 100) / 100;
 }
 
-double netWorth(const Game& game) { return toTheCent(game.player.getCash() + holdingsValue(game)); }
+double netWorth(const Game& game) {
+  std::array<double, Max> owned{}, prices{};
+  for (std::size_t slot = 0; slot < Max; ++slot) {
+    owned[slot] = game.stocks[slot]->getOwned();
+    prices[slot] = game.stocks[slot]->getvalue();
+  }
+  return netWorthOf(game.player.getCash(), owned, prices);
+}
 
 double holdingGain(const Game& game, int slot) {
   const Stock& stock = *game.stocks[slot];

@@ -1,6 +1,7 @@
 #ifndef TRADEVANE_GAME_FIGURES_H_
 #define TRADEVANE_GAME_FIGURES_H_
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,18 +22,18 @@ double holdingWorth(double owned, double price);
 // The same for the player's holding in `stock`.
 double holdingValue(const Stock& stock);
 
-// What all the player's holdings are worth at current prices.
-double holdingsValue(const Game& game);
-
 // Money to the cent, as it is shown; a sum too large for a cent to show (or
 // not finite) as it is.
 double toTheCent(double money);
 
-// The player's net worth: the cash and the holdings at current prices, the
-// sum rounded to the cent once. Every figure made from it (a day's change,
-// the worth by day, a score) moves by whole cents, and a trade at unchanged
-// prices, which only moves money between cash and holdings, leaves it as it
-// was.
+// A net worth: `cash` and each company's holding of `owned` shares at its
+// price, the sum rounded to the cent once. Every figure made from it (a day's
+// change, the worth by day, a score, a league's table) moves by whole cents,
+// and a trade at unchanged prices, which only moves money between cash and
+// holdings, leaves it as it was.
+double netWorthOf(double cash, const std::array<double, Max>& owned,
+                  const std::array<double, Max>& prices);
+// The player's net worth at current prices.
 double netWorth(const Game& game);
 
 // What the player's holding in `slot` would gain if sold at its price: its

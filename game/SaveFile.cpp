@@ -250,9 +250,12 @@ SaveSummary summariseSaveFile(const std::string& path, const Rules& rules, const
     return summary;
   }
   summary.day = parsed.game->day;
-  summary.worth = parsed.game->cash;
-  for (const SavedStock& stock : parsed.game->stocks)
-    summary.worth += holdingWorth(stock.owned, stock.value);
+  std::array<double, Max> owned{}, prices{};
+  for (std::size_t slot = 0; slot < Max; ++slot) {
+    owned[slot] = parsed.game->stocks[slot].owned;
+    prices[slot] = parsed.game->stocks[slot].value;
+  }
+  summary.worth = netWorthOf(parsed.game->cash, owned, prices);
   const std::string_view blocks = afterRecords(file.text);
   if (const std::size_t at = blocks.find(kJournalHeading); at != std::string_view::npos) {
     if (const std::optional<Journal::Read> read = Journal::fromBlock(blocks.substr(at)))

@@ -28,11 +28,10 @@ Market::Market(const std::string& key, const std::string& date, int days)
 }
 
 double Account::worth(const Market& market, int day) const {
-  double sum = cash;
   const std::vector<wire::Company>& companies = market.on(day);
-  for (std::size_t slot = 0; slot < Max; ++slot)
-    sum += holdingWorth(held[slot], companies[slot].price);
-  return toTheCent(sum);
+  std::array<double, Max> prices{};
+  for (std::size_t slot = 0; slot < Max; ++slot) prices[slot] = companies[slot].price;
+  return netWorthOf(cash, held, prices);
 }
 
 Judged judgeTrade(const Market& market, int day, const Account& account, int slot, bool buying,

@@ -3,6 +3,7 @@
 #include "game/SaveFile.h"
 
 #include "game/Days.h"
+#include "game/Figures.h"
 #include "game/NumberText.h"
 #include "game/Trades.h"
 
@@ -167,6 +168,9 @@ TEST_F(SaveFileTest, ALoadRestoresEveryFigureBitForBit) {
   const Stock& first = *loaded.stocks[0];
   EXPECT_EQ(typeid(first), typeid(BeverageCompanyStock));
   EXPECT_EQ(saveFileText(loaded), text);
+  // Its summary's net worth is the game's, to the cent as everywhere.
+  ASSERT_TRUE(writeSaveFile(game, true).saved);
+  EXPECT_EQ(summariseSaveFile(game.saveFile, game.rules).worth, netWorth(game));
 }
 
 TEST_F(SaveFileTest, APlayedGameContinuesWhereItWasSaved) {
