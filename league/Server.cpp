@@ -1,6 +1,7 @@
 #include "league/Server.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
@@ -195,6 +196,10 @@ int runServer(int argc, char* argv[]) {
   sigaddset(&stop, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
+  // Every file the server makes (the database and its journal, which hold
+  // the market key, and whatever else it writes) is its owner's alone,
+  // whatever umask it was started under; set before any thread starts.
+  ::umask(::umask(0) | 077);
 
   const char* database = std::getenv("TRADEVANE_LEAGUE_DATABASE");
   const ServerCommandLine line = parseServerCommandLine(

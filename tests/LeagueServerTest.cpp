@@ -5,6 +5,7 @@
 #include <httplib.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -463,6 +464,28 @@ TEST(LeagueServerTest, ABackupMadeWhileServingRestoresTheLeague) {
     EXPECT_EQ(restoredRun["cash"], before["cash"]);
     EXPECT_EQ(other.Get(day)->body, client.Get(day)->body) << "the same market";
   }
+}
+
+// The database, which holds the market key, is made for the server's user
+// alone, and so is its journal, whatever umask the server was started under.
+TEST(LeagueServerTest, TheDatabaseIsReadableByItsOwnerAlone) {
+  TempDir dir;
+  const mode_t before = ::umask(022);
+  LeagueServer server({"--data", (dir.path() / "league.db").string()});
+  ::umask(before);
+  ASSERT_TRUE(server.listening());
+  httplib::Client client("127.0.0.1", server.port());
+  Player ann = joined(client, "ann");
+  ASSERT_EQ(ann.buy(1, 3, "one")->status, 200);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    if (!entry.path().filename().string().starts_with("league.db")) continue;
+    ++files;
+    const auto others = std::filesystem::perms::group_all | std::filesystem::perms::others_all;
+    EXPECT_EQ(entry.status().permissions() & others, std::filesystem::perms::none)
+        << entry.path().filename();
+  }
+  EXPECT_GE(files, 1);
 }
 
 // Two servers on one PostgreSQL database answer as one: a player registered
