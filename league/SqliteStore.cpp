@@ -43,24 +43,24 @@ class Database {
       if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr) !=
           SQLITE_OK)
         fail();
-      int number = 1;
+      int parameter = 1;
       for (const Value& value : values) {
         // $1, $2, ...: by name, as the statements are written for both stores.
         const int at = sqlite3_bind_parameter_index(
-            statement_, (std::string(1, '$') += std::to_string(number)).c_str());
-        if (at == 0) throw StoreError("SQLite: no parameter $" + std::to_string(number));
+            statement_, (std::string(1, '$') += std::to_string(parameter)).c_str());
+        if (at == 0) throw StoreError("SQLite: no parameter $" + std::to_string(parameter));
         int bound = SQLITE_OK;
-        if (const auto* whole = std::get_if<std::int64_t>(&value)) {
-          bound = sqlite3_bind_int64(statement_, at, *whole);
-        } else if (const auto* number = std::get_if<double>(&value)) {
-          bound = sqlite3_bind_double(statement_, at, *number);
+        if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+          bound = sqlite3_bind_int64(statement_, at, *integer);
+        } else if (const auto* real = std::get_if<double>(&value)) {
+          bound = sqlite3_bind_double(statement_, at, *real);
         } else {
-          const std::string_view text = std::get<std::string_view>(value);
-          bound = sqlite3_bind_text(statement_, at, text.data(), static_cast<int>(text.size()),
-                                    SQLITE_TRANSIENT);
+          const std::string_view characters = std::get<std::string_view>(value);
+          bound = sqlite3_bind_text(statement_, at, characters.data(),
+                                    static_cast<int>(characters.size()), SQLITE_TRANSIENT);
         }
         if (bound != SQLITE_OK) fail();
-        ++number;
+        ++parameter;
       }
     }
     ~Statement() { sqlite3_finalize(statement_); }
