@@ -220,7 +220,7 @@ void readNews(Play& play, const Habits& habits, std::mt19937& random) {
 }
 
 // The slots of each industry, in the market's order.
-std::vector<std::vector<int>> industries(const Market& stocks) {
+std::vector<std::vector<int>> industries(const Stocks& stocks) {
   std::vector<std::vector<int>> all;
   std::string last;
   for (int slot = 0; slot < Max; ++slot) {
@@ -261,7 +261,7 @@ double playOnce(const Day& day, const Challenge& challenge, std::uint32_t flaws)
   return netWorth(game);
 }
 
-Day holding(std::function<std::vector<int>(const Market&)> slots) {
+Day holding(std::function<std::vector<int>(const Stocks&)> slots) {
   return [slots](Play& play, const Challenge&, std::mt19937&) {
     if (play.game.day == 1)
       buyEvenly(play.game, slots(play.game.stocks), play.game.player.getCash());
@@ -284,7 +284,7 @@ struct Rung {
 std::vector<Rung> ladder() {
   return {
       {"holder", "holds the industry of the best average move (RealEstate)",
-       holding([](const Market& stocks) {
+       holding([](const Stocks& stocks) {
          const auto all = industries(stocks);
          return *std::max_element(all.begin(), all.end(), [&](const auto& a, const auto& b) {
            return oddsOf(*stocks[a[0]]).mean < oddsOf(*stocks[b[0]]).mean;
@@ -322,7 +322,7 @@ double bestPassive(const Challenge& challenge) {
   plans.emplace_back(Max);
   std::iota(plans.back().begin(), plans.back().end(), 0);
   for (const std::vector<int>& plan : plans)
-    best = std::max(best, playOnce(holding([plan](const Market&) { return plan; }), challenge, 0));
+    best = std::max(best, playOnce(holding([plan](const Stocks&) { return plan; }), challenge, 0));
   return best;
 }
 

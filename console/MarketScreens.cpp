@@ -11,7 +11,7 @@ void writeBalanceLine(const Portfolio& player, Writer& out) {
   out << "Current Balance is " << Number{player.getCash()} << endLine << endLine;
 }
 
-void showStockList(const Market& stocks, Dialogue& dialogue) {
+void showStockList(const Stocks& stocks, Dialogue& dialogue) {
   Writer out(dialogue.out);
   out << " ----------Stock List---------- \n";
   for (const auto& stock : stocks) {
@@ -31,7 +31,7 @@ void showStockList(const Market& stocks, Dialogue& dialogue) {
   dialogue.readKey();
 }
 
-void showPortfolio(const Market& stocks, const Portfolio& player, std::ostream& stream) {
+void showPortfolio(const Stocks& stocks, const Portfolio& player, std::ostream& stream) {
   Writer out(stream);
   bool isEmpty = true;
   out << "\nPlayer's Portfolio\n\n";

@@ -17,11 +17,11 @@ void writeBalanceLine(const Portfolio& player, Writer& out);
 
 // "Display Stock List": every stock with all its figures, then the return
 // prompt, whose key is discarded.
-void showStockList(const Market& stocks, Dialogue& dialogue);
+void showStockList(const Stocks& stocks, Dialogue& dialogue);
 
 // "View portfolio": the stocks with a holding above 0, or a line saying there
 // are none, then the balance line.
-void showPortfolio(const Market& stocks, const Portfolio& player, std::ostream& out);
+void showPortfolio(const Stocks& stocks, const Portfolio& player, std::ostream& out);
 
 }  // namespace tradevane
 

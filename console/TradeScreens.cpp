@@ -13,7 +13,7 @@ namespace tradevane {
 namespace {
 
 // The balance line and the numbered listing that open both screens.
-void writeChoices(const Market& stocks, const Portfolio& player, Writer& out) {
+void writeChoices(const Stocks& stocks, const Portfolio& player, Writer& out) {
   writeBalanceLine(player, out);
   out << "Choose Stock from the list \n";
   for (int k = 0; k < Max; ++k) {
@@ -41,7 +41,7 @@ struct Order {
 
 // Shows the screen and asks for a stock and an amount; nullopt after
 // reporting a number or an amount that cannot be used.
-std::optional<Order> takeOrder(const Market& stocks, const Portfolio& player, Dialogue& dialogue,
+std::optional<Order> takeOrder(const Stocks& stocks, const Portfolio& player, Dialogue& dialogue,
                                const ScreenTexts& texts) {
   Writer out(dialogue.out);
   out << texts.title;

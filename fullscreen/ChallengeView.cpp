@@ -65,7 +65,7 @@ void drawSummary(const Board& board, Canvas& canvas) {
   const Game& game = board.game();
   const double worth = netWorth(game);
   int row = 0;
-  canvas.write(row++, 0, challengeName(*board.offer()) + ": finished", Style::kHeading);
+  canvas.write(row++, 0, challengeHeading(*board.offer()) + ": finished", Style::kHeading);
   ++row;
   canvas.write(row++, 0, "Final net worth  " + money(worth));
   canvas.write(row++, 0,
@@ -120,7 +120,7 @@ void drawSummary(const Board& board, Canvas& canvas) {
 
 // The challenge's best scores, the player's highlighted.
 void drawScores(const Board& board, Canvas& canvas) {
-  canvas.write(0, 0, challengeName(*board.offer()) + ": the best ten", Style::kHeading);
+  canvas.write(0, 0, challengeHeading(*board.offer()) + ": the best ten", Style::kHeading);
   const auto& end = board.challengeEnd();
   if (!end || end->best.empty()) {
     canvas.write(2, 0, "No score recorded.");

@@ -174,7 +174,7 @@ std::string leagueLeftStatus(const LeagueRun& told, bool tradeOut) {
                    : "; every trade made is the league's");
 }
 
-std::string challengeName(const ChallengeOffer& offer) {
+std::string challengeHeading(const ChallengeOffer& offer) {
   return challengeTitle(offer) + ", " + daysText(offer.challenge.days);
 }
 

@@ -72,7 +72,9 @@ std::string leagueFinishedStatus(const LeagueRun& told, double worth);
 // Left with `q`: every trade made is the league's; one still out may or
 // may not have been made.
 std::string leagueLeftStatus(const LeagueRun& told, bool tradeOut);
-std::string challengeName(const ChallengeOffer& offer);
+// A challenge as the heading of its summary and score table say it:
+// "Practice 4, 1 day".
+std::string challengeHeading(const ChallengeOffer& offer);
 // A finished challenge in one line to paste anywhere, its net worth by day
 // in a few block glyphs (ASCII unless `utf8`):
 // "Tradevane 2026-12-14 (30 days): +80.28%, first try ▁▂▄▅▇".

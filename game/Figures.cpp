@@ -71,7 +71,7 @@ std::optional<DayEnd> lastDayEnd(const Game& game) {
   return end;
 }
 
-std::vector<IndustryMoves> industryMoves(const Market& stocks) {
+std::vector<IndustryMoves> industryMoves(const Stocks& stocks) {
   std::vector<IndustryMoves> moves;
   for (const auto& stock : stocks) {
     IndustryMoves range{stock->getIndustry(), stock->moveIfRolled(1), stock->moveIfRolled(1)};

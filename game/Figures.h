@@ -66,7 +66,7 @@ struct IndustryMoves {
   std::string industry;
   double least = 0, most = 0;
 };
-std::vector<IndustryMoves> industryMoves(const Market& stocks);
+std::vector<IndustryMoves> industryMoves(const Stocks& stocks);
 
 // Whether `amount` can be offered for a trade: a number, finite and not below
 // zero (zero is a trade). Whether the account then accepts it is the

@@ -31,7 +31,7 @@ struct Game {
   // changes them.
   const Rules rules;
   Portfolio player;
-  Market stocks;
+  Stocks stocks;
   int day = 1;
   // Each company's prices, added to by every pass that moves the market.
   PriceHistory history;

@@ -16,7 +16,7 @@ namespace {
 
 using Prices = std::array<double, Max>;
 
-Prices pricesOf(const Market& stocks) {
+Prices pricesOf(const Stocks& stocks) {
   Prices prices{};
   for (int slot = 0; slot < Max; ++slot) prices[slot] = stocks[slot]->getvalue();
   return prices;
@@ -24,7 +24,7 @@ Prices pricesOf(const Market& stocks) {
 
 // What `cash` spread evenly over the companies `slots` at `opening` prices
 // and held is worth at `closing` prices.
-double heldToTheEnd(const std::vector<int>& slots, const Market& stocks, const Prices& opening,
+double heldToTheEnd(const std::vector<int>& slots, const Stocks& stocks, const Prices& opening,
                     const Prices& closing) {
   double cash = kStartingCash;
   const double budget = kStartingCash / static_cast<double>(slots.size());
@@ -43,7 +43,7 @@ double heldToTheEnd(const std::vector<int>& slots, const Market& stocks, const P
 
 Hindsight hindsightOf(const Game& game) {
   ReplayedChallenge replay(game.rules);
-  const Market& stocks = replay.game().stocks;
+  const Stocks& stocks = replay.game().stocks;
   const Prices opening = pricesOf(stocks);
   // Each day's news, and the prices just before and after its end.
   std::vector<Tips> news;

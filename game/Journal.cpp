@@ -75,7 +75,7 @@ const JournalEntry* Journal::worstSale() const {
   return worst;
 }
 
-void Journal::costAtPrices(const Market& stocks) {
+void Journal::costAtPrices(const Stocks& stocks) {
   for (int slot = 0; slot < Max; ++slot) {
     const Stock& stock = *stocks[slot];
     costs_[static_cast<std::size_t>(slot)] =

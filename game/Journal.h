@@ -60,7 +60,7 @@ class Journal {
   double cost(int slot) const { return costs_[static_cast<std::size_t>(slot)]; }
   // Sets the cost of each holding of `stocks` to its value at today's prices,
   // for holdings whose cost is not known (a save without a journal).
-  void costAtPrices(const Market& stocks);
+  void costAtPrices(const Stocks& stocks);
 
   // Today's net worth, and a new day's.
   void setWorthToday(double worth);

@@ -39,7 +39,7 @@ Chances dealtChances(const MarketDraws& draws) {
   return chances;
 }
 
-Tips marketTips(const MarketDraws& draws, int day, const Market& stocks) {
+Tips marketTips(const MarketDraws& draws, int day, const Stocks& stocks) {
   const Chances chances = dealtChances(draws);
   Tips tips{};
   for (int slot = 0; slot < Max; ++slot) {

@@ -51,7 +51,7 @@ Chances dealtChances(const MarketDraws& draws);
 
 // The tips for the end of `day` on `stocks`, as they stand before it ends,
 // from `draws`' tipped, letter and right streams and the roll they foretell.
-Tips marketTips(const MarketDraws& draws, int day, const Market& stocks);
+Tips marketTips(const MarketDraws& draws, int day, const Stocks& stocks);
 
 // A letter's record: its tips on the days ended so far, and how many came true.
 struct LetterRecord {

@@ -69,8 +69,8 @@ std::unique_ptr<Stock> create(const Listing& l) {
 
 }  // namespace
 
-Market openingMarket() {
-  Market stocks;
+Stocks openingMarket() {
+  Stocks stocks;
   for (std::size_t slot = 0; slot < stocks.size(); ++slot) stocks[slot] = create(kListings[slot]);
   return stocks;
 }

@@ -13,12 +13,12 @@ inline constexpr int Max = 23;
 
 // The market: one stock per slot, each of the industry kind the opening market
 // gave it. Loading a saved game overwrites figures, never the kinds.
-using Market = std::array<std::unique_ptr<Stock>, Max>;
+using Stocks = std::array<std::unique_ptr<Stock>, Max>;
 
 // Builds the 23 companies of a new game in slot order: five Beverage, six
 // Automotive, six RealEstate and six Bank stocks, each holding 0 shares with a
 // move of 0. Every construction reseeds the C library generator from the clock.
-Market openingMarket();
+Stocks openingMarket();
 
 }  // namespace tradevane
 

@@ -12,7 +12,7 @@ constexpr std::string_view kEnd = "end of price history";
 
 }  // namespace
 
-void PriceHistory::setToday(const Market& stocks) {
+void PriceHistory::setToday(const Stocks& stocks) {
   for (int slot = 0; slot < Max; ++slot) {
     std::deque<double>& prices = prices_[slot];
     if (prices.empty()) {
@@ -23,7 +23,7 @@ void PriceHistory::setToday(const Market& stocks) {
   }
 }
 
-void PriceHistory::beginDay(const Market& stocks) {
+void PriceHistory::beginDay(const Stocks& stocks) {
   for (int slot = 0; slot < Max; ++slot) {
     std::deque<double>& prices = prices_[slot];
     if (prices.size() == kMostDays) prices.pop_front();
@@ -31,7 +31,7 @@ void PriceHistory::beginDay(const Market& stocks) {
   }
 }
 
-void PriceHistory::restart(const Market& stocks) {
+void PriceHistory::restart(const Stocks& stocks) {
   for (auto& prices : prices_) prices.clear();
   setToday(stocks);
 }

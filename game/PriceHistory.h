@@ -21,11 +21,11 @@ class PriceHistory {
   static constexpr std::size_t kMostDays = 1000;
 
   // Today's prices are the market's current ones.
-  void setToday(const Market& stocks);
+  void setToday(const Stocks& stocks);
   // The day ended: the market's current prices begin the next one.
-  void beginDay(const Market& stocks);
+  void beginDay(const Stocks& stocks);
   // Starts again with only today, at the market's current prices.
-  void restart(const Market& stocks);
+  void restart(const Stocks& stocks);
   // Keeps at most the most recent `days` days (a game of day n has had n).
   void keepLast(std::size_t days);
 

@@ -11,7 +11,7 @@ void reprice(Stock& stock) {
   stock.setValue(newValue);
 }
 
-void rollAndReprice(Market& stocks, int from) {
+void rollAndReprice(Stocks& stocks, int from) {
   for (int i = from; i < Max; ++i) {
     Stock& stock = *stocks[i];
     stock.setDay_changePer(stock.stockChange());
@@ -21,14 +21,14 @@ void rollAndReprice(Market& stocks, int from) {
 
 }  // namespace
 
-void openingUpdate(Market& stocks) { rollAndReprice(stocks, 1); }
+void openingUpdate(Stocks& stocks) { rollAndReprice(stocks, 1); }
 
-void advanceDay(Market& stocks, int& day) {
+void advanceDay(Stocks& stocks, int& day) {
   rollAndReprice(stocks, 1);
   if (day < INT_MAX) day = day + 1;
 }
 
-void moveWholeMarket(Market& stocks, int& day, const std::function<int(int slot)>& rollOf) {
+void moveWholeMarket(Stocks& stocks, int& day, const std::function<int(int slot)>& rollOf) {
   for (int i = 0; i < Max; ++i) {
     Stock& stock = *stocks[i];
     stock.setDay_changePer(stock.moveForRoll(rollOf(i)));
@@ -37,7 +37,7 @@ void moveWholeMarket(Market& stocks, int& day, const std::function<int(int slot)
   if (day < INT_MAX) day = day + 1;
 }
 
-void rerollAndReprice(Market& stocks) {
+void rerollAndReprice(Stocks& stocks) {
   for (auto& stock : stocks) stock->setDay_changePer(stock->stockChange());
   for (auto& stock : stocks) reprice(*stock);
 }

@@ -12,20 +12,20 @@ namespace tradevane {
 
 // Once at start, after a new game or a load: rolls and reprices stocks 2 to 23
 // (slots 1 to 22), each before the next. Stock 1 keeps its price and move.
-void openingUpdate(Market& stocks);
+void openingUpdate(Stocks& stocks);
 
 // "End the day of Trade": the same pass as the opening update, then the day
 // counts up. The day stays at the largest int rather than overflow.
-void advanceDay(Market& stocks, int& day);
+void advanceDay(Stocks& stocks, int& day);
 
 // A challenge's day end: all 23 stocks, from the first, each moved by the
 // roll that `rollOf` gives its slot (1 to 100) and repriced before the next;
 // then the day counts up as in advanceDay. Nothing is drawn from rand().
-void moveWholeMarket(Market& stocks, int& day, const std::function<int(int slot)>& rollOf);
+void moveWholeMarket(Stocks& stocks, int& day, const std::function<int(int slot)>& rollOf);
 
 // After every purchase, accepted or refused: all 23 stocks roll a fresh move,
 // and only then are all 23 repriced.
-void rerollAndReprice(Market& stocks);
+void rerollAndReprice(Stocks& stocks);
 
 }  // namespace tradevane
 

@@ -7,11 +7,11 @@
 
 namespace tradevane {
 
-void Rules::openMarket(Market& stocks) const {
+void Rules::openMarket(Stocks& stocks) const {
   if (!challenge_) openingUpdate(stocks);
 }
 
-bool Rules::endDay(Market& stocks, int& day) const {
+bool Rules::endDay(Stocks& stocks, int& day) const {
   if (over(day)) return false;
   if (challenge_) {
     const int ending = day;
@@ -39,7 +39,7 @@ bool Rules::dayAllowed(int day) const {
 
 bool Rules::hasNews() const { return challenge_.has_value(); }
 
-Tips Rules::tips(const Market& stocks, int day) const {
+Tips Rules::tips(const Stocks& stocks, int day) const {
   if (!challenge_) return Tips{};
   return withDraws([&](const MarketDraws& draws) { return marketTips(draws, day, stocks); });
 }

@@ -79,11 +79,11 @@ class Rules {
 
   // A new or continued game's opening move: free play rolls and reprices
   // stocks 2 to 23 once; a challenge moves nothing.
-  void openMarket(Market& stocks) const;
+  void openMarket(Stocks& stocks) const;
   // Ends `day`: the market moves (free play stocks 2 to 23, by rand(); a
   // challenge all 23, by its draws' rolls) and the day counts up. False,
   // and nothing moves, once the game is over.
-  bool endDay(Market& stocks, int& day) const;
+  bool endDay(Stocks& stocks, int& day) const;
   // A challenge is over once its last day has ended; free play never is.
   bool over(int day) const;
 
@@ -99,7 +99,7 @@ class Rules {
   // The news of `day`: the tips on `stocks` for its end (News.h); none in
   // free play.
   bool hasNews() const;
-  Tips tips(const Market& stocks, int day) const;
+  Tips tips(const Stocks& stocks, int day) const;
   // The newsletters' records over the days before `day`, and the chances
   // they were dealt (all zero in free play).
   LetterRecords records(int day) const;

@@ -290,7 +290,7 @@ TEST(ChallengeMarketTest, EachLetterIsRightAtItsDealtChanceAndTheNewsShiftsNoAve
       expected[industry] += tableMove(static_cast<Industry>(industry), roll) / 100;
     expected[industry] += 1;
   }
-  const Market stocks = openingMarket();
+  const Stocks stocks = openingMarket();
   std::array<int, 4> count{};
   for (int day = 1; day <= kDays; ++day) {
     for (int slot = 0; slot < 23; ++slot) {
@@ -311,7 +311,7 @@ TEST(ChallengeMarketTest, TheManualPageGivesEachIndustrysAverageRiseAndFall) {
   std::ifstream file(TRADEVANE_SOURCE_DIR "/doc/tradevane.6");
   std::string page, line;
   while (std::getline(file, line)) page.append(page.empty() ? "" : " ").append(line);
-  const Market stocks = openingMarket();
+  const Stocks stocks = openingMarket();
   std::vector<int> rises;
   std::vector<std::string> up, down;
   for (const int slot : {0, 5, 11, 17}) {  // one company of each industry
@@ -392,7 +392,7 @@ class FixedDraws : public MarketDraws {
 // dealt chance: the edges of all three, on a roll that raises every company
 // (1, the tables' first range) and one that lowers every one (15, the second).
 TEST(ChallengeMarketTest, TheNewsTipsAndIsRightUpToItsPercentsExactly) {
-  const Market stocks = openingMarket();
+  const Stocks stocks = openingMarket();
   // Each deal's draw of 1 swaps the last unswapped chance with the first:
   // {95, 90, 60, 10} becomes {90, 60, 10, 95}.
   const Chances dealt = dealtChances(FixedDraws(1, 1, 1));

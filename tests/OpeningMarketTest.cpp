@@ -17,7 +17,7 @@ TEST(OpeningMarketTest, HoldsTheTwentyThreeCompaniesInSlotOrder) {
   // Each industry's companies are of its kind, which moves them by its table.
   const std::type_info* kinds[] = {&typeid(BeverageCompanyStock), &typeid(AutomotiveCompanyStock),
                                    &typeid(RealEstateStock), &typeid(BankStocks)};
-  const Market stocks = openingMarket();
+  const Stocks stocks = openingMarket();
   for (int slot = 0; slot < Max; ++slot) {
     const testing::OpeningCompany& company = testing::kOpeningMarket[slot];
     Stock& stock = *stocks[slot];

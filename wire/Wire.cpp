@@ -81,7 +81,6 @@ int letterIn(const Json& json, const char* field) {
 }
 
 // Numbers by company, 23 of them.
-template <typename Number>
 std::array<double, Max> byCompany(const Json& json, const char* field) {
   const Json& list = fieldOf(json, field);
   if (!list.is_array() || list.size() != Max) wrong(field, "is not a list of 23 numbers");
@@ -248,8 +247,8 @@ void from_json(const Json& json, Run& run) {
   run.closes = timeOf(json, "closes");
   run.cash = finite(json, "cash", 0);
   run.netWorth = finite(json, "netWorth", 0);
-  run.held = byCompany<double>(json, "held");
-  run.available = byCompany<double>(json, "available");
+  run.held = byCompany(json, "held");
+  run.available = byCompany(json, "available");
 }
 
 void to_json(Json& json, const Standing& standing) {
