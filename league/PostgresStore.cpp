@@ -14,7 +14,6 @@
 #include <variant>
 #include <vector>
 
-#include "league/Secrets.h"
 #include "league/Sql.h"
 #include "league/Store.h"
 
@@ -295,30 +294,23 @@ class PostgresStore final : public Store {
     const Pool::Lent conn(pool_);
     conn->run("BEGIN");
     conn->run("SELECT pg_advisory_xact_lock($1)", {kSchemaLock});
-    if (conn->run("SELECT to_regclass('meta') IS NULL").text(0, 0) == "t") {
-      conn->script(sql::schema(sql::kPostgresKey).c_str());
-      conn->run(sql::kSetSchemaVersion, {std::to_string(kSchemaVersion)});
-      conn->run(sql::kSetMarketKey, {newSecret()});
-    } else {
-      const Result version = conn->run(sql::kSchemaVersion);
-      const std::string found = version.rows() > 0 ? version.text(0, 0) : "";
-      if (found == std::to_string(kOldestSchemaVersion)) {
-        std::vector<Player> players;
-        const Result all = conn->run(sql::kPlayers);
-        players.reserve(static_cast<std::size_t>(all.rows()));
-        for (int row = 0; row < all.rows(); ++row)
-          players.push_back({all.whole(row, 0), all.text(row, 1)});
-        const std::vector<std::string> keys = renamedKeys(players);
-        conn->run(sql::kClearNameKeys);
-        for (std::size_t i = 0; i < players.size(); ++i)
-          conn->run(sql::kSetNameKey, {std::string_view(keys[i]), players[i].id});
-        conn->run(sql::kUpdateSchemaVersion, {std::to_string(kSchemaVersion)});
-      } else if (found != std::to_string(kSchemaVersion)) {
-        throw StoreError("the database's schema is version " +
-                         (found.empty() ? std::string("unknown") : found) +
-                         "; this server reads version " + std::to_string(kSchemaVersion));
-      }
-    }
+    SchemaDatabase database;
+    database.empty = conn->run("SELECT to_regclass('meta') IS NULL").text(0, 0) == "t";
+    database.key = sql::kPostgresKey;
+    database.script = [&conn](const char* sql) { conn->script(sql); };
+    database.first = [&conn](const char* sql, std::initializer_list<SqlValue> values) {
+      const Result result = conn->run(sql, values);
+      return result.rows() > 0 ? result.text(0, 0) : std::string();
+    };
+    database.players = [&conn] {
+      std::vector<Player> players;
+      const Result all = conn->run(sql::kPlayers);
+      players.reserve(static_cast<std::size_t>(all.rows()));
+      for (int row = 0; row < all.rows(); ++row)
+        players.push_back({all.whole(row, 0), all.text(row, 1)});
+      return players;
+    };
+    setUpSchema(database);
     try {
       conn->run(sql::kProbeWrite);
       conn->run("COMMIT");

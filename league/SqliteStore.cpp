@@ -6,7 +6,6 @@
 #include <mutex>
 #include <variant>
 
-#include "league/Secrets.h"
 #include "league/Sql.h"
 #include "league/Store.h"
 
@@ -262,39 +261,30 @@ class SqliteStore final : public Store {
     Database::Statement tables =
         db_.run("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
     tables.step();
-    if (tables.whole(0) == 0) {
-      db_.script(sql::schema(sql::kSqliteKey).c_str());
-      db_.exec(sql::kSetSchemaVersion, {std::to_string(kSchemaVersion)});
-      db_.exec(sql::kSetMarketKey, {newSecret()});
-    } else {
-      Database::Statement version = db_.run(sql::kSchemaVersion);
-      const std::string found = version.step() ? version.text(0) : "";
-      if (found == std::to_string(kOldestSchemaVersion)) {
-        renameKeys();
-      } else if (found != std::to_string(kSchemaVersion)) {
-        throw StoreError("the database's schema is version " + (found.empty() ? "unknown" : found) +
-                         "; this server reads version " + std::to_string(kSchemaVersion));
+    SchemaDatabase database;
+    database.empty = tables.whole(0) == 0;
+    database.key = sql::kSqliteKey;
+    database.script = [this](const char* sql) { db_.script(sql); };
+    database.first = [this](const char* sql, std::initializer_list<SqlValue> values) {
+      Database::Statement statement = db_.run(sql, values);
+      std::string first = statement.step() ? statement.text(0) : "";
+      while (statement.step()) {
       }
-    }
+      return first;
+    };
+    database.players = [this] {
+      std::vector<Player> players;
+      Database::Statement found = db_.run(sql::kPlayers);
+      while (found.step()) players.push_back({found.whole(0), found.text(1)});
+      return players;
+    };
+    setUpSchema(database);
     try {
       db_.exec(sql::kProbeWrite);
       transaction.commit();
     } catch (const StoreError& error) {
       throw StoreError(std::string("the database cannot be written (") + error.what() + ")");
     }
-  }
-
-  void renameKeys() {
-    std::vector<Player> players;
-    {
-      Database::Statement found = db_.run(sql::kPlayers);
-      while (found.step()) players.push_back({found.whole(0), found.text(1)});
-    }
-    const std::vector<std::string> keys = renamedKeys(players);
-    db_.exec(sql::kClearNameKeys);
-    for (std::size_t i = 0; i < players.size(); ++i)
-      db_.exec(sql::kSetNameKey, {std::string_view(keys[i]), players[i].id});
-    db_.exec(sql::kUpdateSchemaVersion, {std::to_string(kSchemaVersion)});
   }
 
   std::mutex mutex_;

@@ -4,6 +4,8 @@
 #include <set>
 
 #include "league/Names.h"
+#include "league/Secrets.h"
+#include "league/Sql.h"
 
 namespace tradevane::league {
 
@@ -33,6 +35,30 @@ std::optional<std::array<double, Max>> parseHeld(std::string_view text) {
   }
   if (at != end) return std::nullopt;
   return held;
+}
+
+void setUpSchema(const SchemaDatabase& database) {
+  const std::string version = std::to_string(kSchemaVersion);
+  if (database.empty) {
+    database.script(sql::schema(database.key).c_str());
+    database.first(sql::kSetSchemaVersion, {std::string_view(version)});
+    const std::string key = newSecret();
+    database.first(sql::kSetMarketKey, {std::string_view(key)});
+    return;
+  }
+  const std::string found = database.first(sql::kSchemaVersion, {});
+  if (found == std::to_string(kOldestSchemaVersion)) {
+    const std::vector<Player> players = database.players();
+    const std::vector<std::string> keys = renamedKeys(players);
+    database.first(sql::kClearNameKeys, {});
+    for (std::size_t i = 0; i < players.size(); ++i)
+      database.first(sql::kSetNameKey, {std::string_view(keys[i]), players[i].id});
+    database.first(sql::kUpdateSchemaVersion, {std::string_view(version)});
+  } else if (found != version) {
+    throw StoreError("the database's schema is version " +
+                     (found.empty() ? std::string("unknown") : found) +
+                     "; this server reads version " + version);
+  }
 }
 
 std::vector<std::string> renamedKeys(const std::vector<Player>& players) {

@@ -3,11 +3,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "game/OpeningMarket.h"
@@ -62,6 +65,26 @@ struct KeptTrade {
 // again by nameKey (see renamedKeys).
 inline constexpr int kSchemaVersion = 3;
 inline constexpr int kOldestSchemaVersion = 2;
+
+// A statement's values, as both stores bind them.
+using SqlValue = std::variant<std::int64_t, double, std::string_view>;
+
+// What setting a schema up asks of a store's database, inside the one
+// transaction the store holds for it.
+struct SchemaDatabase {
+  bool empty = true;     // no schema yet
+  const char* key = "";  // the type of a table's own key (sql::kSqliteKey, ...)
+  // Runs statements without parameters, one after another.
+  std::function<void(const char* sql)> script;
+  // Runs a statement: the first column of its first row, "" when it has none.
+  std::function<std::string(const char* sql, std::initializer_list<SqlValue> values)> first;
+  // Every player, as kPlayers reads them.
+  std::function<std::vector<Player>()> players;
+};
+// Makes the schema of an empty database (with a new market key), brings one
+// of kOldestSchemaVersion to this version, and refuses any other version; in
+// one place for both stores.
+void setUpSchema(const SchemaDatabase& database);
 
 class Store {
  public:
