@@ -282,6 +282,15 @@ TEST(FullScreenTerminalTest, AScoreKeptWhenTheLastSaveFailsIsSaidOnLeaving) {
       << readFile(data / "scores.tsv");
 }
 
+// Begins a new game of free play on the board, which then holds the terminal.
+void beginFreePlay(Terminal& terminal) {
+  ASSERT_TRUE(terminal.started());
+  EXPECT_SHOWN(terminal, "T R A D E V A N E");
+  terminal.type("1");
+  EXPECT_SHOWN(terminal, "Net worth 100,000.00");
+  EXPECT_FALSE(terminal.givenBack()) << "the board has the terminal";
+}
+
 TEST(FullScreenTerminalTest, SignalsEndTheGameUnsavedAndGiveTheTerminalBack) {
   const struct {
     int number;
@@ -296,11 +305,7 @@ TEST(FullScreenTerminalTest, SignalsEndTheGameUnsavedAndGiveTheTerminalBack) {
   for (const auto& c : cases) {
     TempDir dir;
     Terminal terminal(fullScreen(dir.path()));
-    ASSERT_TRUE(terminal.started());
-    EXPECT_SHOWN(terminal, "T R A D E V A N E");
-    terminal.type("1");
-    EXPECT_SHOWN(terminal, "Net worth 100,000.00");
-    EXPECT_FALSE(terminal.givenBack()) << "the board has the terminal";
+    ASSERT_NO_FATAL_FAILURE(beginFreePlay(terminal));
     if (c.typed != nullptr) {
       terminal.type(c.typed);
     } else {
@@ -325,11 +330,7 @@ TEST(FullScreenTerminalTest, AFaultEndsTheGameByItsSignalAndGivesTheTerminalBack
 #endif
     TempDir dir;
     Terminal terminal(fullScreen(dir.path()));
-    ASSERT_TRUE(terminal.started());
-    EXPECT_SHOWN(terminal, "T R A D E V A N E");
-    terminal.type("1");
-    EXPECT_SHOWN(terminal, "Net worth 100,000.00");
-    EXPECT_FALSE(terminal.givenBack()) << "the board has the terminal";
+    ASSERT_NO_FATAL_FAILURE(beginFreePlay(terminal));
     terminal.signal(fault);
     const int status = terminal.exitStatus();
     EXPECT_NE(std::find(endings.begin(), endings.end(), status), endings.end())
