@@ -7,9 +7,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <iomanip>
 #include <numeric>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -779,6 +783,15 @@ TEST_F(ChallengeTest, AFinishedChallengeShowsTheStreakUpToToday) {
   const ChallengeEnd daily = playThrough(offerDaily(today, kChallengeDays, today, folder, false));
   ASSERT_TRUE(daily.recorded.saved);
   EXPECT_EQ(daily.streak, 1);
+  // It was finished now, local time, to the minute.
+  std::tm local{};
+  const std::string& when = daily.recorded.score.when;
+  ASSERT_TRUE(std::regex_match(when, std::regex(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2})"))) << when;
+  std::istringstream(when) >> std::get_time(&local, "%Y-%m-%d %H:%M");
+  local.tm_isdst = -1;
+  const double ago = std::difftime(std::time(nullptr), std::mktime(&local));
+  EXPECT_GE(ago, 0) << when;
+  EXPECT_LT(ago, 120) << when;
   const ChallengeEnd practice = playThrough(offerPractice(Challenge{5, 2}, folder, false));
   ASSERT_TRUE(practice.recorded.saved);
   EXPECT_EQ(practice.streak, 1) << "today's daily, finished";
