@@ -126,6 +126,16 @@ std::unique_ptr<League> openLeague(const ServerOptions& options, std::unique_ptr
         std::cerr << "tradevane-league: " << problem << std::endl;
         return nullptr;
       }
+      // The file holds the market key: one open to other users is refused
+      // before anything is served from it.
+      struct stat status {};
+      if (::stat(file.c_str(), &status) == 0 && (status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+        std::cerr << "tradevane-league: " << file
+                  << " is open to other users, and it holds the market key: make it its owner's "
+                     "alone (chmod 600 "
+                  << file << ")" << std::endl;
+        return nullptr;
+      }
       store = openSqliteStore(file);
     }
     return std::make_unique<League>(

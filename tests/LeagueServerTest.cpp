@@ -271,25 +271,32 @@ TEST(LeagueServerTest, ADatabaseThatCannotWorkIsRefusedAtStart) {
        "schema is version 4; this server reads version 3"},
       {"a file that cannot be written",
        [](const fs::path&, const std::string& file) {
-         fs::permissions(file,
-                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         fs::permissions(file, fs::perms::owner_read);
        },
        "readonly database"},
       {"a folder that cannot be written",
-       [](const fs::path& dir, const std::string& file) {
-         fs::permissions(file, fs::perms::all);
+       [](const fs::path& dir, const std::string&) {
          fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec |
                                   fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
        },
        "readonly database"},
+      {"a file that others can read, as one made under umask 022",
+       [](const fs::path&, const std::string& file) {
+         fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write |
+                                   fs::perms::group_read | fs::perms::others_read);
+       },
+       "is open to other users, and it holds the market key: make it its owner's alone (chmod "
+       "600 "},
   };
   for (const auto& c : cases) {
     TempDir dir;
     const fs::path folder = dir.path() / "league";
     fs::create_directories(folder);
     const std::string file = (folder / "league.db").string();
+    const mode_t before = ::umask(077);  // as the server makes it
     league::openSqliteStore(file).reset();
+    ::umask(before);
     fs::permissions(dir.path(),
                     fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     c.spoil(folder, file);
@@ -448,11 +455,15 @@ TEST(LeagueServerTest, ABackupMadeWhileServingRestoresTheLeague) {
               (bin + "/pg_restore --no-owner --dbname='" + restored->url() + "' " + dump).c_str()),
           0);
     } else {
+      // Under umask 077, as the guide makes it: a copy others could read is
+      // refused.
+      const mode_t before = ::umask(077);
       sqlite3* db = nullptr;
       ASSERT_EQ(sqlite3_open((dir.path() / "league.db").c_str(), &db), SQLITE_OK);
       const std::string vacuum = "VACUUM INTO '" + restoredArgs[1] + "'";
       EXPECT_EQ(sqlite3_exec(db, vacuum.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
       sqlite3_close(db);
+      ::umask(before);
     }
     ASSERT_EQ(ann.buy(2, 1, "after")->status, 200) << "a trade after the backup";
 
