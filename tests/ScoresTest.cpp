@@ -388,6 +388,22 @@ TEST(SafeTextTest, ControlCharactersNeverReachTheTerminal) {
       {"cut\xe2\x82", true, "cut??"},       // a character cut short
       {"over\xc0\xaf", true, "over??"},     // an overlong form
       {"\xe2\x80\xa8line", true, "?line"},  // the line separator
+      // Format characters: a right-to-left override, an isolate, a zero-width
+      // space, a byte-order mark and a tag; the joiners stay.
+      {"ann\xe2\x80\xae"
+       "gpj.exe",
+       true, "ann?gpj.exe"},
+      {"\xe2\x81\xa7"
+       "ann\xe2\x81\xa9",
+       true, "?ann?"},
+      {"a\xe2\x80\x8b"
+       "nn",
+       true, "a?nn"},
+      {"\xef\xbb\xbf"
+       "ann",
+       true, "?ann"},
+      {"ann\xf3\xa0\x80\x81", true, "ann?"},
+      {"\xd9\x85\xe2\x80\x8c\xd9\x8a", true, "\xd9\x85\xe2\x80\x8c\xd9\x8a"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(shownSafely(c.text, c.utf8), c.shown) << ::testing::PrintToString(c.text);
