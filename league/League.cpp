@@ -211,6 +211,12 @@ std::optional<Player> League::knownPlayer(const std::string& hash) {
 }
 
 Response League::handle(const Request& request) {
+  // HEAD is answered as GET is; the HTTP layer sends its head alone.
+  if (request.method == "HEAD") {
+    Request asGet = request;
+    asGet.method = "GET";
+    return handle(asGet);
+  }
   try {
     return route(request);
   } catch (const StoreError& error) {

@@ -80,6 +80,14 @@ TEST(LeagueServerTest, AnswersOverHttpAndStopsOnSigterm) {
   EXPECT_EQ(page->get_header_value("Content-Security-Policy"),
             "default-src 'none'; style-src 'unsafe-inline'");
   EXPECT_EQ(page->get_header_value("Cache-Control"), "no-store");
+  // HEAD is answered as GET is, with the head alone.
+  for (const char* path : {"/", "/api/table", "/healthz"}) {
+    const httplib::Result got = client.Get(path), head = client.Head(path);
+    ASSERT_TRUE(got && head) << path;
+    EXPECT_EQ(head->status, got->status) << path;
+    EXPECT_EQ(head->get_header_value("Content-Type"), got->get_header_value("Content-Type"));
+    EXPECT_EQ(head->body, "") << path;
+  }
 
   // What the library refuses before the league sees it is said in JSON too.
   const struct {
