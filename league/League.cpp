@@ -240,7 +240,9 @@ Response League::route(const Request& request) {
   // A player's token has its own allowance once it is known to be one; any
   // other request, a made-up token's too, counts against its address.
   std::optional<Player> player = hash.empty() ? std::nullopt : knownPlayer(hash);
-  if (!limiter_.allowed(player ? "token " + hash : "address " + request.client, limit_))
+  // An address counts by what one subscriber has: an IPv6 address by its /64.
+  if (!limiter_.allowed(player ? "token " + hash : "address " + limitedAddress(request.client, 64),
+                        limit_))
     return refusal(429, "too many requests: at most " +
                             std::to_string(static_cast<int>(limit_.perSecond)) + " a second");
 
@@ -263,7 +265,8 @@ Response League::route(const Request& request) {
   }
   if (request.path == "/api/players") {
     if (request.method != "POST") return refusal(405, "a player is registered with POST");
-    if (!limiter_.allowed("registration " + request.client, registrations_))
+    // Registrations count by a /56 of IPv6, what a subscriber may be given.
+    if (!limiter_.allowed("registration " + limitedAddress(request.client, 56), registrations_))
       return refusal(429, "too many registrations from one address: at most " +
                               std::to_string(std::lround(registrations_.perSecond * 60)) +
                               " a minute");

@@ -1,8 +1,30 @@
 #include "league/RateLimiter.h"
 
+#include <arpa/inet.h>
+
 #include <algorithm>
+#include <array>
 
 namespace tradevane::league {
+
+std::string limitedAddress(const std::string& client, int ipv6Bits) {
+  std::array<unsigned char, 16> bytes{};
+  if (::inet_pton(AF_INET6, client.c_str(), bytes.data()) != 1) return client;
+  // ::ffff:a.b.c.d is an IPv4 peer.
+  static constexpr std::array<unsigned char, 12> kMapped = {0, 0, 0, 0, 0,    0,
+                                                            0, 0, 0, 0, 0xff, 0xff};
+  if (std::equal(kMapped.begin(), kMapped.end(), bytes.begin())) {
+    char text[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, bytes.data() + 12, text, sizeof text);
+    return text;
+  }
+  const int kept = std::clamp(ipv6Bits, 0, 128);
+  for (int bit = kept; bit < 128; ++bit)
+    bytes[static_cast<std::size_t>(bit / 8)] &= static_cast<unsigned char>(~(0x80 >> (bit % 8)));
+  char text[INET6_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET6, bytes.data(), text, sizeof text);
+  return std::string(text) + "/" + std::to_string(kept);
+}
 
 bool RateLimiter::allowed(const std::string& key, const RateLimit& limit, Clock::time_point now) {
   const auto full = std::chrono::duration_cast<Clock::duration>(

@@ -18,6 +18,13 @@ struct RateLimit {
   double burst = 20;
 };
 
+// The part of a client's address that its limits count by: an IPv4 address
+// whole, an IPv6 one by its first `ipv6Bits` bits (a subscriber is given a
+// /64 or more, so a whole address would be one of countless), and one mapped
+// from IPv4 (::ffff:a.b.c.d) as that IPv4 address. Text that is no address
+// counts as it is.
+std::string limitedAddress(const std::string& client, int ipv6Bits);
+
 // A bucket of requests for each key (a token, an address), safe to share
 // between threads. It keeps at most about `most` buckets: when that many are
 // kept, the ones full again are forgotten (a full bucket and a forgotten one

@@ -844,6 +844,48 @@ TEST(LeagueLimitTest, RequestsFasterThanTheRateAreRefused) {
       << refused.body;
 }
 
+// An IPv6 address counts by its /64, which one subscriber has, and by its /56
+// for registrations; IPv4, and IPv4 mapped into IPv6, by the address.
+TEST(LeagueLimitTest, AnIpv6AddressCountsByWhatASubscriberHas) {
+  const struct {
+    const char* client;
+    int bits;
+    const char* counted;
+  } cases[] = {
+      {"2001:db8:1:2::1", 64, "2001:db8:1:2::/64"},
+      {"2001:db8:1:2:ffff:ffff:ffff:ffff", 64, "2001:db8:1:2::/64"},
+      {"2001:db8:1:3::1", 64, "2001:db8:1:3::/64"},
+      {"2001:db8:0:1ff::1", 56, "2001:db8:0:100::/56"},
+      {"2001:db8:0:200::1", 56, "2001:db8:0:200::/56"},
+      {"::ffff:10.0.0.1", 64, "10.0.0.1"},
+      {"10.0.0.1", 64, "10.0.0.1"},
+      {"not an address", 64, "not an address"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(limitedAddress(c.client, c.bits), c.counted) << c.client << "/" << c.bits;
+
+  TempDir dir;
+  const std::unique_ptr<Store> store = openSqliteStore((dir.path() / "league.db").string());
+  League league(
+      *store, {}, [] { return during(1); }, RateLimit{1, 2}, RateLimit{1.0 / 60, 2});
+  const auto ask = [&](const char* client, const std::string& path, const std::string& body) {
+    return league.handle({body.empty() ? "GET" : "POST", path, "", "", body, client, "", "", ""})
+        .status;
+  };
+  const auto table = [&](const char* client) { return ask(client, "/api/table", ""); };
+  EXPECT_EQ(table("2001:db8:1:2::1"), 200);
+  EXPECT_EQ(table("2001:db8:1:2::2"), 200);
+  EXPECT_EQ(table("2001:db8:1:2:abcd::9"), 429) << "the same /64";
+  EXPECT_EQ(table("2001:db8:1:3::1"), 200) << "another /64";
+  const auto registration = [&](const char* client, const char* name) {
+    return ask(client, "/api/players", Json{{"name", name}}.dump());
+  };
+  EXPECT_EQ(registration("2001:db8:7:100::1", "eve"), 201);
+  EXPECT_EQ(registration("2001:db8:7:1ff::1", "fay"), 201);
+  EXPECT_EQ(registration("2001:db8:7:180::1", "gus"), 429) << "the same /56";
+  EXPECT_EQ(registration("2001:db8:7:200::1", "hal"), 201) << "another /56";
+}
+
 // The shape of a JSON value as a message has it: an object's keys, each with
 // the shape of its value; an array's elements' together; else the type. An
 // error's words are kept whole, since they are what a reader sees.
