@@ -226,12 +226,31 @@ Response League::handle(const Request& request) {
   }
 }
 
+Response League::health() {
+  const wire::Time now = now_();
+  const std::scoped_lock lock(healthMutex_);
+  if (healthAt_ == now) return health_;
+  try {
+    health_ = store_.marketKey().empty() ? refusal(503, "the database has no market key")
+                                         : answer(200, R"({"status":"ok"})");
+  } catch (const StoreError& error) {
+    health_ = refusal(503, "the database failed; try again");
+    health_.failure = error.what();
+  }
+  healthAt_ = now;
+  return health_;
+}
+
 Response League::route(const Request& request) {
   // The health check, for a load balancer or a service manager: whether the
   // database answers. It is asked often, and by the operator's own tools.
+  // It has an allowance of its own, and asks the database at most once a
+  // second, however often it is asked.
   if (request.path == "/healthz") {
-    if (store_.marketKey().empty()) return refusal(503, "the database has no market key");
-    return answer(200, R"({"status":"ok"})");
+    if (!limiter_.allowed("health " + limitedAddress(request.client, 64), limit_))
+      return refusal(429, "too many requests: at most " +
+                              std::to_string(static_cast<int>(limit_.perSecond)) + " a second");
+    return health();
   }
   // The token: "Authorization: Bearer TOKEN".
   std::string token;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -70,6 +71,8 @@ class League {
 
  private:
   Response route(const Request& request);
+  // The health check's answer, the database asked at most once a second.
+  Response health();
   // An answer that stays the same until a close: its body and its tag.
   struct Shared {
     std::string body, etag;
@@ -111,6 +114,9 @@ class League {
   std::map<std::string, int> opened_;  // the last day seen opened, by date
   std::map<std::pair<std::string, int>, Shared> tables_, days_;
   RateLimiter limiter_;
+  std::mutex healthMutex_;  // guards what follows
+  std::optional<wire::Time> healthAt_;
+  Response health_;
   std::mutex playersMutex_;                          // guards what follows
   std::unordered_map<std::string, Player> players_;  // by token hash, once found
 };

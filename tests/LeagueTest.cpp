@@ -781,6 +781,26 @@ TEST(LeagueStoreTest, AFailingDatabaseIsA503ForEveryRequest) {
   EXPECT_EQ(Json::parse(back.body)["held"][0], 0) << "the trade refused was not made";
 }
 
+// The health check asks the database at most once a second, however often
+// it is asked, within an allowance of its own.
+TEST(LeagueStoreTest, TheHealthCheckAsksTheDatabaseAtMostOnceASecond) {
+  TempDir dir;
+  FailingStore store(openSqliteStore((dir.path() / "league.db").string()));
+  wire::Time now = during(1);
+  League league(
+      store, {}, [&now] { return now; }, RateLimit{1, 3});
+  const auto health = [&](const char* client) {
+    return league.handle({"GET", "/healthz", "", "", "", client, "", "", ""}).status;
+  };
+  EXPECT_EQ(health("10.0.0.1"), 200);
+  store.failing = true;
+  EXPECT_EQ(health("10.0.0.1"), 200) << "asked again within the second: the database is not";
+  now += std::chrono::seconds(1);
+  EXPECT_EQ(health("10.0.0.1"), 503) << "a second on, it is";
+  EXPECT_EQ(health("10.0.0.1"), 429) << "a burst of three from one address";
+  EXPECT_EQ(health("10.0.0.2"), 503) << "another address has its own";
+}
+
 TEST(LeagueLimitTest, RequestsFasterThanTheRateAreRefused) {
   TempDir dir;
   const std::unique_ptr<Store> store = openSqliteStore((dir.path() / "league.db").string());
