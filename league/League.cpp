@@ -29,6 +29,12 @@ Response answer(int status, std::string body) {
   return {status, "application/json", std::move(body), std::nullopt, "", ""};
 }
 
+// The refusal of a request past its allowance under `limit`.
+Response tooManyRequests(const RateLimit& limit) {
+  return refusal(429, "too many requests: at most " +
+                          std::to_string(static_cast<int>(limit.perSecond)) + " a second");
+}
+
 // An answer that any cache may keep for `seconds`; an unchanged answer to a
 // request that names its tag is 304 with no body.
 Response cached(const std::string& body, const std::string& etag, long long seconds,
@@ -248,8 +254,7 @@ Response League::route(const Request& request) {
   // second, however often it is asked.
   if (request.path == "/healthz") {
     if (!limiter_.allowed("health " + limitedAddress(request.client, 64), limit_))
-      return refusal(429, "too many requests: at most " +
-                              std::to_string(static_cast<int>(limit_.perSecond)) + " a second");
+      return tooManyRequests(limit_);
     return health();
   }
   // The token: "Authorization: Bearer TOKEN".
@@ -262,8 +267,7 @@ Response League::route(const Request& request) {
   // An address counts by what one subscriber has: an IPv6 address by its /64.
   if (!limiter_.allowed(player ? "token " + hash : "address " + limitedAddress(request.client, 64),
                         limit_))
-    return refusal(429, "too many requests: at most " +
-                            std::to_string(static_cast<int>(limit_.perSecond)) + " a second");
+    return tooManyRequests(limit_);
 
   // The date a request names; the current round's when none.
   if (!request.date.empty() && !parseDate(request.date))

@@ -21,7 +21,7 @@ namespace tradevane::league {
 
 namespace {
 
-using Value = std::variant<std::int64_t, double, std::string_view>;
+using Value = SqlValue;
 
 // A parameter as the text PostgreSQL reads: numbers in the shortest form
 // that reads back exactly, whatever the locale.

@@ -13,7 +13,7 @@ namespace tradevane::league {
 
 namespace {
 
-using Value = std::variant<std::int64_t, double, std::string_view>;
+using Value = SqlValue;
 
 class Database {
  public:

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace tradevane::testing {
 
@@ -22,8 +21,8 @@ inline constexpr const char* kCommaLocale = "de_DE.UTF-8";
 // comma_locale fixture builds with localedef (from Debian's `locales` package)
 // into TRADEVANE_LOCALE_DIR, which LOCPATH then names, never from the system's
 // own locales: a machine with de_DE generated system-wide then runs the tests
-// as a fresh one does. Run by hand without the fixture, the test builds it
-// there itself.
+// as a fresh one does. Run by hand without the fixture, the test runs the
+// fixture's script itself.
 inline const std::string& whyNoCommaLocale() {
   static const std::string why = []() -> std::string {
     const std::filesystem::path folder = TRADEVANE_LOCALE_DIR;
@@ -33,14 +32,15 @@ inline const std::string& whyNoCommaLocale() {
       std::setlocale(LC_ALL, "C");
       return set;
     };
-    if (available()) return "";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    const std::string command =
-        "localedef -i de_DE -f UTF-8 '" + (folder / kCommaLocale).string() + "' >/dev/null 2>&1";
-    // localedef warns with a non-zero status; what counts is setlocale.
-    const int status = std::system(command.c_str());
-    static_cast<void>(status);
+    // (Built before setlocale is first asked: the C library remembers a
+    // locale it did not find.)
+    if (!std::filesystem::exists(folder / kCommaLocale / "LC_NUMERIC")) {
+      const std::string command = "sh '" TRADEVANE_SOURCE_DIR "/tests/comma-locale.sh' '" +
+                                  folder.string() + "' >/dev/null 2>&1";
+      // What counts is setlocale, whatever the script said.
+      const int status = std::system(command.c_str());
+      static_cast<void>(status);
+    }
     if (available()) return "";
     return std::string(kCommaLocale) +
            " could not be built with localedef (./setup tests installs Debian's locales package)";
