@@ -50,15 +50,15 @@ std::string tradeStatus(const TradeOutcome& outcome, bool buying, double amount,
                         const std::string& name, const TradeBefore& before) {
   const std::string cost = money(amount * outcome.price);
   switch (outcome.refusal) {
-    case TradeOutcome::Refusal::kNone:
+    case Refusal::kNone:
       return (buying ? "Bought " : "Sold ") + shares(amount) + " " + name + " for " + cost;
-    case TradeOutcome::Refusal::kCash:
+    case Refusal::kCash:
       return "Not enough cash: " + cost + " needed, " + money(before.cash) + " held";
-    case TradeOutcome::Refusal::kShares:
+    case Refusal::kShares:
       return "Not enough shares: " + shares(before.held) + " held";
-    case TradeOutcome::Refusal::kAvailable:
+    case Refusal::kAvailable:
       return "Only " + shares(before.available) + " available";
-    case TradeOutcome::Refusal::kWholeShares:
+    case Refusal::kWholeShares:
       return wholeSharesStatus();
   }
   return "";

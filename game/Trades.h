@@ -7,7 +7,6 @@ namespace tradevane {
 
 // What a trade came to.
 struct TradeOutcome {
-  using Refusal = tradevane::Refusal;
   Refusal refusal = Refusal::kNone;
   double price = 0;    // the price a share was traded at, before any move
   double holding = 0;  // the player's holding in the stock afterwards

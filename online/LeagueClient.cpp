@@ -121,7 +121,7 @@ Answer exchange(const std::string& url, const std::string& method, const std::st
 
 // The server's words for a refusal, shown safely: they are the server's.
 std::string refusalOf(const Answer& answer) {
-  const std::optional<wire::Refusal> refusal = wire::read<wire::Refusal>(answer.body);
+  const std::optional<wire::ErrorAnswer> refusal = wire::read<wire::ErrorAnswer>(answer.body);
   const std::string said = refusal ? shownSafely(refusal->error.substr(0, 200), false) : "";
   return "the league says " + (said.empty() ? "status " + std::to_string(answer.status) : said);
 }

@@ -50,26 +50,21 @@ TEST_F(ChallengeTest, TheSameTradesUnderBothRuleSets) {
     double cash, amount;
     bool buying;
     bool accepted;
-    TradeOutcome::Refusal refusal;
+    Refusal refusal;
     bool pricesMove;
   } cases[] = {
-      {"refused for cash: everything re-rolls", false, 5, 100, 10, true, false,
-       TradeOutcome::Refusal::kCash, true},
-      {"refused for cash: nothing moves", true, 5, 100, 10, true, false,
-       TradeOutcome::Refusal::kCash, false},
-      {"more than available: accepted", false, 17, 1e9, 1301, true, true,
-       TradeOutcome::Refusal::kNone, true},
-      {"more than available: refused", true, 17, 1e9, 1301, true, false,
-       TradeOutcome::Refusal::kAvailable, false},
-      {"a fraction of a share: accepted", false, 0, 1e5, 2.5, true, true,
-       TradeOutcome::Refusal::kNone, true},
-      {"a fraction of a share: refused", true, 0, 1e5, 2.5, true, false,
-       TradeOutcome::Refusal::kWholeShares, false},
-      {"a sale: no price moves", false, 3, 0, 4, false, true, TradeOutcome::Refusal::kNone, false},
-      {"a sale: no price moves either", true, 3, 0, 4, false, true, TradeOutcome::Refusal::kNone,
+      {"refused for cash: everything re-rolls", false, 5, 100, 10, true, false, Refusal::kCash,
+       true},
+      {"refused for cash: nothing moves", true, 5, 100, 10, true, false, Refusal::kCash, false},
+      {"more than available: accepted", false, 17, 1e9, 1301, true, true, Refusal::kNone, true},
+      {"more than available: refused", true, 17, 1e9, 1301, true, false, Refusal::kAvailable,
        false},
-      {"selling more than held", true, 3, 0, 11, false, false, TradeOutcome::Refusal::kShares,
+      {"a fraction of a share: accepted", false, 0, 1e5, 2.5, true, true, Refusal::kNone, true},
+      {"a fraction of a share: refused", true, 0, 1e5, 2.5, true, false, Refusal::kWholeShares,
        false},
+      {"a sale: no price moves", false, 3, 0, 4, false, true, Refusal::kNone, false},
+      {"a sale: no price moves either", true, 3, 0, 4, false, true, Refusal::kNone, false},
+      {"selling more than held", true, 3, 0, 11, false, false, Refusal::kShares, false},
   };
   for (const auto& c : cases) {
     std::ostringstream sink;

@@ -64,7 +64,7 @@ TEST(WireTest, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(read<Table>(write(table)), table);
   const Registration registration{"ann", std::string(64, 'a')};
   EXPECT_EQ(read<Registration>(write(registration)), registration);
-  EXPECT_EQ(write(Refusal{"no"}), R"({"error":"no"})");
+  EXPECT_EQ(write(ErrorAnswer{"no"}), R"({"error":"no"})");
 }
 
 TEST(WireTest, TimesAreUtcToTheSecond) {
@@ -258,14 +258,14 @@ TEST(WireTest, TheManualPagesExamplesAreTheLeaguesMessages) {
       expectWrittenAsShown<Table>(text);
     } else if (name == "Registration") {
       expectWrittenAsShown<Registration>(text);
-    } else if (name == "Refusal") {
-      expectWrittenAsShown<Refusal>(text);
+    } else if (name == "ErrorAnswer") {
+      expectWrittenAsShown<ErrorAnswer>(text);
     } else {
       ADD_FAILURE() << "an example of no message: " << name;
     }
   }
   EXPECT_EQ(shown,
-            (std::set<std::string>{"Trade", "Day", "Run", "Table", "Registration", "Refusal"}));
+            (std::set<std::string>{"Trade", "Day", "Run", "Table", "Registration", "ErrorAnswer"}));
 }
 
 }  // namespace

@@ -284,9 +284,11 @@ void from_json(const Json& json, Table& table) {
   table.standings = list.get<std::vector<Standing>>();
 }
 
-void to_json(Json& json, const Refusal& refusal) { json = {{"error", refusal.error}}; }
+void to_json(Json& json, const ErrorAnswer& answer) { json = {{"error", answer.error}}; }
 
-void from_json(const Json& json, Refusal& refusal) { refusal.error = textOf(json, "error", 1000); }
+void from_json(const Json& json, ErrorAnswer& answer) {
+  answer.error = textOf(json, "error", 1000);
+}
 
 void to_json(Json& json, const Registration& registration) {
   json = {{"name", registration.name}, {"token", registration.token}};

@@ -113,11 +113,11 @@ struct Table {
   bool operator==(const Table&) const = default;
 };
 
-// A refusal: {"error": "..."}.
-struct Refusal {
+// A refusal's body: {"error": "..."}.
+struct ErrorAnswer {
   std::string error;
 
-  bool operator==(const Refusal&) const = default;
+  bool operator==(const ErrorAnswer&) const = default;
 };
 
 // A registration's answer.
@@ -143,8 +143,8 @@ void to_json(nlohmann::json& json, const Standing& standing);
 void from_json(const nlohmann::json& json, Standing& standing);
 void to_json(nlohmann::json& json, const Table& table);
 void from_json(const nlohmann::json& json, Table& table);
-void to_json(nlohmann::json& json, const Refusal& refusal);
-void from_json(const nlohmann::json& json, Refusal& refusal);
+void to_json(nlohmann::json& json, const ErrorAnswer& answer);
+void from_json(const nlohmann::json& json, ErrorAnswer& answer);
 void to_json(nlohmann::json& json, const Registration& registration);
 void from_json(const nlohmann::json& json, Registration& registration);
 
