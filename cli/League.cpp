@@ -27,17 +27,6 @@ using exit_status::kFailed;
 
 namespace {
 
-// 1st, 2nd, 3rd, 4th, ... 11th, 12th, 13th, ... 21st.
-std::string ordinal(std::size_t n) {
-  const char* suffix = "th";
-  if (n % 100 < 11 || n % 100 > 13) {
-    if (n % 10 == 1) suffix = "st";
-    if (n % 10 == 2) suffix = "nd";
-    if (n % 10 == 3) suffix = "rd";
-  }
-  return std::to_string(n) + suffix;
-}
-
 // Once a round is over, where the player finished: the rank, the gain to
 // share and the table's page. Nothing while the round goes on, or when the
 // table cannot be had.

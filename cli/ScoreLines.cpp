@@ -28,6 +28,16 @@ void appendRankedScore(std::string& line, std::size_t rank, double worth, std::s
   line += shownSafely(name, utf8);
 }
 
+std::string ordinal(std::size_t n) {
+  const char* suffix = "th";
+  if (n % 100 < 11 || n % 100 > 13) {
+    if (n % 10 == 1) suffix = "st";
+    if (n % 10 == 2) suffix = "nd";
+    if (n % 10 == 3) suffix = "rd";
+  }
+  return std::to_string(n) + suffix;
+}
+
 // Whether the terminal's locale writes UTF-8, for names shown as they are.
 bool localeIsUtf8() {
   const char* old = std::setlocale(LC_CTYPE, nullptr);

@@ -17,6 +17,10 @@ namespace tradevane {
 void appendRankedScore(std::string& line, std::size_t rank, double worth, std::string_view name,
                        bool utf8);
 
+// A place in a table in words: 1st, 2nd, 3rd, 4th, ... 11th, 12th, 13th, ...
+// 21st, ... 111th.
+std::string ordinal(std::size_t n);
+
 // Whether the terminal's locale writes UTF-8, for names shown as they are.
 bool localeIsUtf8();
 

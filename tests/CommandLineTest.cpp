@@ -127,6 +127,16 @@ TEST(CommandLineTest, OptionsAndTheirErrors) {
        "",
        "tradevane: --league plays the league's round open now: it goes without --challenge, "
        "--seed, --days and --save-file"},
+      // An address of 2,000 characters is the longest taken.
+      {{"--league", "http://" + std::string(1993, 'a'), "--seed=3"},
+       2,
+       "",
+       "tradevane: --league plays the league's round open now: it goes without --challenge, "
+       "--seed, --days and --save-file"},
+      {{"--league", "http://" + std::string(1994, 'a'), "--seed=3"},
+       2,
+       "",
+       "tradevane: invalid league address: give http://HOST:PORT or https://HOST"},
   };
   for (const auto& c : cases) {
     TempDir dir;

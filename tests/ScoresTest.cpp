@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "cli/ScoreLines.h"
 #include "game/Places.h"
 #include "game/SafeText.h"
 #include "tests/Harness.h"
@@ -485,3 +486,13 @@ TEST(ScoresTest, AFolderThatCannotBeMadeOrWrittenIsReported) {
 
 }  // namespace
 }  // namespace tradevane::testing
+// The place a league's round was finished in, as the game prints it.
+TEST(ScoresTest, PlacesAreWrittenAsOrdinals) {
+  const std::vector<std::pair<std::size_t, std::string>> cases = {
+      {1, "1st"},     {2, "2nd"},     {3, "3rd"},       {4, "4th"},     {10, "10th"},
+      {11, "11th"},   {12, "12th"},   {13, "13th"},     {14, "14th"},   {21, "21st"},
+      {22, "22nd"},   {23, "23rd"},   {101, "101st"},   {102, "102nd"}, {111, "111th"},
+      {112, "112th"}, {113, "113th"}, {1001, "1001st"},
+  };
+  for (const auto& [place, words] : cases) EXPECT_EQ(tradevane::ordinal(place), words);
+}
