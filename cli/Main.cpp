@@ -123,7 +123,6 @@ int runProgram(int argc, char* argv[]) {
   Game game(out);
   game.saveFile = line.options.saveFile;
   const int status = play(game, std::cin, out);
-  out.flush();
   return statusAfterOutput(file, status);
 }
 

@@ -10,7 +10,8 @@ namespace tradevane {
 // The line-by-line dialogue. Plays the game on `in` and `out`: the New/Continue
 // prompt, the opening price update and the menu loop, until Save&Exit
 // succeeds, the input ends or `out` fails (then nothing more is read).
-// Returns the process's exit status, 0; the caller tells a failed output.
+// Returns the process's exit status, 0, with `out` flushed; the caller tells
+// a failed output.
 int play(Game& game, std::istream& in, std::ostream& out);
 
 }  // namespace tradevane

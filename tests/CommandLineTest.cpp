@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/Options.h"
 #include "game/Dates.h"
 #include "stocks/Stock.h"
 #include "tests/Session.h"
@@ -267,6 +268,33 @@ TEST(CommandLineTest, ScoresArePrintedBestFirstNewestChallengeFirst) {
       << "without --days, the challenge's usual length";
 }
 
+// Lines of the score table that are not scores are counted, and the first
+// five named.
+TEST(CommandLineTest, DamagedScoreLinesAreCountedAndTheFirstFiveNamed) {
+  const struct {
+    int damaged;
+    std::string said;
+  } cases[] = {
+      {2, "2 lines are not scores (lines 2, 3); they were passed over"},
+      {5, "5 lines are not scores (lines 2, 3, 4, 5, 6); they were passed over"},
+      {6, "6 lines are not scores (lines 2, 3, 4, 5, 6, ...); they were passed over"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::filesystem::path data = dir.path() / "data" / "tradevane";
+    std::filesystem::create_directories(data);
+    std::ofstream table(data / "scores.tsv");
+    table << "7\t3\t101000\tann\t2026-12-13 10:00\t1\n";
+    for (int i = 0; i < c.damaged; ++i) table << "a damaged line\n";
+    table.close();
+    Launch scores(dir.path(), {"--scores"});
+    scores.with("XDG_DATA_HOME", (dir.path() / "data").string());
+    const Outcome shown = run(scores, "");
+    EXPECT_EQ(shown.status, 0) << c.damaged;
+    EXPECT_EQ(shown.err, "tradevane: " + (data / "scores.tsv").string() + ": " + c.said + "\n");
+  }
+}
+
 // The table as the player reads it: names and dates shown safely, figures
 // whole at any size, and a table that cannot be read said with status 1.
 TEST(CommandLineTest, ScoresAreShownSafelyWholeOrNotAtAll) {
@@ -392,6 +420,26 @@ TEST(CommandLineTest, AnOutputThatCannotBeWrittenEndsTheGameAtOnceWithStatusOne)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, said(ENOSPC));
   }
+}
+
+// The parse starts afresh each time it runs, even after one that stopped in
+// the middle of a cluster of short options (-zF: the z refused, the F not
+// yet read).
+TEST(CommandLineTest, EachParseStartsAfresh) {
+  std::vector<std::string> first = {"tradevane", "-zF"};
+  std::vector<std::string> second = {"tradevane", "-h"};
+  std::vector<char*> firstArgs, secondArgs;
+  for (std::string& arg : first) firstArgs.push_back(arg.data());
+  for (std::string& arg : second) secondArgs.push_back(arg.data());
+  firstArgs.push_back(nullptr);
+  secondArgs.push_back(nullptr);
+
+  const CommandLine refused = parseCommandLine(2, firstArgs.data());
+  EXPECT_EQ(refused.action, CommandLine::Action::kMisuse);
+  EXPECT_EQ(refused.problem, "unknown option '-z'");
+  const CommandLine help = parseCommandLine(2, secondArgs.data());
+  EXPECT_EQ(help.action, CommandLine::Action::kHelp);
+  EXPECT_FALSE(help.options.fullScreen) << "the F of the parse before";
 }
 
 }  // namespace

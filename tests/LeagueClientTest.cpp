@@ -345,10 +345,10 @@ TEST(LeagueClientTest, TheBoardAnswersKeysAndCtrlCWhileATradeIsOut) {
 }
 
 // A run taken up once its round is over is its finish, not a board: the net
-// worth, the rank to share and the table's page.
+// worth, the rank to share and the table's page; without the rank when the
+// table cannot be had.
 TEST(LeagueClientTest, ARoundThatIsOverShowsWhereThePlayerFinished) {
   TRADEVANE_SKIP_WITHOUT_BOARD();
-  TempDir dir;
   const league::Market market(std::string(64, 'c'), "2026-12-14", 30);
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   wire::Run run{"2026-12-14", 1, 31, 30, true, now, now, 123456.78, 123456.78, {}, {}};
@@ -357,33 +357,42 @@ TEST(LeagueClientTest, ARoundThatIsOverShowsWhereThePlayerFinished) {
   const wire::Table table{
       "2026-12-14", 31,  30,
       true,         now, {{"bob", 150000, 1}, {"ann", 123456.78, 1}, {"cy", 99000, 4}}};
-  RawServer server([&](int fd, const std::string& head) {
-    if (head.starts_with("POST /api/players")) {
-      say(fd, answer(201, wire::write(wire::Registration{"ann", kToken})));
-    } else if (head.starts_with("POST /api/daily")) {
-      say(fd, answer(409, R"({"error":"no round is open"})"));
-    } else if (head.starts_with("GET /api/daily")) {
-      say(fd, answer(200, wire::write(run)));
-    } else if (head.starts_with("GET /api/days/2026-12-14/31")) {
-      say(fd, answer(200, wire::write(end)));
-    } else if (head.starts_with("GET /api/table?date=2026-12-14")) {
-      say(fd, answer(200, wire::write(table)));
-    } else {
-      say(fd, answer(404, R"({"error":"no"})"));
-    }
-  });
-  testing::Launch game(dir.path(), {"--league", server.url()});
-  game.with("XDG_CONFIG_HOME", (dir.path() / "config").string()).with("LC_ALL", "C.UTF-8");
-  testing::Terminal terminal(game, {24, 100});
-  ASSERT_TRUE(terminal.waitFor("Your name in the league")) << terminal.text();
-  terminal.type("ann\r");
-  EXPECT_EQ(terminal.exitStatus(), 0);
-  const std::string shown = terminal.text();
-  EXPECT_NE(shown.find("League 2026-12-14 is over: net worth 123,456.78."), std::string::npos)
-      << shown;
-  EXPECT_NE(shown.find("Tradevane league 2026-12-14: +23.46%, 2nd of 3"), std::string::npos)
-      << shown;
-  EXPECT_NE(shown.find("The table: " + server.url() + "/2026-12-14"), std::string::npos) << shown;
+  for (const bool tableServed : {true, false}) {
+    SCOPED_TRACE(tableServed ? "the table served" : "the table unavailable");
+    TempDir dir;
+    RawServer server([&](int fd, const std::string& head) {
+      if (head.starts_with("POST /api/players")) {
+        say(fd, answer(201, wire::write(wire::Registration{"ann", kToken})));
+      } else if (head.starts_with("POST /api/daily")) {
+        say(fd, answer(409, R"({"error":"no round is open"})"));
+      } else if (head.starts_with("GET /api/daily")) {
+        say(fd, answer(200, wire::write(run)));
+      } else if (head.starts_with("GET /api/days/2026-12-14/31")) {
+        say(fd, answer(200, wire::write(end)));
+      } else if (head.starts_with("GET /api/table?date=2026-12-14") && tableServed) {
+        say(fd, answer(200, wire::write(table)));
+      } else if (head.starts_with("GET /api/table?date=2026-12-14")) {
+        say(fd, answer(503, R"({"error":"the database is busy"})"));
+      } else {
+        say(fd, answer(404, R"({"error":"no"})"));
+      }
+    });
+    testing::Launch game(dir.path(), {"--league", server.url()});
+    game.with("XDG_CONFIG_HOME", (dir.path() / "config").string()).with("LC_ALL", "C.UTF-8");
+    testing::Terminal terminal(game, {24, 100});
+    ASSERT_TRUE(terminal.waitFor("Your name in the league")) << terminal.text();
+    terminal.type("ann\r");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+    const std::string shown = terminal.text();
+    EXPECT_NE(shown.find("League 2026-12-14 is over: net worth 123,456.78."), std::string::npos)
+        << shown;
+    EXPECT_EQ(shown.find("Tradevane league 2026-12-14: +23.46%, 2nd of 3") != std::string::npos,
+              tableServed)
+        << shown;
+    EXPECT_EQ(shown.find("The table: " + server.url() + "/2026-12-14") != std::string::npos,
+              tableServed)
+        << shown;
+  }
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -482,6 +484,24 @@ TEST(ScoresTest, AFolderThatCannotBeMadeOrWrittenIsReported) {
   const Recorded notRead = recordScore(dir.path(), scoreOf(1, 30, 1, "ann"));
   EXPECT_FALSE(notRead.saved);
   EXPECT_EQ(notRead.reason, std::strerror(EISDIR)) << "a folder where the table would be";
+}
+
+// Asking whether the terminal reads UTF-8 leaves the program's locale as it
+// was.
+TEST(ScoresTest, AskingTheTerminalsLocaleLeavesTheProgramsAsItWas) {
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  const char* set = std::getenv("LC_ALL");
+  const std::string was = set != nullptr ? set : "";
+  for (const auto& [locale, utf8] : {std::pair{"C.UTF-8", true}, std::pair{"C", false}}) {
+    ::setenv("LC_ALL", locale, 1);
+    EXPECT_EQ(localeIsUtf8(), utf8) << locale;
+    EXPECT_EQ(std::string(std::setlocale(LC_CTYPE, nullptr)), before) << locale;
+  }
+  if (set != nullptr) {
+    ::setenv("LC_ALL", was.c_str(), 1);
+  } else {
+    ::unsetenv("LC_ALL");
+  }
 }
 
 }  // namespace
