@@ -46,7 +46,7 @@ run() {
   python3 "$driver" --root "$tree" --work "$scratch/work" --workers 2 --limit 5 \
     --configure 'mkdir -p {build}' \
     --build "$compiler -std=c++20 -O0 -o {build}/clamp {source}/clamp.cpp" \
-    --test 'sh {source}/check.sh {build}/clamp' clamp.cpp
+    --test 'sh {source}/check.sh {build}/clamp' "$@" clamp.cpp
 }
 run > "$scratch/first" 2>&1 || { cat "$scratch/first"; exit 1; }
 cat "$scratch/first"
@@ -75,4 +75,20 @@ cmp -s "$tree/clamp.cpp" "$scratch/clamp.before" || fail "the tree given was cha
 run > "$scratch/second" 2>&1 || { cat "$scratch/second"; exit 1; }
 expect second "mutants, 0 to judge"
 expect second "$totals"
+# The survivors alone are judged again.
+run --again survived > "$scratch/again" 2>&1 || { cat "$scratch/again"; exit 1; }
+expect again "mutants, 5 to judge"
+expect again "$totals"
+
+# A sample stays what it was when a line is added before the others: at most
+# the one new mutant takes a place in it.
+sample() {
+  python3 "$driver" --root "$tree" --list --sample 8 --seed 3 clamp.cpp | grep -v ' mutants in ' |
+    sed 's/^\([^:]*\):[0-9]*:/\1:/' | sort
+}
+sample > "$scratch/sample.before"
+sed -i '2i int unused() { return 7; }' "$tree/clamp.cpp"
+sample > "$scratch/sample.after"
+[ "$(comm -12 "$scratch/sample.before" "$scratch/sample.after" | wc -l)" -ge 7 ] ||
+  fail "an added line redrew the sample"
 echo "mutate: every verdict as expected"
