@@ -134,11 +134,15 @@ int League::openDay(const Date& date) {
   }
   // A later day than any seen here: kept, so that a clock set back (here or
   // on another server) never opens a closed day again.
-  const int opened = store_.raiseDay(text, byClock);
+  return raiseDay(text, byClock);
+}
+
+int League::raiseDay(const std::string& date, int day) {
+  const int opened = store_.raiseDay(date, day);
   const std::scoped_lock lock(mutex_);
   constexpr std::size_t kDatesSeen = 64;
-  if (opened_.size() >= kDatesSeen && !opened_.contains(text)) opened_.erase(opened_.begin());
-  int& seen = opened_[text];
+  if (opened_.size() >= kDatesSeen && !opened_.contains(date)) opened_.erase(opened_.begin());
+  int& seen = opened_[date];
   seen = std::max(seen, opened);
   return seen;
 }
@@ -475,22 +479,25 @@ Response League::trade(const Player& player, const Request& request) {
   if (!run) return refusal(404, "you have not joined the round of " + asked.date);
   if (std::optional<Response> again = kept(run->id)) return *again;
 
+  const auto notOpen = [&](int open) {
+    if (open > schedule_.days) return refusal(409, "the round of " + asked.date + " is over");
+    return refusal(409, "day " + std::to_string(asked.day) + " is not open: day " +
+                            std::to_string(open) + " is, until " +
+                            wire::timeText(dayOpens(schedule_, date, open + 1)));
+  };
   const int open = openDay(date);
   if (open == 0)
     return refusal(409, "the round of " + asked.date + " opens at " +
                             wire::timeText(dayOpens(schedule_, date, 1)));
-  if (open > schedule_.days) return refusal(409, "the round of " + asked.date + " is over");
-  if (asked.day != open)
-    return refusal(409, "day " + std::to_string(asked.day) + " is not open: day " +
-                            std::to_string(open) + " is, until " +
-                            wire::timeText(dayOpens(schedule_, date, open + 1)));
-  if (store_.tradesOn(run->id, open) >= kMostTradesADay)
-    return refusal(422, "at most " + std::to_string(kMostTradesADay) + " trades a day");
+  if (asked.day != open) return notOpen(open);
 
   const std::shared_ptr<const Market> market = marketOf(asked.date);
   // Judged on the run as read; kept only if nobody changed it meanwhile,
-  // else judged again on the run as it is now.
+  // else judged again on the run as it is now. The day's count is read after
+  // the run each time: a trade kept meanwhile is counted.
   for (int tries = 0; tries < 5; ++tries) {
+    if (store_.tradesOn(run->id, open) >= kMostTradesADay)
+      return refusal(422, "at most " + std::to_string(kMostTradesADay) + " trades a day");
     const Judged judged = judgeTrade(*market, open, {run->cash, run->held}, asked.company - 1,
                                      asked.buying, static_cast<double>(asked.shares));
     if (!judged.after) return refusal(422, refusalText(judged.refusal));
@@ -508,6 +515,10 @@ Response League::trade(const Player& player, const Request& request) {
         run = store_.run(player.id, asked.date);
         if (!run) return refusal(503, "the run cannot be read; try again");
         break;
+      case Store::Kept::kDayOver:
+        // Another server has opened a later day, whatever this one's clock
+        // says: this one knows it from now on.
+        return notOpen(raiseDay(asked.date, open));
     }
   }
   return refusal(503, "the run is changing too fast; try again");

@@ -94,8 +94,12 @@ class League {
   Response runState(const Player& player, const std::string& date);
   Response trade(const Player& player, const Request& request);
 
-  // The last day of `date`'s round opened (0: not yet; days + 1: over).
+  // The last day of `date`'s round opened (0: not yet; days + 1: over), by
+  // this server's clock or by any server's, whichever is later.
   int openDay(const Date& date);
+  // Keeps `day` as opened in the store unless a later one is, and returns
+  // the later, known here from now on.
+  int raiseDay(const std::string& date, int day);
   // The date of the round open now, or over last.
   Date currentDate();
   wire::Run runOf(const Run& run, int day);

@@ -372,6 +372,11 @@ class PostgresStore final : public Store {
                  std::string_view answer) override {
     const Pool::Lent conn(pool_);
     conn->run("BEGIN");
+    if (const Result opened = conn->run(sql::kRoundDayShared, {std::string_view(after.date)});
+        opened.rows() > 0 && opened.whole(0, 0) > day) {
+      conn->run("ROLLBACK");
+      return Kept::kDayOver;
+    }
     if (conn->run(sql::kKeepTrade, {after.id, key, std::int64_t{day}, request, answer}).changed() !=
         1) {
       conn->run("ROLLBACK");

@@ -220,6 +220,10 @@ class SqliteStore final : public Store {
                  std::string_view answer) override {
     const std::scoped_lock lock(mutex_);
     Transaction transaction(db_);
+    {
+      Database::Statement opened = db_.run(sql::kRoundDay, {std::string_view(after.date)});
+      if (opened.step() && opened.whole(0) > day) return Kept::kDayOver;
+    }
     db_.exec(sql::kKeepTrade, {after.id, key, std::int64_t{day}, request, answer});
     if (db_.changes() != 1) return Kept::kKeyTaken;
     const std::string held = heldText(after.held);

@@ -109,8 +109,10 @@ class Store {
   // How many trades `run` has made on `day`.
   virtual int tradesOn(std::int64_t run, int day) = 0;
   // Keeps a trade of `day` under `key` and the run's account after it, at
-  // once, when the run is still at `after.version` (it becomes one more).
-  enum class Kept { kKept, kKeyTaken, kRunChanged };
+  // once, when the run is still at `after.version` (it becomes one more) and
+  // `day` is still the last day its round has opened (see raiseDay): once any
+  // server has opened the next day, no trade of this one is kept.
+  enum class Kept { kKept, kKeyTaken, kRunChanged, kDayOver };
   virtual Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
                          std::string_view answer) = 0;
 

@@ -488,6 +488,62 @@ TEST_P(LeagueTest, AClockSetBackNeverReopensAClosedDay) {
   EXPECT_EQ(traded(ann, trade(3, 1, 1), "day-3").status, 200);
 }
 
+// Two servers of one league on one database, the second's clock behind the
+// first's: once either has served a day, the other keeps no trade of the day
+// before, and says which day is open.
+TEST_P(LeagueTest, ServersWithClocksApartKeepNoTradeOfADayAnotherHasClosed) {
+  using std::chrono::milliseconds;
+  std::atomic<std::chrono::sys_time<milliseconds>> clock{during(1)};
+  const std::unique_ptr<Store> secondStore = open();
+  const auto serverAt = [&](Store& store, milliseconds behind) {
+    return std::make_unique<League>(
+        store, Schedule{},
+        [&clock, behind] {
+          return std::chrono::floor<std::chrono::seconds>(clock.load() - behind);
+        },
+        RateLimit{100000, 100000}, RateLimit{100000, 100000});
+  };
+  const std::unique_ptr<League> ahead = serverAt(*store_, milliseconds(0));
+  const struct {
+    milliseconds behind;
+    int day;  // the day whose close the servers see apart
+  } cases[] = {{milliseconds(1000), 1}, {milliseconds(50), 2}};
+  const std::unique_ptr<League> first = serverAt(*secondStore, cases[0].behind);
+  const std::unique_ptr<League> second = serverAt(*secondStore, cases[1].behind);
+  const auto ask = [](League& league, const std::string& method, const std::string& path,
+                      const std::string& body = "", const std::string& token = "",
+                      const std::string& key = "") {
+    return league.handle({method, path, "", token.empty() ? "" : "Bearer " + token, body,
+                          "127.0.0.1", key, "", "league.test:8470"});
+  };
+  const std::string ann = registered("ann");
+  ASSERT_EQ(ask(*ahead, "POST", "/api/daily", "", ann).status, 201);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.behind.count()) + " ms apart");
+    League& behind = c.day == 1 ? *first : *second;
+    const std::string next =
+        "/api/days/" + std::string(kTodayText) + "/" + std::to_string(c.day + 1);
+    // Just past the close: the server ahead has day c.day + 1 open, the one
+    // behind still c.day.
+    clock = std::chrono::sys_time<milliseconds>(at(kToday, 48 * c.day)) + milliseconds(10);
+    const Response kept = ask(behind, "POST", "/api/trades", trade(c.day, 1, 1), ann,
+                              "before-" + std::to_string(c.day));
+    EXPECT_EQ(kept.status, 200) << "no server has served the next day yet: " << kept.body;
+    ASSERT_EQ(ask(*ahead, "GET", next).status, 200);
+    const Response late = ask(behind, "POST", "/api/trades", trade(c.day, 2, 1), ann,
+                              "after-" + std::to_string(c.day));
+    EXPECT_EQ(late.status, 409) << late.body;
+    EXPECT_NE(late.body.find("day " + std::to_string(c.day) + " is not open: day " +
+                             std::to_string(c.day + 1) + " is"),
+              std::string::npos)
+        << late.body;
+    EXPECT_EQ(ask(behind, "GET", next).status, 200) << "the later day, known from the store";
+  }
+  const Json state = run(ann);
+  EXPECT_EQ(state["held"][0], 2) << "one trade before each close";
+  EXPECT_EQ(state["held"][1], 0) << "none after";
+}
+
 // An answered trade is kept: the same request through a restart gets the
 // same answer and makes nothing twice.
 TEST_P(LeagueTest, AnAnsweredTradeIsKeptThroughARestart) {
@@ -522,15 +578,42 @@ TEST_P(LeagueTest, TradesAtOnceAreEachMadeOnce) {
   EXPECT_DOUBLE_EQ(state["cash"].get<double>(), kStartingCash - 2 * prices[3] - 2 * prices[5]);
 }
 
-// More trades in a day than a person makes are refused; the next day has
-// its own count.
+// More trades in a day than a person makes are refused, however many are
+// sent at once; the next day has its own count.
 TEST_P(LeagueTest, ADaysTradesAreCapped) {
   const std::string ann = registered("ann");
   joined(ann);
-  for (int i = 0; i < kMostTradesADay; ++i) {
+  constexpr int kAtOnce = 16;
+  for (int i = 0; i < kMostTradesADay - kAtOnce / 4; ++i) {
     std::string key = "t";  // appended: "t" + ... draws a false -Wrestrict from GCC 12
     key += std::to_string(i);
     ASSERT_EQ(traded(ann, trade(1, 3, 1), key).status, 200) << i;
+  }
+  // The last few places, asked for by many at once.
+  std::atomic<int> made{0};
+  {
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kAtOnce; ++t)
+      threads.emplace_back([&, t] {
+        for (int i = 0; i < 2; ++i) {
+          std::string key = "at-once-";
+          key += std::to_string(t * 2 + i);
+          const Response answer = traded(ann, trade(1, 3, 1), key);
+          if (answer.status == 200) ++made;
+          EXPECT_TRUE(answer.status == 200 || answer.status == 422 || answer.status == 503)
+              << answer.body;
+        }
+      });
+  }
+  EXPECT_LE(made.load(), kAtOnce / 4);
+  EXPECT_EQ(run(ann)["held"][2], kMostTradesADay - kAtOnce / 4 + made.load());
+  while (made.load() < kAtOnce / 4) {
+    // Trades refused 503 (the run changing too fast) may take the places
+    // left, one at a time.
+    std::string key = "later-";
+    key += std::to_string(made.load());
+    ASSERT_EQ(traded(ann, trade(1, 3, 1), key).status, 200);
+    ++made;
   }
   const Response refused = traded(ann, trade(1, 3, 1), "one-more");
   EXPECT_EQ(refused.status, 422);
