@@ -1,6 +1,8 @@
 #ifndef TRADEVANE_LEAGUE_HTTP_H_
 #define TRADEVANE_LEAGUE_HTTP_H_
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -62,6 +64,10 @@ class HttpServer {
  private:
   std::unique_ptr<State> state_;
 };
+
+// A peer's address as text (IPv4 dotted, IPv6 as inet_ntop writes it); empty
+// for any other family.
+std::string addressText(const sockaddr& address);
 
 // The most connections this process can hold open: the limit of open files,
 // raised as far as it may be, less a few for the database and the log.
