@@ -755,6 +755,14 @@ TEST(LeagueMarketTest, AKeyOfFewerThan256BitsIsNone) {
       EXPECT_THROW(KeyedDraws(c.key, kTodayText, 1), std::invalid_argument) << c.key;
     }
   }
+  // The digits are read whatever their case: the same key, the same market.
+  const std::string lower = "00a1b2c3d4e5f60718293a4b5c6d7e8f9fafbfcfdfef0f1f2f3f4f5f6f7f8f9faf";
+  std::string upper = lower;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  EXPECT_EQ(Market(upper, kTodayText, 30).on(5), Market(lower, kTodayText, 30).on(5));
+  EXPECT_NE(Market(lower, kTodayText, 30).on(5),
+            Market(std::string(64, 'f'), kTodayText, 30).on(5));
 }
 
 // A round's market is the opening prices moved day by day by the keyed
