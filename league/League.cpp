@@ -147,11 +147,7 @@ int League::raiseDay(const std::string& date, int day) {
   return seen;
 }
 
-Date League::currentDate() {
-  const Date date = roundDate(schedule_, now_());
-  // Before today's round opens, yesterday's may still be open (or over).
-  return openDay(date) > 0 ? date : dateOfDayNumber(dayNumber(date) - 1);
-}
+Date League::currentDate() { return roundDate(schedule_, now_()); }
 
 wire::Run League::runOf(const Run& run, int day) {
   const std::shared_ptr<const Market> market = marketOf(run.date);
@@ -218,6 +214,19 @@ std::optional<Player> League::knownPlayer(const std::string& hash) {
   const std::scoped_lock lock(playersMutex_);
   if (const auto found = players_.find(hash); found != players_.end()) return found->second;
   return std::nullopt;
+}
+
+League::Held League::held() {
+  Held held;
+  {
+    const std::scoped_lock lock(mutex_);
+    held.markets = markets_.size();
+    held.datesOpened = opened_.size();
+    held.documents = tables_.size() + days_.size();
+  }
+  const std::scoped_lock lock(playersMutex_);
+  held.players = players_.size();
+  return held;
 }
 
 Response League::handle(const Request& request) {

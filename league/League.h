@@ -69,6 +69,13 @@ class League {
 
   Response handle(const Request& request);
 
+  // What the league holds in memory, each bounded however many dates, days
+  // and players are asked for.
+  struct Held {
+    std::size_t markets = 0, datesOpened = 0, documents = 0, players = 0;
+  };
+  Held held();
+
  private:
   Response route(const Request& request);
   // The health check's answer, the database asked at most once a second.

@@ -544,6 +544,24 @@ TEST_P(LeagueTest, ServersWithClocksApartKeepNoTradeOfADayAnotherHasClosed) {
   EXPECT_EQ(state["held"][1], 0) << "none after";
 }
 
+// However many dates are asked for, the league holds a few of each in
+// memory: the markets drawn, the days seen opened and the documents made.
+TEST_P(LeagueTest, WhatIsHeldInMemoryIsBoundedHoweverManyDatesAreAsked) {
+  const std::string ann = registered("ann");
+  joined(ann);
+  for (int back = 1; back <= 70; ++back) {
+    const std::string date = dateText(dateOfDayNumber(dayNumber(kToday) - back));
+    ASSERT_EQ(ask("GET", "/api/table", "", "", date).status, 200) << date;
+    ASSERT_EQ(ask("GET", "/api/days/" + date + "/1").status, 200) << date;
+  }
+  const League::Held held = league_->held();
+  EXPECT_EQ(held.markets, 4u);
+  EXPECT_EQ(held.datesOpened, 64u);
+  EXPECT_EQ(held.documents, 128u) << "64 tables and 64 days";
+  EXPECT_EQ(held.players, 1u);
+  EXPECT_EQ(run(ann)["day"], 1) << "today's round as it was";
+}
+
 // An answered trade is kept: the same request through a restart gets the
 // same answer and makes nothing twice.
 TEST_P(LeagueTest, AnAnsweredTradeIsKeptThroughARestart) {
@@ -763,6 +781,25 @@ TEST(LeagueMarketTest, AKeyOfFewerThan256BitsIsNone) {
   EXPECT_EQ(Market(upper, kTodayText, 30).on(5), Market(lower, kTodayText, 30).on(5));
   EXPECT_NE(Market(lower, kTodayText, 30).on(5),
             Market(std::string(64, 'f'), kTodayText, 30).on(5));
+}
+
+// Only the league's days and companies are drawn.
+TEST(LeagueMarketTest, NoDrawIsMadeOutsideTheDaysAndCompanies) {
+  const KeyedDraws draws(std::string(64, 'e'), kTodayText, 3);
+  const struct {
+    int day, slot;
+    bool drawn;
+  } cases[] = {{1, 0, true},  {3, 22, true},  {0, 0, false},
+               {4, 0, false}, {1, -1, false}, {1, 23, false}};
+  for (const auto& c : cases) {
+    if (c.drawn) {
+      EXPECT_EQ(draws.draw(c.day, c.slot, Stream::kRoll),
+                keyedDraw(std::string(64, 'e'), kTodayText, c.day, c.slot, Stream::kRoll));
+    } else {
+      EXPECT_THROW(draws.draw(c.day, c.slot, Stream::kRoll), std::out_of_range)
+          << c.day << " " << c.slot;
+    }
+  }
 }
 
 // A round's market is the opening prices moved day by day by the keyed
