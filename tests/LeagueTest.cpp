@@ -188,6 +188,8 @@ TEST_P(LeagueTest, RequestsGetTheirAnswersAndRefusalsChangeNothing) {
        "not a player's"},
       {"a trade before joining", "POST", "/api/trades", trade(1, 1, 1), ann, "k1", 404,
        "not joined"},
+      {"a join whose body is not an object", "POST", "/api/daily", "[1]", ann, "", 400,
+       "not a JSON object"},
       {"the join", "POST", "/api/daily", "", ann, "", 201, ""},
       {"a second join", "POST", "/api/daily", "", ann, "", 409, "joined the round of 2026-12-14"},
       {"a trade of a day not open yet", "POST", "/api/trades", trade(2, 1, 1), ann, "k2", 409,
@@ -221,6 +223,15 @@ TEST_P(LeagueTest, RequestsGetTheirAnswersAndRefusalsChangeNothing) {
       {"an address that is not served", "GET", "/api/players/1", "", ann, "", 404,
        "no such address"},
       {"a table of a date that is not one", "GET", "/api/table?", "", "", "", 400, "not a date"},
+      {"trades read with GET", "GET", "/api/trades", "", ann, "", 405, "made with POST"},
+      {"a day that is not a number", "GET", "/api/days/2026-12-14/x", "", "", "", 404,
+       "no such address: a day is at /api/days/YYYY-MM-DD/N"},
+      {"day 0", "GET", "/api/days/2026-12-14/0", "", "", "", 404,
+       "a round has days 1 to 30 and its end, 31"},
+      {"day 32", "GET", "/api/days/2026-12-14/32", "", "", "", 404,
+       "a round has days 1 to 30 and its end, 31"},
+      {"day 9, before it opens", "GET", "/api/days/2026-12-14/9", "", "", "", 404,
+       "day 9 of 2026-12-14 opens at 2026-12-14T06:24:00Z"},
       {"a purchase", "POST", "/api/trades", trade(1, 2, 10), ann, "buy-2", 200, ""},
       {"the same purchase again", "POST", "/api/trades", trade(1, 2, 10), ann, "buy-2", 200, ""},
       {"another trade under its key", "POST", "/api/trades", trade(1, 2, 11), ann, "buy-2", 422,
@@ -429,6 +440,12 @@ TEST_P(LeagueTest, ThePageSaysHowToJoinAndEachGain) {
       << page.body;
   EXPECT_NE(page.body.find("+0.00"), std::string::npos) << page.body;
   EXPECT_NE(page.body.find("Live"), std::string::npos) << page.body;
+  // It links the day before, and the day after only once its round is open.
+  EXPECT_NE(page.body.find("href=\"/2026-12-13\""), std::string::npos) << page.body;
+  EXPECT_EQ(page.body.find("href=\"/2026-12-15\""), std::string::npos) << page.body;
+  now_ = at(Date{2026, 12, 15}, 1);
+  const Response before = ask("GET", "/2026-12-14");
+  EXPECT_NE(before.body.find("href=\"/2026-12-15\""), std::string::npos) << before.body;
 }
 
 // The midnight between two dates: the round of the first is final, the
@@ -975,10 +992,10 @@ TEST(LeagueLimitTest, RequestsFasterThanTheRateAreRefused) {
       EXPECT_NE(got.body.find("too many requests"), std::string::npos) << step.what;
     }
   }
-  // Registrations: two in a burst from an address, then one a minute,
-  // however fast other requests may come.
+  // Registrations: two in a burst from an address, then one every two
+  // seconds, however fast other requests may come.
   League open(
-      *store, {}, [] { return during(1); }, RateLimit{1000, 1000}, RateLimit{1.0 / 60, 2});
+      *store, {}, [] { return during(1); }, RateLimit{1000, 1000}, RateLimit{0.5, 2});
   const auto registration = [&](const std::string& name) {
     return open.handle(
         {"POST", "/api/players", "", "", Json{{"name", name}}.dump(), "10.0.0.3", "", "", ""});
@@ -987,7 +1004,7 @@ TEST(LeagueLimitTest, RequestsFasterThanTheRateAreRefused) {
   EXPECT_EQ(registration("cy").status, 201);
   const Response refused = registration("di");
   EXPECT_EQ(refused.status, 429);
-  EXPECT_NE(refused.body.find("too many registrations from one address: at most 1 a minute"),
+  EXPECT_NE(refused.body.find("too many registrations from one address: at most 30 a minute"),
             std::string::npos)
       << refused.body;
 }
@@ -1025,6 +1042,10 @@ TEST(LeagueLimitTest, AnIpv6AddressCountsByWhatASubscriberHas) {
   EXPECT_EQ(table("2001:db8:1:2::2"), 200);
   EXPECT_EQ(table("2001:db8:1:2:abcd::9"), 429) << "the same /64";
   EXPECT_EQ(table("2001:db8:1:3::1"), 200) << "another /64";
+  const auto health = [&](const char* client) { return ask(client, "/healthz", ""); };
+  EXPECT_EQ(health("2001:db8:5:6::1"), 200);
+  EXPECT_EQ(health("2001:db8:5:6:8000::1"), 200);
+  EXPECT_EQ(health("2001:db8:5:6::2"), 429) << "the health check's allowance, by the /64 too";
   const auto registration = [&](const char* client, const char* name) {
     return ask(client, "/api/players", Json{{"name", name}}.dump());
   };
