@@ -77,6 +77,43 @@ const USpoofChecker* checker() {
   return made.get();
 }
 
+// The confusables' skeleton of `text`; the text itself when there is none.
+icu::UnicodeString skeletonOf(const icu::UnicodeString& text) {
+  if (checker() == nullptr) return text;
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString skeleton;
+  uspoof_getSkeletonUnicodeString(checker(), 0, text, skeleton, &status);
+  return U_SUCCESS(status) ? skeleton : text;
+}
+
+// `text` in NFKC, its case folded when `fold` is set; none on a failure.
+std::optional<icu::UnicodeString> compatible(const icu::UnicodeString& text, bool fold) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* normalizer = fold ? icu::Normalizer2::getNFKCCasefoldInstance(status)
+                                            : icu::Normalizer2::getNFKCInstance(status);
+  if (U_FAILURE(status)) return std::nullopt;
+  icu::UnicodeString normal = normalizer->normalize(text, status);
+  if (U_FAILURE(status)) return std::nullopt;
+  return normal;
+}
+
+// Letters drawn like others that the confusables leave apart: the small
+// capitals (ᴀ for A), the palochka (ӏ for l).
+UChar32 lookalike(UChar32 c) {
+  static constexpr struct {
+    UChar32 from, to;
+  } kAlike[] = {
+      {0x1D00, 'A'}, {0x0299, 'B'}, {0x1D04, 'C'}, {0x1D05, 'D'}, {0x1D07, 'E'}, {0xA730, 'F'},
+      {0x0262, 'G'}, {0x029C, 'H'}, {0x026A, 'I'}, {0x1D0A, 'J'}, {0x1D0B, 'K'}, {0x029F, 'L'},
+      {0x1D0D, 'M'}, {0x0274, 'N'}, {0x1D0F, 'O'}, {0x1D18, 'P'}, {0x01EB, 'Q'}, {0x0280, 'R'},
+      {0xA731, 'S'}, {0x1D1B, 'T'}, {0x1D1C, 'U'}, {0x1D20, 'V'}, {0x1D21, 'W'}, {0x028F, 'Y'},
+      {0x1D22, 'Z'}, {0x04CF, 'l'}, {0x04C0, 'l'},
+  };
+  for (const auto& alike : kAlike)
+    if (alike.from == c) return alike.to;
+  return c;
+}
+
 }  // namespace
 
 NameRead readName(std::string_view asked) {
@@ -103,20 +140,23 @@ NameRead readName(std::string_view asked) {
 std::string nameKey(std::string_view name) {
   const std::optional<icu::UnicodeString> text = decoded(name);
   if (!text) return std::string(name);
-  // Compatibility forms (full-width letters, ligatures) as their letters,
-  // case folded, then each character as the one it is confused with.
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* compatible = icu::Normalizer2::getNFKCCasefoldInstance(status);
-  if (U_FAILURE(status)) return std::string(name);
-  const icu::UnicodeString folded = compatible->normalize(*text, status);
-  if (U_FAILURE(status)) return std::string(name);
-  icu::UnicodeString skeleton;
-  if (checker() == nullptr) return utf8Of(folded);
-  uspoof_getSkeletonUnicodeString(checker(), 0, folded, skeleton, &status);
-  if (U_FAILURE(status)) return utf8Of(folded);
-  // A skeleton may hold capitals again (a letter's prototype may be one).
-  skeleton.foldCase();
-  return utf8Of(nfc(skeleton));
+  // Compatibility forms (full-width letters, ligatures) as their letters.
+  const std::optional<icu::UnicodeString> plain = compatible(*text, false);
+  if (!plain) return std::string(name);
+  icu::UnicodeString alike;
+  for (int32_t at = 0; at < plain->length(); at = plain->moveIndex32(at, 1))
+    alike.append(lookalike(plain->char32At(at)));
+  // Each character as the one it is confused with, before its case is
+  // folded (a capital I is drawn as an l, which folded it is not) and after
+  // (a small letter may be drawn as another that its capital is not).
+  const std::optional<icu::UnicodeString> folded = compatible(skeletonOf(alike), true);
+  if (!folded) return std::string(name);
+  const std::optional<icu::UnicodeString> key = compatible(skeletonOf(*folded), true);
+  if (!key) return std::string(name);
+  icu::UnicodeString joined = *key;
+  joined.findAndReplace("w", "vv");
+  joined.findAndReplace("d", "cl");
+  return utf8Of(nfc(joined));
 }
 
 }  // namespace tradevane::league

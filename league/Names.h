@@ -23,9 +23,11 @@ struct NameRead {
 NameRead readName(std::string_view asked);
 
 // What two names that look alike share: the Unicode confusables' skeleton of
-// the name in NFKC with its case folded, so that "ann", "ANN", "аnn" with a
-// Cyrillic а and a full-width "ａｎｎ" have the same key. Names are unique by
-// key.
+// the name in NFKC, and again of that with its case folded, with the small
+// capitals taken as their letters and "w" and "d" as the "vv" and "cl" they
+// are confused with. So "ann", "ANN", "аnn" with a Cyrillic а and a
+// full-width "ａｎｎ" have one key, and so do "Bill" and "BiII", "ᴀᴅᴍɪɴ" and
+// "ADMIN", "vv" and "w"; "ann" and "anna" do not. Names are unique by key.
 std::string nameKey(std::string_view name);
 
 }  // namespace tradevane::league

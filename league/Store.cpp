@@ -47,7 +47,10 @@ void setUpSchema(const SchemaDatabase& database) {
     return;
   }
   const std::string found = database.first(sql::kSchemaVersion, {});
-  if (found == std::to_string(kOldestSchemaVersion)) {
+  int older = 0;
+  const bool whole = std::from_chars(found.data(), found.data() + found.size(), older).ptr ==
+                     found.data() + found.size();
+  if (whole && older >= kOldestSchemaVersion && older < kSchemaVersion) {
     const std::vector<Player> players = database.players();
     const std::vector<std::string> keys = renamedKeys(players);
     database.first(sql::kClearNameKeys, {});

@@ -61,9 +61,9 @@ struct KeptTrade {
 };
 
 // The version of the schema this program creates and reads. A database of
-// version 2 is brought to 3 as it is opened: its players' name keys made
-// again by nameKey (see renamedKeys).
-inline constexpr int kSchemaVersion = 3;
+// version 2 or 3 is brought to 4 as it is opened: its players' name keys
+// made again by nameKey (see renamedKeys), whose keys were looser before.
+inline constexpr int kSchemaVersion = 4;
 inline constexpr int kOldestSchemaVersion = 2;
 
 // A statement's values, as both stores bind them.

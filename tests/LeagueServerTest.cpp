@@ -275,8 +275,8 @@ TEST(LeagueServerTest, ADatabaseThatCannotWorkIsRefusedAtStart) {
       {"a key that is not hexadecimal",
        sql("UPDATE meta SET value = 'z' || substr(value, 2) WHERE name = 'market key'"),
        "not hexadecimal"},
-      {"a schema of a later version", sql("UPDATE meta SET value = '4' WHERE name = 'schema'"),
-       "schema is version 4; this server reads version 3"},
+      {"a schema of a later version", sql("UPDATE meta SET value = '5' WHERE name = 'schema'"),
+       "schema is version 5; this server reads version 4"},
       {"a file that cannot be written",
        [](const fs::path&, const std::string& file) {
          fs::permissions(file, fs::perms::owner_read);

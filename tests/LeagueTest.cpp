@@ -1164,17 +1164,25 @@ TEST(LeagueLimitTest, AFullLimiterForgetsOnlyBucketsFullAgain) {
 // alike keeps its name under a key of its own.
 TEST_P(LeagueTest, ADatabaseOfTheVersionBeforeHasItsNameKeysMadeAgain) {
   league_.reset();
-  // As the version before kept them: only ASCII letters folded.
+  // As version 2 kept them (only ASCII letters folded), and as version 3 did
+  // (the skeleton taken after folding, which kept BiII from Bill).
   ASSERT_TRUE(store_->addPlayer("Ann", "ann", "hash-ann"));
   ASSERT_TRUE(store_->addPlayer("\u0430nn", "\u0430nn", "hash-cyrillic"));
   ASSERT_TRUE(store_->addPlayer("BARN", "barn", "hash-barn"));
+  ASSERT_TRUE(store_->addPlayer("Bill", "bill", "hash-bill"));
+  ASSERT_TRUE(store_->addPlayer("BiII", "biii", "hash-biii"));
   store_.reset();
-  sql("UPDATE meta SET value = '2' WHERE name = 'schema'");
+  const std::string version = GetParam() == "sqlite" ? "2" : "3";
+  sql("UPDATE meta SET value = '" + version + "' WHERE name = 'schema'");
   store_ = open();
   EXPECT_FALSE(store_->addPlayer("\uff41nn", nameKey("\uff41nn"), "hash-wide"));
   EXPECT_FALSE(store_->addPlayer("barn", nameKey("barn"), "hash-barn-2"));
+  EXPECT_FALSE(store_->addPlayer("BilI", nameKey("BilI"), "hash-bili"));
   EXPECT_TRUE(store_->addPlayer("bob", nameKey("bob"), "hash-bob"));
-  for (const auto& [hash, name] : {std::pair{"hash-ann", "Ann"}, {"hash-cyrillic", "\u0430nn"}}) {
+  for (const auto& [hash, name] : {std::pair{"hash-ann", "Ann"},
+                                   {"hash-cyrillic", "\u0430nn"},
+                                   {"hash-bill", "Bill"},
+                                   {"hash-biii", "BiII"}}) {
     const std::optional<Player> kept = store_->playerByToken(hash);
     ASSERT_TRUE(kept) << name;
     EXPECT_EQ(kept->name, name);
@@ -1191,7 +1199,7 @@ TEST(LeagueStoreTest, ADatabaseOfAnotherSchemaVersionIsRefused) {
   openSqliteStore(file).reset();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value = '4' WHERE name = 'schema'", nullptr, nullptr,
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value = '5' WHERE name = 'schema'", nullptr, nullptr,
                          nullptr),
             SQLITE_OK);
   sqlite3_close(db);
@@ -1199,7 +1207,7 @@ TEST(LeagueStoreTest, ADatabaseOfAnotherSchemaVersionIsRefused) {
     openSqliteStore(file);
     ADD_FAILURE() << "opened";
   } catch (const StoreError& error) {
-    EXPECT_NE(std::string(error.what()).find("schema is version 4"), std::string::npos)
+    EXPECT_NE(std::string(error.what()).find("schema is version 5"), std::string::npos)
         << error.what();
   }
 }
@@ -1270,6 +1278,36 @@ TEST(LeagueNameTest, NamesThatLookAlikeShareAKey) {
     EXPECT_EQ(nameKey(alike), ann) << alike;
   for (const char* other : {"anne", "an", "bnn", "ánn"}) EXPECT_NE(nameKey(other), ann) << other;
   EXPECT_EQ(nameKey("Zoe\xcc\x88"), nameKey("Zo\xc3\xab"));
+
+  // Pairs drawn alike, and pairs that only look near: a capital I beside an
+  // l, small capitals, the palochka, letters joined.
+  const struct {
+    const char* one;
+    const char* other;
+    bool alike;
+  } pairs[] = {
+      {"Bill", "BiII", true},
+      {"Ol", "OI", true},
+      {"ALl", "ALI", true},
+      {"lll", "III", true},
+      {"Paul", "PauI", true},
+      {"bi\xd3\x8fl" /* U+04CF */, "bill", true},
+      {"\xc6\x84ill" /* U+0184 */, "bill", true},
+      {"\xe1\xb4\x80\xe1\xb4\x85\xe1\xb4\x8d\xc9\xaa\xc9\xb4", "ADMIN", true},
+      {"vv", "w", true},
+      {"VV", "w", true},
+      {"cl", "d", true},
+      {"rn", "m", true},
+      {"b0b", "bob", true},
+      {"ann", "anna", false},
+      {"bill", "bil", false},
+      {"dan", "don", false},
+      {"will", "wil", false},
+      {"ed", "ec", false},
+  };
+  for (const auto& pair : pairs)
+    EXPECT_EQ(nameKey(pair.one) == nameKey(pair.other), pair.alike)
+        << pair.one << " " << pair.other << ": " << nameKey(pair.one) << " " << nameKey(pair.other);
 }
 
 }  // namespace
