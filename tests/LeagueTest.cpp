@@ -26,6 +26,7 @@
 #include "league/Clock.h"
 #include "league/KeyedDraws.h"
 #include "league/Market.h"
+#include "league/Page.h"
 #include "league/Secrets.h"
 #include "tests/Harness.h"
 #include "tests/LeagueServer.h"
@@ -446,6 +447,40 @@ TEST_P(LeagueTest, ThePageSaysHowToJoinAndEachGain) {
   now_ = at(Date{2026, 12, 15}, 1);
   const Response before = ask("GET", "/2026-12-14");
   EXPECT_NE(before.body.find("href=\"/2026-12-15\""), std::string::npos) << before.body;
+}
+
+// The page's join command names the Host it was asked under only when that
+// is a host and port as they are written; else a stand-in.
+TEST(LeaguePageTest, TheJoinCommandNamesOnlyAHostAsItIsWritten) {
+  wire::Table table;
+  table.date = kTodayText;
+  const struct {
+    std::string host;
+    bool named;
+  } cases[] = {
+      {"league.example.org", true},
+      {"LEAGUE.example.org:8470", true},
+      {"Z9-a.b", true},
+      {"[::1]:8470", true},
+      {std::string(255, 'a'), true},
+      {std::string(256, 'a'), false},
+      {"", false},
+      {"a b", false},
+      {"evil\"><script>", false},
+      {"x/y", false},
+      {"@", false},
+      {"`", false},
+      {"{", false},
+  };
+  for (const auto& c : cases) {
+    const std::string page = tablePage(table, c.host, "");
+    const bool named =
+        page.find("tradevane --league http://" + c.host + "</code>") != std::string::npos;
+    EXPECT_EQ(named, c.named) << c.host;
+    if (!c.named) {
+      EXPECT_NE(page.find("tradevane --league URL</code>"), std::string::npos) << c.host;
+    }
+  }
 }
 
 // The midnight between two dates: the round of the first is final, the
