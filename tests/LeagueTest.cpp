@@ -1303,6 +1303,21 @@ TEST(LeagueNameTest, NamesReadAsWhatTheyAre) {
     EXPECT_EQ(read.problem.empty(), !c.kept.empty()) << c.name << ": " << read.problem;
     EXPECT_EQ(read.name, c.kept) << c.name;
   }
+  // What the player is told of each kind of name refused.
+  const std::pair<std::string, std::string> said[] = {
+      {"", "the name is empty"},
+      {std::string(21, 'x'), "the name is longer than 20 characters"},
+      {"a\xff", "the name is not UTF-8"},
+      {"a\tb", "the name has a control, formatting or invisible character"},
+      {"   ", "the name is blank"},
+      {"\xe2\xa0\x80\xe2\xa0\x80", "the name is blank"},
+      {" ann", "the name begins or ends with a blank"},
+      {"ann ", "the name begins or ends with a blank"},
+      {"\xcc\x81"
+       "ann",
+       "the name begins with a combining mark"},
+  };
+  for (const auto& [name, problem] : said) EXPECT_EQ(readName(name).problem, problem) << name;
 }
 
 TEST(LeagueNameTest, NamesThatLookAlikeShareAKey) {
