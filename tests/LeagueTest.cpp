@@ -614,6 +614,30 @@ TEST_P(LeagueTest, WhatIsHeldInMemoryIsBoundedHoweverManyDatesAreAsked) {
   EXPECT_EQ(run(ann)["day"], 1) << "today's round as it was";
 }
 
+// A statement that fails inside a trade's transaction leaves nothing of the
+// trade and the connection as good as before: the next trade on it is made.
+TEST_P(LeagueTest, AFailureInsideATradeLeavesNothingAndTheConnectionSound) {
+  if (GetParam() == "postgres") {
+    store_ = openPostgresStore(database_->url(), 1);  // one connection, which each call reuses
+    restart();
+  }
+  const std::string ann = registered("ann");
+  joined(ann);
+  if (GetParam() == "postgres") {
+    sql("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$"
+        " LANGUAGE plpgsql");
+    sql("CREATE TRIGGER refuse BEFORE UPDATE ON runs FOR EACH ROW EXECUTE FUNCTION refuse()");
+  } else {
+    sql("CREATE TRIGGER refuse BEFORE UPDATE ON runs BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  }
+  const Response failed = traded(ann, trade(1, 4, 2), "first");
+  EXPECT_EQ(failed.status, 503) << failed.body;
+  sql(GetParam() == "postgres" ? "DROP TRIGGER refuse ON runs" : "DROP TRIGGER refuse");
+  const Response made = traded(ann, trade(1, 4, 2), "first");
+  EXPECT_EQ(made.status, 200) << made.body;
+  EXPECT_EQ(run(ann)["held"][3], 2) << "made once: the failed attempt kept nothing";
+}
+
 // An answered trade is kept: the same request through a restart gets the
 // same answer and makes nothing twice.
 TEST_P(LeagueTest, AnAnsweredTradeIsKeptThroughARestart) {
