@@ -26,21 +26,33 @@ std::string limitedAddress(const std::string& client, int ipv6Bits) {
   return std::string(text) + "/" + std::to_string(kept);
 }
 
+void RateLimiter::forgetSome(Clock::time_point now) {
+  // Buckets full again are forgotten, each after its own time to fill, so
+  // that nobody's allowance is reset early; the oldest first.
+  constexpr int kAtATime = 4;
+  for (int looked = 0; looked < kAtATime && !byUse_.empty(); ++looked) {
+    const auto oldest = buckets_.find(*byUse_.front());
+    const bool fullAgain = now - oldest->second.at > oldest->second.full;
+    if (!fullAgain && buckets_.size() < 2 * most_) return;
+    byUse_.pop_front();
+    buckets_.erase(oldest);
+  }
+}
+
 bool RateLimiter::allowed(const std::string& key, const RateLimit& limit, Clock::time_point now) {
   const auto full = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(limit.burst / limit.perSecond));
   const std::scoped_lock lock(mutex_);
-  // Buckets full again are forgotten, each after its own time to fill, so
-  // that the map stays small and nobody's allowance is reset early.
-  if (buckets_.size() >= most_)
-    std::erase_if(buckets_,
-                  [&](const auto& entry) { return now - entry.second.at > entry.second.full; });
-  auto [bucket, made] = buckets_.try_emplace(key, Bucket{limit.burst, now, full});
+  if (buckets_.size() >= most_) forgetSome(now);
+  auto [bucket, made] = buckets_.try_emplace(key, Bucket{limit.burst, now, full, {}});
   Bucket& b = bucket->second;
-  if (!made) {
+  if (made) {
+    b.used = byUse_.insert(byUse_.end(), &bucket->first);
+  } else {
     const double seconds = std::chrono::duration<double>(now - b.at).count();
     b.tokens = std::min(limit.burst, b.tokens + seconds * limit.perSecond);
     b.at = now;
+    byUse_.splice(byUse_.end(), byUse_, b.used);
   }
   if (b.tokens < 1) return false;
   b.tokens -= 1;

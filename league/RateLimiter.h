@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <list>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -26,9 +27,11 @@ struct RateLimit {
 std::string limitedAddress(const std::string& client, int ipv6Bits);
 
 // A bucket of requests for each key (a token, an address), safe to share
-// between threads. It keeps at most about `most` buckets: when that many are
-// kept, the ones full again are forgotten (a full bucket and a forgotten one
-// allow the same), never one still being spent.
+// between threads. From `most` buckets on, each request looks at the few used
+// longest ago and forgets those full again (a full bucket and a forgotten one
+// allow the same), so that a request costs the same however many are kept;
+// at twice `most`, the one used longest ago is forgotten whatever it holds,
+// so that memory is bounded when new keys come faster than buckets fill.
 class RateLimiter {
  public:
   using Clock = std::chrono::steady_clock;
@@ -47,11 +50,16 @@ class RateLimiter {
   struct Bucket {
     double tokens = 0;
     Clock::time_point at;
-    Clock::duration full;  // how long an empty one takes to fill
+    Clock::duration full;                          // how long an empty one takes to fill
+    std::list<const std::string*>::iterator used;  // its place in byUse_
   };
+  // Forgets a few of the buckets used longest ago, as of `now`.
+  void forgetSome(Clock::time_point now);
+
   std::size_t most_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Bucket> buckets_;
+  std::list<const std::string*> byUse_;  // the buckets' keys, the one used longest ago first
 };
 
 }  // namespace tradevane::league

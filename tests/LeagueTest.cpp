@@ -1217,6 +1217,31 @@ TEST(LeagueLimitTest, AFullLimiterForgetsOnlyBucketsFullAgain) {
       << "a forgotten bucket would have allowed a burst of two";
 }
 
+// A bucket fills at its own rate and is forgotten once full again, burst /
+// rate after its last request; however fast new keys come, at most twice
+// `most` buckets are kept.
+TEST(LeagueLimitTest, ABucketFillsAtItsRateAndTheLimiterStaysBounded) {
+  using std::chrono::milliseconds;
+  RateLimiter limiter(2);
+  const RateLimit limit{4, 8};  // a request back each 250 ms, full 2 s after it was emptied
+  const RateLimiter::Clock::time_point t0{};
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(limiter.allowed("a", limit, t0)) << i;
+  EXPECT_FALSE(limiter.allowed("a", limit, t0));
+  EXPECT_TRUE(limiter.allowed("a", limit, t0 + milliseconds(250))) << "one back";
+  EXPECT_FALSE(limiter.allowed("a", limit, t0 + milliseconds(250)));
+  EXPECT_TRUE(limiter.allowed("b", limit, t0));
+  EXPECT_TRUE(limiter.allowed("c", limit, t0 + milliseconds(1500)));
+  EXPECT_EQ(limiter.size(), 3u) << "none full again yet";
+  EXPECT_TRUE(limiter.allowed("d", limit, t0 + milliseconds(2500)));
+  EXPECT_EQ(limiter.size(), 2u) << "a and b full again and forgotten; c and d kept";
+  for (int i = 0; i < 10; ++i) {
+    std::string key = "new ";
+    key += std::to_string(i);
+    EXPECT_TRUE(limiter.allowed(key, limit, t0 + milliseconds(2500)));
+  }
+  EXPECT_EQ(limiter.size(), 4u) << "twice most at the most";
+}
+
 // A database of the version before is brought to this one's as it opens:
 // its players' keys are made again, so that a look-alike of a name
 // registered then is taken, and the later of two registered then that look
