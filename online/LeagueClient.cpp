@@ -144,12 +144,12 @@ void takeDay(LeagueRun& told, const wire::Day& day) {
   told.finished = day.day > day.days;
 }
 
+// The run's account; its day, and whether it is over, come with the day's
+// document (takeDay).
 void takeRun(LeagueRun& told, const wire::Run& run) {
   told.date = run.date;
-  told.day = run.day;
   told.days = run.days;
   told.joined = run.joined;
-  told.finished = run.finished;
   told.cash = run.cash;
   told.held = run.held;
 }

@@ -8,15 +8,18 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,6 +138,26 @@ TEST(LeagueClientTest, ASlowHugeOrSilentServerNeverHoldsARequestPastItsDeadline)
        "(the answer is larger than 1 MiB)"},
   };
   std::vector<std::thread> asked;
+  // A slow answer within the deadline is taken, and so is one of 1 MiB.
+  asked.emplace_back([] {
+    RawServer server([](int fd, const std::string&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      say(fd, answer(200, R"({"date":"2026-12-14","day":1,"days":30,"final":false,)"
+                          R"("closes":"2026-12-14T00:48:00Z","standings":[]})"));
+    });
+    const LeagueTable table = fetchTable(server.url(), "");
+    EXPECT_TRUE(table.table) << "an answer after 0.3 s: " << table.problem;
+  });
+  for (const std::size_t size : {kLargestAnswer, kLargestAnswer + 1}) {
+    asked.emplace_back([size] {
+      std::string body = R"({"date":"2026-12-14","day":1,"days":30,"final":false,)"
+                         R"("closes":"2026-12-14T00:48:00Z","standings":[]})";
+      body.resize(size, ' ');  // JSON may end in blanks
+      RawServer server([&body](int fd, const std::string&) { say(fd, answer(200, body)); });
+      const LeagueTable table = fetchTable(server.url(), "");
+      EXPECT_EQ(table.table.has_value(), size == kLargestAnswer) << size << ": " << table.problem;
+    });
+  }
   for (const auto& c : cases) {
     asked.emplace_back([&c] {
       RawServer server(c.serve);
@@ -209,11 +232,28 @@ TEST(LeagueClientTest, NothingAServerSaysIsTakenUnchecked) {
   ::umask(before);
   EXPECT_EQ(std::filesystem::status(file).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
-  EXPECT_TRUE(keptName(file, registrar.url()));
+  const std::optional<KeptName> kept = keptName(file, registrar.url());
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->name, "ann");
+  EXPECT_EQ(kept->token, kToken);
   std::string text = readFileText(file.string()).text;
   text.replace(text.find(kToken), 1, "\x1b");
   ASSERT_EQ(replaceFile(file.string(), text), std::nullopt);
   EXPECT_FALSE(keptName(file, registrar.url()));
+
+  // A day's document of another day, or of another date, than the run's.
+  const league::Market market(std::string(64, 'e'), "2026-12-14", 30);
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  wire::Run run{"2026-12-14", 1, 2, 30, false, now, now, 100000, 100000, {}, market.issued()};
+  for (const auto& [date, day] : {std::pair{"2026-12-14", 3}, std::pair{"2026-12-15", 2}}) {
+    const wire::Day other{date, day, 30, now, now, market.on(day), market.rules().records(day)};
+    RawServer server([&](int fd, const std::string& head) {
+      say(fd, head.starts_with("POST") ? answer(201, wire::write(run))
+                                       : answer(200, wire::write(other)));
+    });
+    LeagueClient client(server.url(), kToken);
+    EXPECT_EQ(client.join().problem, "the league's answer cannot be read") << date << " " << day;
+  }
 }
 
 // A name is sent without blanks at either end; an unreachable league says
@@ -248,6 +288,27 @@ TEST(LeagueClientTest, ANameIsTrimmedAndAnUnreachableLeagueSaysWhy) {
        "cannot reach the league at http://no-such-host.invalid:8470 (no such host)"},
   };
   for (const auto& c : cases) EXPECT_EQ(fetchTable(c.url, "").problem, c.problem) << c.url;
+  EXPECT_EQ(fetchTable("http://localhost:1", "").problem,
+            "cannot reach the league at http://localhost:1 (connection refused)");
+  // A server that closes without a word: the library's reason, named.
+  RawServer silent([](int, const std::string&) {});
+  const std::string closed = fetchTable(silent.url(), "").problem;
+  EXPECT_EQ(closed.rfind("cannot reach the league at " + silent.url() + " (", 0), 0u) << closed;
+  EXPECT_EQ(closed.find("()"), std::string::npos) << closed;
+
+  // A name refused may be asked for again; a league unreachable or failing
+  // is not asked again.
+  const struct {
+    int status;  // 0: nobody listening
+    bool askAgain;
+  } registrations[] = {{400, true}, {409, true}, {503, false}, {0, false}};
+  for (const auto& r : registrations) {
+    RawServer server(
+        [&r](int fd, const std::string&) { say(fd, answer(r.status, R"({"error":"no"})")); });
+    const Registered got = registerName(r.status == 0 ? "http://127.0.0.1:1" : server.url(), "ann");
+    EXPECT_EQ(got.token, "") << r.status;
+    EXPECT_EQ(got.askAgain, r.askAgain) << r.status;
+  }
 }
 
 // The last day is played like any other: the round is over only once the
@@ -283,6 +344,152 @@ TEST(LeagueClientTest, TheLastDayIsPlayedAndTheRoundIsOverOnlyAfterIt) {
     EXPECT_EQ(joined.told->day, open);
     EXPECT_EQ(joined.told->finished, over) << "day " << open << " of 30";
   }
+}
+
+// A stand-in league for one player's run of 2026-12-14: the join, the days'
+// documents, the run's state and trades, each answered as `trades` says.
+struct StandIn {
+  explicit StandIn(std::function<std::string(const std::string& head)> tradeAnswer)
+      : market(std::string(64, 'd'), "2026-12-14", 30),
+        now(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())),
+        server([this, tradeAnswer](int fd, const std::string& head) {
+          const std::scoped_lock lock(mutex);
+          heads.push_back(head);
+          if (head.starts_with("POST /api/daily")) {
+            say(fd, answer(201, wire::write(run)));
+          } else if (head.starts_with("GET /api/daily?date=2026-12-14")) {
+            say(fd, answer(200, wire::write(later)));
+          } else if (head.starts_with("GET /api/days/2026-12-14/")) {
+            const int day = std::stoi(head.substr(std::string("GET /api/days/2026-12-14/").size()));
+            say(fd,
+                answer(200, wire::write(wire::Day{"2026-12-14", day, 30, now, now, market.on(day),
+                                                  market.rules().records(day)})));
+          } else if (head.starts_with("POST /api/trades")) {
+            say(fd, tradeAnswer(head));
+          } else {
+            say(fd, answer(404, R"({"error":"no"})"));
+          }
+        }) {
+    run = {"2026-12-14", 1, 2, 30, false, now, now, 90000, 95000, {}, {}};
+    run.held[4] = 7;
+    run.available = market.issued();
+    later = run;
+    later.cash = 80000;
+    later.held[4] = 9;
+  }
+  int asked(const std::string& start) {
+    const std::scoped_lock lock(mutex);
+    return static_cast<int>(std::count_if(
+        heads.begin(), heads.end(), [&](const std::string& h) { return h.starts_with(start); }));
+  }
+  std::string lastHead() {
+    const std::scoped_lock lock(mutex);
+    return heads.empty() ? "" : heads.back();
+  }
+
+  league::Market market;
+  wire::Time now;
+  wire::Run run, later;  // joined; and as the server has it after a trade not answered
+  std::mutex mutex;
+  std::vector<std::string> heads;
+  RawServer server;
+};
+
+// A trade answered is taken; one refused changes nothing; one that gets no
+// answer (or a 5xx, or a 429) leaves the account unsure, and the next day
+// asks the server for it once.
+TEST(LeagueClientTest, ATradeIsTakenRefusedOrLeftUnsureAndAnUnsureAccountIsAskedForOnce) {
+  std::atomic<int> status{200};
+  std::optional<wire::Run> after;
+  StandIn league([&](const std::string&) {
+    return status == 200 ? answer(200, wire::write(*after))
+                         : answer(status, R"({"error":"d\u00eda dos"})");
+  });
+  after = league.run;
+  after->cash = 70000;
+  after->held[2] = 3;
+  LeagueClient client(league.server.url(), kToken);
+  const Joined joined = client.join();
+  ASSERT_TRUE(joined.told) << joined.problem;
+  EXPECT_EQ(joined.told->day, 2);
+  EXPECT_EQ(joined.told->cash, 90000);
+  EXPECT_EQ(joined.told->held[4], 7);
+  EXPECT_FALSE(joined.told->finished);
+  const LeagueRun run = *joined.told;
+
+  const LeagueAnswer made = client.trade(run, {2, true, 3});
+  ASSERT_EQ(made.outcome, LeagueAnswer::Outcome::kAnswered) << made.problem;
+  EXPECT_EQ(made.told->cash, 70000);
+  EXPECT_EQ(made.told->held[2], 3);
+  // Each trade under an idempotency key of 32 hexadecimal digits.
+  const std::string head = league.lastHead();
+  const std::size_t key = head.find("Idempotency-Key: ");
+  ASSERT_NE(key, std::string::npos) << head;
+  const std::string digits = head.substr(key + 17, head.find("\r\n", key) - key - 17);
+  EXPECT_EQ(digits.size(), 32u) << digits;
+  EXPECT_EQ(digits.find_first_not_of("0123456789abcdef"), std::string::npos) << digits;
+
+  const struct {
+    int status;
+    LeagueAnswer::Outcome outcome;
+  } cases[] = {{422, LeagueAnswer::Outcome::kRefused},
+               {500, LeagueAnswer::Outcome::kUnreachable},
+               {503, LeagueAnswer::Outcome::kUnreachable},
+               {429, LeagueAnswer::Outcome::kUnreachable}};
+  for (const auto& c : cases) {
+    status = c.status;
+    const LeagueAnswer got = client.trade(run, {2, true, 3});
+    EXPECT_EQ(got.outcome, c.outcome) << c.status;
+    EXPECT_FALSE(got.told) << c.status;
+    // The server's words, each byte outside ASCII shown as ?.
+    EXPECT_EQ(got.problem, "the league says d??a dos") << c.status;
+  }
+  // Unsure: the next day takes the account as the server has it, asked once.
+  const LeagueAnswer next = client.nextDay(run);
+  ASSERT_EQ(next.outcome, LeagueAnswer::Outcome::kAnswered) << next.problem;
+  EXPECT_EQ(next.told->day, 3);
+  EXPECT_EQ(next.told->cash, 80000);
+  EXPECT_EQ(next.told->held[4], 9);
+  EXPECT_EQ(league.asked("GET /api/daily?date="), 1);
+  EXPECT_EQ(client.nextDay(*next.told).told->day, 4);
+  EXPECT_EQ(league.asked("GET /api/daily?date="), 1) << "sure again: not asked again";
+  // The round's end: the day after the last.
+  LeagueRun last = run;
+  last.day = 30;
+  const LeagueAnswer end = client.nextDay(last);
+  ASSERT_TRUE(end.told) << end.problem;
+  EXPECT_TRUE(end.told->finished);
+}
+
+// An answer is taken once, with the byte that said it had come, and a new
+// request never hands back the one before.
+TEST(LeagueClientTest, AnAnswerIsTakenOnceAndNeverTheOneBefore) {
+  StandIn league([](const std::string&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return answer(422, R"({"error":"not enough cash"})");
+  });
+  LeagueClient client(league.server.url(), kToken);
+  const Joined joined = client.join();
+  ASSERT_TRUE(joined.told) << joined.problem;
+  const auto readable = [&client](int milliseconds) {
+    pollfd ready{client.answerReady(), POLLIN, 0};
+    return ::poll(&ready, 1, milliseconds) == 1;
+  };
+  client.sendTrade(*joined.told, {0, true, 1});
+  ASSERT_TRUE(readable(5000));
+  client.askNextDay(*joined.told);  // the trade's answer not taken
+  EXPECT_FALSE(client.answer()) << "the trade's answer is not the next day's";
+  ASSERT_TRUE(readable(5000));
+  std::optional<LeagueAnswer> got = client.answer();
+  for (int i = 0; i < 100 && !got; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    got = client.answer();
+  }
+  ASSERT_TRUE(got);
+  ASSERT_TRUE(got->told) << got->problem;
+  EXPECT_EQ(got->told->day, 3);
+  EXPECT_FALSE(readable(0)) << "the byte taken with it";
+  EXPECT_FALSE(client.answer()) << "taken once";
 }
 
 // A server that answers the game's way in (a name, the run, the day) and
