@@ -55,6 +55,9 @@ TEST(WireTest, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(read<Trade>(write(trade)), trade);
   EXPECT_EQ(read<Day>(write(aDay())), aDay());
   EXPECT_EQ(read<wire::Run>(write(aRun())), aRun());
+  wire::Run over = aRun();
+  over.finished = !over.finished;
+  EXPECT_EQ(read<wire::Run>(write(over)), over);
   const Table table{"2026-12-14",
                     31,
                     30,
@@ -81,6 +84,8 @@ TEST(WireTest, TimesAreUtcToTheSecond) {
       {"2026-12-14 00:48:00Z", false},
       {"2026-12-14T00:48:00+01:00", false},
       {"2026-12-14T0a:48:00Z", false},
+      {"2026-12-14T/9:48:00Z", false},  // '/' is just below '0'
+      {"2026-12-14T00:00:60Z", false},
       {"", false},
       // What the game's clock holds, with room to spare.
       {"2000-01-01T00:00:00Z", true},
@@ -188,6 +193,12 @@ TEST(WireTest, AnythingElseIsRefused) {
                               {"closes", "2026-12-14T00:48:00Z"},
                               {"standings", Json(std::vector<Standing>(1001, {"a", 1, 1}))}};
   EXPECT_FALSE(read<Table>(standings.dump())) << "a table of more than 1000 lines";
+  // A name of 200 bytes is the longest a standing may have.
+  for (const std::size_t length : {std::size_t{200}, std::size_t{201}}) {
+    Json named = standings;
+    named["standings"] = Json(std::vector<Standing>(1, {std::string(length, 'n'), 1, 1}));
+    EXPECT_EQ(read<Table>(named.dump()).has_value(), length == 200) << length;
+  }
 }
 
 }  // namespace
