@@ -107,7 +107,9 @@ TEST(HttpTest, TheDeadlineCutsOffASlowPeerAndNeverASlowAnswer) {
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(idle.heard(milliseconds(10000)), "");
     EXPECT_TRUE(idle.closed());
-    EXPECT_GE(Clock::now() - start, milliseconds(300)) << "not before the deadline";
+    // Not before the deadline (counted from the server's accept, which may
+    // come a little before the peer's clock is read).
+    EXPECT_GE(Clock::now() - start, milliseconds(250)) << "not before the deadline";
   }
   {
     Peer halfway(served.port);
