@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "game/Dates.h"
 #include "game/ExitStatus.h"
 #include "game/Places.h"
+#include "league/AccessLog.h"
 #include "league/Http.h"
 #include "league/League.h"
 #include "league/Options.h"
@@ -43,27 +45,14 @@ std::string defaultDataFile(std::string& problem) {
   return (folder.path / "league.db").string();
 }
 
-// The address a request comes from: its peer's, or, from the trusted
-// proxy, the last address that the proxy added to X-Forwarded-For.
-std::string clientOf(const HttpRequest& in, const std::string& trustProxy) {
-  if (trustProxy.empty() || in.peer != trustProxy) return in.peer;
-  const std::string forwarded = in.header("X-Forwarded-For");
-  const std::size_t comma = forwarded.rfind(',');
-  std::string last = forwarded.substr(comma == std::string::npos ? 0 : comma + 1);
-  last.erase(0, last.find_first_not_of(' '));
-  last.erase(last.find_last_not_of(' ') + 1);
-  if (last.empty() || last.size() > 64) return in.peer;
-  return last;
-}
-
 // The league's answer to a request, with the headers every answer has.
-HttpAnswer answer(League& league, const HttpRequest& in, const std::string& trustProxy) {
+HttpAnswer answer(League& league, const HttpRequest& in, const std::string& client) {
   const Request request{in.method,
                         in.path,
                         in.query("date"),
                         in.header("Authorization"),
                         in.body,
-                        clientOf(in, trustProxy),
+                        client,
                         in.header("Idempotency-Key"),
                         in.header("If-None-Match"),
                         in.header("Host")};
@@ -94,21 +83,9 @@ HttpAnswer answer(League& league, const HttpRequest& in, const std::string& trus
   return out;
 }
 
-// The request's line in the Common Log Format, written at once, so that the
-// lines of requests answered together do not mix.
-void logLine(std::FILE* log, const HttpRequest& in, const HttpAnswer& out) {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char when[40];
-  std::strftime(when, sizeof when, "%d/%b/%Y:%H:%M:%S +0000", &utc);
-  std::string path = in.path.substr(0, 200);
-  for (char& c : path)
-    if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == 0x7f) c = '?';
-  const std::string line = in.peer + " - - [" + when + "] \"" + in.method.substr(0, 16) + " " +
-                           path + " " + in.version.substr(0, 16) + "\" " +
-                           std::to_string(out.status) + " " + std::to_string(out.body.size()) +
-                           "\n";
+// Writes `line` at once, so that the lines of requests answered together do
+// not mix.
+void logLine(std::FILE* log, const std::string& line) {
   [[maybe_unused]] const std::size_t written = std::fwrite(line.data(), 1, line.size(), log);
   std::fflush(log);
 }
@@ -156,8 +133,8 @@ int serve(const ServerOptions& options) {
   const std::unique_ptr<League> league = openLeague(options, store);
   if (!league) return kFailed;
 
-  // A line for each request answered, in the Common Log Format (without the
-  // query, where a date is the most a request puts).
+  // A line for each request answered, in the Common Log Format with the time
+  // it took (without the query, where a date is the most a request puts).
   std::FILE* log = options.accessLog == "-" ? stdout : std::fopen(options.accessLog.c_str(), "a");
   if (log == nullptr) {
     std::cerr << "tradevane-league: " << options.accessLog << ": " << std::strerror(errno)
@@ -173,8 +150,14 @@ int serve(const ServerOptions& options) {
   limits.connections = mostConnections();
   limits.largestBody = kLargestBody;
   HttpServer server(limits, [&league = *league, &options, log](const HttpRequest& in) {
-    HttpAnswer out = answer(league, in, options.trustProxy);
-    logLine(log, in, out);
+    const auto started = std::chrono::steady_clock::now();
+    const std::string client =
+        clientAddress(in.peer, in.header("X-Forwarded-For"), options.trustProxy);
+    HttpAnswer out = answer(league, in, client);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    logLine(log, accessLine({client, std::time(nullptr), in.method, in.path, in.version, out.status,
+                             out.body.size(), took}));
     return out;
   });
   std::string problem;

@@ -140,11 +140,17 @@ TEST(LeagueServerTest, AnswersOverHttpAndStopsOnSigterm) {
 
   const Outcome stopped = server.stop(SIGTERM);
   EXPECT_EQ(stopped.status, 0) << stopped.err;
-  // A line a request, in the Common Log Format.
+  // A line a request, in the Common Log Format with the microseconds it took.
   const std::string lines = readFileText(log.string()).text;
   EXPECT_EQ(lines.rfind("127.0.0.1 - - [", 0), 0u) << lines;
   EXPECT_NE(lines.find(" +0000] \"GET / HTTP/1.1\" 200 "), std::string::npos) << lines;
-  EXPECT_NE(lines.find("\"GET /healthz HTTP/1.1\" 200 15\n"), std::string::npos) << lines;
+  const std::string healthAsked = "\"GET /healthz HTTP/1.1\" 200 15 ";
+  const std::size_t healthLine = lines.find(healthAsked);
+  ASSERT_NE(healthLine, std::string::npos) << lines;
+  const std::size_t tookAt = healthLine + healthAsked.size();
+  const std::string took = lines.substr(tookAt, lines.find('\n', tookAt) - tookAt);
+  EXPECT_FALSE(took.empty()) << lines;
+  EXPECT_EQ(took.find_first_not_of("0123456789"), std::string::npos) << took;
   EXPECT_NE(lines.find("\"DELETE / HTTP/1.1\" 405 "), std::string::npos) << lines;
 }
 
@@ -230,7 +236,9 @@ TEST(LeagueServerTest, ItsCommandLine) {
 TEST(LeagueServerTest, AForwardedAddressCountsOnlyFromTheTrustedProxy) {
   for (const bool trusted : {false, true}) {
     TempDir dir;
-    std::vector<std::string> args = {"--rate=1", "--data", (dir.path() / "league.db").string()};
+    const std::filesystem::path log = dir.path() / "access.log";
+    std::vector<std::string> args = {"--rate=1", "--data", (dir.path() / "league.db").string(),
+                                     "--access-log", log.string()};
     if (trusted) args.push_back("--trust-proxy=127.0.0.1");
     LeagueServer server(args);
     ASSERT_TRUE(server.listening());
@@ -244,6 +252,10 @@ TEST(LeagueServerTest, AForwardedAddressCountsOnlyFromTheTrustedProxy) {
     EXPECT_EQ(from("10.0.0.1"), 429) << "a burst of two a second";
     EXPECT_EQ(from("10.0.0.2"), trusted ? 200 : 429)
         << (trusted ? "another client behind the proxy" : "the proxy's own address, spent");
+    // The log names each request's client as the limits count it.
+    const std::string lines = readFileText(log.string()).text;
+    EXPECT_EQ(lines.find("10.0.0.2 - - [") != std::string::npos, trusted) << lines;
+    EXPECT_EQ(lines.find("127.0.0.1 - - [") != std::string::npos, !trusted) << lines;
   }
 }
 

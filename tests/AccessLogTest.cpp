@@ -1,0 +1,54 @@
+// The access log's lines and the client they name, as the limits count it.
+
+#include "league/AccessLog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tradevane::league {
+namespace {
+
+TEST(AccessLogTest, TheClientIsTheProxysLastForwardedAddressOnlyFromTheProxy) {
+  const struct {
+    const char* peer;
+    std::string forwarded;
+    const char* trusted;
+    const char* client;
+  } cases[] = {
+      {"192.0.2.1", "203.0.113.9", "", "192.0.2.1"},
+      {"192.0.2.1", "203.0.113.9", "192.0.2.2", "192.0.2.1"},
+      {"192.0.2.2", "203.0.113.9", "192.0.2.2", "203.0.113.9"},
+      {"192.0.2.2", "10.1.1.1, 203.0.113.9", "192.0.2.2", "203.0.113.9"},
+      {"192.0.2.2", "10.1.1.1,203.0.113.9 ", "192.0.2.2", "203.0.113.9"},
+      {"192.0.2.2", "", "192.0.2.2", "192.0.2.2"},
+      {"192.0.2.2", "10.1.1.1, ", "192.0.2.2", "192.0.2.2"},
+      {"192.0.2.2", std::string(64, 'a'), "192.0.2.2",
+       "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      {"192.0.2.2", std::string(65, 'a'), "192.0.2.2", "192.0.2.2"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(clientAddress(c.peer, c.forwarded, c.trusted), c.client) << c.forwarded;
+}
+
+TEST(AccessLogTest, ALineIsTheCommonLogFormatWithTheTimeTakenAndOneLineWhateverWasAsked) {
+  Access access{"203.0.113.9", 1797206467, "GET", "/api/table",
+                "HTTP/1.1",    200,        154,   std::chrono::microseconds(412)};
+  EXPECT_EQ(
+      accessLine(access),
+      "203.0.113.9 - - [14/Dec/2026:00:01:07 +0000] \"GET /api/table HTTP/1.1\" 200 154 412\n");
+  const std::string hostile = "/\"a\x1b[2J\nb\x7f" + std::string(300, 'p');
+  access.path = hostile;
+  access.method = "GET\r\n";
+  access.client = "x\ny";
+  const std::string line = accessLine(access);
+  EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+  EXPECT_EQ(line.find('\x1b'), std::string::npos) << line;
+  EXPECT_NE(line.find("x?y - - ["), std::string::npos) << line;
+  EXPECT_NE(line.find("\"GET?? /?a?[2J?b?" + std::string(190, 'p') + " HTTP/1.1\""),
+            std::string::npos)
+      << line;
+}
+
+}  // namespace
+}  // namespace tradevane::league
