@@ -1276,6 +1276,13 @@ TEST_P(LeagueTest, ADatabaseOfTheVersionBeforeHasItsNameKeysMadeAgain) {
   EXPECT_FALSE(store_->addPlayer("ANN", nameKey("ANN"), "hash-ann-2"));
 }
 
+// Names that now share a key keep their own: the first registered takes the
+// key, each later one the key with its number.
+TEST(LeagueStoreTest, NamesThatNowLookAlikeEachKeepAKeyOfTheirOwn) {
+  const std::vector<Player> players = {{1, "Ann"}, {2, "bob"}, {5, "ANN"}, {9, "\u0430nn"}};
+  EXPECT_EQ(renamedKeys(players), (std::vector<std::string>{"ann", "bob", "ann#5", "ann#9"}));
+}
+
 // A database made by a newer server is not read as if it were this one's.
 TEST(LeagueStoreTest, ADatabaseOfAnotherSchemaVersionIsRefused) {
   TempDir dir;
