@@ -360,6 +360,7 @@ struct StandIn {
           } else if (head.starts_with("GET /api/daily?date=2026-12-14")) {
             say(fd, answer(200, wire::write(later)));
           } else if (head.starts_with("GET /api/days/2026-12-14/")) {
+            std::this_thread::sleep_for(dayDelay.load());
             const int day = std::stoi(head.substr(std::string("GET /api/days/2026-12-14/").size()));
             say(fd,
                 answer(200, wire::write(wire::Day{"2026-12-14", day, 30, now, now, market.on(day),
@@ -390,6 +391,7 @@ struct StandIn {
   league::Market market;
   wire::Time now;
   wire::Run run, later;  // joined; and as the server has it after a trade not answered
+  std::atomic<std::chrono::milliseconds> dayDelay{std::chrono::milliseconds(0)};
   std::mutex mutex;
   std::vector<std::string> heads;
   RawServer server;
@@ -477,7 +479,8 @@ TEST(LeagueClientTest, AnAnswerIsTakenOnceAndNeverTheOneBefore) {
   };
   client.sendTrade(*joined.told, {0, true, 1});
   ASSERT_TRUE(readable(5000));
-  client.askNextDay(*joined.told);  // the trade's answer not taken
+  league.dayDelay = std::chrono::milliseconds(500);  // the next day is out a while
+  client.askNextDay(*joined.told);                   // the trade's answer not taken
   EXPECT_FALSE(client.answer()) << "the trade's answer is not the next day's";
   ASSERT_TRUE(readable(5000));
   std::optional<LeagueAnswer> got = client.answer();
