@@ -148,14 +148,15 @@ TEST(LeagueClientTest, ASlowHugeOrSilentServerNeverHoldsARequestPastItsDeadline)
     const LeagueTable table = fetchTable(server.url(), "");
     EXPECT_TRUE(table.table) << "an answer after 0.3 s: " << table.problem;
   });
-  for (const std::size_t size : {kLargestAnswer, kLargestAnswer + 1}) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;  // the limit the manual states
+  for (const std::size_t size : {kMiB, kMiB + 1}) {
     asked.emplace_back([size] {
       std::string body = R"({"date":"2026-12-14","day":1,"days":30,"final":false,)"
                          R"("closes":"2026-12-14T00:48:00Z","standings":[]})";
       body.resize(size, ' ');  // JSON may end in blanks
       RawServer server([&body](int fd, const std::string&) { say(fd, answer(200, body)); });
       const LeagueTable table = fetchTable(server.url(), "");
-      EXPECT_EQ(table.table.has_value(), size == kLargestAnswer) << size << ": " << table.problem;
+      EXPECT_EQ(table.table.has_value(), size == kMiB) << size << ": " << table.problem;
     });
   }
   for (const auto& c : cases) {

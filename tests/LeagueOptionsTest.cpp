@@ -37,6 +37,14 @@ TEST(LeagueOptionsTest, ValuesAreTakenToTheirEdges) {
        [](const ServerOptions& o) {
          return o.registrations.perSecond == 0.5 && o.registrations.burst == 30;
        }},
+      {{},
+       [](const ServerOptions& o) {
+         return o.host == "127.0.0.1" && o.port == 8470 && o.limit.perSecond == 10 &&
+                o.limit.burst == 20 && o.registrations.perSecond == 5.0 / 60 &&
+                o.registrations.burst == 5 && o.threads == 16 && o.perAddress == 32 &&
+                o.connections == 8 && o.schedule.opens.count() == 0 &&
+                o.schedule.dayLength.count() == 48 * 60;
+       }},
       {{"--rate", "7"},
        [](const ServerOptions& o) { return o.limit.perSecond == 7 && o.limit.burst == 14; }},
   };

@@ -256,6 +256,10 @@ TEST(LeagueServerTest, AForwardedAddressCountsOnlyFromTheTrustedProxy) {
     const std::string lines = readFileText(log.string()).text;
     EXPECT_EQ(lines.find("10.0.0.2 - - [") != std::string::npos, trusted) << lines;
     EXPECT_EQ(lines.find("127.0.0.1 - - [") != std::string::npos, !trusted) << lines;
+    // Either signal stops it, as a service manager or Ctrl-C would.
+    const Outcome stopped = server.stop(trusted ? SIGINT : SIGTERM);
+    EXPECT_FALSE(stopped.timedOut);
+    EXPECT_EQ(stopped.status, 0) << stopped.err;
   }
 }
 

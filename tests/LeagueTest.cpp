@@ -215,6 +215,7 @@ TEST_P(LeagueTest, RequestsGetTheirAnswersAndRefusalsChangeNothing) {
        "k9", 400, "unknown field \"price\""},
       {"no date", "POST", "/api/trades", R"({"day":1,"company":1,"action":"buy","shares":1})", ann,
        "k10", 400, "\"date\""},
+      {"a trade that is not JSON", "POST", "/api/trades", "{buy", ann, "k10b", 400, "not JSON"},
       {"more than the cash buys", "POST", "/api/trades", trade(2 - 1, 9, 1000), ann, "k11", 422,
        "not enough cash"},
       {"a sale of shares not held", "POST", "/api/trades", trade(1, 3, 1, "sell"), ann, "k12", 422,
