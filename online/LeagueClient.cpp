@@ -271,12 +271,16 @@ Joined LeagueClient::join() {
 LeagueAnswer LeagueClient::trade(const LeagueRun& run, const DayTrade& trade) {
   const wire::Trade asked{run.date, run.day, trade.slot + 1, trade.buying,
                           static_cast<std::int64_t>(trade.shares)};
+  const std::string key =
+      unanswered_ && unanswered_->first == asked ? unanswered_->second : newKey();
   httplib::Headers headers = authorized(token_);
-  headers.emplace("Idempotency-Key", newKey());
+  headers.emplace("Idempotency-Key", key);
   const Answer answer =
       exchange(url_, "POST", "/api/trades", headers, wire::write(asked), &cancelled_);
+  unanswered_.reset();
   if (!answer.problem.empty() || answer.status >= 500 || answer.status == 429) {
     accountUnsure_ = true;
+    unanswered_.emplace(asked, key);
     return {LeagueAnswer::Outcome::kUnreachable, std::nullopt,
             answer.problem.empty() ? refusalOf(answer) : answer.problem};
   }
@@ -285,6 +289,7 @@ LeagueAnswer LeagueClient::trade(const LeagueRun& run, const DayTrade& trade) {
   const std::optional<wire::Run> after = wire::read<wire::Run>(answer.body);
   if (!after || after->date != run.date) {
     accountUnsure_ = true;
+    unanswered_.emplace(asked, key);
     return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, kUnreadable};
   }
   LeagueRun told = run;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "game/LeagueDays.h"
 #include "wire/Wire.h"
@@ -73,6 +74,10 @@ class LeagueClient final : public LeagueDays {
   std::chrono::system_clock::duration offset_{};
   // A trade got no answer: the account is asked for again at the next day.
   bool accountUnsure_ = false;
+  // The last trade that got no answer, and the key it was sent under: the
+  // same trade sent again goes under the same key, so that one the server
+  // kept before its answer was lost is answered as made, never made twice.
+  std::optional<std::pair<wire::Trade, std::string>> unanswered_;
   std::atomic<bool> cancelled_{false};
   std::thread worker_;
   std::mutex answerMutex_;

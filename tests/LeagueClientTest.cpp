@@ -388,6 +388,17 @@ struct StandIn {
     const std::scoped_lock lock(mutex);
     return heads.empty() ? "" : heads.back();
   }
+  // The Idempotency-Key of each trade sent, in order.
+  std::vector<std::string> tradeKeys() {
+    const std::scoped_lock lock(mutex);
+    std::vector<std::string> keys;
+    for (const std::string& head : heads) {
+      const std::size_t at = head.find("Idempotency-Key: ");
+      if (head.starts_with("POST /api/trades") && at != std::string::npos)
+        keys.push_back(head.substr(at + 17, head.find("\r\n", at) - at - 17));
+    }
+    return keys;
+  }
 
   league::Market market;
   wire::Time now;
@@ -447,6 +458,25 @@ TEST(LeagueClientTest, ATradeIsTakenRefusedOrLeftUnsureAndAnUnsureAccountIsAsked
     // The server's words, each byte outside ASCII shown as ?.
     EXPECT_EQ(got.problem, "the league says d??a dos") << c.status;
   }
+  // A trade sent again after no answer goes under its key, so that the
+  // server answers it as made if it kept it; any other trade, or one sent
+  // after an answer, under a key of its own.
+  status = 503;
+  client.trade(run, {5, false, 1});
+  std::vector<std::string> keys = league.tradeKeys();
+  ASSERT_EQ(keys.size(), 6u);
+  EXPECT_NE(keys[1], keys[0]) << "the 422, after an answer";
+  EXPECT_NE(keys[2], keys[1]) << "the 500, after the 422's answer";
+  EXPECT_EQ(keys[3], keys[2]) << "the 503: the same trade again";
+  EXPECT_EQ(keys[4], keys[2]) << "the 429: the same trade again";
+  EXPECT_NE(keys[5], keys[2]) << "another trade";
+  status = 200;
+  client.trade(run, {5, false, 1});
+  client.trade(run, {5, false, 1});
+  keys = league.tradeKeys();
+  EXPECT_EQ(keys[6], keys[5]) << "sent again after no answer, then answered";
+  EXPECT_NE(keys[7], keys[6]) << "after an answer, a key of its own";
+
   // Unsure: the next day takes the account as the server has it, asked once.
   const LeagueAnswer next = client.nextDay(run);
   ASSERT_EQ(next.outcome, LeagueAnswer::Outcome::kAnswered) << next.problem;
