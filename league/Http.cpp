@@ -34,6 +34,7 @@ struct Incoming {
   std::string body;
   bool answered = false;  // refused before its body was read
   bool tooLarge = false;  // its body passed the limit
+  bool handled = false;   // given to the handler, and counted in `answering`
 };
 
 std::string peerOf(MHD_Connection* connection) {
@@ -83,6 +84,8 @@ struct HttpServer::State {
   std::mutex mutex;  // guards what follows
   std::condition_variable wake;
   std::unordered_map<MHD_Connection*, Open> open;
+  int answering = 0;  // requests given to the handler whose answers are not sent yet
+  std::condition_variable answered;
   bool stopping = false;
   std::thread watcher;
 
@@ -127,9 +130,16 @@ struct HttpServer::State {
 
   static void completed(void* self, MHD_Connection* connection, void** context,
                         MHD_RequestTerminationCode /*code*/) {
-    delete static_cast<Incoming*>(*context);
+    State& state = *static_cast<State*>(self);
+    const auto* incoming = static_cast<Incoming*>(*context);
+    if (incoming != nullptr && incoming->handled) {
+      const std::lock_guard<std::mutex> lock(state.mutex);
+      --state.answering;
+      state.answered.notify_all();
+    }
+    delete incoming;
     *context = nullptr;
-    static_cast<State*>(self)->setWaiting(connection, true);
+    state.setWaiting(connection, true);
   }
 
   static MHD_Result access(void* self, MHD_Connection* connection, const char* url,
@@ -162,6 +172,11 @@ struct HttpServer::State {
     if (incoming->answered) return MHD_YES;
     if (incoming->tooLarge) return send(connection, tooLarge(state.limits.largestBody));
     state.setWaiting(connection, false);
+    {
+      const std::lock_guard<std::mutex> lock(state.mutex);
+      ++state.answering;
+      incoming->handled = true;
+    }
     HttpRequest request{method, url, version, peerOf(connection), std::move(incoming->body),
                         {},     {}};
     request.header = [connection](const char* name) {
@@ -206,7 +221,8 @@ int HttpServer::start(const std::string& host, int port, std::string& problem) {
   const HttpLimits& limits = state.limits;
   const auto seconds = static_cast<unsigned>(std::max<long long>(
       1, std::chrono::ceil<std::chrono::seconds>(limits.requestDeadline).count()));
-  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL;
+  // ITC: a daemon that can be told to stop listening (MHD_quiesce_daemon).
+  unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC;
   if (six) flags |= MHD_USE_IPv6;
   state.daemon = MHD_start_daemon(
       flags, static_cast<std::uint16_t>(port), nullptr, nullptr, &State::access, &state,
@@ -229,8 +245,14 @@ int HttpServer::start(const std::string& host, int port, std::string& problem) {
 void HttpServer::stop() {
   State& state = *state_;
   if (state.daemon == nullptr) return;
+  // No connection is taken from now on; the answers being made are sent,
+  // for a few seconds at most, before every connection is closed.
+  const MHD_socket listening = MHD_quiesce_daemon(state.daemon);
+  if (listening != MHD_INVALID_SOCKET) ::close(listening);
   {
-    const std::lock_guard<std::mutex> lock(state.mutex);
+    std::unique_lock<std::mutex> lock(state.mutex);
+    state.answered.wait_for(lock, state.limits.drainTime,
+                            [&state] { return state.answering == 0; });
     state.stopping = true;
   }
   state.wake.notify_all();

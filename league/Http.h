@@ -26,6 +26,8 @@ struct HttpLimits {
   // From a connection's start, or its last answer, to the whole of its next
   // request; a peer slower than that is cut off.
   std::chrono::milliseconds requestDeadline{10000};
+  // How long stopping waits for the answers being made to be sent.
+  std::chrono::milliseconds drainTime{5000};
 };
 
 // A request received whole.
@@ -56,7 +58,8 @@ class HttpServer {
   // Listens on `host` (an IP address) and `port` (0: any free one) and
   // serves; the port, or -1 with why in `problem`.
   int start(const std::string& host, int port, std::string& problem);
-  // Closes every connection, open or not, once the answers being made are.
+  // Takes no connection from then on, and closes every connection once the
+  // answers being made are sent (within `drainTime`).
   void stop();
 
   struct State;  // what the library's callbacks share

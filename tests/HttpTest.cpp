@@ -158,6 +158,36 @@ TEST(HttpTest, ABodyLargerThanTheLimitIsRefusedAndNeverHandled) {
   EXPECT_EQ(handled.load(), 1);
 }
 
+// Stopping takes no more connections, and sends the answers being made
+// before it closes the rest.
+TEST(HttpTest, StoppingSendsTheAnswersBeingMade) {
+  std::atomic<bool> begun{false};
+  Served served(milliseconds(3000), [&begun](const HttpRequest&) {
+    begun = true;
+    std::this_thread::sleep_for(milliseconds(800));
+    return HttpAnswer{200, "text/plain", "made", {}};
+  });
+  Peer asking(served.port);
+  ASSERT_TRUE(asking.connected());
+  Peer idle(served.port);
+  ASSERT_TRUE(idle.connected());
+  ASSERT_TRUE(asking.say("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n"));
+  for (int i = 0; i < 200 && !begun; ++i) std::this_thread::sleep_for(milliseconds(10));
+  ASSERT_TRUE(begun);
+  std::thread stopping([&served] { served.server.stop(); });
+  std::this_thread::sleep_for(milliseconds(200));
+  Peer late(served.port);
+  EXPECT_FALSE(late.connected() && late.say("GET / HTTP/1.1\r\nHost: x\r\n\r\n") &&
+               late.heard(milliseconds(2000)).starts_with("HTTP/1.1"))
+      << "a connection after the stop began was answered";
+  const std::string heard = asking.heard(milliseconds(5000));
+  EXPECT_EQ(heard.rfind("HTTP/1.1 200", 0), 0u) << heard;
+  EXPECT_NE(heard.find("made"), std::string::npos) << heard;
+  stopping.join();
+  EXPECT_EQ(idle.heard(milliseconds(1000)), "");
+  EXPECT_TRUE(idle.closed()) << "an idle connection is closed";
+}
+
 TEST(HttpTest, AddressesAreWrittenAsText) {
   sockaddr_in four{};
   four.sin_family = AF_INET;
