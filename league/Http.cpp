@@ -65,6 +65,22 @@ HttpAnswer tooLarge(std::size_t largest) {
           {}};
 }
 
+// The request line and headers of a request, counted as they were sent.
+std::size_t headSize(MHD_Connection* connection, const char* method, const char* url,
+                     const char* version) {
+  std::size_t size = std::strlen(method) + std::strlen(url) + std::strlen(version) + 4;
+  const auto count = [](void* total, MHD_ValueKind kind, const char* key, const char* value) {
+    // A query's values are counted with their '?', '=' and '&'.
+    *static_cast<std::size_t*>(total) += std::strlen(key) +
+                                         (value != nullptr ? std::strlen(value) : 0) +
+                                         (kind == MHD_HEADER_KIND ? 4 : 2);
+    return MHD_YES;
+  };
+  MHD_get_connection_values(connection, MHD_HEADER_KIND, count, &size);
+  MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, count, &size);
+  return size;
+}
+
 std::optional<unsigned long long> contentLength(MHD_Connection* connection) {
   const char* text =
       MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
@@ -148,8 +164,17 @@ struct HttpServer::State {
     State& state = *static_cast<State*>(self);
     auto* incoming = static_cast<Incoming*>(*context);
     if (incoming == nullptr) {
-      // The head is in: a body said to be too large is refused unread.
+      // The head is in: one too large is refused, and so is a body said to
+      // be too large, unread.
       *context = incoming = new Incoming;
+      if (headSize(connection, method, url, version) > state.limits.largestHead) {
+        incoming->answered = true;
+        return send(connection, {431,
+                                 "application/json",
+                                 R"({"error":"the request line and headers are larger than )" +
+                                     std::to_string(state.limits.largestHead / 1024) + R"( KiB"})",
+                                 {}});
+      }
       const std::optional<unsigned long long> length = contentLength(connection);
       if (length && *length > state.limits.largestBody) {
         incoming->answered = true;
@@ -230,7 +255,7 @@ int HttpServer::start(const std::string& host, int port, std::string& problem) {
       static_cast<unsigned>(limits.threads), MHD_OPTION_CONNECTION_LIMIT,
       static_cast<unsigned>(limits.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
       static_cast<unsigned>(limits.perAddress), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-      limits.headerMemory, MHD_OPTION_CONNECTION_TIMEOUT, seconds, MHD_OPTION_NOTIFY_CONNECTION,
+      4 * limits.largestHead, MHD_OPTION_CONNECTION_TIMEOUT, seconds, MHD_OPTION_NOTIFY_CONNECTION,
       &State::notified, &state, MHD_OPTION_NOTIFY_COMPLETED, &State::completed, &state,
       MHD_OPTION_LISTEN_BACKLOG_SIZE, 4096U, MHD_OPTION_END);
   if (state.daemon == nullptr) {

@@ -21,8 +21,11 @@ struct HttpLimits {
   int perAddress = 32;                               // connections open from one address
   int connections = 16000;                           // connections open in all
   std::size_t largestBody = std::size_t{64} * 1024;  // else 413, however it is sent
-  // A connection's memory for its request line and headers (else 431).
-  std::size_t headerMemory = std::size_t{16} * 1024;
+  // The request line and headers together, counted as sent (each header's
+  // name, value, ": " and line end): else 431, in JSON. The library is given
+  // four times this for a connection, and answers a head that does not fit
+  // in that with a 431 of its own.
+  std::size_t largestHead = std::size_t{16} * 1024;
   // From a connection's start, or its last answer, to the whole of its next
   // request; a peer slower than that is cut off.
   std::chrono::milliseconds requestDeadline{10000};

@@ -188,6 +188,50 @@ TEST(HttpTest, StoppingSendsTheAnswersBeingMade) {
   EXPECT_TRUE(idle.closed()) << "an idle connection is closed";
 }
 
+// A request line and headers of 16 KiB in all are taken, counted as sent;
+// past that they are refused 431, in JSON, however they are made up.
+TEST(HttpTest, AHeadOf16KiBIsTakenAndALargerOneRefusedInJson) {
+  Served served(milliseconds(3000), [](const HttpRequest&) {
+    return HttpAnswer{200, "text/plain", "read", {}};
+  });
+  const auto headOf = [](const std::string& headers) {
+    return "GET /a HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" + headers + "\r\n";
+  };
+  // The head's bytes but for the headers added, and a header of `bytes`.
+  const std::size_t base = headOf("").size() - 2;  // less the blank line, not counted
+  const auto header = [](std::size_t bytes) {
+    return "X-Big: " + std::string(bytes - 9, 'y') + "\r\n";  // 9: "X-Big: " and the line end
+  };
+  std::string small;
+  for (int i = 0; i < 300; ++i)
+    small += "X-" + std::to_string(1000 + i) + ": " + std::string(50, 'z') + "\r\n";
+  const struct {
+    const char* what;
+    std::string head;
+    int status;
+  } cases[] = {
+      {"16 KiB to the byte", headOf(header(16384 - base)), 200},
+      {"a byte more", headOf(header(16384 - base + 1)), 431},
+      {"one header of 20 KiB", headOf(header(20480)), 431},
+      {"300 headers of 60 bytes", headOf(small), 431},
+      {"a query of 17 KiB",
+       "GET /a?date=" + std::string(17408, 'd') + " HTTP/1.1\r\nHost: x\r\n\r\n", 431},
+  };
+  for (const auto& c : cases) {
+    Peer peer(served.port);
+    ASSERT_TRUE(peer.connected()) << c.what;
+    ASSERT_TRUE(peer.say(c.head)) << c.what;
+    const std::string heard = peer.heard(milliseconds(5000));
+    EXPECT_EQ(heard.rfind("HTTP/1.1 " + std::to_string(c.status), 0), 0u)
+        << c.what << ": " << heard;
+    if (c.status == 431) {
+      EXPECT_NE(heard.find(R"({"error":"the request line and headers are larger than 16 KiB"})"),
+                std::string::npos)
+          << c.what << ": " << heard;
+    }
+  }
+}
+
 TEST(HttpTest, AddressesAreWrittenAsText) {
   sockaddr_in four{};
   four.sin_family = AF_INET;
