@@ -405,6 +405,9 @@ class PostgresStore final : public Store {
 
   int raiseDay(std::string_view date, int day) override {
     const Pool::Lent conn(pool_);
+    if (const Result kept = conn->run(sql::kRoundDay, {date});
+        kept.rows() > 0 && kept.whole(0, 0) >= day)
+      return static_cast<int>(kept.whole(0, 0));
     return static_cast<int>(conn->run(sql::kRaiseDay, {date, std::int64_t{day}}).whole(0, 0));
   }
 

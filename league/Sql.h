@@ -74,9 +74,9 @@ inline constexpr const char* kKeepTrade =
 inline constexpr const char* kUpdateRun =
     "UPDATE runs SET cash = $1, held = $2, version = version + 1 WHERE id = $3 AND version = $4";
 
-// The last day the round of a date has opened, read in a trade's own
-// transaction: a trade of a day is kept only while no server has opened the
-// next. PostgreSQL holds the row shared to the commit, so that a server
+// The last day the round of a date has opened: read before it is raised,
+// and in a trade's own transaction, where a trade of a day is kept only
+// while no server has opened the next. PostgreSQL holds the row shared to the commit, so that a server
 // opening the next day waits for the trades of this one to be kept (SQLite's
 // write transactions are one at a time already).
 inline constexpr const char* kRoundDay = "SELECT day FROM rounds WHERE date = $1";

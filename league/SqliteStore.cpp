@@ -245,6 +245,10 @@ class SqliteStore final : public Store {
 
   int raiseDay(std::string_view date, int day) override {
     const std::scoped_lock lock(mutex_);
+    {
+      Database::Statement kept = db_.run(sql::kRoundDay, {date});
+      if (kept.step() && kept.whole(0) >= day) return static_cast<int>(kept.whole(0));
+    }
     Database::Statement raised = db_.run(sql::kRaiseDay, {date, std::int64_t{day}});
     if (!raised.step()) throw StoreError("SQLite: the round's day was not kept");
     const int last = static_cast<int>(raised.whole(0));

@@ -120,8 +120,8 @@ class Store {
   virtual std::vector<RunLine> runsOf(std::string_view date) = 0;
 
   // The last day that `date`'s round has opened: `day` when it is later than
-  // the one kept (which it replaces), else the one kept. A clock set back
-  // never opens a closed day again.
+  // the one kept (which it replaces), else the one kept, read without a
+  // write. A clock set back never opens a closed day again.
   virtual int raiseDay(std::string_view date, int day) = 0;
 };
 

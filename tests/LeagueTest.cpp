@@ -639,6 +639,25 @@ TEST_P(LeagueTest, AFailureInsideATradeLeavesNothingAndTheConnectionSound) {
   EXPECT_EQ(run(ann)["held"][3], 2) << "made once: the failed attempt kept nothing";
 }
 
+// An old date asked again, by a server started anew, is read and writes
+// nothing: a database that refuses to change the rounds still answers it.
+TEST_P(LeagueTest, AnOldDateAskedAgainWritesNothing) {
+  const std::string old = "2026-11-30";
+  ASSERT_EQ(ask("GET", "/api/table", "", "", old).status, 200);
+  if (GetParam() == "postgres") {
+    sql("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$"
+        " LANGUAGE plpgsql");
+    sql("CREATE TRIGGER refuse BEFORE UPDATE ON rounds FOR EACH ROW EXECUTE FUNCTION refuse()");
+  } else {
+    sql("CREATE TRIGGER refuse BEFORE UPDATE ON rounds BEGIN SELECT RAISE(ABORT, 'refused'); END");
+  }
+  restart();  // nothing remembered of it
+  const Response again = ask("GET", "/api/table", "", "", old);
+  EXPECT_EQ(again.status, 200) << again.body;
+  EXPECT_EQ(ask("GET", "/api/days/" + old + "/30").status, 200);
+  EXPECT_EQ(ask("GET", "/api/table").status, 200) << "today's round, open already";
+}
+
 // An answered trade is kept: the same request through a restart gets the
 // same answer and makes nothing twice.
 TEST_P(LeagueTest, AnAnsweredTradeIsKeptThroughARestart) {
