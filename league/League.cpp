@@ -301,8 +301,17 @@ Response League::route(const Request& request) {
   }
   if (request.path == "/api/players") {
     if (request.method != "POST") return refusal(405, "a player is registered with POST");
-    // Registrations count by a /56 of IPv6, what a subscriber may be given.
-    if (!limiter_.allowed("registration " + limitedAddress(request.client, 56), registrations_))
+    // Registrations count by a /56 of IPv6, what a subscriber may be given:
+    // here first, then in the database, which every server of the league
+    // counts in (as many as the burst within the time the burst takes to
+    // come back).
+    const std::string address = limitedAddress(request.client, 56);
+    const std::int64_t now = now_().time_since_epoch().count();
+    const auto window =
+        static_cast<std::int64_t>(std::ceil(registrations_.burst / registrations_.perSecond));
+    if (!limiter_.allowed("registration " + address, registrations_) ||
+        !store_.allowRegistration(address, now, now - window,
+                                  static_cast<int>(registrations_.burst)))
       return refusal(429, "too many registrations from one address: at most " +
                               std::to_string(std::lround(registrations_.perSecond * 60)) +
                               " a minute");

@@ -325,6 +325,22 @@ class PostgresStore final : public Store {
     return key.rows() > 0 ? key.text(0, 0) : "";
   }
 
+  bool allowRegistration(std::string_view address, std::int64_t now, std::int64_t since,
+                         int most) override {
+    const Pool::Lent conn(pool_);
+    conn->run("BEGIN");
+    // One registration counted at a time for an address, on every server.
+    conn->run("SELECT pg_advisory_xact_lock(hashtext($1))", {address});
+    conn->run(sql::kForgetRegistrations, {since});
+    if (conn->run(sql::kRegistrationsSince, {address, since}).whole(0, 0) >= most) {
+      conn->run("ROLLBACK");
+      return false;
+    }
+    conn->run(sql::kKeepRegistration, {address, now});
+    conn->run("COMMIT");
+    return true;
+  }
+
   bool addPlayer(std::string_view name, std::string_view nameKey,
                  std::string_view tokenHash) override {
     const Pool::Lent conn(pool_);

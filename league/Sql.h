@@ -10,6 +10,14 @@
 // DO NOTHING): a store tells a clash from the rows changed.
 namespace tradevane::league::sql {
 
+// When each registration of the last while was made, and from which
+// address (as the limits count it): the limit every server of the league
+// shares. Made with the schema, and added to a database of an older version.
+inline constexpr const char* kRegistrationsTable =
+    "CREATE TABLE IF NOT EXISTS registrations (address TEXT NOT NULL, at BIGINT NOT NULL);\n"
+    "CREATE INDEX IF NOT EXISTS registrations_by_address ON registrations (address, at);\n"
+    "CREATE INDEX IF NOT EXISTS registrations_by_time ON registrations (at);\n";
+
 // The tables, made on the first start; `key` is the type of a table's own
 // key, numbered by the database (the one place the two differ).
 inline std::string schema(std::string_view key) {
@@ -29,7 +37,8 @@ inline std::string schema(std::string_view key) {
          "  day INTEGER NOT NULL, request TEXT NOT NULL, answer TEXT NOT NULL,\n"
          "  PRIMARY KEY (run, key));\n"
          "CREATE INDEX trades_by_day ON trades (run, day);\n"
-         "CREATE TABLE rounds (date TEXT PRIMARY KEY, day INTEGER NOT NULL);\n";
+         "CREATE TABLE rounds (date TEXT PRIMARY KEY, day INTEGER NOT NULL);\n" +
+         std::string(kRegistrationsTable);
 }
 inline constexpr const char* kSqliteKey = "INTEGER PRIMARY KEY";
 inline constexpr const char* kPostgresKey = "BIGSERIAL PRIMARY KEY";
@@ -76,11 +85,20 @@ inline constexpr const char* kUpdateRun =
 
 // The last day the round of a date has opened: read before it is raised,
 // and in a trade's own transaction, where a trade of a day is kept only
-// while no server has opened the next. PostgreSQL holds the row shared to the commit, so that a server
-// opening the next day waits for the trades of this one to be kept (SQLite's
-// write transactions are one at a time already).
+// while no server has opened the next. PostgreSQL holds the row shared to the commit, so that a
+// server opening the next day waits for the trades of this one to be kept (SQLite's write
+// transactions are one at a time already).
 inline constexpr const char* kRoundDay = "SELECT day FROM rounds WHERE date = $1";
 inline constexpr const char* kRoundDayShared = "SELECT day FROM rounds WHERE date = $1 FOR SHARE";
+
+// A registration from an address, allowed when fewer than its most were made
+// from there since a moment: the old ones forgotten, then counted, then this
+// one kept.
+inline constexpr const char* kForgetRegistrations = "DELETE FROM registrations WHERE at < $1";
+inline constexpr const char* kRegistrationsSince =
+    "SELECT count(*) FROM registrations WHERE address = $1 AND at >= $2";
+inline constexpr const char* kKeepRegistration =
+    "INSERT INTO registrations (address, at) VALUES ($1, $2)";
 
 // The standings' rows: every run of a date, in the order they were started.
 inline constexpr const char* kRunsOf =

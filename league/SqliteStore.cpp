@@ -171,6 +171,20 @@ class SqliteStore final : public Store {
     return key.step() ? key.text(0) : "";
   }
 
+  bool allowRegistration(std::string_view address, std::int64_t now, std::int64_t since,
+                         int most) override {
+    const std::scoped_lock lock(mutex_);
+    Transaction transaction(db_);
+    db_.exec(sql::kForgetRegistrations, {since});
+    {
+      Database::Statement made = db_.run(sql::kRegistrationsSince, {address, since});
+      if (made.step() && made.whole(0) >= most) return false;
+    }
+    db_.exec(sql::kKeepRegistration, {address, now});
+    transaction.commit();
+    return true;
+  }
+
   bool addPlayer(std::string_view name, std::string_view nameKey,
                  std::string_view tokenHash) override {
     const std::scoped_lock lock(mutex_);

@@ -51,6 +51,7 @@ void setUpSchema(const SchemaDatabase& database) {
   const bool whole = std::from_chars(found.data(), found.data() + found.size(), older).ptr ==
                      found.data() + found.size();
   if (whole && older >= kOldestSchemaVersion && older < kSchemaVersion) {
+    database.script(sql::kRegistrationsTable);
     const std::vector<Player> players = database.players();
     const std::vector<std::string> keys = renamedKeys(players);
     database.first(sql::kClearNameKeys, {});

@@ -94,6 +94,13 @@ class Store {
   // empty when the database has none.
   virtual std::string marketKey() = 0;
 
+  // Whether `address` may register at `now` (seconds of the clock): true,
+  // and counted, when fewer than `most` registrations were allowed from it
+  // since `since`; false, changing nothing, when as many were. Every server
+  // of the league counts in the same rows.
+  virtual bool allowRegistration(std::string_view address, std::int64_t now, std::int64_t since,
+                                 int most) = 0;
+
   // Adds a player; false when the name's key (its folded form) is taken.
   virtual bool addPlayer(std::string_view name, std::string_view nameKey,
                          std::string_view tokenHash) = 0;

@@ -658,6 +658,34 @@ TEST_P(LeagueTest, AnOldDateAskedAgainWritesNothing) {
   EXPECT_EQ(ask("GET", "/api/table").status, 200) << "today's round, open already";
 }
 
+// Registrations are limited across every server of the league: from one
+// address, the burst in all, whichever server each goes to.
+TEST_P(LeagueTest, RegistrationsAreCountedByEveryServerTogether) {
+  std::atomic<wire::Time> clock{during(1)};
+  const std::unique_ptr<Store> secondStore = open();
+  const auto serverOn = [&clock](Store& store) {
+    return std::make_unique<League>(
+        store, Schedule{}, [&clock] { return clock.load(); }, RateLimit{1000, 1000},
+        kRegistrations);  // 5 a minute, in a burst of 5
+  };
+  const std::unique_ptr<League> first = serverOn(*store_);
+  const std::unique_ptr<League> second = serverOn(*secondStore);
+  int made = 0;
+  const auto registration = [&made](League& league, const char* client) {
+    const std::string name = "p" + std::to_string(++made);
+    return league
+        .handle({"POST", "/api/players", "", "", Json{{"name", name}}.dump(), client, "", "", ""})
+        .status;
+  };
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(registration(i % 2 == 0 ? *first : *second, "10.0.0.3"), 201) << i;
+  EXPECT_EQ(registration(*second, "10.0.0.3"), 429) << "the sixth, on a server that saw two";
+  EXPECT_EQ(registration(*first, "10.0.0.3"), 429);
+  EXPECT_EQ(registration(*second, "10.0.0.4"), 201) << "another address";
+  clock = clock.load() + std::chrono::seconds(61);
+  EXPECT_EQ(registration(*second, "10.0.0.3"), 201) << "a minute on";
+}
+
 // An answered trade is kept: the same request through a restart gets the
 // same answer and makes nothing twice.
 TEST_P(LeagueTest, AnAnsweredTradeIsKeptThroughARestart) {
@@ -930,6 +958,10 @@ class FailingStore final : public Store {
   std::atomic<bool> failing{false};
 
   std::string marketKey() override { return check().marketKey(); }
+  bool allowRegistration(std::string_view address, std::int64_t now, std::int64_t since,
+                         int most) override {
+    return check().allowRegistration(address, now, since, most);
+  }
   bool addPlayer(std::string_view name, std::string_view key, std::string_view hash) override {
     return check().addPlayer(name, key, hash);
   }
@@ -1278,7 +1310,9 @@ TEST_P(LeagueTest, ADatabaseOfTheVersionBeforeHasItsNameKeysMadeAgain) {
   store_.reset();
   const std::string version = GetParam() == "sqlite" ? "2" : "3";
   sql("UPDATE meta SET value = '" + version + "' WHERE name = 'schema'");
+  sql("DROP TABLE registrations");  // which those versions had not
   store_ = open();
+  EXPECT_TRUE(store_->allowRegistration("10.0.0.1", 100, 40, 5)) << "the table made";
   EXPECT_FALSE(store_->addPlayer("\uff41nn", nameKey("\uff41nn"), "hash-wide"));
   EXPECT_FALSE(store_->addPlayer("barn", nameKey("barn"), "hash-barn-2"));
   EXPECT_FALSE(store_->addPlayer("BilI", nameKey("BilI"), "hash-bili"));
