@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
   using tradevane::league::RateLimit;
   using tradevane::league::RateLimiter;
   std::vector<long> sizes;
-  for (int i = 1; i < argc; ++i) sizes.push_back(std::atol(argv[i]));
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::strtol(argv[i], nullptr, 10));
   if (sizes.empty()) sizes = {1000, 200000};
   const RateLimit limit{10, 20};  // the server's default: full again 2 s after it was emptied
   constexpr long kAsked = 200000;

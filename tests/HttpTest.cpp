@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace tradevane::league {
 namespace {
@@ -40,7 +41,7 @@ class Peer {
   Peer& operator=(const Peer&) = delete;
 
   bool connected() const { return connected_; }
-  bool say(const std::string& text) {
+  bool say(const std::string& text) const {
     return ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
   }
   // What the server sends until it closes the connection, or `limit` passes.
@@ -70,7 +71,8 @@ class Peer {
 
 // A server with a deadline of `deadline`, answering with `handler`.
 struct Served {
-  Served(milliseconds deadline, HttpHandler handler) : server(limitsOf(deadline), handler) {
+  Served(milliseconds deadline, HttpHandler handler)
+      : server(limitsOf(deadline), std::move(handler)) {
     std::string problem;
     port = server.start("127.0.0.1", 0, problem);
     EXPECT_GT(port, 0) << problem;

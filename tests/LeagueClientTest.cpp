@@ -350,7 +350,7 @@ TEST(LeagueClientTest, TheLastDayIsPlayedAndTheRoundIsOverOnlyAfterIt) {
 // A stand-in league for one player's run of 2026-12-14: the join, the days'
 // documents, the run's state and trades, each answered as `trades` says.
 struct StandIn {
-  explicit StandIn(std::function<std::string(const std::string& head)> tradeAnswer)
+  explicit StandIn(const std::function<std::string(const std::string& head)>& tradeAnswer)
       : market(std::string(64, 'd'), "2026-12-14", 30),
         now(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())),
         server([this, tradeAnswer](int fd, const std::string& head) {

@@ -43,7 +43,7 @@ TEST(LeagueOptionsTest, ValuesAreTakenToTheirEdges) {
                 o.limit.burst == 20 && o.registrations.perSecond == 5.0 / 60 &&
                 o.registrations.burst == 5 && o.threads == 16 && o.perAddress == 32 &&
                 o.connections == 8 && o.schedule.opens.count() == 0 &&
-                o.schedule.dayLength.count() == 48 * 60;
+                o.schedule.dayLength.count() == 2880;
        }},
       {{"--rate", "7"},
        [](const ServerOptions& o) { return o.limit.perSecond == 7 && o.limit.burst == 14; }},

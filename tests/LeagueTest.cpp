@@ -735,6 +735,7 @@ TEST_P(LeagueTest, ADaysTradesAreCapped) {
   std::atomic<int> made{0};
   {
     std::vector<std::jthread> threads;
+    threads.reserve(kAtOnce);
     for (int t = 0; t < kAtOnce; ++t)
       threads.emplace_back([&, t] {
         for (int i = 0; i < 2; ++i) {
