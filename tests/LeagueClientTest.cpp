@@ -212,6 +212,7 @@ TEST(LeagueClientTest, NothingAServerSaysIsTakenUnchecked) {
   const Registered registered = registerName(registrar.url(), "ann");
   EXPECT_EQ(registered.token, "");
   EXPECT_EQ(registered.problem, "the league's answer cannot be read");
+  EXPECT_FALSE(registered.askAgain) << "the name was not what was wrong";
   const std::filesystem::path file = dir.path() / "league";
   EXPECT_NE(keepName(file, registrar.url(), {"ann", "abc\nX-Evil: 1"}), "");
   EXPECT_NE(keepName(file, registrar.url(), {"a\nb", kToken}), "");
@@ -233,6 +234,14 @@ TEST(LeagueClientTest, NothingAServerSaysIsTakenUnchecked) {
   ::umask(before);
   EXPECT_EQ(std::filesystem::status(file).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // Kept again for the same league, the line is replaced; another league's
+  // lines stay.
+  ASSERT_EQ(keepName(file, "http://other.example", {"bob", std::string(64, 'b')}), "");
+  ASSERT_EQ(keepName(file, registrar.url(), {"ann", std::string(64, 'c')}), "");
+  ASSERT_EQ(keepName(file, registrar.url(), {"ann", kToken}), "");
+  EXPECT_EQ(readFileText(file.string()).text, "http://other.example\tbob\t" + std::string(64, 'b') +
+                                                  "\n" + registrar.url() + "\tann\t" + kToken +
+                                                  "\n");
   const std::optional<KeptName> kept = keptName(file, registrar.url());
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->name, "ann");
@@ -477,15 +486,26 @@ TEST(LeagueClientTest, ATradeIsTakenRefusedOrLeftUnsureAndAnUnsureAccountIsAsked
   EXPECT_EQ(keys[6], keys[5]) << "sent again after no answer, then answered";
   EXPECT_NE(keys[7], keys[6]) << "after an answer, a key of its own";
 
+  // A trade whose answer cannot be read leaves the account unsure too.
+  {
+    LeagueClient other(league.server.url(), kToken);
+    ASSERT_TRUE(other.join().told);
+    after->date = "2026-12-15";
+    EXPECT_EQ(other.trade(run, {2, true, 3}).outcome, LeagueAnswer::Outcome::kUnreachable);
+    after->date = "2026-12-14";
+    EXPECT_EQ(other.nextDay(run).outcome, LeagueAnswer::Outcome::kAnswered);
+    EXPECT_EQ(league.asked("GET /api/daily?date="), 1);
+  }
+
   // Unsure: the next day takes the account as the server has it, asked once.
   const LeagueAnswer next = client.nextDay(run);
   ASSERT_EQ(next.outcome, LeagueAnswer::Outcome::kAnswered) << next.problem;
   EXPECT_EQ(next.told->day, 3);
   EXPECT_EQ(next.told->cash, 80000);
   EXPECT_EQ(next.told->held[4], 9);
-  EXPECT_EQ(league.asked("GET /api/daily?date="), 1);
+  EXPECT_EQ(league.asked("GET /api/daily?date="), 2);
   EXPECT_EQ(client.nextDay(*next.told).told->day, 4);
-  EXPECT_EQ(league.asked("GET /api/daily?date="), 1) << "sure again: not asked again";
+  EXPECT_EQ(league.asked("GET /api/daily?date="), 2) << "sure again: not asked again";
   // The round's end: the day after the last.
   LeagueRun last = run;
   last.day = 30;
@@ -524,6 +544,17 @@ TEST(LeagueClientTest, AnAnswerIsTakenOnceAndNeverTheOneBefore) {
   EXPECT_EQ(got->told->day, 3);
   EXPECT_FALSE(readable(0)) << "the byte taken with it";
   EXPECT_FALSE(client.answer()) << "taken once";
+}
+
+// A client gives back the descriptors it opened.
+TEST(LeagueClientTest, AClientClosesWhatItOpened) {
+  const auto open = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                         std::filesystem::directory_iterator());
+  };
+  const auto before = open();
+  for (int i = 0; i < 20; ++i) LeagueClient client("http://127.0.0.1:1", kToken);
+  EXPECT_EQ(open(), before);
 }
 
 // A server that answers the game's way in (a name, the run, the day) and

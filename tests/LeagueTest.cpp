@@ -232,6 +232,10 @@ TEST_P(LeagueTest, RequestsGetTheirAnswersAndRefusalsChangeNothing) {
        "a round has days 1 to 30 and its end, 31"},
       {"day 32", "GET", "/api/days/2026-12-14/32", "", "", "", 404,
        "a round has days 1 to 30 and its end, 31"},
+      {"a day with no number", "GET", "/api/days/2026-12-14/", "", "", "", 404,
+       "no such address: a day is at /api/days/YYYY-MM-DD/N"},
+      {"a day of five digits", "GET", "/api/days/2026-12-14/00001", "", "", "", 404,
+       "no such address: a day is at /api/days/YYYY-MM-DD/N"},
       {"day 9, before it opens", "GET", "/api/days/2026-12-14/9", "", "", "", 404,
        "day 9 of 2026-12-14 opens at 2026-12-14T06:24:00Z"},
       {"a purchase", "POST", "/api/trades", trade(1, 2, 10), ann, "buy-2", 200, ""},
@@ -239,6 +243,8 @@ TEST_P(LeagueTest, RequestsGetTheirAnswersAndRefusalsChangeNothing) {
       {"another trade under its key", "POST", "/api/trades", trade(1, 2, 11), ann, "buy-2", 422,
        "used for another trade"},
       {"a second purchase", "POST", "/api/trades", trade(1, 3, 5), ann, "buy-3", 200, ""},
+      {"a key of every kind of character", "POST", "/api/trades", trade(1, 3, 1, "sell"), ann,
+       "AZaz09-_", 200, ""},
   };
   for (const Step& step : steps) {
     const std::string before = everything(ann);
@@ -255,9 +261,9 @@ TEST_P(LeagueTest, RequestsGetTheirAnswersAndRefusalsChangeNothing) {
   const Json state = run(ann);
   EXPECT_EQ(state["day"], 1);
   EXPECT_EQ(state["held"][1], 10) << "the purchase sent twice made once";
-  EXPECT_EQ(state["held"][2], 5);
+  EXPECT_EQ(state["held"][2], 4) << "five bought, one sold";
   const std::vector<double> prices = pricesOn(1);
-  EXPECT_DOUBLE_EQ(state["cash"].get<double>(), kStartingCash - 10 * prices[1] - 5 * prices[2]);
+  EXPECT_DOUBLE_EQ(state["cash"].get<double>(), kStartingCash - 10 * prices[1] - 4 * prices[2]);
   // What is left to buy: each company's shares, less those held.
   std::ostringstream quiet;
   const Game opening(quiet);
@@ -1336,6 +1342,54 @@ TEST_P(LeagueTest, ADatabaseOfTheVersionBeforeHasItsNameKeysMadeAgain) {
 TEST(LeagueStoreTest, NamesThatNowLookAlikeEachKeepAKeyOfTheirOwn) {
   const std::vector<Player> players = {{1, "Ann"}, {2, "bob"}, {5, "ANN"}, {9, "\u0430nn"}};
   EXPECT_EQ(renamedKeys(players), (std::vector<std::string>{"ann", "bob", "ann#5", "ann#9"}));
+}
+
+// Another process holding the SQLite file's write lock for a moment is
+// waited for: the trade is made, not refused.
+TEST(LeagueStoreTest, ASqliteFileLockedForAMomentIsWaitedFor) {
+  TempDir dir;
+  const std::string file = (dir.path() / "league.db").string();
+  const std::unique_ptr<Store> store = openSqliteStore(file);
+  League league(
+      *store, {}, [] { return during(1); }, RateLimit{1000, 1000}, RateLimit{1000, 1000});
+  const auto ask = [&league](const std::string& method, const std::string& path,
+                             const std::string& body, const std::string& token,
+                             const std::string& key) {
+    return league.handle(
+        {method, path, "", token.empty() ? "" : "Bearer " + token, body, "10.0.0.1", key, "", ""});
+  };
+  const Response made = ask("POST", "/api/players", R"({"name":"ann"})", "", "");
+  ASSERT_EQ(made.status, 201);
+  const std::string token = Json::parse(made.body)["token"];
+  ASSERT_EQ(ask("POST", "/api/daily", "", token, "").status, 201);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::jthread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  });
+  const Response traded = ask(
+      "POST", "/api/trades",
+      R"({"date":"2026-12-14","day":1,"company":1,"action":"buy","shares":1})", token, "waited");
+  EXPECT_EQ(traded.status, 200) << traded.body;
+}
+
+// Each request forgets four buckets at most, however many are full again.
+TEST(LeagueLimitTest, ARequestForgetsFourBucketsAtMost) {
+  RateLimiter limiter(3);
+  const RateLimit limit{10, 20};  // full 2 s after it was emptied
+  const RateLimiter::Clock::time_point t0{};
+  for (int i = 0; i < 6; ++i) {
+    std::string key = "old ";
+    key += std::to_string(i);
+    ASSERT_TRUE(limiter.allowed(key, limit, t0 + std::chrono::milliseconds(i)));
+  }
+  EXPECT_EQ(limiter.size(), 6u) << "twice most, none full again";
+  // Later all six are full again: a request forgets four of them, no more.
+  EXPECT_TRUE(limiter.allowed("new", limit, t0 + std::chrono::seconds(10)));
+  EXPECT_EQ(limiter.size(), 3u) << "six, less four, and the new one";
 }
 
 // A database made by a newer server is not read as if it were this one's.

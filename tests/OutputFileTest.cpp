@@ -56,6 +56,7 @@ TEST(OutputFileTest, EveryByteArrivesOrTheFirstFailureIsKept) {
   for (const auto& c : cases) {
     fake = Fake{};
     fake.answers = c.answers;
+    errno = ENOTTY;  // what a write that takes nothing leaves is not its reason
     OutputFile file(1, fakeWrite);
     std::ostream out(&file);
     out << text << std::flush;

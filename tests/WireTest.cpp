@@ -193,6 +193,12 @@ TEST(WireTest, AnythingElseIsRefused) {
                               {"closes", "2026-12-14T00:48:00Z"},
                               {"standings", Json(std::vector<Standing>(1001, {"a", 1, 1}))}};
   EXPECT_FALSE(read<Table>(standings.dump())) << "a table of more than 1000 lines";
+  // A company's industry of 200 bytes is the longest it may have.
+  for (const std::size_t length : {std::size_t{200}, std::size_t{201}}) {
+    Day day = aDay();
+    day.companies[0].industry = std::string(length, 'i');
+    EXPECT_EQ(read<Day>(write(day)).has_value(), length == 200) << length;
+  }
   // A name of 200 bytes is the longest a standing may have.
   for (const std::size_t length : {std::size_t{200}, std::size_t{201}}) {
     Json named = standings;
