@@ -1392,6 +1392,19 @@ TEST(LeagueLimitTest, ARequestForgetsFourBucketsAtMost) {
   EXPECT_EQ(limiter.size(), 3u) << "six, less four, and the new one";
 }
 
+// A file that cannot be opened is refused with the reason, and nothing of
+// it is kept open.
+TEST(LeagueStoreTest, ASqliteFileThatCannotBeOpenedIsRefused) {
+  TempDir dir;
+  const std::string file = (dir.path() / "no such folder" / "league.db").string();
+  try {
+    openSqliteStore(file);
+    ADD_FAILURE() << "opened";
+  } catch (const StoreError& error) {
+    EXPECT_EQ(std::string(error.what()).rfind(file + ": ", 0), 0u) << error.what();
+  }
+}
+
 // A database made by a newer server is not read as if it were this one's.
 TEST(LeagueStoreTest, ADatabaseOfAnotherSchemaVersionIsRefused) {
   TempDir dir;
