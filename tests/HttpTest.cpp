@@ -176,7 +176,12 @@ TEST(HttpTest, StoppingSendsTheAnswersBeingMade) {
   ASSERT_TRUE(asking.say("GET /slow HTTP/1.1\r\nHost: x\r\n\r\n"));
   for (int i = 0; i < 200 && !begun; ++i) std::this_thread::sleep_for(milliseconds(10));
   ASSERT_TRUE(begun);
-  std::thread stopping([&served] { served.server.stop(); });
+  const Clock::time_point stopAsked = Clock::now();
+  Clock::time_point stopped{};
+  std::thread stopping([&served, &stopped] {
+    served.server.stop();
+    stopped = Clock::now();
+  });
   std::this_thread::sleep_for(milliseconds(200));
   Peer late(served.port);
   EXPECT_FALSE(late.connected() && late.say("GET / HTTP/1.1\r\nHost: x\r\n\r\n") &&
@@ -185,7 +190,10 @@ TEST(HttpTest, StoppingSendsTheAnswersBeingMade) {
   const std::string heard = asking.heard(milliseconds(5000));
   EXPECT_EQ(heard.rfind("HTTP/1.1 200", 0), 0u) << heard;
   EXPECT_NE(heard.find("made"), std::string::npos) << heard;
+  // Once the answer is sent (0.8 s in), the stop goes on at once, not at the
+  // end of the five seconds it may wait.
   stopping.join();
+  EXPECT_LT(stopped - stopAsked, milliseconds(3000));
   EXPECT_EQ(idle.heard(milliseconds(1000)), "");
   EXPECT_TRUE(idle.closed()) << "an idle connection is closed";
 }

@@ -37,6 +37,8 @@ TEST(LeagueOptionsTest, ValuesAreTakenToTheirEdges) {
       {{"--connections", "100000"}, [](const ServerOptions& o) { return o.connections == 1000; }},
       {{"--connections", "2"}, [](const ServerOptions& o) { return o.connections == 2; }},
       {{"--per-address", "5"}, [](const ServerOptions& o) { return o.perAddress == 5; }},
+      {{"--trust-proxy", std::string(64, 'a')},
+       [](const ServerOptions& o) { return o.trustProxy == std::string(64, 'a'); }},
       {{"--registrations", "30"},
        [](const ServerOptions& o) {
          return o.registrations.perSecond == 0.5 && o.registrations.burst == 30;
@@ -85,6 +87,7 @@ TEST(LeagueOptionsTest, ValuesPastTheirEdgesAreRefused) {
       {{"--threads", "0"}, "option '--threads' needs a whole number from 1 to 100000"},
       {{"--rate=100001"}, "option '--rate' needs a whole number from 1 to 100000"},
       {{"--trust-proxy", "proxy.example"}, "--trust-proxy needs the proxy's IP address"},
+      {{"--trust-proxy", std::string(65, 'a')}, "--trust-proxy needs the proxy's IP address"},
       {{"--data="}, "--data needs a file"},
       {{"--rate"}, "option '--rate' needs a value"},
       {{"--colour"}, "unknown option '--colour'"},

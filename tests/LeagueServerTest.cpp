@@ -260,6 +260,7 @@ TEST(LeagueServerTest, AForwardedAddressCountsOnlyFromTheTrustedProxy) {
     const Outcome stopped = server.stop(trusted ? SIGINT : SIGTERM);
     EXPECT_FALSE(stopped.timedOut);
     EXPECT_EQ(stopped.status, 0) << stopped.err;
+    EXPECT_EQ(stopped.err, "") << "nothing failed, so nothing is said";
   }
 }
 

@@ -256,6 +256,11 @@ TEST_P(LeagueTest, RequestsGetTheirAnswersAndRefusalsChangeNothing) {
     if (step.error.empty()) continue;
     EXPECT_NE(body.value("error", "").find(step.error), std::string::npos)
         << step.what << ": " << got.body;
+    // A field's fault is told from the field's name on, without the JSON
+    // library's tag.
+    if (step.error.starts_with("\"")) {
+      EXPECT_EQ(body.value("error", "").rfind("\"", 0), 0u) << step.what << ": " << got.body;
+    }
     EXPECT_EQ(everything(ann), before) << step.what << " changed something";
   }
   const Json state = run(ann);
@@ -1506,6 +1511,7 @@ TEST(LeagueNameTest, NamesThatLookAlikeShareAKey) {
     EXPECT_EQ(nameKey(alike), ann) << alike;
   for (const char* other : {"anne", "an", "bnn", "ánn"}) EXPECT_NE(nameKey(other), ann) << other;
   EXPECT_EQ(nameKey("Zoe\xcc\x88"), nameKey("Zo\xc3\xab"));
+  EXPECT_EQ(nameKey("a\xff"), "a\xff") << "bytes that are not UTF-8 are their own key";
 
   // Pairs drawn alike, and pairs that only look near: a capital I beside an
   // l, small capitals, the palochka, letters joined.
