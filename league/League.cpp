@@ -106,6 +106,7 @@ League::League(Store& store, Schedule schedule, std::function<wire::Time()> now,
       registrations_(registrations) {
   if (const std::string problem = keyProblem(marketKey_); !problem.empty())
     throw std::invalid_argument(problem);
+  latest_ = store_.latestRound();
 }
 
 std::shared_ptr<const Market> League::marketOf(const std::string& date) {
@@ -130,7 +131,9 @@ int League::openDay(const Date& date) {
     const std::scoped_lock lock(mutex_);
     const auto seen = opened_.find(text);
     if (seen != opened_.end() && seen->second >= byClock) return seen->second;
-    if (byClock == 0) return 0;
+    // Not open by this clock: open all the same if the store says so, for
+    // a round no later than the latest opened (a clock set back).
+    if (byClock == 0 && (latest_.empty() || text > latest_)) return 0;
   }
   // A later day than any seen here: kept, so that a clock set back (here or
   // on another server) never opens a closed day again.
@@ -144,10 +147,17 @@ int League::raiseDay(const std::string& date, int day) {
   if (opened_.size() >= kDatesSeen && !opened_.contains(date)) opened_.erase(opened_.begin());
   int& seen = opened_[date];
   seen = std::max(seen, opened);
+  if (seen >= 1 && date > latest_) latest_ = date;
   return seen;
 }
 
-Date League::currentDate() { return roundDate(schedule_, now_()); }
+Date League::currentDate() {
+  const Date byClock = roundDate(schedule_, now_());
+  const std::scoped_lock lock(mutex_);
+  // A clock set back keeps the latest round opened current.
+  if (!latest_.empty() && latest_ > dateText(byClock)) return *parseDate(latest_);
+  return byClock;
+}
 
 wire::Run League::runOf(const Run& run, int day) {
   const std::shared_ptr<const Market> market = marketOf(run.date);

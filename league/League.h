@@ -123,6 +123,9 @@ class League {
   std::mutex mutex_;  // guards what follows
   std::map<std::string, std::shared_ptr<const Market>> markets_;
   std::map<std::string, int> opened_;  // the last day seen opened, by date
+  // The latest date whose round has opened, here or on another server as
+  // the store said at start: a clock set back never makes it not current.
+  std::string latest_;
   std::map<std::pair<std::string, int>, Shared> tables_, days_;
   RateLimiter limiter_;
   std::mutex healthMutex_;  // guards what follows

@@ -419,6 +419,11 @@ class PostgresStore final : public Store {
     return lines;
   }
 
+  std::string latestRound() override {
+    const Pool::Lent conn(pool_);
+    return conn->run(sql::kLatestRound).text(0, 0);
+  }
+
   int raiseDay(std::string_view date, int day) override {
     const Pool::Lent conn(pool_);
     if (const Result kept = conn->run(sql::kRoundDay, {date});

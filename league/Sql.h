@@ -90,6 +90,9 @@ inline constexpr const char* kUpdateRun =
 // transactions are one at a time already).
 inline constexpr const char* kRoundDay = "SELECT day FROM rounds WHERE date = $1";
 inline constexpr const char* kRoundDayShared = "SELECT day FROM rounds WHERE date = $1 FOR SHARE";
+// The latest date whose round has opened (dates as text sort as dates).
+inline constexpr const char* kLatestRound =
+    "SELECT coalesce(max(date), '') FROM rounds WHERE day >= 1";
 
 // A registration from an address, allowed when fewer than its most were made
 // from there since a moment: the old ones forgotten, then counted, then this

@@ -257,6 +257,12 @@ class SqliteStore final : public Store {
     return lines;
   }
 
+  std::string latestRound() override {
+    const std::scoped_lock lock(mutex_);
+    Database::Statement found = db_.run(sql::kLatestRound);
+    return found.step() ? found.text(0) : "";
+  }
+
   int raiseDay(std::string_view date, int day) override {
     const std::scoped_lock lock(mutex_);
     {

@@ -130,6 +130,8 @@ class Store {
   // the one kept (which it replaces), else the one kept, read without a
   // write. A clock set back never opens a closed day again.
   virtual int raiseDay(std::string_view date, int day) = 0;
+  // The latest date whose round has opened on any server; empty when none.
+  virtual std::string latestRound() = 0;
 };
 
 // The store in the SQLite file at `path`, made with its schema when new.

@@ -697,6 +697,27 @@ TEST_P(LeagueTest, RegistrationsAreCountedByEveryServerTogether) {
   EXPECT_EQ(registration(*second, "10.0.0.3"), 201) << "a minute on";
 }
 
+// A clock set back a whole day, on a server started again, never shuts the
+// round the database shows open: it stays the current one, at its day.
+TEST_P(LeagueTest, AClockSetBackADayNeverShutsTheOpenRound) {
+  const std::string ann = registered("ann");
+  joined(ann);
+  now_ = during(12);
+  EXPECT_EQ(run(ann)["day"], 12);
+  store_ = open();
+  now_ = during(12) - std::chrono::hours(24);
+  restart();
+  EXPECT_EQ(run(ann)["day"], 12) << "today's round, as the database has it";
+  const Json table = Json::parse(ask("GET", "/api/table").body);
+  EXPECT_EQ(table["date"], kTodayText);
+  EXPECT_EQ(table["day"], 12);
+  const Response traded = this->traded(ann, trade(12, 1, 1), "set-back");
+  EXPECT_EQ(traded.status, 200) << traded.body;
+  EXPECT_EQ(ask("GET", "/api/days/" + std::string(kTodayText) + "/12").status, 200);
+  EXPECT_EQ(ask("GET", "/api/days/" + std::string(kTodayText) + "/13").status, 404)
+      << "no day opens before its time";
+}
+
 // An answered trade is kept: the same request through a restart gets the
 // same answer and makes nothing twice.
 TEST_P(LeagueTest, AnAnsweredTradeIsKeptThroughARestart) {
@@ -974,6 +995,7 @@ class FailingStore final : public Store {
                          int most) override {
     return check().allowRegistration(address, now, since, most);
   }
+  std::string latestRound() override { return check().latestRound(); }
   bool addPlayer(std::string_view name, std::string_view key, std::string_view hash) override {
     return check().addPlayer(name, key, hash);
   }
