@@ -153,10 +153,16 @@ int League::raiseDay(const std::string& date, int day) {
 
 Date League::currentDate() {
   const Date byClock = roundDate(schedule_, now_());
-  const std::scoped_lock lock(mutex_);
-  // A clock set back keeps the latest round opened current.
-  if (!latest_.empty() && latest_ > dateText(byClock)) return *parseDate(latest_);
-  return byClock;
+  std::string latest;
+  {
+    const std::scoped_lock lock(mutex_);
+    latest = latest_;
+  }
+  // A clock set back keeps the latest round opened current while it is
+  // open; once it is over, the clock's date is.
+  if (latest.empty() || latest <= dateText(byClock)) return byClock;
+  const Date later = *parseDate(latest);
+  return openDay(later) <= schedule_.days ? later : byClock;
 }
 
 wire::Run League::runOf(const Run& run, int day) {

@@ -716,6 +716,30 @@ TEST_P(LeagueTest, AClockSetBackADayNeverShutsTheOpenRound) {
   EXPECT_EQ(ask("GET", "/api/days/" + std::string(kTodayText) + "/12").status, 200);
   EXPECT_EQ(ask("GET", "/api/days/" + std::string(kTodayText) + "/13").status, 404)
       << "no day opens before its time";
+  // A round over stays over, and the clock's date is the current one again.
+  now_ = at(kToday, 24 * 60 + 30);  // tomorrow, 00:30: today's round over
+  EXPECT_EQ(Json::parse(ask("GET", "/api/table").body)["date"], "2026-12-15");
+  store_ = open();
+  now_ = during(12) - std::chrono::hours(24);
+  restart();
+  EXPECT_EQ(Json::parse(ask("GET", "/api/table").body)["date"], "2026-12-15")
+      << "the latest round opened, tomorrow's, open";
+}
+
+// Set back after the latest round is over, the clock's round is current.
+TEST_P(LeagueTest, AClockSetBackAfterTheLatestRoundIsOverShowsTheClocksRound) {
+  const Schedule evenings{std::chrono::minutes(19 * 60), std::chrono::seconds(60), kLeagueDays};
+  restart(evenings);
+  now_ = at(kToday, 19 * 60 + 31);
+  const Json over = Json::parse(ask("GET", "/api/table").body);
+  EXPECT_EQ(over["date"], kTodayText);
+  EXPECT_EQ(over["final"], true);
+  store_ = open();
+  now_ = at(Date{2026, 12, 13}, 19 * 60 + 5, 30);
+  restart(evenings);
+  const Json table = Json::parse(ask("GET", "/api/table").body);
+  EXPECT_EQ(table["date"], "2026-12-13");
+  EXPECT_EQ(table["day"], 6);
 }
 
 // An answered trade is kept: the same request through a restart gets the
