@@ -8,6 +8,7 @@
 #include "cli/ScoreLines.h"
 #include "game/Game.h"
 #include "game/SafeText.h"
+#include "online/KeptNames.h"
 #include "online/LeagueClient.h"
 #endif
 #ifdef TRADEVANE_FULL_SCREEN

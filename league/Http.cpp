@@ -57,11 +57,13 @@ MHD_Result send(MHD_Connection* connection, const HttpAnswer& answer) {
   return queued;
 }
 
-// What a refusal before the handler says: JSON, as the handler's do.
-HttpAnswer tooLarge(std::size_t largest) {
-  return {413,
+// A refusal before the handler, of what is larger than `largest` bytes: JSON,
+// as the handler's are.
+HttpAnswer tooLarge(int status, const char* what, std::size_t largest) {
+  return {status,
           "application/json",
-          R"({"error":"the body is larger than )" + std::to_string(largest / 1024) + R"( KiB"})",
+          std::string(R"({"error":")") + what + " larger than " + std::to_string(largest / 1024) +
+              R"( KiB"})",
           {}};
 }
 
@@ -169,16 +171,13 @@ struct HttpServer::State {
       *context = incoming = new Incoming;
       if (headSize(connection, method, url, version) > state.limits.largestHead) {
         incoming->answered = true;
-        return send(connection, {431,
-                                 "application/json",
-                                 R"({"error":"the request line and headers are larger than )" +
-                                     std::to_string(state.limits.largestHead / 1024) + R"( KiB"})",
-                                 {}});
+        return send(connection,
+                    tooLarge(431, "the request line and headers are", state.limits.largestHead));
       }
       const std::optional<unsigned long long> length = contentLength(connection);
       if (length && *length > state.limits.largestBody) {
         incoming->answered = true;
-        return send(connection, tooLarge(state.limits.largestBody));
+        return send(connection, tooLarge(413, "the body is", state.limits.largestBody));
       }
       return MHD_YES;
     }
@@ -195,7 +194,8 @@ struct HttpServer::State {
       return MHD_YES;
     }
     if (incoming->answered) return MHD_YES;
-    if (incoming->tooLarge) return send(connection, tooLarge(state.limits.largestBody));
+    if (incoming->tooLarge)
+      return send(connection, tooLarge(413, "the body is", state.limits.largestBody));
     state.setWaiting(connection, false);
     {
       const std::lock_guard<std::mutex> lock(state.mutex);

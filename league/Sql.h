@@ -85,9 +85,10 @@ inline constexpr const char* kUpdateRun =
 
 // The last day the round of a date has opened: read before it is raised,
 // and in a trade's own transaction, where a trade of a day is kept only
-// while no server has opened the next. PostgreSQL holds the row shared to the commit, so that a
-// server opening the next day waits for the trades of this one to be kept (SQLite's write
-// transactions are one at a time already).
+// while no server has opened the next. PostgreSQL holds the row shared to
+// the commit, so that a server opening the next day waits for the trades of
+// this one to be kept (SQLite's write transactions are one at a time
+// already).
 inline constexpr const char* kRoundDay = "SELECT day FROM rounds WHERE date = $1";
 inline constexpr const char* kRoundDayShared = "SELECT day FROM rounds WHERE date = $1 FOR SHARE";
 // The latest date whose round has opened (dates as text sort as dates).

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -92,21 +91,6 @@ struct LeagueTable {
   std::string problem;
 };
 LeagueTable fetchTable(const std::string& url, const std::string& date);
-
-// The tokens kept for the league servers a player has joined, one line each
-// (URL, name, token, tab-separated), in a file only its owner can read.
-struct KeptName {
-  std::string name, token;
-};
-// The file: $XDG_CONFIG_HOME/tradevane/league, or ~/.config/tradevane/league;
-// empty, with the reason, when neither is an absolute path.
-std::filesystem::path tokenFile(std::string& problem);
-// The line of `url`, when there is one whose token is a token.
-std::optional<KeptName> keptName(const std::filesystem::path& file, const std::string& url);
-// Adds (or replaces) the line of `url`; the reason when it could not (a name
-// or token with a tab or a line break is never written).
-std::string keepName(const std::filesystem::path& file, const std::string& url,
-                     const KeptName& kept);
 
 // `text` without blanks (spaces and tabs) at either end.
 std::string trimmed(const std::string& text);

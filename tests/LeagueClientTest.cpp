@@ -27,6 +27,7 @@
 #include "game/AtomicFile.h"
 #include "game/FileText.h"
 #include "league/Market.h"
+#include "online/KeptNames.h"
 #include "tests/Harness.h"
 #include "tests/NeedsBoard.h"
 
