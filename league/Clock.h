@@ -19,6 +19,8 @@ struct Schedule {
   std::chrono::minutes opens{0};            // after 00:00 UTC
   std::chrono::seconds dayLength{48 * 60};  // 30 of them fill a date
   int days = kLeagueDays;
+
+  friend bool operator==(const Schedule&, const Schedule&) = default;
 };
 
 // The shortest and longest day: a live round among friends, and a date's.

@@ -44,6 +44,9 @@ Response cached(const std::string& body, const std::string& etag, long long seco
   return {200, "application/json", body, age, etag, ""};
 }
 
+// The refusal of a date whose round nobody saw open.
+std::string noRound(const std::string& date) { return "no round was played on " + date; }
+
 // A closed day's document never changes: caches may keep it a day.
 constexpr long long kKeptADay = 86400;
 
@@ -124,30 +127,46 @@ std::shared_ptr<const Market> League::marketOf(const std::string& date) {
   return markets_.emplace(date, std::move(market)).first->second;
 }
 
-int League::openDay(const Date& date) {
-  const int byClock = dayAt(schedule_, date, now_());
+std::optional<Round> League::roundOf(const Date& date) {
+  const wire::Time now = now_();
   const std::string text = dateText(date);
+  Schedule schedule = schedule_;
   {
     const std::scoped_lock lock(mutex_);
-    const auto seen = opened_.find(text);
-    if (seen != opened_.end() && seen->second >= byClock) return seen->second;
-    // Not open by this clock: open all the same if the store says so, for
-    // a round no later than the latest opened (a clock set back).
-    if (byClock == 0 && (latest_.empty() || text > latest_)) return 0;
+    if (const auto seen = rounds_.find(text); seen != rounds_.end()) {
+      if (seen->second.day >= dayAt(seen->second.schedule, date, now)) return seen->second;
+      schedule = seen->second.schedule;
+    } else if (dayAt(schedule_, date, now) == 0 && (latest_.empty() || text > latest_)) {
+      // Not open by this clock, nor by any server's before this one started:
+      // the store is asked only for a round no later than the latest opened
+      // (a clock set back).
+      return Round{0, schedule_};
+    }
   }
   // A later day than any seen here: kept, so that a clock set back (here or
   // on another server) never opens a closed day again.
-  return raiseDay(text, byClock);
+  return raiseDay(text, dayAt(schedule, date, now), schedule);
 }
 
-int League::raiseDay(const std::string& date, int day) {
-  const int opened = store_.raiseDay(date, day);
+std::optional<Round> League::raiseDay(const std::string& date, int day, const Schedule& schedule) {
+  std::optional<Round> kept = store_.raiseDay(date, day, schedule);
+  // The round opened on another schedule, which holds to its end: its day
+  // is the one that schedule gives.
+  if (kept && kept->schedule != schedule) {
+    const int byKept = dayAt(kept->schedule, *parseDate(date), now_());
+    if (byKept > kept->day) kept = store_.raiseDay(date, byKept, kept->schedule);
+  }
+  if (!kept) {
+    if (day == 0) return Round{0, schedule};
+    return std::nullopt;
+  }
   const std::scoped_lock lock(mutex_);
   constexpr std::size_t kDatesSeen = 64;
-  if (opened_.size() >= kDatesSeen && !opened_.contains(date)) opened_.erase(opened_.begin());
-  int& seen = opened_[date];
-  seen = std::max(seen, opened);
-  if (seen >= 1 && date > latest_) latest_ = date;
+  if (rounds_.size() >= kDatesSeen && !rounds_.contains(date)) rounds_.erase(rounds_.begin());
+  Round& seen = rounds_.try_emplace(date, *kept).first->second;
+  seen.day = std::max(seen.day, kept->day);
+  seen.schedule = kept->schedule;
+  if (seen.day >= 1 && date > latest_) latest_ = date;
   return seen;
 }
 
@@ -162,12 +181,28 @@ Date League::currentDate() {
   // open; once it is over, the clock's date is.
   if (latest.empty() || latest <= dateText(byClock)) return byClock;
   const Date later = *parseDate(latest);
-  return openDay(later) <= schedule_.days ? later : byClock;
+  const std::optional<Round> round = roundOf(later);
+  return round && round->day <= schedule_.days ? later : byClock;
 }
 
-wire::Run League::runOf(const Run& run, int day) {
+std::optional<League::KeptSchedule> League::keptSchedule() {
+  std::string latest;
+  {
+    const std::scoped_lock lock(mutex_);
+    latest = latest_;
+  }
+  if (latest.empty()) return std::nullopt;
+  // Read, never written: day 0 raises nothing.
+  const std::optional<Round> kept = store_.raiseDay(latest, 0, schedule_);
+  if (!kept || kept->schedule == schedule_) return std::nullopt;
+  const int day = std::max(kept->day, dayAt(kept->schedule, *parseDate(latest), now_()));
+  if (day > schedule_.days) return std::nullopt;
+  return KeptSchedule{latest, kept->schedule};
+}
+
+wire::Run League::runOf(const Run& run, const Round& round) {
   const std::shared_ptr<const Market> market = marketOf(run.date);
-  const int shown = std::min(day, schedule_.days + 1);
+  const int shown = std::min(round.day, schedule_.days + 1);
   const Account account{run.cash, run.held};
   wire::Run state;
   state.date = run.date;
@@ -177,7 +212,7 @@ wire::Run League::runOf(const Run& run, int day) {
   state.finished = shown > schedule_.days;
   state.now = now_();
   const std::optional<Date> date = parseDate(run.date);
-  state.closes = dayCloses(schedule_, *date, shown);
+  state.closes = dayCloses(round.schedule, *date, shown);
   state.cash = run.cash;
   state.netWorth = account.worth(*market, shown);
   state.held = run.held;
@@ -186,7 +221,8 @@ wire::Run League::runOf(const Run& run, int day) {
   return state;
 }
 
-wire::Table League::tableOf(const std::string& date, int day) {
+wire::Table League::tableOf(const std::string& date, const Round& round) {
+  const int day = round.day;
   const std::shared_ptr<const Market> market = marketOf(date);
   struct Line {
     double worth;
@@ -209,7 +245,7 @@ wire::Table League::tableOf(const std::string& date, int day) {
   table.day = day;
   table.days = schedule_.days;
   table.final = day > schedule_.days;
-  table.closes = dayCloses(schedule_, *parseDate(date), day);
+  table.closes = dayCloses(round.schedule, *parseDate(date), day);
   for (std::size_t i = 0; i < shown; ++i)
     table.standings.push_back({lines[i].run->name, lines[i].worth, lines[i].run->joined});
   return table;
@@ -237,7 +273,7 @@ League::Held League::held() {
   {
     const std::scoped_lock lock(mutex_);
     held.markets = markets_.size();
-    held.datesOpened = opened_.size();
+    held.datesOpened = rounds_.size();
     held.documents = tables_.size() + days_.size();
   }
   const std::scoped_lock lock(playersMutex_);
@@ -351,20 +387,21 @@ Response League::route(const Request& request) {
 
 Response League::page(const std::string& date, const std::string& host) {
   const std::optional<Date> shown = parseDate(date);
-  if (!shown) return {404, "text/html; charset=utf-8", notFoundPage(), std::nullopt, "", ""};
-  const int day = openDay(*shown);
-  if (day == 0)
+  const std::optional<Round> round = shown ? roundOf(*shown) : std::nullopt;
+  if (!round) return {404, "text/html; charset=utf-8", notFoundPage(), std::nullopt, "", ""};
+  if (round->day == 0)
     return {404,
             "text/html; charset=utf-8",
-            notOpenPage(date, wire::timeText(dayOpens(schedule_, *shown, 1))),
+            notOpenPage(date, wire::timeText(dayOpens(round->schedule, *shown, 1))),
             std::nullopt,
             "",
             ""};
   const Date next = dateOfDayNumber(dayNumber(*shown) + 1);
-  const bool nextOpen = dayAt(schedule_, next, now_()) > 0;
+  const std::optional<Round> nextRound = roundOf(next);
+  const bool nextOpen = nextRound && nextRound->day > 0;
   return {200,
           "text/html; charset=utf-8",
-          tablePage(tableOf(date, day), host, nextOpen ? dateText(next) : ""),
+          tablePage(tableOf(date, *round), host, nextOpen ? dateText(next) : ""),
           std::nullopt,
           "",
           ""};
@@ -372,15 +409,17 @@ Response League::page(const std::string& date, const std::string& host) {
 
 Response League::table(const std::string& date, const std::string& ifNoneMatch) {
   const Date shown = *parseDate(date);
-  const int day = openDay(shown);
+  const std::optional<Round> round = roundOf(shown);
+  if (!round) return refusal(404, noRound(date));
+  const int day = round->day;
   if (day == 0)
-    return refusal(
-        404, "the round of " + date + " opens at " + wire::timeText(dayOpens(schedule_, shown, 1)));
+    return refusal(404, "the round of " + date + " opens at " +
+                            wire::timeText(dayOpens(round->schedule, shown, 1)));
   // The table changes only at a close (a trade moves no net worth at the
   // day's prices): worked out once a day, and kept by caches until the close.
   const Shared table =
-      shared(tables_, {date, day}, [&] { return wire::write(tableOf(date, day)); });
-  const wire::Time closes = dayCloses(schedule_, shown, day);
+      shared(tables_, {date, day}, [&] { return wire::write(tableOf(date, *round)); });
+  const wire::Time closes = dayCloses(round->schedule, shown, day);
   const long long seconds = day > schedule_.days ? kKeptADay : (closes - now_()).count();
   return cached(table.body, table.etag, seconds, ifNoneMatch);
 }
@@ -399,12 +438,14 @@ Response League::day(const std::string& path, const std::string& ifNoneMatch) {
   if (asked < 1 || asked > schedule_.days + 1)
     return refusal(404, "a round has days 1 to " + std::to_string(schedule_.days) +
                             " and its end, " + std::to_string(schedule_.days + 1));
-  const int open = openDay(*date);
-  const wire::Time opens = dayOpens(schedule_, *date, asked);
+  const std::optional<Round> round = roundOf(*date);
+  if (!round) return refusal(404, noRound(dateText(*date)));
+  const int open = round->day;
+  const wire::Time opens = dayOpens(round->schedule, *date, asked);
   if (asked > open)
     return refusal(404, "day " + std::to_string(asked) + " of " + dateText(*date) + " opens at " +
                             wire::timeText(opens));
-  const wire::Time closes = dayCloses(schedule_, *date, asked);
+  const wire::Time closes = dayCloses(round->schedule, *date, asked);
   // Never changed once open: written once, and kept by any cache to its close.
   const Shared document = shared(days_, {dateText(*date), asked}, [&] {
     const std::shared_ptr<const Market> market = marketOf(dateText(*date));
@@ -449,23 +490,28 @@ Response League::registerPlayer(const std::string& text) {
 Response League::join(const Player& player) {
   const Date date = currentDate();
   const std::string text = dateText(date);
-  const int day = openDay(date);
+  const std::optional<Round> round = roundOf(date);
+  const int day = round ? round->day : schedule_.days + 1;
   if (day == 0 || day > schedule_.days) {
+    // The next round opens on the schedule this server was given.
     const Date next = day == 0 ? date : dateOfDayNumber(dayNumber(date) + 1);
-    return refusal(409, "no round is open: the round of " + dateText(next) + " opens at " +
-                            wire::timeText(dayOpens(schedule_, next, 1)));
+    return refusal(409,
+                   "no round is open: the round of " + dateText(next) + " opens at " +
+                       wire::timeText(dayOpens(day == 0 ? round->schedule : schedule_, next, 1)));
   }
   if (!store_.startRun(player.id, text, day, kStartingCash))
     return refusal(409, "you have joined the round of " + text + " already");
   const std::optional<Run> run = store_.run(player.id, text);
   if (!run) return refusal(503, "the run just begun cannot be read; try again");
-  return answer(201, wire::write(runOf(*run, day)));
+  return answer(201, wire::write(runOf(*run, *round)));
 }
 
 Response League::runState(const Player& player, const std::string& date) {
   const std::optional<Run> run = store_.run(player.id, date);
   if (!run) return refusal(404, "you have not joined the round of " + date);
-  return answer(200, wire::write(runOf(*run, openDay(*parseDate(date)))));
+  const std::optional<Round> round = roundOf(*parseDate(date));
+  if (!round) return refusal(503, "the round cannot be read; try again");
+  return answer(200, wire::write(runOf(*run, *round)));
 }
 
 namespace {
@@ -513,17 +559,19 @@ Response League::trade(const Player& player, const Request& request) {
   if (!run) return refusal(404, "you have not joined the round of " + asked.date);
   if (std::optional<Response> again = kept(run->id)) return *again;
 
-  const auto notOpen = [&](int open) {
-    if (open > schedule_.days) return refusal(409, "the round of " + asked.date + " is over");
+  const auto notOpen = [&](const std::optional<Round>& round) {
+    if (!round || round->day > schedule_.days)
+      return refusal(409, "the round of " + asked.date + " is over");
+    if (round->day == 0)
+      return refusal(409, "the round of " + asked.date + " opens at " +
+                              wire::timeText(dayOpens(round->schedule, date, 1)));
     return refusal(409, "day " + std::to_string(asked.day) + " is not open: day " +
-                            std::to_string(open) + " is, until " +
-                            wire::timeText(dayOpens(schedule_, date, open + 1)));
+                            std::to_string(round->day) + " is, until " +
+                            wire::timeText(dayOpens(round->schedule, date, round->day + 1)));
   };
-  const int open = openDay(date);
-  if (open == 0)
-    return refusal(409, "the round of " + asked.date + " opens at " +
-                            wire::timeText(dayOpens(schedule_, date, 1)));
-  if (asked.day != open) return notOpen(open);
+  const std::optional<Round> round = roundOf(date);
+  if (!round || round->day == 0 || asked.day != round->day) return notOpen(round);
+  const int open = round->day;
 
   const std::shared_ptr<const Market> market = marketOf(asked.date);
   // Judged on the run as read; kept only if nobody changed it meanwhile,
@@ -538,7 +586,7 @@ Response League::trade(const Player& player, const Request& request) {
     Run after = *run;
     after.cash = judged.after->cash;
     after.held = judged.after->held;
-    const std::string state = wire::write(runOf(after, open));
+    const std::string state = wire::write(runOf(after, *round));
     switch (store_.keepTrade(after, open, request.idempotencyKey, canonical, state)) {
       case Store::Kept::kKept:
         return answer(200, state);
@@ -552,7 +600,7 @@ Response League::trade(const Player& player, const Request& request) {
       case Store::Kept::kDayOver:
         // Another server has opened a later day, whatever this one's clock
         // says: this one knows it from now on.
-        return notOpen(raiseDay(asked.date, open));
+        return notOpen(raiseDay(asked.date, open, round->schedule));
     }
   }
   return refusal(503, "the run is changing too fast; try again");

@@ -76,6 +76,15 @@ class League {
   };
   Held held();
 
+  // The latest round opened, when it is still open and the schedule it keeps
+  // since it opened is not the one this server was given (which holds from
+  // the next round on); read without a write.
+  struct KeptSchedule {
+    std::string date;
+    Schedule schedule;
+  };
+  std::optional<KeptSchedule> keptSchedule();
+
  private:
   Response route(const Request& request);
   // The health check's answer, the database asked at most once a second.
@@ -101,16 +110,21 @@ class League {
   Response runState(const Player& player, const std::string& date);
   Response trade(const Player& player, const Request& request);
 
-  // The last day of `date`'s round opened (0: not yet; days + 1: over), by
-  // this server's clock or by any server's, whichever is later.
-  int openDay(const Date& date);
-  // Keeps `day` as opened in the store unless a later one is, and returns
-  // the later, known here from now on.
-  int raiseDay(const std::string& date, int day);
+  // `date`'s round: the last day opened (0: not yet; days + 1: over), by
+  // this server's clock on the round's own schedule or by any server's,
+  // whichever is later, and that schedule (this server's for a round not yet
+  // opened). None for a date that is over and that no server saw open: no
+  // round was played on it.
+  std::optional<Round> roundOf(const Date& date);
+  // Keeps `day` of `date`'s round, worked out on `schedule`, as opened in the
+  // store unless a later one is (or the round keeps another schedule, by
+  // which its day is worked out again), and returns the round, known here
+  // from now on.
+  std::optional<Round> raiseDay(const std::string& date, int day, const Schedule& schedule);
   // The date of the round open now, or over last.
   Date currentDate();
-  wire::Run runOf(const Run& run, int day);
-  wire::Table tableOf(const std::string& date, int day);
+  wire::Run runOf(const Run& run, const Round& round);
+  wire::Table tableOf(const std::string& date, const Round& round);
   // The market of `date`, drawn once and kept for the last few dates.
   std::shared_ptr<const Market> marketOf(const std::string& date);
 
@@ -122,7 +136,7 @@ class League {
   RateLimit registrations_;
   std::mutex mutex_;  // guards what follows
   std::map<std::string, std::shared_ptr<const Market>> markets_;
-  std::map<std::string, int> opened_;  // the last day seen opened, by date
+  std::map<std::string, Round> rounds_;  // as last seen, by date
   // The latest date whose round has opened, here or on another server as
   // the store said at start: a clock set back never makes it not current.
   std::string latest_;

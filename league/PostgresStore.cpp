@@ -424,12 +424,16 @@ class PostgresStore final : public Store {
     return conn->run(sql::kLatestRound).text(0, 0);
   }
 
-  int raiseDay(std::string_view date, int day) override {
+  std::optional<Round> raiseDay(std::string_view date, int day, const Schedule& schedule) override {
     const Pool::Lent conn(pool_);
-    if (const Result kept = conn->run(sql::kRoundDay, {date});
-        kept.rows() > 0 && kept.whole(0, 0) >= day)
-      return static_cast<int>(kept.whole(0, 0));
-    return static_cast<int>(conn->run(sql::kRaiseDay, {date, std::int64_t{day}}).whole(0, 0));
+    std::optional<Round> kept;
+    if (const Result found = conn->run(sql::kRound, {date}); found.rows() > 0)
+      kept = roundRead(found.whole(0, 0), found.whole(0, 1), found.whole(0, 2), schedule);
+    if (!raiseWrites(kept, day, schedule)) return kept;
+    const Result raised =
+        conn->run(sql::kRaiseDay, {date, std::int64_t{day}, std::int64_t{schedule.opens.count()},
+                                   std::int64_t{schedule.dayLength.count()}});
+    return roundRead(raised.whole(0, 0), raised.whole(0, 1), raised.whole(0, 2), schedule);
   }
 
  private:

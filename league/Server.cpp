@@ -90,6 +90,15 @@ void logLine(std::FILE* log, const std::string& line) {
   std::fflush(log);
 }
 
+// A schedule as the options give it.
+std::string scheduleText(const Schedule& schedule) {
+  const long long opens = schedule.opens.count();
+  char time[8];
+  std::snprintf(time, sizeof time, "%02lld:%02lld", opens / 60 % 100, opens % 60);
+  return "opens at " + std::string(time) + " UTC, days of " +
+         std::to_string(schedule.dayLength.count()) + " s";
+}
+
 // The store and the league that `options` name; none, said on standard
 // error, when either cannot be had.
 std::unique_ptr<League> openLeague(const ServerOptions& options, std::unique_ptr<Store>& store) {
@@ -167,6 +176,10 @@ int serve(const ServerOptions& options) {
     return kFailed;
   }
   std::cout << "tradevane-league: listening on http://" << options.host << ":" << port << std::endl;
+  if (const std::optional<League::KeptSchedule> kept = league->keptSchedule())
+    std::cout << "tradevane-league: the round of " << kept->date
+              << " keeps the schedule it opened with (" << scheduleText(kept->schedule)
+              << "); the one given holds from the next round" << std::endl;
   // SIGINT and SIGTERM stop the server: every connection is closed once the
   // answers being made are.
   sigset_t stop;

@@ -37,7 +37,8 @@ inline std::string schema(std::string_view key) {
          "  day INTEGER NOT NULL, request TEXT NOT NULL, answer TEXT NOT NULL,\n"
          "  PRIMARY KEY (run, key));\n"
          "CREATE INDEX trades_by_day ON trades (run, day);\n"
-         "CREATE TABLE rounds (date TEXT PRIMARY KEY, day INTEGER NOT NULL);\n" +
+         "CREATE TABLE rounds (date TEXT PRIMARY KEY, day INTEGER NOT NULL,\n"
+         "  opens INTEGER NOT NULL DEFAULT -1, day_length INTEGER NOT NULL DEFAULT -1);\n" +
          std::string(kRegistrationsTable);
 }
 inline constexpr const char* kSqliteKey = "INTEGER PRIMARY KEY";
@@ -90,6 +91,7 @@ inline constexpr const char* kUpdateRun =
 // this one to be kept (SQLite's write transactions are one at a time
 // already).
 inline constexpr const char* kRoundDay = "SELECT day FROM rounds WHERE date = $1";
+inline constexpr const char* kRound = "SELECT day, opens, day_length FROM rounds WHERE date = $1";
 inline constexpr const char* kRoundDayShared = "SELECT day FROM rounds WHERE date = $1 FOR SHARE";
 // The latest date whose round has opened (dates as text sort as dates).
 inline constexpr const char* kLatestRound =
@@ -109,11 +111,24 @@ inline constexpr const char* kRunsOf =
     "SELECT name, joined, cash, held FROM runs JOIN players ON players.id = runs.player"
     " WHERE date = $1 ORDER BY runs.id";
 
-// The last day opened of a date, never lowered.
+// The last day opened of a date, never lowered, and the schedule it opened
+// with (its first day's time in minutes after midnight, its days' length in
+// seconds), never changed once kept (-1: none kept, from before schedules
+// were). The day is raised only by a server that worked it out on the
+// schedule kept: a server started with another finds the kept one returned.
 inline constexpr const char* kRaiseDay =
-    "INSERT INTO rounds (date, day) VALUES ($1, $2) ON CONFLICT (date) DO UPDATE"
-    " SET day = CASE WHEN excluded.day > rounds.day THEN excluded.day ELSE rounds.day END"
-    " RETURNING day";
+    "INSERT INTO rounds (date, day, opens, day_length) VALUES ($1, $2, $3, $4)"
+    " ON CONFLICT (date) DO UPDATE SET"
+    " day = CASE WHEN excluded.day > rounds.day AND (rounds.opens < 0 OR"
+    " (rounds.opens = excluded.opens AND rounds.day_length = excluded.day_length))"
+    " THEN excluded.day ELSE rounds.day END,"
+    " opens = CASE WHEN rounds.opens < 0 THEN excluded.opens ELSE rounds.opens END,"
+    " day_length = CASE WHEN rounds.opens < 0 THEN excluded.day_length ELSE rounds.day_length END"
+    " RETURNING day, opens, day_length";
+// From version 4: rounds kept no schedule.
+inline constexpr const char* kRoundSchedules =
+    "ALTER TABLE rounds ADD COLUMN opens INTEGER NOT NULL DEFAULT -1;\n"
+    "ALTER TABLE rounds ADD COLUMN day_length INTEGER NOT NULL DEFAULT -1;\n";
 
 }  // namespace tradevane::league::sql
 

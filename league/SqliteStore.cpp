@@ -263,18 +263,22 @@ class SqliteStore final : public Store {
     return found.step() ? found.text(0) : "";
   }
 
-  int raiseDay(std::string_view date, int day) override {
+  std::optional<Round> raiseDay(std::string_view date, int day, const Schedule& schedule) override {
     const std::scoped_lock lock(mutex_);
+    std::optional<Round> kept;
     {
-      Database::Statement kept = db_.run(sql::kRoundDay, {date});
-      if (kept.step() && kept.whole(0) >= day) return static_cast<int>(kept.whole(0));
+      Database::Statement found = db_.run(sql::kRound, {date});
+      if (found.step()) kept = roundRead(found.whole(0), found.whole(1), found.whole(2), schedule);
     }
-    Database::Statement raised = db_.run(sql::kRaiseDay, {date, std::int64_t{day}});
+    if (!raiseWrites(kept, day, schedule)) return kept;
+    Database::Statement raised =
+        db_.run(sql::kRaiseDay, {date, std::int64_t{day}, std::int64_t{schedule.opens.count()},
+                                 std::int64_t{schedule.dayLength.count()}});
     if (!raised.step()) throw StoreError("SQLite: the round's day was not kept");
-    const int last = static_cast<int>(raised.whole(0));
+    const Round round = roundRead(raised.whole(0), raised.whole(1), raised.whole(2), schedule);
     while (raised.step()) {
     }
-    return last;
+    return round;
   }
 
  private:

@@ -51,18 +51,36 @@ void setUpSchema(const SchemaDatabase& database) {
   const bool whole = std::from_chars(found.data(), found.data() + found.size(), older).ptr ==
                      found.data() + found.size();
   if (whole && older >= kOldestSchemaVersion && older < kSchemaVersion) {
-    database.script(sql::kRegistrationsTable);
-    const std::vector<Player> players = database.players();
-    const std::vector<std::string> keys = renamedKeys(players);
-    database.first(sql::kClearNameKeys, {});
-    for (std::size_t i = 0; i < players.size(); ++i)
-      database.first(sql::kSetNameKey, {std::string_view(keys[i]), players[i].id});
+    if (older < 4) {
+      database.script(sql::kRegistrationsTable);
+      const std::vector<Player> players = database.players();
+      const std::vector<std::string> keys = renamedKeys(players);
+      database.first(sql::kClearNameKeys, {});
+      for (std::size_t i = 0; i < players.size(); ++i)
+        database.first(sql::kSetNameKey, {std::string_view(keys[i]), players[i].id});
+    }
+    database.script(sql::kRoundSchedules);
     database.first(sql::kUpdateSchemaVersion, {std::string_view(version)});
   } else if (found != version) {
     throw StoreError("the database's schema is version " +
                      (found.empty() ? std::string("unknown") : found) +
                      "; this server reads version " + version);
   }
+}
+
+Round roundRead(std::int64_t day, std::int64_t opens, std::int64_t dayLength,
+                const Schedule& schedule) {
+  Round round{static_cast<int>(day), schedule};
+  if (opens >= 0) {
+    round.schedule.opens = std::chrono::minutes(opens);
+    round.schedule.dayLength = std::chrono::seconds(dayLength);
+  }
+  return round;
+}
+
+bool raiseWrites(const std::optional<Round>& kept, int day, const Schedule& schedule) {
+  if (!kept) return day >= 1 && day <= schedule.days;
+  return day > kept->day && kept->schedule == schedule;
 }
 
 std::vector<std::string> renamedKeys(const std::vector<Player>& players) {

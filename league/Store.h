@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "game/OpeningMarket.h"
+#include "league/Clock.h"
 
 namespace tradevane::league {
 
@@ -60,10 +61,19 @@ struct KeptTrade {
   std::string answer;
 };
 
+// A round as the database keeps it: the last day it has opened, and the
+// schedule it opened with, which holds to its end whatever schedule a
+// server is started with later.
+struct Round {
+  int day = 0;
+  Schedule schedule;
+};
+
 // The version of the schema this program creates and reads. A database of
-// version 2 or 3 is brought to 4 as it is opened: its players' name keys
-// made again by nameKey (see renamedKeys), whose keys were looser before.
-inline constexpr int kSchemaVersion = 4;
+// an older version is brought to this one as it is opened: from 2 or 3, its
+// players' name keys made again by nameKey (see renamedKeys), whose keys were
+// looser before; from 4, its rounds given room for their schedules.
+inline constexpr int kSchemaVersion = 5;
 inline constexpr int kOldestSchemaVersion = 2;
 
 // A statement's values, as both stores bind them.
@@ -126,10 +136,15 @@ class Store {
   // Every run of `date`, with its player's name, in the order they began.
   virtual std::vector<RunLine> runsOf(std::string_view date) = 0;
 
-  // The last day that `date`'s round has opened: `day` when it is later than
-  // the one kept (which it replaces), else the one kept, read without a
-  // write. A clock set back never opens a closed day again.
-  virtual int raiseDay(std::string_view date, int day) = 0;
+  // `date`'s round, its day raised to `day` when that is later than the one
+  // kept and was worked out on the schedule kept: else the round kept, read
+  // without a write. A clock set back never opens a closed day again, and a
+  // server started with another schedule finds the round's own returned.
+  // A round not kept yet is kept with `schedule` when `day` is one of its
+  // days; otherwise none is returned and nothing written (a date that no
+  // server saw open had no round).
+  virtual std::optional<Round> raiseDay(std::string_view date, int day,
+                                        const Schedule& schedule) = 0;
   // The latest date whose round has opened on any server; empty when none.
   virtual std::string latestRound() = 0;
 };
@@ -146,6 +161,14 @@ std::unique_ptr<Store> openPostgresStore(const std::string& url, int connections
 // (nullopt when the text is not that).
 std::string heldText(const std::array<double, Max>& held);
 std::optional<std::array<double, Max>> parseHeld(std::string_view text);
+
+// A round as read from its row (`opens` below 0: it keeps no schedule, and
+// `schedule` stands for it).
+Round roundRead(std::int64_t day, std::int64_t opens, std::int64_t dayLength,
+                const Schedule& schedule);
+// Whether raiseDay writes, given the round as read (none: not kept); when it
+// does not, it answers the round as read.
+bool raiseWrites(const std::optional<Round>& kept, int day, const Schedule& schedule);
 
 // The name keys of `players` (in the order they registered) as nameKey makes
 // them; when two now share one, the later keeps its name under the key

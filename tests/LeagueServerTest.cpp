@@ -185,6 +185,34 @@ TEST(LeagueServerTest, EveryAnsweredTradeOutlivesAKill) {
   for (int company = 0; company < 3; ++company) EXPECT_EQ(state["held"][company], 1);
 }
 
+// Started again with days of another length, the server says that the
+// round open keeps its own, and plays it on them.
+TEST(LeagueServerTest, ARestartWithAnotherDayLengthSaysTheRoundKeepsItsOwn) {
+  TempDir dir;
+  const std::string data = (dir.path() / "league.db").string();
+  std::string closes;
+  {
+    LeagueServer server({"--data", data});  // days of 48 minutes, through the date
+    ASSERT_TRUE(server.listening());
+    httplib::Client client("127.0.0.1", server.port());
+    const httplib::Result table = client.Get("/api/table");
+    ASSERT_TRUE(table && table->status == 200);
+    closes = Json::parse(table->body)["closes"];
+    EXPECT_EQ(server.stop(SIGTERM).out.find("keeps the schedule"), std::string::npos);
+  }
+  LeagueServer again({"--data", data, "--day-length=60s"});
+  ASSERT_TRUE(again.listening());
+  httplib::Client client("127.0.0.1", again.port());
+  const httplib::Result table = client.Get("/api/table");
+  ASSERT_TRUE(table && table->status == 200);
+  EXPECT_EQ(Json::parse(table->body)["closes"], closes) << "a day of 48 minutes still";
+  const Outcome said = again.stop(SIGTERM);
+  EXPECT_NE(said.out.find(" keeps the schedule it opened with (opens at 00:00 UTC, days of 2880 s);"
+                          " the one given holds from the next round\n"),
+            std::string::npos)
+      << said.out;
+}
+
 TEST(LeagueServerTest, ItsCommandLine) {
   TempDir dir;
   const struct {
@@ -292,8 +320,8 @@ TEST(LeagueServerTest, ADatabaseThatCannotWorkIsRefusedAtStart) {
       {"a key that is not hexadecimal",
        sql("UPDATE meta SET value = 'z' || substr(value, 2) WHERE name = 'market key'"),
        "not hexadecimal"},
-      {"a schema of a later version", sql("UPDATE meta SET value = '5' WHERE name = 'schema'"),
-       "schema is version 5; this server reads version 4"},
+      {"a schema of a later version", sql("UPDATE meta SET value = '6' WHERE name = 'schema'"),
+       "schema is version 6; this server reads version 5"},
       {"a file that cannot be written",
        [](const fs::path&, const std::string& file) {
          fs::permissions(file, fs::perms::owner_read);

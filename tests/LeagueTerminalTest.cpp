@@ -157,8 +157,8 @@ TEST(LeagueTerminalTest, PlaysTheRoundOnTheClockAndOnWhenTheServerComesBack) {
   Launch earlier(dir.path(), {"--scores", "--league=" + url,
                               "--date=" + dateText(dateOfDayNumber(dayNumber(todayUtc()) - 1))});
   const Outcome none = run(earlier, "");
-  EXPECT_EQ(none.status, 0) << none.err;
-  EXPECT_NE(none.out.find("  nobody yet\n"), std::string::npos) << none.out;
+  EXPECT_EQ(none.status, 1);
+  EXPECT_NE(none.err.find("no round was played on"), std::string::npos) << none.err;
 
   server->stop(SIGTERM);
   const Outcome unreachable = run(table, "");

@@ -615,6 +615,7 @@ TEST_P(LeagueTest, WhatIsHeldInMemoryIsBoundedHoweverManyDatesAreAsked) {
   joined(ann);
   for (int back = 1; back <= 70; ++back) {
     const std::string date = dateText(dateOfDayNumber(dayNumber(kToday) - back));
+    ASSERT_TRUE(store_->raiseDay(date, 1, Schedule{})) << "a round played on " << date;
     ASSERT_EQ(ask("GET", "/api/table", "", "", date).status, 200) << date;
     ASSERT_EQ(ask("GET", "/api/days/" + date + "/1").status, 200) << date;
   }
@@ -651,22 +652,38 @@ TEST_P(LeagueTest, AFailureInsideATradeLeavesNothingAndTheConnectionSound) {
 }
 
 // An old date asked again, by a server started anew, is read and writes
-// nothing: a database that refuses to change the rounds still answers it.
+// nothing; a date that no server saw open had no round, and asking it
+// writes nothing either.
 TEST_P(LeagueTest, AnOldDateAskedAgainWritesNothing) {
   const std::string old = "2026-11-30";
+  ASSERT_TRUE(store_->raiseDay(old, 12, Schedule{})) << "played up to day 12, then left";
   ASSERT_EQ(ask("GET", "/api/table", "", "", old).status, 200);
   if (GetParam() == "postgres") {
     sql("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$"
         " LANGUAGE plpgsql");
-    sql("CREATE TRIGGER refuse BEFORE UPDATE ON rounds FOR EACH ROW EXECUTE FUNCTION refuse()");
+    sql("CREATE TRIGGER refuse BEFORE INSERT OR UPDATE ON rounds FOR EACH ROW"
+        " EXECUTE FUNCTION refuse()");
   } else {
     sql("CREATE TRIGGER refuse BEFORE UPDATE ON rounds BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    sql("CREATE TRIGGER refuse_new BEFORE INSERT ON rounds BEGIN SELECT RAISE(ABORT, 'refused');"
+        " END");
   }
   restart();  // nothing remembered of it
   const Response again = ask("GET", "/api/table", "", "", old);
   EXPECT_EQ(again.status, 200) << again.body;
+  EXPECT_EQ(Json::parse(again.body)["final"], true);
   EXPECT_EQ(ask("GET", "/api/days/" + old + "/30").status, 200);
-  EXPECT_EQ(ask("GET", "/api/table").status, 200) << "today's round, open already";
+  for (const std::string& path :
+       {std::string("/api/days/2026-11-29/1"), std::string("/api/table?date=2026-11-29")}) {
+    const Response none = path.starts_with("/api/table")
+                              ? ask("GET", "/api/table", "", "", "2026-11-29")
+                              : ask("GET", path);
+    EXPECT_EQ(none.status, 404) << path;
+    EXPECT_EQ(Json::parse(none.body)["error"], "no round was played on 2026-11-29") << path;
+  }
+  EXPECT_EQ(ask("GET", "/2026-11-29").status, 404);
+  sql(GetParam() == "postgres" ? "DROP TRIGGER refuse ON rounds" : "DROP TRIGGER refuse_new");
+  EXPECT_EQ(ask("GET", "/api/table").status, 200) << "today's round, opened now";
 }
 
 // Registrations are limited across every server of the league: from one
@@ -730,6 +747,8 @@ TEST_P(LeagueTest, AClockSetBackADayNeverShutsTheOpenRound) {
 TEST_P(LeagueTest, AClockSetBackAfterTheLatestRoundIsOverShowsTheClocksRound) {
   const Schedule evenings{std::chrono::minutes(19 * 60), std::chrono::seconds(60), kLeagueDays};
   restart(evenings);
+  now_ = at(kToday, 19 * 60 + 10);
+  ASSERT_EQ(ask("GET", "/api/table").status, 200) << "seen open";
   now_ = at(kToday, 19 * 60 + 31);
   const Json over = Json::parse(ask("GET", "/api/table").body);
   EXPECT_EQ(over["date"], kTodayText);
@@ -740,6 +759,36 @@ TEST_P(LeagueTest, AClockSetBackAfterTheLatestRoundIsOverShowsTheClocksRound) {
   const Json table = Json::parse(ask("GET", "/api/table").body);
   EXPECT_EQ(table["date"], "2026-12-13");
   EXPECT_EQ(table["day"], 6);
+}
+
+// A round keeps the schedule it opened with: a server started again with
+// days of another length (or a second server given them) plays the round
+// on to its end as it began, and the next round on the new days.
+TEST_P(LeagueTest, ARoundKeepsItsScheduleThroughARestartWithAnother) {
+  now_ = during(4);
+  ASSERT_EQ(Json::parse(ask("GET", "/api/table").body)["day"], 4);
+  EXPECT_FALSE(league_->keptSchedule()) << "the schedule given is the round's";
+  const Schedule minutes{std::chrono::minutes(0), std::chrono::seconds(60), kLeagueDays};
+  store_ = open();
+  restart(minutes);  // by these days, the round would be over
+  now_ = during(5);
+  const Json after = Json::parse(ask("GET", "/api/table").body);
+  EXPECT_EQ(after["day"], 5);
+  EXPECT_EQ(after["closes"], wire::timeText(dayCloses(Schedule{}, kToday, 5)));
+  const std::optional<League::KeptSchedule> kept = league_->keptSchedule();
+  ASSERT_TRUE(kept) << "said at start";
+  EXPECT_EQ(kept->date, kTodayText);
+  EXPECT_EQ(kept->schedule, Schedule{});
+  const std::string ann = registered("ann");
+  EXPECT_EQ(joined(ann)["closes"], after["closes"]);
+  EXPECT_EQ(traded(ann, trade(5, 2, 1), "day-5").status, 200) << "day 5 open";
+  EXPECT_EQ(traded(ann, trade(20, 2, 1), "day-20").status, 409);
+  // The next round opens on the days given.
+  now_ = at(dateOfDayNumber(dayNumber(kToday) + 1), 5, 30);
+  const Json next = Json::parse(ask("GET", "/api/table").body);
+  EXPECT_EQ(next["date"], "2026-12-15");
+  EXPECT_EQ(next["day"], 6);
+  EXPECT_FALSE(league_->keptSchedule());
 }
 
 // An answered trade is kept: the same request through a restart gets the
@@ -1041,7 +1090,9 @@ class FailingStore final : public Store {
     return check().keepTrade(after, day, key, request, answer);
   }
   std::vector<RunLine> runsOf(std::string_view date) override { return check().runsOf(date); }
-  int raiseDay(std::string_view date, int day) override { return check().raiseDay(date, day); }
+  std::optional<Round> raiseDay(std::string_view date, int day, const Schedule& schedule) override {
+    return check().raiseDay(date, day, schedule);
+  }
 
  private:
   Store& check() {
@@ -1368,8 +1419,17 @@ TEST_P(LeagueTest, ADatabaseOfTheVersionBeforeHasItsNameKeysMadeAgain) {
   store_.reset();
   const std::string version = GetParam() == "sqlite" ? "2" : "3";
   sql("UPDATE meta SET value = '" + version + "' WHERE name = 'schema'");
-  sql("DROP TABLE registrations");  // which those versions had not
+  // What those versions had not: registrations, and the rounds' schedules.
+  sql("DROP TABLE registrations");
+  sql("ALTER TABLE rounds DROP COLUMN opens");
+  sql("ALTER TABLE rounds DROP COLUMN day_length");
+  sql("INSERT INTO rounds (date, day) VALUES ('2026-12-13', 7)");
   store_ = open();
+  const Schedule given{std::chrono::minutes(60), std::chrono::seconds(90), kLeagueDays};
+  const std::optional<Round> kept = store_->raiseDay("2026-12-13", 9, given);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->day, 9) << "a round of no schedule takes the one it is raised on";
+  EXPECT_EQ(store_->raiseDay("2026-12-13", 0, Schedule{})->schedule, given);
   EXPECT_TRUE(store_->allowRegistration("10.0.0.1", 100, 40, 5)) << "the table made";
   EXPECT_FALSE(store_->addPlayer("\uff41nn", nameKey("\uff41nn"), "hash-wide"));
   EXPECT_FALSE(store_->addPlayer("barn", nameKey("barn"), "hash-barn-2"));
@@ -1463,15 +1523,17 @@ TEST(LeagueStoreTest, ADatabaseOfAnotherSchemaVersionIsRefused) {
   openSqliteStore(file).reset();
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE meta SET value = '5' WHERE name = 'schema'", nullptr, nullptr,
-                         nullptr),
-            SQLITE_OK);
+  const std::string later =
+      "UPDATE meta SET value = '" + std::to_string(kSchemaVersion + 1) + "' WHERE name = 'schema'";
+  ASSERT_EQ(sqlite3_exec(db, later.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
   try {
     openSqliteStore(file);
     ADD_FAILURE() << "opened";
   } catch (const StoreError& error) {
-    EXPECT_NE(std::string(error.what()).find("schema is version 5"), std::string::npos)
+    EXPECT_NE(
+        std::string(error.what()).find("schema is version " + std::to_string(kSchemaVersion + 1)),
+        std::string::npos)
         << error.what();
   }
 }
