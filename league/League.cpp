@@ -399,9 +399,12 @@ Response League::page(const std::string& date, const std::string& host) {
   const Date next = dateOfDayNumber(dayNumber(*shown) + 1);
   const std::optional<Round> nextRound = roundOf(next);
   const bool nextOpen = nextRound && nextRound->day > 0;
+  std::optional<wire::Table> table;
+  if (round->day > schedule_.days) table = wire::read<wire::Table>(tableText(date, *round));
+  if (!table) table = tableOf(date, *round);
   return {200,
           "text/html; charset=utf-8",
-          tablePage(tableOf(date, *round), host, nextOpen ? dateText(next) : ""),
+          tablePage(*table, host, nextOpen ? dateText(next) : ""),
           std::nullopt,
           "",
           ""};
@@ -417,8 +420,7 @@ Response League::table(const std::string& date, const std::string& ifNoneMatch) 
                             wire::timeText(dayOpens(round->schedule, shown, 1)));
   // The table changes only at a close (a trade moves no net worth at the
   // day's prices): worked out once a day, and kept by caches until the close.
-  const Shared table =
-      shared(tables_, {date, day}, [&] { return wire::write(tableOf(date, *round)); });
+  const Shared table = shared(tables_, {date, day}, [&] { return tableText(date, *round); });
   const wire::Time closes = dayCloses(round->schedule, shown, day);
   const long long seconds = day > schedule_.days ? kKeptADay : (closes - now_()).count();
   return cached(table.body, table.etag, seconds, ifNoneMatch);
@@ -448,13 +450,31 @@ Response League::day(const std::string& path, const std::string& ifNoneMatch) {
   const wire::Time closes = dayCloses(round->schedule, *date, asked);
   // Never changed once open: written once, and kept by any cache to its close.
   const Shared document = shared(days_, {dateText(*date), asked}, [&] {
-    const std::shared_ptr<const Market> market = marketOf(dateText(*date));
-    return wire::write(wire::Day{dateText(*date), asked, schedule_.days, opens, closes,
-                                 market->on(asked), market->rules().records(asked)});
+    return keptDocument(dateText(*date), "day " + std::to_string(asked), [&] {
+      const std::shared_ptr<const Market> market = marketOf(dateText(*date));
+      return wire::write(wire::Day{dateText(*date), asked, schedule_.days, opens, closes,
+                                   market->on(asked), market->rules().records(asked)});
+    });
   });
   const long long seconds =
       asked < open || asked > schedule_.days ? kKeptADay : (closes - now_()).count();
   return cached(document.body, document.etag, seconds, ifNoneMatch);
+}
+
+std::string League::keptDocument(const std::string& date, const std::string& name,
+                                 const std::function<std::string()>& make) {
+  std::string body = store_.document(date, name);
+  if (body.empty()) {
+    body = make();
+    store_.keepDocument(date, name, body);
+  }
+  return body;
+}
+
+std::string League::tableText(const std::string& date, const Round& round) {
+  const auto made = [&] { return wire::write(tableOf(date, round)); };
+  // Once the last day has closed, no run changes.
+  return round.day > schedule_.days ? keptDocument(date, "table", made) : made();
 }
 
 League::Shared League::shared(std::map<std::pair<std::string, int>, Shared>& kept,

@@ -102,6 +102,13 @@ class League {
   Response page(const std::string& date, const std::string& host);
   Response table(const std::string& date, const std::string& ifNoneMatch);
   Response day(const std::string& path, const std::string& ifNoneMatch);
+  // The document of `date` kept in the store under `name`, made by `make`
+  // and kept when there is none.
+  std::string keptDocument(const std::string& date, const std::string& name,
+                           const std::function<std::string()>& make);
+  // The table of `date`'s round at `round`'s day: a finished round's from the
+  // store, worked out once for every server.
+  std::string tableText(const std::string& date, const Round& round);
   // The answer kept in `kept` under `key`, made by `make` when there is none.
   Shared shared(std::map<std::pair<std::string, int>, Shared>& kept,
                 const std::pair<std::string, int>& key, const std::function<std::string()>& make);

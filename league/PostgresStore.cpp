@@ -436,6 +436,17 @@ class PostgresStore final : public Store {
     return roundRead(raised.whole(0, 0), raised.whole(0, 1), raised.whole(0, 2), schedule);
   }
 
+  std::string document(std::string_view date, std::string_view name) override {
+    const Pool::Lent conn(pool_);
+    const Result found = conn->run(sql::kDocument, {date, name});
+    return found.rows() > 0 ? found.text(0, 0) : "";
+  }
+
+  void keepDocument(std::string_view date, std::string_view name, std::string_view body) override {
+    const Pool::Lent conn(pool_);
+    conn->run(sql::kKeepDocument, {date, name, body});
+  }
+
  private:
   Pool pool_;
 };

@@ -18,6 +18,13 @@ inline constexpr const char* kRegistrationsTable =
     "CREATE INDEX IF NOT EXISTS registrations_by_address ON registrations (address, at);\n"
     "CREATE INDEX IF NOT EXISTS registrations_by_time ON registrations (at);\n";
 
+// What never changes once made, kept once for every server: each opened
+// day's public document ("day N") and a finished round's table ("table").
+// Made with the schema, and added to a database of an older version.
+inline constexpr const char* kDocumentsTable =
+    "CREATE TABLE IF NOT EXISTS documents (date TEXT NOT NULL, name TEXT NOT NULL,\n"
+    "  body TEXT NOT NULL, PRIMARY KEY (date, name));\n";
+
 // The tables, made on the first start; `key` is the type of a table's own
 // key, numbered by the database (the one place the two differ).
 inline std::string schema(std::string_view key) {
@@ -39,7 +46,7 @@ inline std::string schema(std::string_view key) {
          "CREATE INDEX trades_by_day ON trades (run, day);\n"
          "CREATE TABLE rounds (date TEXT PRIMARY KEY, day INTEGER NOT NULL,\n"
          "  opens INTEGER NOT NULL DEFAULT -1, day_length INTEGER NOT NULL DEFAULT -1);\n" +
-         std::string(kRegistrationsTable);
+         std::string(kRegistrationsTable) + kDocumentsTable;
 }
 inline constexpr const char* kSqliteKey = "INTEGER PRIMARY KEY";
 inline constexpr const char* kPostgresKey = "BIGSERIAL PRIMARY KEY";
@@ -125,6 +132,10 @@ inline constexpr const char* kRaiseDay =
     " opens = CASE WHEN rounds.opens < 0 THEN excluded.opens ELSE rounds.opens END,"
     " day_length = CASE WHEN rounds.opens < 0 THEN excluded.day_length ELSE rounds.day_length END"
     " RETURNING day, opens, day_length";
+inline constexpr const char* kDocument = "SELECT body FROM documents WHERE date = $1 AND name = $2";
+inline constexpr const char* kKeepDocument =
+    "INSERT INTO documents (date, name, body) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING";
+
 // From version 4: rounds kept no schedule.
 inline constexpr const char* kRoundSchedules =
     "ALTER TABLE rounds ADD COLUMN opens INTEGER NOT NULL DEFAULT -1;\n"

@@ -281,6 +281,17 @@ class SqliteStore final : public Store {
     return round;
   }
 
+  std::string document(std::string_view date, std::string_view name) override {
+    const std::scoped_lock lock(mutex_);
+    Database::Statement found = db_.run(sql::kDocument, {date, name});
+    return found.step() ? found.text(0) : "";
+  }
+
+  void keepDocument(std::string_view date, std::string_view name, std::string_view body) override {
+    const std::scoped_lock lock(mutex_);
+    db_.exec(sql::kKeepDocument, {date, name, body});
+  }
+
  private:
   // Sets the file's modes, and makes its schema when it has none or brings
   // it to this version; refuses a file of another version or one that

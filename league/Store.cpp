@@ -60,6 +60,7 @@ void setUpSchema(const SchemaDatabase& database) {
         database.first(sql::kSetNameKey, {std::string_view(keys[i]), players[i].id});
     }
     database.script(sql::kRoundSchedules);
+    database.script(sql::kDocumentsTable);
     database.first(sql::kUpdateSchemaVersion, {std::string_view(version)});
   } else if (found != version) {
     throw StoreError("the database's schema is version " +

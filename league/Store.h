@@ -72,7 +72,8 @@ struct Round {
 // The version of the schema this program creates and reads. A database of
 // an older version is brought to this one as it is opened: from 2 or 3, its
 // players' name keys made again by nameKey (see renamedKeys), whose keys were
-// looser before; from 4, its rounds given room for their schedules.
+// looser before; from 4, its rounds given room for their schedules, and the
+// documents table made.
 inline constexpr int kSchemaVersion = 5;
 inline constexpr int kOldestSchemaVersion = 2;
 
@@ -147,6 +148,12 @@ class Store {
                                         const Schedule& schedule) = 0;
   // The latest date whose round has opened on any server; empty when none.
   virtual std::string latestRound() = 0;
+
+  // The document of `date` kept under `name`; empty when none is. What is
+  // kept is never changed: the first of two kept at once stays.
+  virtual std::string document(std::string_view date, std::string_view name) = 0;
+  virtual void keepDocument(std::string_view date, std::string_view name,
+                            std::string_view body) = 0;
 };
 
 // The store in the SQLite file at `path`, made with its schema when new.

@@ -657,22 +657,35 @@ TEST_P(LeagueTest, AFailureInsideATradeLeavesNothingAndTheConnectionSound) {
 TEST_P(LeagueTest, AnOldDateAskedAgainWritesNothing) {
   const std::string old = "2026-11-30";
   ASSERT_TRUE(store_->raiseDay(old, 12, Schedule{})) << "played up to day 12, then left";
-  ASSERT_EQ(ask("GET", "/api/table", "", "", old).status, 200);
-  if (GetParam() == "postgres") {
-    sql("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; END $$"
-        " LANGUAGE plpgsql");
-    sql("CREATE TRIGGER refuse BEFORE INSERT OR UPDATE ON rounds FOR EACH ROW"
-        " EXECUTE FUNCTION refuse()");
-  } else {
-    sql("CREATE TRIGGER refuse BEFORE UPDATE ON rounds BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    sql("CREATE TRIGGER refuse_new BEFORE INSERT ON rounds BEGIN SELECT RAISE(ABORT, 'refused');"
-        " END");
+  const Response first = ask("GET", "/api/table", "", "", old);
+  ASSERT_EQ(first.status, 200);
+  const Response lastDay = ask("GET", "/api/days/" + old + "/30");
+  ASSERT_EQ(lastDay.status, 200);
+  ASSERT_EQ(ask("GET", "/" + old).status, 200);
+  for (const char* table : {"rounds", "documents"}) {
+    const std::string name = std::string("refuse_") + table;
+    if (GetParam() == "postgres") {
+      sql("CREATE OR REPLACE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION"
+          " 'refused'; END $$ LANGUAGE plpgsql");
+      sql("CREATE TRIGGER " + name + " BEFORE INSERT OR UPDATE ON " + table +
+          " FOR EACH ROW EXECUTE FUNCTION refuse()");
+    } else {
+      sql("CREATE TRIGGER " + name + " BEFORE UPDATE ON " + table +
+          " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+      sql("CREATE TRIGGER " + name + "_new BEFORE INSERT ON " + table +
+          " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
   }
   restart();  // nothing remembered of it
   const Response again = ask("GET", "/api/table", "", "", old);
   EXPECT_EQ(again.status, 200) << again.body;
+  EXPECT_EQ(again.body, first.body);
   EXPECT_EQ(Json::parse(again.body)["final"], true);
-  EXPECT_EQ(ask("GET", "/api/days/" + old + "/30").status, 200);
+  EXPECT_EQ(ask("GET", "/api/days/" + old + "/30").body, lastDay.body);
+  const Response page = ask("GET", "/" + old);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("<strong>Final</strong>"), std::string::npos) << page.body;
+  EXPECT_EQ(league_->held().markets, 0u) << "read, not drawn again";
   for (const std::string& path :
        {std::string("/api/days/2026-11-29/1"), std::string("/api/table?date=2026-11-29")}) {
     const Response none = path.starts_with("/api/table")
@@ -682,7 +695,8 @@ TEST_P(LeagueTest, AnOldDateAskedAgainWritesNothing) {
     EXPECT_EQ(Json::parse(none.body)["error"], "no round was played on 2026-11-29") << path;
   }
   EXPECT_EQ(ask("GET", "/2026-11-29").status, 404);
-  sql(GetParam() == "postgres" ? "DROP TRIGGER refuse ON rounds" : "DROP TRIGGER refuse_new");
+  sql(GetParam() == "postgres" ? "DROP TRIGGER refuse_rounds ON rounds"
+                               : "DROP TRIGGER refuse_rounds_new");
   EXPECT_EQ(ask("GET", "/api/table").status, 200) << "today's round, opened now";
 }
 
@@ -1093,6 +1107,12 @@ class FailingStore final : public Store {
   std::optional<Round> raiseDay(std::string_view date, int day, const Schedule& schedule) override {
     return check().raiseDay(date, day, schedule);
   }
+  std::string document(std::string_view date, std::string_view name) override {
+    return check().document(date, name);
+  }
+  void keepDocument(std::string_view date, std::string_view name, std::string_view body) override {
+    check().keepDocument(date, name, body);
+  }
 
  private:
   Store& check() {
@@ -1419,8 +1439,9 @@ TEST_P(LeagueTest, ADatabaseOfTheVersionBeforeHasItsNameKeysMadeAgain) {
   store_.reset();
   const std::string version = GetParam() == "sqlite" ? "2" : "3";
   sql("UPDATE meta SET value = '" + version + "' WHERE name = 'schema'");
-  // What those versions had not: registrations, and the rounds' schedules.
+  // What those versions had not: registrations, documents and the rounds' schedules.
   sql("DROP TABLE registrations");
+  sql("DROP TABLE documents");
   sql("ALTER TABLE rounds DROP COLUMN opens");
   sql("ALTER TABLE rounds DROP COLUMN day_length");
   sql("INSERT INTO rounds (date, day) VALUES ('2026-12-13', 7)");
