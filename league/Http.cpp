@@ -98,6 +98,7 @@ std::optional<unsigned long long> contentLength(MHD_Connection* connection) {
 struct HttpServer::State {
   HttpLimits limits;
   HttpHandler handler;
+  HttpRefused refused;
   MHD_Daemon* daemon = nullptr;
   std::mutex mutex;  // guards what follows
   std::condition_variable wake;
@@ -171,13 +172,15 @@ struct HttpServer::State {
       *context = incoming = new Incoming;
       if (headSize(connection, method, url, version) > state.limits.largestHead) {
         incoming->answered = true;
-        return send(connection,
-                    tooLarge(431, "the request line and headers are", state.limits.largestHead));
+        return state.refuse(
+            connection, method, url, version,
+            tooLarge(431, "the request line and headers are", state.limits.largestHead));
       }
       const std::optional<unsigned long long> length = contentLength(connection);
       if (length && *length > state.limits.largestBody) {
         incoming->answered = true;
-        return send(connection, tooLarge(413, "the body is", state.limits.largestBody));
+        return state.refuse(connection, method, url, version,
+                            tooLarge(413, "the body is", state.limits.largestBody));
       }
       return MHD_YES;
     }
@@ -195,15 +198,21 @@ struct HttpServer::State {
     }
     if (incoming->answered) return MHD_YES;
     if (incoming->tooLarge)
-      return send(connection, tooLarge(413, "the body is", state.limits.largestBody));
+      return state.refuse(connection, method, url, version,
+                          tooLarge(413, "the body is", state.limits.largestBody));
     state.setWaiting(connection, false);
     {
       const std::lock_guard<std::mutex> lock(state.mutex);
       ++state.answering;
       incoming->handled = true;
     }
-    HttpRequest request{method, url, version, peerOf(connection), std::move(incoming->body),
-                        {},     {}};
+    return send(connection, state.handler(requestOf(connection, method, url, version,
+                                                    std::move(incoming->body))));
+  }
+
+  static HttpRequest requestOf(MHD_Connection* connection, const char* method, const char* url,
+                               const char* version, std::string body) {
+    HttpRequest request{method, url, version, peerOf(connection), std::move(body), {}, {}};
     request.header = [connection](const char* name) {
       const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
       return std::string(value != nullptr ? value : "");
@@ -212,13 +221,22 @@ struct HttpServer::State {
       const char* value = MHD_lookup_connection_value(connection, MHD_GET_ARGUMENT_KIND, name);
       return std::string(value != nullptr ? value : "");
     };
-    return send(connection, state.handler(request));
+    return request;
+  }
+
+  // Sends the layer's own refusal, told to `refused` first.
+  MHD_Result refuse(MHD_Connection* connection, const char* method, const char* url,
+                    const char* version, const HttpAnswer& answer) {
+    if (refused) refused(requestOf(connection, method, url, version, ""), answer);
+    return send(connection, answer);
   }
 };
 
-HttpServer::HttpServer(HttpLimits limits, HttpHandler handler) : state_(std::make_unique<State>()) {
+HttpServer::HttpServer(HttpLimits limits, HttpHandler handler, HttpRefused refused)
+    : state_(std::make_unique<State>()) {
   state_->limits = limits;
   state_->handler = std::move(handler);
+  state_->refused = std::move(refused);
 }
 
 HttpServer::~HttpServer() { stop(); }
@@ -265,6 +283,11 @@ int HttpServer::start(const std::string& host, int port, std::string& problem) {
   state.watcher = std::thread([&state] { state.watch(); });
   const MHD_DaemonInfo* info = MHD_get_daemon_info(state.daemon, MHD_DAEMON_INFO_BIND_PORT);
   return info != nullptr ? info->port : port;
+}
+
+std::size_t HttpServer::openConnections() const {
+  const std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->open.size();
 }
 
 void HttpServer::stop() {

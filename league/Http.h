@@ -50,10 +50,14 @@ struct HttpAnswer {
 
 // Called on the serving threads, at once for different connections.
 using HttpHandler = std::function<HttpAnswer(const HttpRequest&)>;
+// Told, on the serving thread, of each answer the layer makes itself (a head
+// or a body too large), with the request as far as it was read (no body),
+// so that it is logged and counted as the handler's answers are.
+using HttpRefused = std::function<void(const HttpRequest&, const HttpAnswer&)>;
 
 class HttpServer {
  public:
-  HttpServer(HttpLimits limits, HttpHandler handler);
+  HttpServer(HttpLimits limits, HttpHandler handler, HttpRefused refused = {});
   ~HttpServer();  // stops
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -64,6 +68,8 @@ class HttpServer {
   // Takes no connection from then on, and closes every connection once the
   // answers being made are sent (within `drainTime`).
   void stop();
+  // How many connections are open now.
+  std::size_t openConnections() const;
 
   struct State;  // what the library's callbacks share
 

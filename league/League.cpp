@@ -50,6 +50,28 @@ std::string noRound(const std::string& date) { return "no round was played on " 
 // A closed day's document never changes: caches may keep it a day.
 constexpr long long kKeptADay = 86400;
 
+// `response`, counted as a trade that came to `outcome`.
+Response tagged(Response response, TradeOutcome outcome) {
+  response.trade = outcome;
+  return response;
+}
+
+TradeOutcome outcomeOf(Refusal why) {
+  switch (why) {
+    case Refusal::kCash:
+      return TradeOutcome::kCash;
+    case Refusal::kShares:
+      return TradeOutcome::kShares;
+    case Refusal::kAvailable:
+      return TradeOutcome::kAvailable;
+    case Refusal::kWholeShares:
+      return TradeOutcome::kWholeShares;
+    case Refusal::kNone:
+      break;
+  }
+  return TradeOutcome::kNone;
+}
+
 std::string refusalText(Refusal why) {
   switch (why) {
     case Refusal::kCash:
@@ -185,6 +207,11 @@ Date League::currentDate() {
   return round && round->day <= schedule_.days ? later : byClock;
 }
 
+int League::dayOpenNow() {
+  const std::optional<Round> round = roundOf(currentDate());
+  return round ? round->day : schedule_.days + 1;
+}
+
 std::optional<League::KeptSchedule> League::keptSchedule() {
   std::string latest;
   {
@@ -293,6 +320,8 @@ Response League::handle(const Request& request) {
   } catch (const StoreError& error) {
     Response response = refusal(503, "the database failed; try again");
     response.failure = error.what();
+    response.database = error.stalled ? Response::Database::kStalled : Response::Database::kFailed;
+    if (request.path == "/api/trades") response.trade = TradeOutcome::kBusy;
     return response;
   }
 }
@@ -301,15 +330,20 @@ Response League::health() {
   const wire::Time now = now_();
   const std::scoped_lock lock(healthMutex_);
   if (healthAt_ == now) return health_;
+  Response asked;
   try {
-    health_ = store_.marketKey().empty() ? refusal(503, "the database has no market key")
-                                         : answer(200, R"({"status":"ok"})");
+    asked = store_.marketKey().empty() ? refusal(503, "the database has no market key")
+                                       : answer(200, R"({"status":"ok"})");
   } catch (const StoreError& error) {
-    health_ = refusal(503, "the database failed; try again");
-    health_.failure = error.what();
+    asked = refusal(503, "the database failed; try again");
+    asked.failure = error.what();
+    asked.database = error.stalled ? Response::Database::kStalled : Response::Database::kFailed;
   }
+  // Said again until the next second; the database's failure counted once.
+  health_ = asked;
+  health_.database = Response::Database::kAnswered;
   healthAt_ = now;
-  return health_;
+  return asked;
 }
 
 Response League::route(const Request& request) {
@@ -559,11 +593,13 @@ std::optional<wire::Trade> tradeAsked(const std::string& text, std::string& prob
 
 Response League::trade(const Player& player, const Request& request) {
   if (!isIdempotencyKey(request.idempotencyKey))
-    return refusal(400,
-                   "the Idempotency-Key header is missing or not 1 to 64 letters, digits, - or _");
+    return tagged(refusal(400,
+                          "the Idempotency-Key header is missing or not 1 to 64 letters, "
+                          "digits, - or _"),
+                  TradeOutcome::kMalformed);
   std::string problem;
   const std::optional<wire::Trade> read = tradeAsked(request.body, problem);
-  if (!read) return refusal(400, problem);
+  if (!read) return tagged(refusal(400, problem), TradeOutcome::kMalformed);
   const wire::Trade& asked = *read;
   const std::string canonical = wire::write(asked);
   const Date date = *parseDate(asked.date);
@@ -572,22 +608,28 @@ Response League::trade(const Player& player, const Request& request) {
     const std::optional<KeptTrade> found = store_.keptTrade(run, request.idempotencyKey);
     if (!found) return std::nullopt;
     if (found->request != canonical)
-      return refusal(422, "the Idempotency-Key was used for another trade");
-    return answer(200, found->answer);
+      return tagged(refusal(422, "the Idempotency-Key was used for another trade"),
+                    TradeOutcome::kKeyReused);
+    return tagged(answer(200, found->answer), TradeOutcome::kRepeated);
   };
   std::optional<Run> run = store_.run(player.id, asked.date);
-  if (!run) return refusal(404, "you have not joined the round of " + asked.date);
+  if (!run)
+    return tagged(refusal(404, "you have not joined the round of " + asked.date),
+                  TradeOutcome::kNotJoined);
   if (std::optional<Response> again = kept(run->id)) return *again;
 
   const auto notOpen = [&](const std::optional<Round>& round) {
+    const auto closed = [](const std::string& message) {
+      return tagged(refusal(409, message), TradeOutcome::kDayClosed);
+    };
     if (!round || round->day > schedule_.days)
-      return refusal(409, "the round of " + asked.date + " is over");
+      return closed("the round of " + asked.date + " is over");
     if (round->day == 0)
-      return refusal(409, "the round of " + asked.date + " opens at " +
-                              wire::timeText(dayOpens(round->schedule, date, 1)));
-    return refusal(409, "day " + std::to_string(asked.day) + " is not open: day " +
-                            std::to_string(round->day) + " is, until " +
-                            wire::timeText(dayOpens(round->schedule, date, round->day + 1)));
+      return closed("the round of " + asked.date + " opens at " +
+                    wire::timeText(dayOpens(round->schedule, date, 1)));
+    return closed("day " + std::to_string(asked.day) + " is not open: day " +
+                  std::to_string(round->day) + " is, until " +
+                  wire::timeText(dayOpens(round->schedule, date, round->day + 1)));
   };
   const std::optional<Round> round = roundOf(date);
   if (!round || round->day == 0 || asked.day != round->day) return notOpen(round);
@@ -599,23 +641,26 @@ Response League::trade(const Player& player, const Request& request) {
   // the run each time: a trade kept meanwhile is counted.
   for (int tries = 0; tries < 5; ++tries) {
     if (store_.tradesOn(run->id, open) >= kMostTradesADay)
-      return refusal(422, "at most " + std::to_string(kMostTradesADay) + " trades a day");
+      return tagged(refusal(422, "at most " + std::to_string(kMostTradesADay) + " trades a day"),
+                    TradeOutcome::kTooMany);
     const Judged judged = judgeTrade(*market, open, {run->cash, run->held}, asked.company - 1,
                                      asked.buying, static_cast<double>(asked.shares));
-    if (!judged.after) return refusal(422, refusalText(judged.refusal));
+    if (!judged.after)
+      return tagged(refusal(422, refusalText(judged.refusal)), outcomeOf(judged.refusal));
     Run after = *run;
     after.cash = judged.after->cash;
     after.held = judged.after->held;
     const std::string state = wire::write(runOf(after, *round));
     switch (store_.keepTrade(after, open, request.idempotencyKey, canonical, state)) {
       case Store::Kept::kKept:
-        return answer(200, state);
+        return tagged(answer(200, state), TradeOutcome::kKept);
       case Store::Kept::kKeyTaken:
         if (std::optional<Response> again = kept(run->id)) return *again;
-        return refusal(503, "the trade could not be kept; try again");
+        return tagged(refusal(503, "the trade could not be kept; try again"), TradeOutcome::kBusy);
       case Store::Kept::kRunChanged:
         run = store_.run(player.id, asked.date);
-        if (!run) return refusal(503, "the run cannot be read; try again");
+        if (!run)
+          return tagged(refusal(503, "the run cannot be read; try again"), TradeOutcome::kBusy);
         break;
       case Store::Kept::kDayOver:
         // Another server has opened a later day, whatever this one's clock
@@ -623,7 +668,7 @@ Response League::trade(const Player& player, const Request& request) {
         return notOpen(raiseDay(asked.date, open, round->schedule));
     }
   }
-  return refusal(503, "the run is changing too fast; try again");
+  return tagged(refusal(503, "the run is changing too fast; try again"), TradeOutcome::kBusy);
 }
 
 }  // namespace tradevane::league

@@ -33,6 +33,25 @@ struct Request {
   std::string host;            // the Host header, for the page's words on joining
 };
 
+// What a trade request came to, counted for the operator: kept, its kept
+// answer sent again, or why it was refused.
+enum class TradeOutcome {
+  kNone,  // not a trade
+  kKept,
+  kRepeated,
+  kCash,
+  kShares,
+  kAvailable,
+  kWholeShares,
+  kDayClosed,
+  kTooMany,
+  kMalformed,
+  kNotJoined,
+  kKeyReused,
+  kBusy,  // the run changed too often, or the database failed
+};
+inline constexpr std::size_t kTradeOutcomes = 13;
+
 struct Response {
   int status = 200;
   std::string contentType = "application/json";
@@ -42,6 +61,10 @@ struct Response {
   std::string etag;  // with maxAge: the answer's tag, quoted
   // For the operator's log, never sent: what failed behind a 5xx.
   std::string failure;
+  // For the operator's counts, never sent: what a trade came to, and
+  // whether the database failed (stalled: gave no answer in time).
+  TradeOutcome trade = TradeOutcome::kNone;
+  enum class Database { kAnswered, kFailed, kStalled } database = Database::kAnswered;
 };
 
 // Registrations from one address, unless the server is told otherwise: 5 a
@@ -75,6 +98,9 @@ class League {
     std::size_t markets = 0, datesOpened = 0, documents = 0, players = 0;
   };
   Held held();
+
+  // The day open now in the current round (0: not yet; days + 1: over).
+  int dayOpenNow();
 
   // The latest round opened, when it is still open and the schedule it keeps
   // since it opened is not the one this server was given (which holds from

@@ -1,9 +1,13 @@
 #include "league/Options.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
 #include "game/NumberText.h"
+#include "league/RateLimiter.h"
 
 namespace tradevane::league {
 
@@ -58,6 +62,22 @@ std::string takeValue(const std::string& arg, const std::string& value, ServerOp
         value.find_first_not_of("0123456789abcdefABCDEF.:") != std::string::npos)
       return "--trust-proxy needs the proxy's IP address";
     options.trustProxy = value;
+  } else if (arg == "--metrics") {
+    // Comma-separated IP addresses, each as the limits write a client's.
+    options.metrics.clear();
+    std::size_t start = 0;
+    while (start <= value.size()) {
+      const std::size_t comma = std::min(value.find(',', start), value.size());
+      const std::string address = value.substr(start, comma - start);
+      in6_addr six{};
+      in_addr four{};
+      if (::inet_pton(AF_INET, address.c_str(), &four) != 1 &&
+          ::inet_pton(AF_INET6, address.c_str(), &six) != 1)
+        return "--metrics needs IP addresses, separated by commas";
+      if (options.metrics.size() == 64) return "--metrics takes 64 addresses at most";
+      options.metrics.push_back(limitedAddress(address, 128));
+      start = comma + 1;
+    }
   } else if (arg == "--opens") {
     const std::optional<std::chrono::minutes> opens = readOpens(value);
     if (!opens) return "--opens needs a time of day, HH:MM (UTC)";
@@ -117,7 +137,7 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
                             arg == "--rate" || arg == "--threads" || arg == "--connections" ||
                             arg == "--opens" || arg == "--day-length" || arg == "--registrations" ||
                             arg == "--trust-proxy" || arg == "--access-log" ||
-                            arg == "--per-address";
+                            arg == "--per-address" || arg == "--metrics";
     if (!takesValue) return misuse("unknown option '" + args[i] + "'");
     if (!hasValue) {
       if (i + 1 >= args.size()) return misuse("option '" + arg + "' needs a value");
@@ -150,6 +170,8 @@ std::string serverUsage() {
          "  --trust-proxy=ADDR   believe the X-Forwarded-For of requests from the proxy at\n"
          "                       ADDR (default: none; behind a proxy, every request\n"
          "                       comes from its address)\n"
+         "  --metrics=ADDR,...   serve GET /metrics, in the Prometheus text format, to\n"
+         "                       these IP addresses alone (default: not served)\n"
          "  --per-address=N      connections open at once from one address (default 32)\n"
          "  --threads=N          requests answered at once (default 16)\n"
          "  --connections=N      connections to PostgreSQL (default 8)\n"

@@ -22,6 +22,9 @@ struct ServerOptions {
   int perAddress = 32;          // connections open from one address
   int connections = 8;          // to PostgreSQL
   Schedule schedule;            // when rounds open and how long their days last
+  // The addresses GET /metrics answers (as limitedAddress(address, 128)
+  // writes them); none: it is not served.
+  std::vector<std::string> metrics;
 };
 
 struct ServerCommandLine {

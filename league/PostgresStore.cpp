@@ -109,7 +109,9 @@ class Connection {
                                              params.data(), nullptr, nullptr, 0));
     const ExecStatusType status = result.status();
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && result.state() != "23505")
-      throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+      // A statement past its time or a lock not had in time is a stall.
+      throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_),
+                       result.state() == "57014" || result.state() == "55P03");
     return result;
   }
 
@@ -144,10 +146,10 @@ class Connection {
     conn_ = PQconnectStartParams(keys, values, 1);
     if (conn_ == nullptr) throw StoreError("PostgreSQL: out of memory");
     // A connection that failed is let go at once: none is kept half made.
-    const auto fail = [this](const std::string& why) {
+    const auto fail = [this](const std::string& why, bool stalled = false) {
       PQfinish(conn_);
       conn_ = nullptr;
-      return StoreError("PostgreSQL: " + why);
+      return StoreError("PostgreSQL: " + why, stalled);
     };
     const auto until = std::chrono::steady_clock::now() + kConnectWait;
     PostgresPollingStatusType polled = PGRES_POLLING_WRITING;
@@ -155,7 +157,7 @@ class Connection {
       if (polled == PGRES_POLLING_FAILED || PQstatus(conn_) == CONNECTION_BAD)
         throw fail(PQerrorMessage(conn_));
       if (!ready(polled == PGRES_POLLING_READING ? POLLIN : POLLOUT, until))
-        throw fail("no connection within " + millis(kConnectWait));
+        throw fail("no connection within " + millis(kConnectWait), true);
       polled = PQconnectPoll(conn_);
     }
     if (PQsetnonblocking(conn_, 1) != 0) throw fail(PQerrorMessage(conn_));
@@ -170,13 +172,14 @@ class Connection {
       throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
     }
     const auto until = std::chrono::steady_clock::now() + kStatementWait;
-    const auto fail = [this](const std::string& why) {
+    const auto fail = [this](const std::string& why, bool stalled = false) {
       broken_ = true;
-      return StoreError("PostgreSQL: " + why);
+      return StoreError("PostgreSQL: " + why, stalled);
     };
     for (int flushed = PQflush(conn_); flushed != 0; flushed = PQflush(conn_)) {
       if (flushed < 0) throw fail(PQerrorMessage(conn_));
-      if (!ready(POLLOUT | POLLIN, until)) throw fail("no answer within " + millis(kStatementWait));
+      if (!ready(POLLOUT | POLLIN, until))
+        throw fail("no answer within " + millis(kStatementWait), true);
       if (PQconsumeInput(conn_) == 0) throw fail(PQerrorMessage(conn_));
     }
     PGresult* last = nullptr;
@@ -184,7 +187,7 @@ class Connection {
       while (PQisBusy(conn_) != 0) {
         if (!ready(POLLIN, until)) {
           PQclear(last);
-          throw fail("no answer within " + millis(kStatementWait));
+          throw fail("no answer within " + millis(kStatementWait), true);
         }
         if (PQconsumeInput(conn_) == 0) {
           PQclear(last);
@@ -236,8 +239,9 @@ class Pool {
       {
         std::unique_lock lock(pool_.mutex_);
         if (!pool_.returned_.wait_for(lock, kPoolWait, [this] { return !pool_.idle_.empty(); }))
-          throw StoreError("PostgreSQL: no connection free within " +
-                           std::to_string(kPoolWait.count()) + " ms");
+          throw StoreError(
+              "PostgreSQL: no connection free within " + std::to_string(kPoolWait.count()) + " ms",
+              true);
         conn_ = std::move(pool_.idle_.back());
         pool_.idle_.pop_back();
       }

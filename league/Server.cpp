@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 
 #include "game/Dates.h"
@@ -19,6 +21,7 @@
 #include "league/AccessLog.h"
 #include "league/Http.h"
 #include "league/League.h"
+#include "league/Metrics.h"
 #include "league/Options.h"
 #include "league/Store.h"
 
@@ -45,23 +48,21 @@ std::string defaultDataFile(std::string& problem) {
   return (folder.path / "league.db").string();
 }
 
-// The league's answer to a request, with the headers every answer has.
-HttpAnswer answer(League& league, const HttpRequest& in, const std::string& client) {
-  const Request request{in.method,
-                        in.path,
-                        in.query("date"),
-                        in.header("Authorization"),
-                        in.body,
-                        client,
-                        in.header("Idempotency-Key"),
-                        in.header("If-None-Match"),
-                        in.header("Host")};
-  Response response;
-  try {
-    response = league.handle(request);
-  } catch (const std::exception& error) {
-    response = {500, "application/json", errorBody("the server failed"), {}, "", error.what()};
-  }
+// The league's request made of what the HTTP layer received.
+Request request(const HttpRequest& in, const std::string& client) {
+  return {in.method,
+          in.path,
+          in.query("date"),
+          in.header("Authorization"),
+          in.body,
+          client,
+          in.header("Idempotency-Key"),
+          in.header("If-None-Match"),
+          in.header("Host")};
+}
+
+// The league's answer, with the headers every answer has.
+HttpAnswer answer(Response response) {
   if (!response.failure.empty()) std::cerr << "tradevane-league: " << response.failure << std::endl;
   HttpAnswer out{response.status, "", "", {}};
   if (response.maxAge) {
@@ -81,6 +82,26 @@ HttpAnswer answer(League& league, const HttpRequest& in, const std::string& clie
     out.body = std::move(response.body);
   }
   return out;
+}
+
+// GET /metrics, for the addresses the operator named alone.
+HttpAnswer metricsAnswer(const ServerOptions& options, const std::string& method,
+                         const std::string& client, const Metrics& metrics,
+                         const std::function<Metrics::Gauges()>& gauges) {
+  if (method != "GET" && method != "HEAD")
+    return answer({405, "application/json", errorBody("the metrics are read with GET"),
+                   std::nullopt, "", ""});
+  const std::string address = limitedAddress(client, 128);
+  if (std::find(options.metrics.begin(), options.metrics.end(), address) == options.metrics.end())
+    return answer({403, "application/json", errorBody("the metrics are not served to this address"),
+                   std::nullopt, "", ""});
+  try {
+    return answer({200, "text/plain; version=0.0.4; charset=utf-8", metrics.text(gauges()),
+                   std::nullopt, "", ""});
+  } catch (const StoreError& error) {
+    return answer({503, "application/json", errorBody("the database failed; try again"),
+                   std::nullopt, "", error.what()});
+  }
 }
 
 // Writes `line` at once, so that the lines of requests answered together do
@@ -158,17 +179,48 @@ int serve(const ServerOptions& options) {
   limits.perAddress = options.perAddress;
   limits.connections = mostConnections();
   limits.largestBody = kLargestBody;
-  HttpServer server(limits, [&league = *league, &options, log](const HttpRequest& in) {
-    const auto started = std::chrono::steady_clock::now();
-    const std::string client =
-        clientAddress(in.peer, in.header("X-Forwarded-For"), options.trustProxy);
-    HttpAnswer out = answer(league, in, client);
+  Metrics metrics;
+  // Each answer, the league's or the HTTP layer's own, logged and counted.
+  const auto answered = [&options, log, &metrics](const HttpRequest& in, const HttpAnswer& out,
+                                                  std::chrono::steady_clock::time_point started) {
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
+    const std::string client =
+        clientAddress(in.peer, in.header("X-Forwarded-For"), options.trustProxy);
+    metrics.answered(routeOf(in.path), out.status, took);
     logLine(log, accessLine({client, std::time(nullptr), in.method, in.path, in.version, out.status,
                              out.body.size(), took}));
-    return out;
-  });
+  };
+  HttpServer* serving = nullptr;  // set before the first request
+  HttpServer server(
+      limits,
+      [&league = *league, &options, &metrics, &serving, &answered](const HttpRequest& in) {
+        const auto started = std::chrono::steady_clock::now();
+        const std::string client =
+            clientAddress(in.peer, in.header("X-Forwarded-For"), options.trustProxy);
+        HttpAnswer out;
+        if (routeOf(in.path) == Route::kMetrics && !options.metrics.empty()) {
+          out = metricsAnswer(options, in.method, client, metrics, [&] {
+            return Metrics::Gauges{serving->openConnections(), league.dayOpenNow()};
+          });
+        } else {
+          Response response;
+          try {
+            response = league.handle(request(in, client));
+          } catch (const std::exception& error) {
+            response = {500, "application/json", errorBody("the server failed"), {},
+                        "",  error.what()};
+          }
+          metrics.counted(response);
+          out = answer(std::move(response));
+        }
+        answered(in, out, started);
+        return out;
+      },
+      [&answered](const HttpRequest& in, const HttpAnswer& out) {
+        answered(in, out, std::chrono::steady_clock::now());
+      });
+  serving = &server;
   std::string problem;
   const int port = server.start(options.host, options.port, problem);
   if (port < 0) {

@@ -91,7 +91,12 @@ class Database {
     bool broken = false;
 
    private:
-    [[noreturn]] void fail() { throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(db_)); }
+    // Another's lock held past the wait is a stall.
+    [[noreturn]] void fail() {
+      const int code = sqlite3_errcode(db_);
+      throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(db_),
+                       code == SQLITE_BUSY || code == SQLITE_LOCKED);
+    }
 
     sqlite3* db_;
     sqlite3_stmt* statement_ = nullptr;

@@ -24,9 +24,13 @@ namespace tradevane::league {
 // kept between calls, so that several servers can share one database. SQL
 // goes only through bound parameters.
 
-// A failure of the database itself (not of what a player asked).
+// A failure of the database itself (not of what a player asked): stalled
+// when it gave no answer in time (a lock held, a statement past its time, no
+// connection free) rather than an error.
 struct StoreError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit StoreError(const std::string& what, bool stalled = false)
+      : std::runtime_error(what), stalled(stalled) {}
+  bool stalled;
 };
 
 struct Player {

@@ -53,6 +53,13 @@ TEST(LeagueOptionsTest, ValuesAreTakenToTheirEdges) {
        }},
       {{"--rate", "7"},
        [](const ServerOptions& o) { return o.limit.perSecond == 7 && o.limit.burst == 14; }},
+      // As the limits write a client: IPv6 whole, IPv4 mapped as IPv4.
+      {{"--metrics=127.0.0.1,2001:DB8::1,::ffff:10.0.0.2"},
+       [](const ServerOptions& o) {
+         return o.metrics == std::vector<std::string>{"127.0.0.1", "2001:db8::1/128", "10.0.0.2"};
+       }},
+      {{"--metrics", "::1"},
+       [](const ServerOptions& o) { return o.metrics == std::vector<std::string>{"::1/128"}; }},
   };
   for (const auto& c : cases) {
     const ServerCommandLine line = parseServerCommandLine(c.args, "");
@@ -91,6 +98,10 @@ TEST(LeagueOptionsTest, ValuesPastTheirEdgesAreRefused) {
       {{"--data="}, "--data needs a file"},
       {{"--rate"}, "option '--rate' needs a value"},
       {{"--colour"}, "unknown option '--colour'"},
+      {{"--metrics="}, "--metrics needs IP addresses, separated by commas"},
+      {{"--metrics=127.0.0.1,"}, "--metrics needs IP addresses, separated by commas"},
+      {{"--metrics=localhost"}, "--metrics needs IP addresses, separated by commas"},
+      {{"--metrics=10.0.0.0/8"}, "--metrics needs IP addresses, separated by commas"},
   };
   for (const auto& c : cases) {
     const ServerCommandLine line = parseServerCommandLine(c.args, "");

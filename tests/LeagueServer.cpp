@@ -3,9 +3,11 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <charconv>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string_view>
 
 namespace tradevane::testing {
@@ -87,6 +89,25 @@ PostgresDatabase::PostgresDatabase(const std::string& cluster, const std::string
 
 PostgresDatabase::~PostgresDatabase() {
   if (!url_.empty()) onCluster(cluster_, "DROP DATABASE " + name_ + " WITH (FORCE)");
+}
+
+std::map<std::string, double> samplesOf(const std::string& text) {
+  std::map<std::string, double> samples;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.empty() || line.starts_with("# HELP ") || line.starts_with("# TYPE ")) continue;
+    const std::size_t blank = line.rfind(' ');
+    double value = 0;
+    const char* end = line.data() + line.size();
+    if (blank == std::string::npos || line.starts_with("#") ||
+        std::from_chars(line.data() + blank + 1, end, value).ptr != end) {
+      samples["unreadable: " + line] = 0;
+      continue;
+    }
+    samples[line.substr(0, blank)] = value;
+  }
+  return samples;
 }
 
 }  // namespace tradevane::testing

@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,11 @@ class LeagueServer {
   std::unique_ptr<Process> process_;
   int port_ = 0;
 };
+
+// The samples of a Prometheus text, by series (a name and its labels, as
+// written); a line that is not a comment and not "SERIES VALUE" is kept under
+// "unreadable: LINE".
+std::map<std::string, double> samplesOf(const std::string& text);
 
 // A PostgreSQL cluster that tests/postgres-cluster.sh started with its state
 // in `state` (the tests' own: TRADEVANE_TEST_POSTGRES): its URL, or empty with

@@ -213,6 +213,99 @@ TEST(LeagueServerTest, ARestartWithAnotherDayLengthSaysTheRoundKeepsItsOwn) {
       << said.out;
 }
 
+// GET /metrics counts what was asked and how it went, for the addresses
+// named alone, and names no player, token or address.
+TEST(LeagueServerTest, TheMetricsCountWhatWasAskedForTheOperatorAlone) {
+  TempDir dir;
+  const std::string data = (dir.path() / "league.db").string();
+  const std::string log = (dir.path() / "access.log").string();
+  LeagueServer server({"--data", data, "--metrics=10.9.9.9,127.0.0.1", "--access-log", log});
+  ASSERT_TRUE(server.listening());
+  httplib::Client client("127.0.0.1", server.port());
+  Player ann = joined(client, "ann");
+  ASSERT_EQ(ann.buy(1, 1, "first")->status, 200);
+  ASSERT_EQ(ann.buy(1, 1, "first")->status, 200) << "its answer sent again";
+  ASSERT_EQ(ann.buy(2, 100000000, "too-dear")->status, 422);
+  ASSERT_EQ(
+      client.Post("/api/trades", ann.auth(), std::string(70000, 'x'), "application/json")->status,
+      413);
+  ASSERT_EQ(client.Get("/healthz")->status, 200);
+
+  const httplib::Result read = client.Get("/metrics");
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->status, 200);
+  EXPECT_EQ(read->get_header_value("Content-Type"), "text/plain; version=0.0.4; charset=utf-8");
+  const std::map<std::string, double> samples = samplesOf(read->body);
+  for (const auto& [series, value] : samples)
+    EXPECT_FALSE(series.starts_with("unreadable")) << series;
+  const struct {
+    const char* series;
+    double value;
+  } expected[] = {
+      {R"(tradevane_league_requests_total{route="players",status="201"})", 1},
+      {R"(tradevane_league_requests_total{route="daily",status="201"})", 1},
+      {R"(tradevane_league_requests_total{route="daily",status="200"})", 3},
+      {R"(tradevane_league_requests_total{route="trades",status="200"})", 2},
+      {R"(tradevane_league_requests_total{route="trades",status="422"})", 1},
+      {R"(tradevane_league_requests_total{route="trades",status="413"})", 1},
+      {R"(tradevane_league_requests_total{route="healthz",status="200"})", 1},
+      {R"(tradevane_league_request_seconds_count{route="trades"})", 4},
+      {R"(tradevane_league_request_seconds_bucket{route="trades",le="+Inf"})", 4},
+      {R"(tradevane_league_request_seconds_count{route="table"})", 0},
+      {R"(tradevane_league_trades_total{outcome="kept"})", 1},
+      {R"(tradevane_league_trades_total{outcome="repeated"})", 1},
+      {R"(tradevane_league_trades_total{outcome="available"})", 1},
+      {R"(tradevane_league_trades_total{outcome="day_closed"})", 0},
+      {"tradevane_league_registrations_total", 1},
+      {"tradevane_league_database_errors_total", 0},
+      {"tradevane_league_database_stalls_total", 0},
+  };
+  for (const auto& e : expected) {
+    const auto found = samples.find(e.series);
+    ASSERT_NE(found, samples.end()) << e.series << "\n" << read->body;
+    EXPECT_EQ(found->second, e.value) << e.series;
+  }
+  EXPECT_GE(samples.at("tradevane_league_open_connections"), 1);
+  EXPECT_GE(samples.at("tradevane_league_open_day"), 1);
+  EXPECT_LE(samples.at("tradevane_league_open_day"), 30);
+  // Each bucket holds those below it: never fewer than the one before.
+  double before = 0;
+  for (const double bound :
+       {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 0.5, 1.0, 2.5, 5.0}) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%g", bound);
+    const double count =
+        samples.at(R"(tradevane_league_request_seconds_bucket{route="trades",le=")" +
+                   std::string(text) + "\"}");
+    EXPECT_GE(count, before) << bound;
+    before = count;
+  }
+  EXPECT_LE(before, 4);
+  EXPECT_EQ(read->body.find("ann"), std::string::npos);
+  EXPECT_EQ(read->body.find(ann.token), std::string::npos);
+  EXPECT_EQ(read->body.find("127.0.0.1"), std::string::npos);
+  EXPECT_EQ(client.Post("/metrics", "", "text/plain")->status, 405);
+  server.stop(SIGTERM);
+  const std::string logged = readFile(log);
+  EXPECT_NE(logged.find("\"POST /api/trades HTTP/1.1\" 413 "), std::string::npos)
+      << "the layer's own refusal is logged too\n"
+      << logged;
+
+  // Another address is refused; without the option, there is no such page.
+  LeagueServer elsewhere({"--data", data, "--metrics=10.9.9.9"});
+  ASSERT_TRUE(elsewhere.listening());
+  httplib::Client other("127.0.0.1", elsewhere.port());
+  const httplib::Result refused = other.Get("/metrics");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 403);
+  EXPECT_EQ(Json::parse(refused->body)["error"], "the metrics are not served to this address");
+  elsewhere.stop(SIGTERM);
+  LeagueServer plain({"--data", data});
+  ASSERT_TRUE(plain.listening());
+  httplib::Client third("127.0.0.1", plain.port());
+  EXPECT_EQ(third.Get("/metrics")->status, 404);
+}
+
 TEST(LeagueServerTest, ItsCommandLine) {
   TempDir dir;
   const struct {

@@ -76,11 +76,18 @@ Timed timed(const std::function<httplib::Result()>& ask) {
   return {result ? result->status : 0, Clock::now() - start};
 }
 
+// The database's failures and stalls as the server counts them.
+std::map<std::string, double> stallsOf(httplib::Client& client) {
+  const httplib::Result read = client.Get("/metrics");
+  if (!read || read->status != 200) return {};
+  return samplesOf(read->body);
+}
+
 TEST(LeagueStallTest, APausedPostgresIsAnswered503WithinSecondsAndServiceComesBack) {
   TempDir dir;
   OwnCluster cluster(dir.path() / "postgres");
   if (cluster.url().empty()) GTEST_SKIP() << cluster.missing();
-  LeagueServer server({"--database", cluster.url()});
+  LeagueServer server({"--database", cluster.url(), "--metrics=127.0.0.1"});
   ASSERT_TRUE(server.listening());
   httplib::Client client("127.0.0.1", server.port());
   client.set_read_timeout(10, 0);
@@ -108,6 +115,11 @@ TEST(LeagueStallTest, APausedPostgresIsAnswered503WithinSecondsAndServiceComesBa
     EXPECT_LT(answer.took, kBound) << r.what;
   }
 
+  // Each told the operator as a stall, not as an error.
+  const std::map<std::string, double> stalled = stallsOf(client);
+  EXPECT_GE(stalled.at("tradevane_league_database_stalls_total"), 4);
+  EXPECT_EQ(stalled.at("tradevane_league_database_errors_total"), 0);
+
   cluster.pause(false);
   const Clock::time_point back = Clock::now();
   int status = 0;
@@ -120,7 +132,7 @@ TEST(LeagueStallTest, APausedPostgresIsAnswered503WithinSecondsAndServiceComesBa
 TEST(LeagueStallTest, ASqliteFileLockedByAnotherIsAnswered503AndThenServed) {
   TempDir dir;
   const std::string file = (dir.path() / "league.db").string();
-  LeagueServer server({"--data", file});
+  LeagueServer server({"--data", file, "--metrics=127.0.0.1"});
   ASSERT_TRUE(server.listening());
   httplib::Client client("127.0.0.1", server.port());
   client.set_read_timeout(10, 0);
@@ -135,6 +147,9 @@ TEST(LeagueStallTest, ASqliteFileLockedByAnotherIsAnswered503AndThenServed) {
   EXPECT_LT(locked.took, kBound);
   EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
+  const std::map<std::string, double> stalled = stallsOf(client);
+  EXPECT_EQ(stalled.at("tradevane_league_database_stalls_total"), 1);
+  EXPECT_EQ(stalled.at("tradevane_league_database_errors_total"), 0);
 
   // Nothing was kept of it: the name is free.
   EXPECT_EQ(timed([&] {
