@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sys/stat.h>
+#include <systemd/sd-daemon.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -228,6 +229,11 @@ int serve(const ServerOptions& options) {
     return kFailed;
   }
   std::cout << "tradevane-league: listening on http://" << options.host << ":" << port << std::endl;
+  // A service manager that waits for it (Type=notify) is told it is ready;
+  // without one, this does nothing.
+  const std::string ready =
+      "READY=1\nSTATUS=listening on " + options.host + ":" + std::to_string(port);
+  sd_notify(0, ready.c_str());
   if (const std::optional<League::KeptSchedule> kept = league->keptSchedule())
     std::cout << "tradevane-league: the round of " << kept->date
               << " keeps the schedule it opened with (" << scheduleText(kept->schedule)
@@ -240,6 +246,7 @@ int serve(const ServerOptions& options) {
   sigaddset(&stop, SIGTERM);
   int signal = 0;
   sigwait(&stop, &signal);
+  sd_notify(0, "STOPPING=1\nSTATUS=sending the answers being made");
   server.stop();
   return 0;
 }

@@ -12,7 +12,8 @@
 
 namespace tradevane::testing {
 
-LeagueServer::LeagueServer(std::vector<std::string> args, int port) {
+LeagueServer::LeagueServer(std::vector<std::string> args, int port,
+                           std::vector<std::pair<std::string, std::string>> environment) {
   args.insert(args.begin(), "--listen=127.0.0.1:" + std::to_string(port));
   // Nothing reads the server's output while it runs: its access log goes
   // nowhere unless the test names a file for it.
@@ -21,6 +22,7 @@ LeagueServer::LeagueServer(std::vector<std::string> args, int port) {
     args.push_back("--access-log=/dev/null");
   Launch launch({}, std::move(args));
   launch.program = kLeagueServer;
+  launch.environment = std::move(environment);
   process_ = std::make_unique<Process>(launch);
   constexpr std::string_view kSaid = "listening on http://127.0.0.1:";
   if (!process_->started() || !process_->readUntil("\n")) return;

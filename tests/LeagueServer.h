@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/Harness.h"
@@ -19,8 +20,10 @@ inline constexpr const char* kLeagueServer = TRADEVANE_LEAGUE_BINARY;
 // arguments given (a database: --data or --database), stopped at the end.
 class LeagueServer {
  public:
-  // On `port` when it is not 0, as a server started again in another's place.
-  explicit LeagueServer(std::vector<std::string> args, int port = 0);
+  // On `port` when it is not 0, as a server started again in another's place;
+  // with `environment` set over the test's.
+  explicit LeagueServer(std::vector<std::string> args, int port = 0,
+                        std::vector<std::pair<std::string, std::string>> environment = {});
   ~LeagueServer();
   LeagueServer(const LeagueServer&) = delete;
   LeagueServer& operator=(const LeagueServer&) = delete;

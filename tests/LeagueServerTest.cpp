@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -304,6 +308,37 @@ TEST(LeagueServerTest, TheMetricsCountWhatWasAskedForTheOperatorAlone) {
   ASSERT_TRUE(plain.listening());
   httplib::Client third("127.0.0.1", plain.port());
   EXPECT_EQ(third.Get("/metrics")->status, 404);
+}
+
+// Under a service manager that waits for it, the server says it is ready
+// once it listens, and that it is stopping when told to stop.
+TEST(LeagueServerTest, ItTellsTheServiceManagerWhenItIsReadyAndStopping) {
+  TempDir dir;
+  const std::string path = (dir.path() / "notify").string();
+  const int manager = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(manager, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(manager, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const auto told = [manager] {
+    pollfd ready{manager, POLLIN, 0};
+    if (::poll(&ready, 1, 10000) != 1) return std::string("nothing within 10 s");
+    char message[512];
+    const ssize_t got = ::recv(manager, message, sizeof message, 0);
+    return got < 0 ? std::string("nothing") : std::string(message, static_cast<std::size_t>(got));
+  };
+  LeagueServer server({"--data", (dir.path() / "league.db").string()}, 0,
+                      {{"NOTIFY_SOCKET", path}});
+  ASSERT_TRUE(server.listening());
+  EXPECT_EQ(told(), "READY=1\nSTATUS=listening on 127.0.0.1:" + std::to_string(server.port()));
+  httplib::Client client("127.0.0.1", server.port());
+  EXPECT_EQ(client.Get("/healthz")->status, 200) << "ready when it said so";
+  ::kill(server.pid(), SIGTERM);
+  EXPECT_EQ(told(), "STOPPING=1\nSTATUS=sending the answers being made");
+  EXPECT_EQ(server.stop(SIGTERM).status, 0);
+  ::close(manager);
 }
 
 TEST(LeagueServerTest, ItsCommandLine) {
