@@ -13,8 +13,13 @@
 // Then the SQLite run again while a slow crowd from other loopback addresses
 // holds 10,000 idle connections and 1,000 that send a byte a second, each
 // opened again when the server cuts it; the server's peak memory is shown.
+// Then again while an attacker (tests/Attack.h) sends, each second, N
+// requests from new addresses, N health checks and N old dates' days
+// (--attack=N, 500 by default), beside a run without it in the same
+// invocation: each p99 under attack must stay within twice the other's.
 //
-//   league_load [--players=N] [--closes=N] [--day-length=S] [--only=sqlite|postgres|crowd]
+//   league_load [--players=N] [--closes=N] [--day-length=S] [--attack=N]
+//               [--only=sqlite|postgres|crowd|attack]
 
 #include <unistd.h>
 
@@ -85,6 +90,7 @@ int main(int argc, char* argv[]) {
   plan.workers = 32;
   plan.limit = std::chrono::seconds(300);
   std::string only;
+  int attackRate = 500;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const auto value = [&arg](const char* name) -> std::optional<long long> {
@@ -98,12 +104,14 @@ int main(int argc, char* argv[]) {
       plan.closes = static_cast<int>(std::min(*c, 10LL));
     } else if (const auto d = value("--day-length")) {
       plan.dayLength = std::chrono::seconds(std::clamp(*d, 10LL, 120LL));
+    } else if (const auto a = value("--attack")) {
+      attackRate = static_cast<int>(std::min(*a, 20000LL));
     } else if (arg.starts_with("--only=")) {
       only = arg.substr(7);
     } else {
       std::fprintf(stderr,
                    "usage: league_load [--players=N] [--closes=N] [--day-length=S] "
-                   "[--only=sqlite|postgres|crowd]\n");
+                   "[--attack=N] [--only=sqlite|postgres|crowd|attack]\n");
       return 2;
     }
   }
@@ -142,6 +150,26 @@ int main(int argc, char* argv[]) {
         playLoad(crowded, {"--rate=100000", "--data", (dir.path() / "league.db").string()});
     print("SQLite, 11,000 slow", r);
     ok = fine(r, true) && ok;
+  }
+  if (only.empty() || only == "attack") {
+    // The same players, without an attack and then under one, one after the
+    // other on the same machine.
+    TempDir calm, attacked;
+    const LoadReport before =
+        playLoad(plan, {"--rate=100000", "--data", (calm.path() / "league.db").string()});
+    print("SQLite, for the attack", before);
+    LoadPlan hostile = plan;
+    hostile.attack = {attackRate, attackRate, attackRate};
+    const LoadReport r =
+        playLoad(hostile, {"--rate=100000", "--data", (attacked.path() / "league.db").string()});
+    print("SQLite, under attack", r);
+    std::printf(
+        "%-24s %zu attacking requests: %zu 2xx, %zu 4xx, %zu 5xx, %zu unanswered; "
+        "p99 %.2fx (fetches) and %.2fx (trades) of the run before\n",
+        "", r.attackSent, r.attack2xx, r.attack4xx, r.attack5xx, r.attackUnanswered,
+        r.fetchP99Ms / std::max(before.fetchP99Ms, 0.01), r.p99Ms / std::max(before.p99Ms, 0.01));
+    ok = fine(before, true) && fine(r, false) && r.fetchP99Ms <= 2 * before.fetchP99Ms &&
+         r.p99Ms <= 2 * before.p99Ms && ok;
   }
   if (only.empty() || only == "sqlite") {
     TempDir dir;

@@ -226,7 +226,7 @@ struct HttpServer::State {
 
   // Sends the layer's own refusal, told to `refused` first.
   MHD_Result refuse(MHD_Connection* connection, const char* method, const char* url,
-                    const char* version, const HttpAnswer& answer) {
+                    const char* version, const HttpAnswer& answer) const {
     if (refused) refused(requestOf(connection, method, url, version, ""), answer);
     return send(connection, answer);
   }

@@ -113,6 +113,10 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
     }
   }
 
+  std::unique_ptr<Attack> attack;
+  if (plan.attack.newAddresses + plan.attack.health + plan.attack.oldDates > 0)
+    attack = std::make_unique<Attack>(port, plan.attack);
+
   // The schedule: with closes, each player's fetch within the spread after
   // each close and its trades spread over the days; else the trades at the
   // plan's rate.
@@ -241,6 +245,14 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
   report.p99Ms = percentile(tradeLatencies, 99);
   report.fetchP50Ms = percentile(fetchLatencies, 50);
   report.fetchP99Ms = percentile(fetchLatencies, 99);
+  if (attack) {
+    report.attackSent = attack->sent();
+    report.attack2xx = attack->answered(200);
+    report.attack4xx = attack->answered(400);
+    report.attack5xx = attack->answered(500);
+    report.attackUnanswered = attack->unanswered();
+    attack.reset();
+  }
   if (crowd) {
     report.crowdOpen = crowd->open();
     report.crowdCut = crowd->cut();

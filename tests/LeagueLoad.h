@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/Attack.h"
+
 namespace tradevane::testing {
 
 // Simulated players of a league's open round against a server of the load's
@@ -31,6 +33,8 @@ struct LoadPlan {
   // addresses: idle, and sending a head a byte a second.
   int idle = 0;
   int trickling = 0;
+  // Hostile peers sending all the while (Attack).
+  AttackPlan attack;
 };
 
 struct LoadReport {
@@ -47,6 +51,9 @@ struct LoadReport {
   std::size_t crowdOpen = 0;              // the crowd's connections open at the end
   std::size_t crowdCut = 0;               // ... closed by the server on the way
   long serverPeakMiB = 0;                 // the most memory the server held
+  // The attack's requests: sent, and answered 2xx, 4xx (429 among them) and
+  // 5xx, or not at all.
+  std::size_t attackSent = 0, attack2xx = 0, attack4xx = 0, attack5xx = 0, attackUnanswered = 0;
 };
 
 // Starts the league server with `serverArgs` (its database), registers the
