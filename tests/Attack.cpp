@@ -68,10 +68,10 @@ Attack::Attack(int port, const AttackPlan& plan) : port_(port) {
   // Two peers for each kind, each at half its rate.
   const std::pair<int, int> kinds[] = {
       {kNewAddress, plan.newAddresses}, {kHealth, plan.health}, {kOldDate, plan.oldDates}};
-  for (const auto& [kind, perSecond] : kinds)
-    if (perSecond > 0)
+  for (const std::pair<int, int>& kind : kinds)
+    if (kind.second > 0)
       for (int peer = 0; peer < 2; ++peer)
-        peers_.emplace_back([this, kind, perSecond] { run(kind, (perSecond + 1) / 2); });
+        peers_.emplace_back([this, kind] { run(kind.first, (kind.second + 1) / 2); });
 }
 
 Attack::~Attack() {
