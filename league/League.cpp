@@ -301,7 +301,7 @@ League::Held League::held() {
     const std::scoped_lock lock(mutex_);
     held.markets = markets_.size();
     held.datesOpened = rounds_.size();
-    held.documents = tables_.size() + days_.size();
+    held.documents = tables_.size() + days_.size() + pages_.size();
   }
   const std::scoped_lock lock(playersMutex_);
   held.players = players_.size();
@@ -433,15 +433,15 @@ Response League::page(const std::string& date, const std::string& host) {
   const Date next = dateOfDayNumber(dayNumber(*shown) + 1);
   const std::optional<Round> nextRound = roundOf(next);
   const bool nextOpen = nextRound && nextRound->day > 0;
-  std::optional<wire::Table> table;
-  if (round->day > schedule_.days) table = wire::read<wire::Table>(tableText(date, *round));
-  if (!table) table = tableOf(date, *round);
-  return {200,
-          "text/html; charset=utf-8",
-          tablePage(*table, host, nextOpen ? dateText(next) : ""),
-          std::nullopt,
-          "",
-          ""};
+  // Made once a close, from the table as /api/table gives it.
+  const Shared page = shared(pages_, {date, round->day * 2 + (nextOpen ? 1 : 0)}, [&] {
+    const Shared table =
+        shared(tables_, {date, round->day}, [&] { return tableText(date, *round); });
+    std::optional<wire::Table> read = wire::read<wire::Table>(table.body);
+    if (!read) read = tableOf(date, *round);
+    return tablePageWithoutHost(*read, nextOpen ? dateText(next) : "");
+  });
+  return {200, "text/html; charset=utf-8", withHost(page.body, host), std::nullopt, "", ""};
 }
 
 Response League::table(const std::string& date, const std::string& ifNoneMatch) {

@@ -174,6 +174,9 @@ class League {
   // the store said at start: a clock set back never makes it not current.
   std::string latest_;
   std::map<std::pair<std::string, int>, Shared> tables_, days_;
+  // The table's page without its joining address, by date and day (twice
+  // the day, and one more when the next round has opened).
+  std::map<std::pair<std::string, int>, Shared> pages_;
   RateLimiter limiter_;
   std::mutex healthMutex_;  // guards what follows
   std::optional<wire::Time> healthAt_;

@@ -67,9 +67,24 @@ bool isHost(std::string_view host) {
   return true;
 }
 
+// Where the joining address goes: a byte that no escaped text holds, the
+// last of its kind in the page (only dates follow it).
+constexpr std::string_view kHostMark = "\x01";
+
 }  // namespace
 
 std::string tablePage(const wire::Table& table, std::string_view host, std::string_view next) {
+  return withHost(tablePageWithoutHost(table, next), host);
+}
+
+std::string withHost(std::string page, std::string_view host) {
+  const std::size_t at = page.rfind(kHostMark);
+  if (at != std::string::npos)
+    page.replace(at, kHostMark.size(), isHost(host) ? "http://" + escapeHtml(host) : "URL");
+  return page;
+}
+
+std::string tablePageWithoutHost(const wire::Table& table, std::string_view next) {
   const std::string date = escapeHtml(table.date);
   std::string page = replaced(kHead, "{title}", "Tradevane league " + date);
   // The date is never broken at its hyphens on a narrow screen.
@@ -99,8 +114,7 @@ std::string tablePage(const wire::Table& table, std::string_view host, std::stri
     page += "</tbody>\n</table>\n";
   }
   if (!table.final) {
-    const std::string address = isHost(host) ? "http://" + escapeHtml(host) : "URL";
-    page += "<p>Join with <code>tradevane --league " + address + "</code>.</p>\n";
+    page += "<p>Join with <code>tradevane --league " + std::string(kHostMark) + "</code>.</p>\n";
   }
   page += "<nav>";
   if (const std::optional<Date> shown = parseDate(table.date)) {

@@ -14,6 +14,11 @@ namespace tradevane::league {
 // (through `host`, the address the page was asked at, when it is one) and
 // links to the date before and to `next` (none when empty).
 std::string tablePage(const wire::Table& table, std::string_view host, std::string_view next);
+// The same page in two steps, so that it is made once a close and each
+// request's address put in: the page with a mark where the address goes,
+// and that page with `host` in its place.
+std::string tablePageWithoutHost(const wire::Table& table, std::string_view next);
+std::string withHost(std::string page, std::string_view host);
 // A date whose round opens at `opens` (as the league writes a time).
 std::string notOpenPage(std::string_view date, std::string_view opens);
 std::string notFoundPage();

@@ -461,6 +461,28 @@ TEST_P(LeagueTest, ThePageSaysHowToJoinAndEachGain) {
   EXPECT_NE(before.body.find("href=\"/2026-12-15\""), std::string::npos) << before.body;
 }
 
+// The page is made once a close and served from memory: a player who joins
+// during a day is on it from the next close, as on the table, and each
+// request gets its own Host in the join command.
+TEST_P(LeagueTest, ThePageIsMadeOnceACloseWithEachRequestsHost) {
+  now_ = during(4);
+  joined(registered("ann"));
+  const Response first = ask("GET", "/");
+  ASSERT_EQ(first.status, 200);
+  joined(registered("bob"));
+  EXPECT_EQ(ask("GET", "/").body, first.body) << "the same page until the close";
+  const Response elsewhere =
+      league_->handle({"GET", "/", "", "", "", "127.0.0.1", "", "", "other.example:80"});
+  EXPECT_NE(elsewhere.body.find("tradevane --league http://other.example:80"), std::string::npos)
+      << elsewhere.body;
+  EXPECT_EQ(elsewhere.body.find("league.test"), std::string::npos);
+  now_ = during(5);
+  const Response next = ask("GET", "/");
+  EXPECT_EQ(first.body.find("bob"), std::string::npos);
+  EXPECT_NE(next.body.find("bob"), std::string::npos) << next.body;
+  EXPECT_NE(next.body.find("prices of day 5"), std::string::npos) << next.body;
+}
+
 // The page's join command names the Host it was asked under only when that
 // is a host and port as they are written; else a stand-in.
 TEST(LeaguePageTest, TheJoinCommandNamesOnlyAHostAsItIsWritten) {
