@@ -1,8 +1,11 @@
 #include "league/Market.h"
 
+#include <ostream>
+
 #include "game/DayTrades.h"
 #include "game/Figures.h"
 #include "league/KeyedDraws.h"
+#include "portfolio/Portfolio.h"
 
 namespace tradevane::league {
 
@@ -36,21 +39,22 @@ double Account::worth(const Market& market, int day) const {
 
 Judged judgeTrade(const Market& market, int day, const Account& account, int slot, bool buying,
                   double shares) {
+  // The rules first, then the account, as the game judges a trade; no game
+  // is made, as a challenge's trade moves no price.
+  const auto at = static_cast<std::size_t>(slot);
+  const double price = market.on(day).at(at).price;
+  const double held = account.held.at(at);
+  const Refusal refused =
+      market.rules().check({buying, shares, price, account.cash, held, market.issued()[at] - held});
+  if (refused != Refusal::kNone) return {std::nullopt, refused};
   std::ostream nowhere(nullptr);
-  Game game(nowhere, market.rules());
-  const std::vector<wire::Company>& companies = market.on(day);
-  for (std::size_t at = 0; at < Max; ++at) {
-    game.stocks[at]->setValue(companies[at].price);
-    game.stocks[at]->setOwned(account.held[at]);
-  }
-  game.player.setCash(account.cash);
-  game.day = day;
-  const DayTrade trade{slot, buying, shares};
-  if (const std::optional<DayRefusal> refused = makeTrades(game, {&trade, 1}))
-    return {std::nullopt, refused->refusal};
-  Account after{game.player.getCash(), {}};
-  for (std::size_t at = 0; at < Max; ++at) after.held[at] = game.stocks[at]->getOwned();
-  return {after, Refusal::kNone};
+  Portfolio player(account.cash, nowhere);
+  const double after =
+      buying ? player.buyStock(shares, price, held) : player.sellStock(shares, price, held);
+  if (after == -1) return {std::nullopt, buying ? Refusal::kCash : Refusal::kShares};
+  Account made{player.getCash(), account.held};
+  made.held[at] = after;
+  return {made, Refusal::kNone};
 }
 
 }  // namespace tradevane::league

@@ -14,13 +14,16 @@
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "game/ChallengeMarket.h"
+#include "game/DayTrades.h"
 #include "game/Figures.h"
 #include "game/Game.h"
 #include "league/Clock.h"
@@ -1086,6 +1089,59 @@ TEST(LeagueMarketTest, ARoundsMarketIsMovedByTheKeysRolls) {
   EXPECT_EQ(market.on(kLeagueDays + 1).size(), std::size_t{Max});
   for (const wire::Company& company : market.on(kLeagueDays + 1))
     EXPECT_EQ(company.tip, Tip{}) << "no news once the round is over";
+}
+
+// A league's trade is judged as the game judges it: on a game set to the
+// day's prices and the account, the trade made there gives the same refusal
+// or the same cash and holdings, for trades at every edge of the rules.
+TEST(LeagueMarketTest, ATradeIsJudgedAsTheGameJudgesIt) {
+  const Market market(std::string(64, 'c'), kTodayText, kLeagueDays);
+  const auto byGame = [&market](int day, const Account& account, int slot, bool buying,
+                                double shares) {
+    std::ostream nowhere(nullptr);
+    Game game(nowhere, market.rules());
+    for (std::size_t at = 0; at < Max; ++at) {
+      game.stocks[at]->setValue(market.on(day)[at].price);
+      game.stocks[at]->setOwned(account.held[at]);
+    }
+    game.player.setCash(account.cash);
+    game.day = day;
+    const DayTrade trade{slot, buying, shares};
+    if (const std::optional<DayRefusal> refused = makeTrades(game, {&trade, 1}))
+      return Judged{std::nullopt, refused->refusal};
+    Account after{game.player.getCash(), {}};
+    for (std::size_t at = 0; at < Max; ++at) after.held[at] = game.stocks[at]->getOwned();
+    return Judged{after, Refusal::kNone};
+  };
+  Account account{12345.67, {}};
+  account.held[4] = 7;
+  account.held[9] = market.issued()[9];
+  std::vector<std::tuple<int, int, bool, double>> trades;  // day, slot, buying, shares
+  for (const int day : {1, 17, kLeagueDays})
+    for (const int slot : {0, 4, 9, 22}) {
+      const double price = market.on(day)[static_cast<std::size_t>(slot)].price;
+      const double affordable = std::floor(account.cash / price);
+      for (const double shares : {0.0, 1.0, 0.5, 6.0, 7.0, 8.0, affordable, affordable + 1,
+                                  market.issued()[static_cast<std::size_t>(slot)], 1e15})
+        for (const bool buying : {true, false}) trades.emplace_back(day, slot, buying, shares);
+    }
+  int refusals = 0;
+  for (const auto& [day, slot, buying, shares] : trades) {
+    const Judged judged = judgeTrade(market, day, account, slot, buying, shares);
+    const Judged expected = byGame(day, account, slot, buying, shares);
+    const std::string what = "day " + std::to_string(day) + ", slot " + std::to_string(slot) +
+                             (buying ? ", buying " : ", selling ") + std::to_string(shares);
+    EXPECT_EQ(judged.refusal, expected.refusal) << what;
+    ASSERT_EQ(judged.after.has_value(), expected.after.has_value()) << what;
+    if (judged.after) {
+      EXPECT_EQ(judged.after->cash, expected.after->cash) << what;
+      EXPECT_EQ(judged.after->held, expected.after->held) << what;
+    } else {
+      ++refusals;
+    }
+  }
+  EXPECT_GT(refusals, 0);
+  EXPECT_LT(refusals, static_cast<int>(trades.size()));
 }
 
 // More requests than a token's rate are refused, and another token is not.
