@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <variant>
 
 #include "league/Sql.h"
@@ -31,38 +33,66 @@ class Database {
     // briefly: then the request is answered 503, not held.
     sqlite3_busy_timeout(db_, 1500);
   }
-  ~Database() { sqlite3_close(db_); }
+  ~Database() {
+    for (auto& [sql, prepared] : prepared_) sqlite3_finalize(prepared.statement);
+    sqlite3_close(db_);
+  }
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
 
-  // A statement with its parameters bound, stepped row by row.
+  // A statement prepared once and kept for the connection's life, and
+  // whether a Statement is using it now.
+  struct Prepared {
+    sqlite3_stmt* statement = nullptr;
+    bool inUse = false;
+  };
+
+  // A statement with its parameters bound, stepped row by row: the
+  // connection's prepared one when it is free (reset when done), else one of
+  // its own.
   class Statement {
    public:
-    Statement(sqlite3* db, std::string_view sql, std::initializer_list<Value> values) : db_(db) {
-      if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_, nullptr) !=
-          SQLITE_OK)
+    Statement(sqlite3* db, Prepared* kept, std::string_view sql,
+              std::initializer_list<Value> values)
+        : db_(db) {
+      if (kept != nullptr && kept->statement != nullptr && !kept->inUse) {
+        kept_ = kept;
+        kept_->inUse = true;
+        statement_ = kept_->statement;
+      } else if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_,
+                                    nullptr) != SQLITE_OK) {
         fail();
-      int parameter = 1;
-      for (const Value& value : values) {
-        // $1, $2, ...: by name, as the statements are written for both stores.
-        const int at = sqlite3_bind_parameter_index(
-            statement_, (std::string(1, '$') += std::to_string(parameter)).c_str());
-        if (at == 0) throw StoreError("SQLite: no parameter $" + std::to_string(parameter));
-        int bound = SQLITE_OK;
-        if (const auto* integer = std::get_if<std::int64_t>(&value)) {
-          bound = sqlite3_bind_int64(statement_, at, *integer);
-        } else if (const auto* real = std::get_if<double>(&value)) {
-          bound = sqlite3_bind_double(statement_, at, *real);
-        } else {
-          const std::string_view characters = std::get<std::string_view>(value);
-          bound = sqlite3_bind_text(statement_, at, characters.data(),
-                                    static_cast<int>(characters.size()), SQLITE_TRANSIENT);
+      } else if (kept != nullptr && kept->statement == nullptr) {
+        kept_ = kept;
+        kept_->statement = statement_;
+        kept_->inUse = true;
+      }
+      try {
+        int parameter = 1;
+        for (const Value& value : values) {
+          // $1, $2, ...: by name, as the statements are written for both stores.
+          const int at = sqlite3_bind_parameter_index(
+              statement_, (std::string(1, '$') += std::to_string(parameter)).c_str());
+          if (at == 0) throw StoreError("SQLite: no parameter $" + std::to_string(parameter));
+          int bound = SQLITE_OK;
+          if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+            bound = sqlite3_bind_int64(statement_, at, *integer);
+          } else if (const auto* real = std::get_if<double>(&value)) {
+            bound = sqlite3_bind_double(statement_, at, *real);
+          } else {
+            const std::string_view characters = std::get<std::string_view>(value);
+            bound = sqlite3_bind_text(statement_, at, characters.data(),
+                                      static_cast<int>(characters.size()), SQLITE_TRANSIENT);
+          }
+          if (bound != SQLITE_OK) fail();
+          ++parameter;
         }
-        if (bound != SQLITE_OK) fail();
-        ++parameter;
+      } catch (...) {
+        release();
+        throw;
       }
     }
-    ~Statement() { sqlite3_finalize(statement_); }
+    ~Statement() { release(); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -91,6 +121,18 @@ class Database {
     bool broken = false;
 
    private:
+    // A statement of its own finalized; the kept one reset, so that it holds
+    // no read of the file open, and free again.
+    void release() {
+      if (kept_ == nullptr) {
+        sqlite3_finalize(statement_);
+        return;
+      }
+      sqlite3_reset(statement_);
+      sqlite3_clear_bindings(statement_);
+      kept_->inUse = false;
+    }
+
     // Another's lock held past the wait is a stall.
     [[noreturn]] void fail() {
       const int code = sqlite3_errcode(db_);
@@ -99,11 +141,12 @@ class Database {
     }
 
     sqlite3* db_;
+    Prepared* kept_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
   };
 
   Statement run(std::string_view sql, std::initializer_list<Value> values = {}) {
-    return Statement(db_, sql, values);
+    return Statement(db_, &prepared_[std::string(sql)], sql, values);
   }
   // Runs statements without parameters, one after another.
   void script(const char* sql) {
@@ -128,6 +171,8 @@ class Database {
 
  private:
   sqlite3* db_ = nullptr;
+  // By their SQL: the statements are the store's own, a few dozen in all.
+  std::unordered_map<std::string, Prepared> prepared_;
 };
 
 // A write transaction, rolled back unless committed.
