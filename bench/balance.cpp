@@ -43,6 +43,7 @@
 #include "game/Days.h"
 #include "game/Figures.h"
 #include "game/Game.h"
+#include "game/Judgement.h"
 #include "game/News.h"
 #include "game/Rules.h"
 #include "game/Trades.h"
@@ -132,29 +133,8 @@ std::array<double, kLetters> trustIn(Trust trust, const LetterRecords& records) 
     chance[static_cast<std::size_t>(best)] = bestRate;
   } else if (trust == Trust::kWeighed) {
     // Every deal of the chances to the letters, weighed by how likely it
-    // makes the records.
-    std::array<int, kLetters> deal{0, 1, 2, 3};
-    std::array<double, kLetters> sum{};
-    double total = 0;
-    std::vector<std::pair<double, std::array<int, kLetters>>> deals;
-    double most = -1e300;
-    do {
-      double log = 0;
-      for (std::size_t letter = 0; letter < kLetters; ++letter) {
-        const double c = kLetterChances[static_cast<std::size_t>(deal[letter])] / 100.0;
-        log += records[letter].right * std::log(c) +
-               (records[letter].calls - records[letter].right) * std::log(1 - c);
-      }
-      deals.push_back({log, deal});
-      most = std::max(most, log);
-    } while (std::next_permutation(deal.begin(), deal.end()));
-    for (const auto& [log, dealt] : deals) {
-      const double weight = std::exp(log - most);
-      total += weight;
-      for (std::size_t letter = 0; letter < kLetters; ++letter)
-        sum[letter] += weight * kLetterChances[static_cast<std::size_t>(dealt[letter])] / 100.0;
-    }
-    for (std::size_t letter = 0; letter < kLetters; ++letter) chance[letter] = sum[letter] / total;
+    // makes the records: the judgement's own reading.
+    return letterTrust(records);
   }
   return chance;
 }

@@ -1,0 +1,99 @@
+#include "game/Judgement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "game/Figures.h"
+
+namespace tradevane {
+
+std::array<double, kLetters> letterTrust(const LetterRecords& records) {
+  std::array<int, kLetters> deal{0, 1, 2, 3};
+  std::array<double, 24> logLikelihood{};
+  std::array<std::array<int, kLetters>, 24> deals{};
+  std::size_t count = 0;
+  do {
+    double log = 0;
+    for (std::size_t letter = 0; letter < kLetters; ++letter) {
+      const double c = kLetterChances[static_cast<std::size_t>(deal[letter])] / 100.0;
+      log += records[letter].right * std::log(c) +
+             (records[letter].calls - records[letter].right) * std::log(1 - c);
+    }
+    logLikelihood[count] = log;
+    deals[count] = deal;
+    ++count;
+  } while (std::next_permutation(deal.begin(), deal.end()));
+  const double most = *std::max_element(logLikelihood.begin(), logLikelihood.end());
+  std::array<double, kLetters> trust{};
+  double total = 0;
+  for (std::size_t d = 0; d < count; ++d) {
+    const double weight = std::exp(logLikelihood[d] - most);
+    total += weight;
+    for (std::size_t letter = 0; letter < kLetters; ++letter)
+      trust[letter] += weight * kLetterChances[static_cast<std::size_t>(deals[d][letter])] / 100.0;
+  }
+  for (double& chance : trust) chance /= total;
+  return trust;
+}
+
+std::array<double, Max> expectedGrowth(const Stocks& stocks, const Tips& tips,
+                                       const std::array<double, kLetters>& trust) {
+  std::array<double, Max> growth{};
+  for (int slot = 0; slot < Max; ++slot) {
+    const Stock& stock = *stocks[slot];
+    double rises = 0, up = 0, down = 0;
+    for (int roll = 1; roll <= 100; ++roll) {
+      const double move = stock.moveIfRolled(roll);
+      const double log = std::log1p(move / 100);
+      if (move > 0) {
+        ++rises;
+        up += log;
+      } else {
+        down += log;
+      }
+    }
+    const double fallen = 100 - rises;
+    double rise = rises / 100;
+    // A tip that is right with chance c says the true way, else the other:
+    // the chance of a rise given what it says (the chance is the mean over
+    // the deals, exact as both sides are linear in it).
+    if (const Tip& tip = tips[static_cast<std::size_t>(slot)]; tip.call != Call::kNone) {
+      const double c = trust[static_cast<std::size_t>(tip.letter)];
+      const double says = tip.call == Call::kRise ? c : 1 - c;
+      const double both = rise * says + (1 - rise) * (1 - says);
+      rise = both > 0 ? rise * says / both : rise;
+    }
+    growth[static_cast<std::size_t>(slot)] =
+        (rises > 0 ? rise * up / rises : 0) + (fallen > 0 ? (1 - rise) * down / fallen : 0);
+  }
+  return growth;
+}
+
+JudgedDay judgeDay(const std::array<double, Max>& growth, const std::array<double, Max>& held,
+                   const std::array<double, Max>& prices, double cash) {
+  JudgedDay day;
+  const double worth = netWorthOf(cash, held, prices);
+  if (worth > 0)
+    for (std::size_t slot = 0; slot < Max; ++slot)
+      if (held[slot] > 0)
+        day.value += holdingWorth(held[slot], prices[slot]) / worth * growth[slot];
+  for (std::size_t slot = 0; slot < Max; ++slot)
+    if (growth[slot] > day.best) {
+      day.best = growth[slot];
+      day.bestSlot = static_cast<int>(slot);
+    }
+  return day;
+}
+
+std::optional<double> judgement(std::span<const JudgedDay> days) {
+  double value = 0, best = 0;
+  for (const JudgedDay& day : days) {
+    value += day.value;
+    best += day.best;
+  }
+  if (!(best > 0)) return std::nullopt;
+  return value / best;
+}
+
+}  // namespace tradevane

@@ -1,0 +1,53 @@
+#ifndef TRADEVANE_GAME_JUDGEMENT_H_
+#define TRADEVANE_GAME_JUDGEMENT_H_
+
+#include <array>
+#include <optional>
+#include <span>
+
+#include "game/News.h"
+#include "game/OpeningMarket.h"
+
+namespace tradevane {
+
+// A challenge's judgement: how well a player's holdings used what could be
+// known while each day was open (the move tables, the day's tips and the
+// letters' records before it), whatever the day's roll then did. Two players
+// who hold the same on the same days get the same judgement.
+
+// The chance that each letter's tip is right, as the records make it likely:
+// each deal of kLetterChances to the letters weighed by how likely it makes
+// the records, the deals equally likely before any record (each letter then
+// at the chances' average).
+std::array<double, kLetters> letterTrust(const LetterRecords& records);
+
+// Each company's expected log growth over the end of a day: the mean of
+// log(1 + move / 100) over the rolls of its table as `stocks` stand, the
+// rises weighed by the chance of a rise given its tip read by `trust` (a
+// company without a tip by its table alone).
+std::array<double, Max> expectedGrowth(const Stocks& stocks, const Tips& tips,
+                                       const std::array<double, kLetters>& trust);
+
+// A day judged: the expected log growth of the holdings as they stood at the
+// close (each company's weight its share of net worth; cash grows by
+// nothing), and the best that could be had (the best company's, or nothing
+// when none is expected to grow).
+struct JudgedDay {
+  double value = 0;
+  double best = 0;
+  int bestSlot = -1;  // -1: cash was the best
+
+  // What the day's holdings lost of the best.
+  double cost() const { return best - value; }
+};
+JudgedDay judgeDay(const std::array<double, Max>& growth, const std::array<double, Max>& held,
+                   const std::array<double, Max>& prices, double cash);
+
+// What a run of days took of the best: the sum of their values over the sum
+// of their bests (1: always held the best known; below 0: lost more than cash
+// would have). None when no day had anything to take.
+std::optional<double> judgement(std::span<const JudgedDay> days);
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_GAME_JUDGEMENT_H_

@@ -1,0 +1,120 @@
+// A challenge's judgement, held to a table worked out apart from the game
+// (tests/judgement_table.py, from the help's tables of moves), and the same
+// for two runs that hold the same whatever the rolls.
+
+#include "game/Judgement.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/OpeningMarket.h"
+
+namespace tradevane {
+namespace {
+
+constexpr double kClose = 1e-15;
+
+std::array<double, Max> pricesOfTheTable() {
+  std::array<double, Max> prices{};
+  for (std::size_t slot = 0; slot < Max; ++slot) prices[slot] = 100.0 + 10 * slot;
+  return prices;
+}
+
+Tip tip(Call call, int letter) { return {call, letter}; }
+
+// Two days: the first before any record, with three tips (A's rise of a
+// Beverage company, B's fall of an Automotive one, D's rise of a Bank); the
+// second after records that make A and B nearly sure, with every company
+// tipped to fall by A, so that none is expected to grow.
+TEST(JudgementTest, ADayAndARoundAreJudgedAsWorkedOutApart) {
+  const Stocks stocks = openingMarket();
+  const std::array<double, Max> prices = pricesOfTheTable();
+
+  Tips firstTips{};
+  firstTips[0] = tip(Call::kRise, 0);
+  firstTips[5] = tip(Call::kFall, 1);
+  firstTips[17] = tip(Call::kRise, 3);
+  const std::array<double, kLetters> untried = letterTrust({});
+  for (const double chance : untried) EXPECT_NEAR(chance, 0.6375, kClose);
+  const std::array<double, Max> first = expectedGrowth(stocks, firstTips, untried);
+  const struct {
+    std::size_t slot;
+    double growth;
+  } firstGrowth[] = {
+      {0, 0.014828254020177024},  {1, 0.009433377335105561},  {5, -0.03382231025423745},
+      {6, -0.001366515162708172}, {11, 0.013498821787318866}, {17, 0.016325045025592226},
+      {18, 0.009174842633983113}, {22, 0.009174842633983113},
+  };
+  for (const auto& row : firstGrowth)
+    EXPECT_NEAR(first[row.slot], row.growth, kClose) << "slot " << row.slot;
+  std::array<double, Max> held{};
+  held[5] = 10;
+  held[11] = 5;
+  const JudgedDay firstDay = judgeDay(first, held, prices, 1000);
+  EXPECT_NEAR(firstDay.value, -0.010298507747794752, kClose);
+  EXPECT_NEAR(firstDay.best, 0.016325045025592226, kClose);
+  EXPECT_EQ(firstDay.bestSlot, 17);
+
+  const LetterRecords records = {{{10, 10}, {10, 9}, {10, 6}, {10, 1}}};
+  const std::array<double, kLetters> trust = letterTrust(records);
+  const double trusted[] = {0.9338822379644279, 0.9150401686331995, 0.6010764823061928,
+                            0.10000111109617964};
+  for (std::size_t letter = 0; letter < kLetters; ++letter)
+    EXPECT_NEAR(trust[letter], trusted[letter], kClose) << letter;
+  Tips falls{};
+  falls.fill(tip(Call::kFall, 0));
+  const std::array<double, Max> second = expectedGrowth(stocks, falls, trust);
+  const struct {
+    std::size_t slot;
+    double growth;
+  } secondGrowth[] = {
+      {0, -0.008396333695389462},
+      {5, -0.10629663557239301},
+      {11, -0.013009654287904591},
+      {17, -0.01445610389065579},
+  };
+  for (const auto& row : secondGrowth)
+    EXPECT_NEAR(second[row.slot], row.growth, kClose) << "slot " << row.slot;
+  std::array<double, Max> falling{};
+  falling[0] = 3;
+  const JudgedDay secondDay = judgeDay(second, falling, prices, 500);
+  EXPECT_NEAR(secondDay.value, -0.0031486251357710484, kClose);
+  EXPECT_EQ(secondDay.best, 0) << "cash is the best when nothing is expected to grow";
+  EXPECT_EQ(secondDay.bestSlot, -1);
+  EXPECT_EQ(judgeDay(second, {}, prices, 500).cost(), 0) << "cash, the best, costs nothing";
+
+  const std::vector<JudgedDay> round = {firstDay, secondDay};
+  const std::optional<double> judged = judgement(round);
+  ASSERT_TRUE(judged);
+  EXPECT_NEAR(*judged, -0.8237118404564999, 1e-13);
+  EXPECT_FALSE(judgement(std::vector<JudgedDay>{secondDay})) << "nothing was there to take";
+}
+
+// Holding the best known each day is 100%, whatever the rolls did: two
+// markets whose prices differ (other rolls) with the same news judge the same
+// holdings alike.
+TEST(JudgementTest, TheSameHoldingsOnTheSameNewsAreJudgedAlikeWhateverTheRolls) {
+  const Stocks stocks = openingMarket();
+  Tips tips{};
+  tips[7] = tip(Call::kRise, 2);
+  tips[12] = tip(Call::kFall, 0);
+  const std::array<double, Max> growth = expectedGrowth(stocks, tips, letterTrust({}));
+  std::array<double, Max> low = pricesOfTheTable(), high = low;
+  for (double& price : high) price *= 3.7;  // the same shares, at other prices
+  std::array<double, Max> bestHeld{};
+  const JudgedDay best = judgeDay(growth, {}, low, 1);
+  ASSERT_GE(best.bestSlot, 0);
+  bestHeld[static_cast<std::size_t>(best.bestSlot)] = 50;
+  const std::vector<JudgedDay> onLow = {judgeDay(growth, bestHeld, low, 0)};
+  const std::vector<JudgedDay> onHigh = {judgeDay(growth, bestHeld, high, 0)};
+  EXPECT_NEAR(*judgement(onLow), 1, kClose) << "all in the best";
+  EXPECT_NEAR(*judgement(onHigh), 1, kClose);
+  // Half in cash takes half of the best, at any prices.
+  const double half = 50 * low[static_cast<std::size_t>(best.bestSlot)];
+  EXPECT_NEAR(*judgement(std::vector<JudgedDay>{judgeDay(growth, bestHeld, low, half)}), 0.5,
+              kClose);
+}
+
+}  // namespace
+}  // namespace tradevane
