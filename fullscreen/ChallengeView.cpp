@@ -94,8 +94,21 @@ void drawSummary(const Board& board, Canvas& canvas) {
                      std::to_string(seen.tipsRight) + " came true");
     canvas.write(row++, 0,
                  "Letters          " + chancesWords(game.rules.chances()) + ", the chances dealt");
+    if (seen.judgement)
+      canvas.write(row++, 0,
+                   "Judgement        " + judgementText(*seen.judgement) +
+                       ": of the best move known each day, whatever the dice did");
   }
-  canvas.write(row++, 0, "Share            " + shareLine(*board.offer(), game, true));
+  // The line to share, whole: beside its label where it fits, else under it.
+  const std::string share =
+      shareLine(*board.offer(), game, end ? end->hindsight.judgement : std::nullopt, true);
+  const std::string label = "Share            ";
+  if (cellsOf(label + share) <= canvas.width()) {
+    canvas.write(row++, 0, label + share);
+  } else {
+    canvas.write(row++, 0, "Share");
+    canvas.write(row++, 0, share);
+  }
   const auto sale = [&game](const JournalEntry* entry) {
     if (entry == nullptr) return std::string("no sale");
     return signedMoney(entry->gain) + " on " + shares(entry->shares) + " " +

@@ -178,7 +178,12 @@ std::string challengeHeading(const ChallengeOffer& offer) {
   return challengeTitle(offer) + ", " + daysText(offer.challenge.days);
 }
 
-std::string shareLine(const ChallengeOffer& offer, const Game& game, bool utf8) {
+std::string judgementText(double judgement) {
+  return std::to_string(std::lround(judgement * 100)) + "%";
+}
+
+std::string shareLine(const ChallengeOffer& offer, const Game& game,
+                      std::optional<double> judgement, bool utf8) {
   const double worth = netWorth(game);
   const int attempt = game.journal.attempt();  // the try, fixed when it began
   std::string line =
@@ -187,6 +192,7 @@ std::string shareLine(const ChallengeOffer& offer, const Game& game, bool utf8) 
                              : "practice " + std::to_string(offer.challenge.seed)) +
       " (" + daysText(offer.challenge.days) +
       "): " + figureIn((worth - kStartingCash) / kStartingCash * 100, 12, Figure::kPercent) + ", " +
+      (judgement ? "judgement " + judgementText(*judgement) + ", " : std::string()) +
       tryText(attempt);
   // A glyph for each of a few days evenly apart, from the first to the last,
   // as high as the net worth then between the lowest and the highest.

@@ -77,8 +77,12 @@ std::string leagueLeftStatus(const LeagueRun& told, bool tradeOut);
 std::string challengeHeading(const ChallengeOffer& offer);
 // A finished challenge in one line to paste anywhere, its net worth by day
 // in a few block glyphs (ASCII unless `utf8`):
-// "Tradevane 2026-12-14 (30 days): +80.28%, first try ▁▂▄▅▇".
-std::string shareLine(const ChallengeOffer& offer, const Game& game, bool utf8);
+// "Tradevane 2026-12-14 (30 days): +80.28%, judgement 94%, first try ▁▂▄▅▇";
+// without the judgement when there is none.
+std::string shareLine(const ChallengeOffer& offer, const Game& game,
+                      std::optional<double> judgement, bool utf8);
+// A judgement as a whole per cent: "94%", "-12%".
+std::string judgementText(double judgement);
 // "3 dailies in a row", "1 daily in a row", "no daily in a row".
 std::string streakText(int streak);
 // A challenge begun, or begun again after a try that finished.

@@ -257,7 +257,8 @@ Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
   if (board.challengeEnd()) {
     // Appended rather than "\n" + ..., which GCC 12 warns of wrongly (-Wrestrict).
     share = '\n';
-    share += shareLine(*board.offer(), board.game(), localeWritesUtf8());
+    share += shareLine(*board.offer(), board.game(), board.challengeEnd()->hindsight.judgement,
+                       localeWritesUtf8());
   }
   if (board.saved()) return {0, board.status() + "." + share};
   // A finished challenge whose save failed still has its score.

@@ -48,20 +48,25 @@ Hindsight hindsightOf(const Game& game) {
   // Each day's news, and the prices just before and after its end.
   std::vector<Tips> news;
   std::vector<Prices> before, after;
+  std::vector<std::array<double, Max>> growth;  // each day's expected, as could be known
   for (int day = 1; !game.rules.over(day); ++day) {
     news.push_back(game.rules.tips(stocks, day));
     before.push_back(pricesOf(stocks));
+    growth.push_back(expectedGrowth(stocks, news.back(), letterTrust(game.rules.records(day))));
     if (!replay.endDay()) break;
     after.push_back(pricesOf(stocks));
   }
   const Prices closing = pricesOf(stocks);
 
-  Hindsight seen{kStartingCash, "cash kept", 0, 0};
+  Hindsight seen{kStartingCash, "cash kept", 0, 0, {}, std::nullopt};
   std::vector<int> all(Max);
   std::iota(all.begin(), all.end(), 0);
   const auto consider = [&](const std::vector<int>& slots, const std::string& plan) {
     const double worth = heldToTheEnd(slots, stocks, opening, closing);
-    if (worth > seen.bestPassive) seen = {worth, plan, 0, 0};
+    if (worth > seen.bestPassive) {
+      seen.bestPassive = worth;
+      seen.bestPlan = plan;
+    }
   };
   consider(all, "equal weight");
   // Each industry's companies, the industries in the order the market lists them.
@@ -73,6 +78,22 @@ Hindsight hindsightOf(const Game& game) {
     industries.back().second.push_back(slot);
   }
   for (const auto& [industry, slots] : industries) consider(slots, industry + " held");
+
+  // What was held at each ended day's close: the journal's trades of that
+  // day and before, at the day's prices before its end.
+  std::array<double, Max> held{};
+  double cash = kStartingCash;
+  const auto& entries = game.journal.entries();
+  std::size_t next = 0;
+  for (std::size_t day = 0; game.journal.whole() && day < after.size(); ++day) {
+    for (; next < entries.size() && entries[next].day <= static_cast<int>(day) + 1; ++next) {
+      const JournalEntry& trade = entries[next];
+      held[static_cast<std::size_t>(trade.slot)] += trade.buying ? trade.shares : -trade.shares;
+      cash = trade.cashAfter;
+    }
+    seen.days.push_back(judgeDay(growth[day], held, before[day], cash));
+  }
+  if (game.journal.whole()) seen.judgement = judgement(seen.days);
 
   for (const JournalEntry& trade : game.journal.entries()) {
     const auto day = static_cast<std::size_t>(trade.day - 1);

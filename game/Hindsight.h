@@ -1,9 +1,12 @@
 #ifndef TRADEVANE_GAME_HINDSIGHT_H_
 #define TRADEVANE_GAME_HINDSIGHT_H_
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "game/Game.h"
+#include "game/Judgement.h"
 
 namespace tradevane {
 
@@ -23,6 +26,11 @@ struct Hindsight {
   // came true at the day's end.
   int tipsFollowed = 0;
   int tipsRight = 0;
+  // Each day that ended judged by what was held at its close (Judgement.h),
+  // and the round's judgement: the share of the best that could be known
+  // (none when no day had anything to take).
+  std::vector<JudgedDay> days;
+  std::optional<double> judgement;
 };
 
 // `game` is a challenge played to its end (its journal whole).

@@ -1,6 +1,7 @@
 // The full-screen board playing a challenge: its news, its own save, its
 // end, score and table.
 
+#include "fullscreen/Status.h"
 #include "tests/BoardFixture.h"
 
 namespace tradevane::testing {
@@ -78,12 +79,23 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
     letters += std::string(letter == 0 ? "" : ", ") + static_cast<char>('A' + letter) + " " +
                std::to_string(dealt[static_cast<std::size_t>(letter)]) + "%";
   EXPECT_GE(rowWith(summary, letters + ", the chances dealt"), 0) << summary.text();
+  // Each day judged by what was held at its close; shown as a whole per cent.
+  ASSERT_EQ(seen.days.size(), 2u);
+  ASSERT_TRUE(seen.judgement);
+  const std::string judged = fullscreen::judgementText(*seen.judgement);
+  EXPECT_GE(rowWith(summary, "Judgement        " + judged +
+                                 ": of the best move known each day, whatever the dice did"),
+            0)
+      << summary.text();
   const double gain = (netWorth(played) - 100000) / 1000;  // in percent
-  const std::string share = "Share            Tradevane 2026-12-14 (2 days): " +
+  // Too wide for 80 columns beside its label, it stands whole under it.
+  const std::string share = "Tradevane 2026-12-14 (2 days): " +
                             fullscreen::figureIn(gain, 12, fullscreen::Figure::kPercent) +
-                            ", first try ";
+                            ", judgement " + judged + ", first try ";
   const int shareRow = rowWith(summary, share);
-  ASSERT_GE(shareRow, 0) << summary.text();
+  ASSERT_GE(shareRow, 1) << summary.text();
+  EXPECT_EQ(summary.line(shareRow).rfind(share, 0), 0u) << "from the first column";
+  EXPECT_EQ(summary.line(shareRow - 1), "Share");
   // Three glyphs: the start, the end of day 1, of day 2; the lowest at the
   // bottom and the highest at the top.
   const auto& byDay = played.journal.worthByDay();

@@ -25,6 +25,7 @@
 #include "game/Figures.h"
 #include "game/Hindsight.h"
 #include "game/Journal.h"
+#include "game/Judgement.h"
 #include "game/News.h"
 #include "game/NumberText.h"
 #include "game/SaveFile.h"
@@ -604,6 +605,54 @@ TEST_F(ChallengeTest, TheEndComparesWithTheBestPassivePlanAndCountsTheNewsFollow
   EXPECT_EQ(spreadPlan, "equal weight");
   EXPECT_EQ(idleSeen.bestPlan, spreadPlan);
   EXPECT_EQ(idleSeen.bestPassive, spreadBest);
+}
+
+// A round's judgement follows the holdings each day closed on, as the
+// journal gives them: all in the best move known each day takes nearly all
+// of the best (a share's price short of it), all in cash nothing, and all in
+// the worst move known less than nothing.
+TEST_F(ChallengeTest, ARoundsJudgementFollowsTheHoldingsOfEachClose) {
+  std::ostringstream sink;
+  const Rules rules = Rules::of(Challenge{77, 5});
+  const auto play = [&](bool best) {
+    Game played = anotherGame(sink, rules);
+    startNewGame(played);
+    for (int day = 1; !rules.over(day); ++day) {
+      const std::array<double, Max> growth = expectedGrowth(
+          played.stocks, rules.tips(played.stocks, day), letterTrust(rules.records(day)));
+      const auto pick = best ? std::max_element(growth.begin(), growth.end())
+                             : std::min_element(growth.begin(), growth.end());
+      const int slot = static_cast<int>(pick - growth.begin());
+      for (int held = 0; held < Max; ++held) {
+        if (played.stocks[held]->getOwned() >= 1 && held != slot) {
+          EXPECT_TRUE(sellShares(played, held, played.stocks[held]->getOwned()).accepted());
+        }
+      }
+      const Most most = rules.mostToBuy(played.player.getCash(), played.stocks[slot]->getvalue(),
+                                        sharesAvailable(*played.stocks[slot]));
+      if (most.limit == Most::Limit::kNone) {
+        EXPECT_TRUE(buyShares(played, slot, most.shares).accepted());
+      }
+      if (!endDay(played)) break;
+    }
+    return hindsightOf(played);
+  };
+  const Hindsight best = play(true);
+  ASSERT_EQ(best.days.size(), 5u);
+  ASSERT_TRUE(best.judgement);
+  EXPECT_GT(*best.judgement, 0.95);
+  EXPECT_LE(*best.judgement, 1 + 1e-12);
+  for (const JudgedDay& day : best.days) EXPECT_GE(day.cost(), -1e-12);
+  const Hindsight worst = play(false);
+  ASSERT_TRUE(worst.judgement);
+  EXPECT_LT(*worst.judgement, 0);
+  Game idle = anotherGame(sink, rules);
+  startNewGame(idle);
+  while (endDay(idle)) {
+  }
+  const Hindsight cash = hindsightOf(idle);
+  ASSERT_TRUE(cash.judgement);
+  EXPECT_EQ(*cash.judgement, 0);
 }
 
 // The gain on a holding is its value at today's price less what it cost.
