@@ -123,9 +123,18 @@ int printScores(const Options& options) {
     appendChallenge(text, challenge, table, utf8);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
   };
-  if (options.seed) {
-    const int days = options.days.value_or(kChallengeDays);
-    print({*options.seed, days, false, bestRows(table, Challenge{*options.seed, days})});
+  if (options.seed && options.days) {
+    print({*options.seed, *options.days, false,
+           bestRows(table, Challenge{*options.seed, *options.days})});
+  } else if (options.seed) {
+    // Every length of the seed's practice recorded; the usual length, with
+    // no score, when none is.
+    forEachChallengeBest(table, [&](const ChallengeBest& challenge) {
+      if (!challenge.daily && challenge.seed == *options.seed) print(challenge);
+    });
+    if (first)
+      print({*options.seed, kChallengeDays, false,
+             bestRows(table, Challenge{*options.seed, kChallengeDays})});
   } else {
     forEachChallengeBest(table, print);
   }

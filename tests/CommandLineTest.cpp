@@ -263,9 +263,17 @@ TEST(CommandLineTest, ScoresArePrintedBestFirstNewestChallengeFirst) {
   const Outcome seven = run(one, "");
   EXPECT_EQ(seven.out.rfind("Practice challenge 7, 3 days\n  1.", 0), 0u) << seven.out;
   EXPECT_EQ(seven.out.find("20261214"), std::string::npos);
+  // Without --days, every length of the seed recorded (a daily whose date
+  // reads as the seed is not one); the usual length when none is.
   one.args = {"--scores", "--seed=7"};
-  EXPECT_EQ(run(one, "").out.rfind("Practice challenge 7, 30 days\n  no score recorded\n", 0), 0u)
-      << "without --days, the challenge's usual length";
+  EXPECT_EQ(run(one, "").out.rfind("Practice challenge 7, 3 days\n  1.", 0), 0u)
+      << "a practice of 3 days, though 30 is the usual length";
+  one.args = {"--scores", "--seed=11"};
+  EXPECT_EQ(run(one, "").out.rfind("Practice challenge 11, 30 days\n  no score recorded\n", 0), 0u)
+      << "the daily of 2026-12-12 is not practice 11";
+  one.args = {"--scores", "--seed=8"};
+  EXPECT_EQ(run(one, "").out.rfind("Practice challenge 8, 30 days\n  no score recorded\n", 0), 0u)
+      << "none recorded: the challenge's usual length";
 }
 
 // Lines of the score table that are not scores are counted, and the first
