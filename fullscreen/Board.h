@@ -211,6 +211,8 @@ class Board {
   AmountPrompt prompt_;
   std::string promptNote_;
   std::string goingTo_;
+  // The status a number that named no company left, cleared by a valid one.
+  std::string noSuchCompany_;
   int tableRows_ = 13;
   bool roomy_ = true;
   std::string status_;

@@ -104,8 +104,9 @@ bool Board::typeNumber(int key) {
     const int number = std::stoi(goingTo_);
     if (number >= 1 && number <= Max) {
       selected_ = number - 1;
+      if (!noSuchCompany_.empty() && status_ == noSuchCompany_) status_.clear();
     } else {
-      status_ = noSuchCompanyStatus(goingTo_);
+      status_ = noSuchCompany_ = noSuchCompanyStatus(goingTo_);
     }
   }
   const bool used = key == key::kEnter || key == key::kEscape;

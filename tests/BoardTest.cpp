@@ -534,12 +534,13 @@ TEST_F(BoardTest, KeysGetAroundTheTable) {
     int height;
     int selected;  // slot
   } cases[] = {
-      {"G", 24, 22},       {"Gg", 24, 0},        {"jjj", 24, 3},   {"\x05", 24, 22},
-      {"\x05\x01", 24, 0},                        // End, Home
-      {"\x03", 24, 13},    {"\x03\x03", 24, 22},  // a page of 13 rows down
-      {"\x03", 40, 22},    {"G\x02", 24, 9},      // a page up
-      {"17\n", 24, 16},    {"7\n", 24, 6},       {"24\n", 24, 0},  {"2\b3\n", 24, 2},
-      {"12\x1b", 24, 0},   {"1j", 24, 1},        {"20\n", 24, 19}, {"09\n", 24, 8},
+      {"G", 24, 22},     {"Gg", 24, 0},        {"jjj", 24, 3},
+      {"\x05", 24, 22},  {"\x05\x01", 24, 0},   // End, Home
+      {"\x03", 24, 13},  {"\x03\x03", 24, 22},  // a page of 13 rows down
+      {"\x03", 40, 22},  {"G\x02", 24, 9},      // a page up
+      {"17\n", 24, 16},  {"7\n", 24, 6},       {"24\n", 24, 0},
+      {"2\b3\n", 24, 2}, {"12\x1b", 24, 0},    {"1j", 24, 1},
+      {"20\n", 24, 19},  {"09\n", 24, 8},      {"24\n5\n", 24, 4},
   };
   const auto keyOf = [](char c) {
     switch (c) {
@@ -571,6 +572,9 @@ TEST_F(BoardTest, KeysGetAroundTheTable) {
     EXPECT_EQ(board.selected(), c.selected) << ::testing::PrintToString(c.keys);
     if (std::string(c.keys) == "24\n") {
       EXPECT_EQ(board.status(), "No company 24: type 1 to 23");
+    }
+    if (std::string(c.keys) == "24\n5\n") {
+      EXPECT_EQ(board.status(), "") << "a company chosen, the refusal goes";
     }
   }
   // The number being typed shows, with its keys.
