@@ -88,10 +88,13 @@ void drawSummary(const Board& board, Canvas& canvas) {
     canvas.write(row++, 0,
                  "Passive          " + money(seen.bestPassive) + ", the best plan in hindsight (" +
                      seen.bestPlan + ")");
-    canvas.write(row++, 0,
-                 "News             " + std::to_string(seen.tipsFollowed) +
-                     (seen.tipsFollowed == 1 ? " tip followed, " : " tips followed, ") +
-                     std::to_string(seen.tipsRight) + " came true");
+    canvas.write(
+        row++, 0,
+        "News             " + std::to_string(seen.tipsFollowed) +
+            (seen.tipsFollowed == 1 ? " tip followed" : " tips followed") +
+            (seen.tipsReversed > 0 ? " (" + std::to_string(seen.tipsReversed) + " read backwards)"
+                                   : std::string()) +
+            ", " + std::to_string(seen.tipsRight) + " went your way");
     canvas.write(row++, 0,
                  "Letters          " + chancesWords(game.rules.chances()) + ", the chances dealt");
     if (seen.judgement)

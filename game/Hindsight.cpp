@@ -58,7 +58,7 @@ Hindsight hindsightOf(const Game& game) {
   }
   const Prices closing = pricesOf(stocks);
 
-  Hindsight seen{kStartingCash, "cash kept", 0, 0, {}, std::nullopt};
+  Hindsight seen{kStartingCash, "cash kept", 0, 0, 0, {}, std::nullopt};
   std::vector<int> all(Max);
   std::iota(all.begin(), all.end(), 0);
   const auto consider = [&](const std::vector<int>& slots, const std::string& plan) {
@@ -95,14 +95,21 @@ Hindsight hindsightOf(const Game& game) {
   }
   if (game.journal.whole()) seen.judgement = judgement(seen.days);
 
+  std::vector<std::array<double, kLetters>> trust;  // each day's, from the records before it
+  for (std::size_t day = 0; day < after.size(); ++day)
+    trust.push_back(letterTrust(game.rules.records(static_cast<int>(day) + 1)));
   for (const JournalEntry& trade : game.journal.entries()) {
     const auto day = static_cast<std::size_t>(trade.day - 1);
     if (day >= after.size()) continue;  // traded on a day that has not ended
-    const Call call = news[day][static_cast<std::size_t>(trade.slot)].call;
-    if (call != (trade.buying ? Call::kRise : Call::kFall)) continue;
+    const Tip& tip = news[day][static_cast<std::size_t>(trade.slot)];
+    if (tip.call == Call::kNone) continue;
+    const bool backwards = trust[day][static_cast<std::size_t>(tip.letter)] < 0.5;
+    const bool wantsRise = (tip.call == Call::kRise) != backwards;
+    if (trade.buying != wantsRise) continue;
     ++seen.tipsFollowed;
+    seen.tipsReversed += backwards ? 1 : 0;
     const bool rose = after[day][trade.slot] > before[day][trade.slot];
-    seen.tipsRight += rose == (call == Call::kRise) ? 1 : 0;
+    seen.tipsRight += rose == wantsRise ? 1 : 0;
   }
   return seen;
 }

@@ -21,10 +21,12 @@ struct Hindsight {
   // are available, as a player would buy them).
   double bestPassive = 0;
   std::string bestPlan;  // "cash kept", "equal weight", "RealEstate held", ...
-  // The trades that followed the news of their day (a purchase of a company
-  // tipped to rise, a sale of one tipped to fall), and how many of those tips
-  // came true at the day's end.
+  // The trades that followed the news of their day: a purchase of a company
+  // tipped to rise or a sale of one tipped to fall, and, of a letter the
+  // records then made more likely wrong than right, the other way round (its
+  // tip read backwards); and how many went the trade's way at the day's end.
   int tipsFollowed = 0;
+  int tipsReversed = 0;  // of those followed, read backwards
   int tipsRight = 0;
   // Each day that ended judged by what was held at its close (Judgement.h),
   // and the round's judgement: the share of the best that could be known

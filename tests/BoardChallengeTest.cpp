@@ -71,7 +71,7 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   // Bank of America was bought on its tip to rise, and rose.
   EXPECT_EQ(seen.tipsFollowed, 1);
   EXPECT_EQ(seen.tipsRight, 1);
-  EXPECT_GE(rowWith(summary, "News             1 tip followed, 1 came true"), 0) << summary.text();
+  EXPECT_GE(rowWith(summary, "News             1 tip followed, 1 went your way"), 0) << summary.text();
   // The chances the letters were dealt, shown once the challenge is over.
   const Chances dealt = board.game().rules.chances();
   std::string letters = "Letters          ";

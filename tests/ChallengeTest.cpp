@@ -607,6 +607,39 @@ TEST_F(ChallengeTest, TheEndComparesWithTheBestPassivePlanAndCountsTheNewsFollow
   EXPECT_EQ(idleSeen.bestPassive, spreadBest);
 }
 
+// A purchase on the fall tip of a letter that the records make more likely
+// wrong than right follows that tip read backwards, and counts as followed.
+TEST_F(ChallengeTest, ATipOfALetterMostlyWrongIsFollowedReadBackwards) {
+  std::ostringstream sink;
+  const Rules rules = Rules::of(Challenge{31, 10});
+  Game played = anotherGame(sink, rules);
+  startNewGame(played);
+  int bought = -1;
+  bool rose = false;
+  for (int day = 1; !rules.over(day) && bought < 0; ++day) {
+    const std::array<double, kLetters> trust = letterTrust(rules.records(day));
+    const Tips tips = rules.tips(played.stocks, day);
+    for (int slot = 0; slot < Max && bought < 0; ++slot) {
+      const Tip& tip = tips[static_cast<std::size_t>(slot)];
+      if (tip.call == Call::kFall && trust[static_cast<std::size_t>(tip.letter)] < 0.5 &&
+          played.stocks[slot]->getvalue() <= played.player.getCash()) {
+        ASSERT_TRUE(buyShares(played, slot, 1).accepted());
+        bought = slot;
+      }
+    }
+    const double before = bought >= 0 ? played.stocks[bought]->getvalue() : 0;
+    ASSERT_TRUE(endDay(played));
+    if (bought >= 0) rose = played.stocks[bought]->getvalue() > before;
+  }
+  ASSERT_GE(bought, 0) << "no letter was mostly wrong by its record on any day";
+  while (endDay(played)) {
+  }
+  const Hindsight seen = hindsightOf(played);
+  EXPECT_EQ(seen.tipsFollowed, 1);
+  EXPECT_EQ(seen.tipsReversed, 1);
+  EXPECT_EQ(seen.tipsRight, rose ? 1 : 0);
+}
+
 // A round's judgement follows the holdings each day closed on, as the
 // journal gives them: all in the best move known each day takes nearly all
 // of the best (a share's price short of it), all in cash nothing, and all in
