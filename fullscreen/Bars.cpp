@@ -59,6 +59,28 @@ std::string cutFront(const std::string& text, int cells) {
   return std::string(rest);
 }
 
+// Whether `c` parts words or folders.
+bool parts(char c) { return c == ' ' || c == '/'; }
+
+// `text`, wider than `width`, in `width` cells: its first third or so and its
+// end, "…" between. The first part ends after a blank or a slash, and the end
+// begins after one, where either is in the part's second half (its first
+// half for the end), so that no word is cut in two where it can be helped.
+std::string withoutItsMiddle(const std::string& text, int width) {
+  std::string head = fitCells(text, width / 3, Align::kLeft, Cut::kPlain);
+  if (const std::size_t at = head.find_last_of(" /");
+      at != std::string::npos && at + 1 >= head.size() / 2 && at + 1 < head.size())
+    head.resize(at + 1);
+  std::string tail = cutFront(text, width - cellsOf(head) - 1);
+  const std::size_t start = text.size() - tail.size();
+  if (start > 0 && !parts(text[start - 1]))
+    if (const std::size_t at = tail.find_first_of(" /");
+        at != std::string::npos && at < tail.size() / 2)
+      tail.erase(0, at + 1);
+  const std::string cut = head + "…" + tail;
+  return fitCells(cut, width);
+}
+
 // Each industry's range of moves at a day's end, on one line:
 // "Beverage -4..+6%, Automotive -29..+31%, ...".
 std::string movesHelp(const std::vector<IndustryMoves>& moves) {
@@ -111,13 +133,10 @@ void drawStatus(const Board& board, Canvas& canvas) {
     text = "Go to company " + board.goingTo() + "_  (1 to 23, Enter, Esc)";
   } else {
     // Too long a status gives up its middle (a file's folders, say), so that
-    // what it ends with, the reason, shows whole.
+    // what it ends with, the reason, shows whole; cut between words or
+    // folders where one is near.
     text = board.status();
-    const int over = cellsOf(text) - canvas.width();
-    if (over > 0) {
-      const int head = canvas.width() / 3;
-      text = fitCells(text, head + 1) + cutFront(text, cellsOf(text) - head - over - 1);
-    }
+    if (cellsOf(text) > canvas.width()) text = withoutItsMiddle(text, canvas.width());
     style = Style::kStatus;
   }
   canvas.write(row, 0, text, style);

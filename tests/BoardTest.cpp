@@ -438,6 +438,28 @@ TEST_F(BoardTest, AFailedSaveShowsItsReasonAndTheGameGoesOn) {
       << line;
   EXPECT_EQ(line.rfind("Save failed: ", 0), 0u) << line;
   game.fileCalls = realFileCalls();
+  // Its middle goes between words or folders where one is near: "…" follows
+  // a blank or a slash, and what follows it began after one.
+  const std::filesystem::path folders =
+      dir.path() / "many words in the name of this folder here" / "and more words in this one too";
+  std::filesystem::create_directories(folders);
+  game.saveFile = (folders / "the save.txt").string();
+  game.fileCalls.rename = [](const char*, const char*) { return errno = ENOSPC, -1; };
+  type(board, "q");
+  const std::string words = screen(board).line(22);
+  const std::size_t cut = words.find("…");
+  ASSERT_NE(cut, std::string::npos) << words;
+  EXPECT_TRUE(words[cut - 1] == ' ' || words[cut - 1] == '/') << words;
+  const std::string after = words.substr(cut + std::strlen("…"));
+  const std::string status = board.status();
+  ASSERT_GE(status.size(), after.size());
+  const char before = status[status.size() - after.size() - 1];
+  EXPECT_TRUE(before == ' ' || before == '/') << words;
+  EXPECT_LE(cellsOf(words), 80) << words;
+  EXPECT_EQ(words.substr(words.size() - std::strlen(std::strerror(ENOSPC))),
+            std::strerror(ENOSPC))
+      << words;
+  game.fileCalls = realFileCalls();
   type(board, "q");
   EXPECT_TRUE(board.saved());
 }
