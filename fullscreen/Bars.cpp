@@ -68,8 +68,9 @@ bool parts(char c) { return c == ' ' || c == '/'; }
 // half for the end), so that no word is cut in two where it can be helped.
 std::string withoutItsMiddle(const std::string& text, int width) {
   std::string head = fitCells(text, width / 3, Align::kLeft, Cut::kPlain);
+  const bool endsAWord = head.size() < text.size() && parts(text[head.size()]);
   if (const std::size_t at = head.find_last_of(" /");
-      at != std::string::npos && at + 1 >= head.size() / 2 && at + 1 < head.size())
+      !endsAWord && at != std::string::npos && at + 1 >= head.size() / 2 && at + 1 < head.size())
     head.resize(at + 1);
   std::string tail = cutFront(text, width - cellsOf(head) - 1);
   const std::size_t start = text.size() - tail.size();
