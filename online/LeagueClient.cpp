@@ -47,6 +47,14 @@ std::string unreachable(const std::string& url, httplib::Error error, bool timed
     const int looked = ::getaddrinfo(hostOf(url).c_str(), nullptr, nullptr, &found);
     if (found != nullptr) ::freeaddrinfo(found);
     why = looked == 0 ? "connection refused" : "no such host";
+  } else if (error == httplib::Error::SSLServerVerification) {
+    why =
+        "its certificate is not trusted here: add its issuer to the system's certificates, or "
+        "name its certificate with SSL_CERT_FILE";
+  } else if (error == httplib::Error::SSLConnection) {
+    why = "no secure connection could be made";
+  } else if (error == httplib::Error::Read || error == httplib::Error::Write) {
+    why = "the connection was broken";
   } else {
     why = httplib::to_string(error);
   }

@@ -7,7 +7,11 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -17,6 +21,8 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -320,6 +326,68 @@ TEST(LeagueClientTest, ANameIsTrimmedAndAnUnreachableLeagueSaysWhy) {
     EXPECT_EQ(got.token, "") << r.status;
     EXPECT_EQ(got.askAgain, r.askAgain) << r.status;
   }
+}
+
+// A self-signed certificate for 127.0.0.1 and its key, written to `dir`.
+void writeSelfSigned(const std::filesystem::path& dir) {
+  EVP_PKEY* key = EVP_RSA_gen(2048);
+  X509* cert = X509_new();
+  X509_set_version(cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), -60);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(cert, name);
+  X509V3_CTX context;
+  X509V3_set_ctx_nodb(&context);
+  X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+  X509_EXTENSION* alt = X509V3_EXT_conf_nid(nullptr, &context, NID_subject_alt_name,
+                                            const_cast<char*>("IP:127.0.0.1"));
+  X509_add_ext(cert, alt, -1);
+  X509_EXTENSION_free(alt);
+  X509_sign(cert, key, EVP_sha256());
+  std::FILE* out = std::fopen((dir / "cert.pem").c_str(), "w");
+  PEM_write_X509(out, cert);
+  std::fclose(out);
+  out = std::fopen((dir / "key.pem").c_str(), "w");
+  PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
+  std::fclose(out);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+}
+
+// A league behind a certificate that is not trusted here says how to trust
+// it; named with SSL_CERT_FILE, it is trusted.
+TEST(LeagueClientTest, AnUntrustedCertificateSaysHowToTrustIt) {
+  TempDir dir;
+  writeSelfSigned(dir.path());
+  httplib::SSLServer server((dir.path() / "cert.pem").c_str(), (dir.path() / "key.pem").c_str());
+  ASSERT_TRUE(server.is_valid());
+  server.Get("/api/table", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(R"({"date":"2026-12-14","day":1,"days":30,"final":false,)"
+                         R"("closes":"2026-12-14T00:48:00Z","standings":[]})",
+                         "application/json");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::jthread serving([&server] { server.listen_after_bind(); });
+  // Stopped before the thread is joined, whatever the test finds.
+  const std::unique_ptr<httplib::SSLServer, void (*)(httplib::SSLServer*)> stopping(
+      &server, [](httplib::SSLServer* running) { running->stop(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::string url = "https://127.0.0.1:" + std::to_string(port);
+  EXPECT_EQ(fetchTable(url, "").problem,
+            "cannot reach the league at " + url +
+                " (its certificate is not trusted here: add its issuer to the system's "
+                "certificates, or name its certificate with SSL_CERT_FILE)");
+  ::setenv("SSL_CERT_FILE", (dir.path() / "cert.pem").c_str(), 1);
+  const LeagueTable trusted = fetchTable(url, "");
+  ::unsetenv("SSL_CERT_FILE");
+  EXPECT_EQ(trusted.problem, "");
+  ASSERT_TRUE(trusted.table);
+  EXPECT_EQ(trusted.table->date, "2026-12-14");
 }
 
 // The last day is played like any other: the round is over only once the
