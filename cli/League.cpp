@@ -61,6 +61,13 @@ int playInTheLeague(const std::string& url, std::istream& in, std::ostream& out)
     return kFailed;
   }
   std::optional<online::KeptName> kept = online::keptName(file, url);
+  // A league that cannot be reached is said before a name is asked for.
+  if (!kept) {
+    if (const std::string unreachable = online::unreachableLeague(url); !unreachable.empty()) {
+      std::cerr << "tradevane: " << unreachable << std::endl;
+      return kFailed;
+    }
+  }
   while (!kept) {
     out << "Your name in the league at " << url << " (1 to 20 characters): " << std::flush;
     std::string name;

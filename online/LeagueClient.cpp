@@ -332,6 +332,10 @@ LeagueAnswer LeagueClient::nextDay(const LeagueRun& run) {
   return {LeagueAnswer::Outcome::kAnswered, told, ""};
 }
 
+std::string unreachableLeague(const std::string& url) {
+  return exchange(url, "GET", "/healthz", {}).problem;
+}
+
 LeagueTable fetchTable(const std::string& url, const std::string& date) {
   const Answer answer =
       exchange(url, "GET", date.empty() ? "/api/table" : "/api/table?date=" + date, {});

@@ -92,6 +92,10 @@ struct LeagueTable {
 };
 LeagueTable fetchTable(const std::string& url, const std::string& date);
 
+// Why the league at `url` cannot be reached (no answer of any kind within
+// the deadline, or one too large); empty when it answers at all.
+std::string unreachableLeague(const std::string& url);
+
 // `text` without blanks (spaces and tabs) at either end.
 std::string trimmed(const std::string& text);
 

@@ -313,6 +313,18 @@ TEST(LeagueClientTest, ANameIsTrimmedAndAnUnreachableLeagueSaysWhy) {
   EXPECT_EQ(closed.rfind("cannot reach the league at " + silent.url() + " (", 0), 0u) << closed;
   EXPECT_EQ(closed.find("()"), std::string::npos) << closed;
 
+  // A league that cannot be reached says so before a name is asked for.
+  {
+    TempDir dir;
+    testing::Launch game(dir.path(), {"--league", "http://127.0.0.1:1"});
+    game.with("XDG_CONFIG_HOME", (dir.path() / "config").string());
+    const testing::Outcome refused = testing::run(game, "ann\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "tradevane: cannot reach the league at http://127.0.0.1:1 (connection refused)\n");
+    EXPECT_EQ(refused.out.find("Your name"), std::string::npos) << refused.out;
+  }
+
   // A name refused may be asked for again; a league unreachable or failing
   // is not asked again.
   const struct {
@@ -651,6 +663,8 @@ TEST(LeagueClientTest, TheBoardAnswersKeysAndCtrlCWhileATradeIsOut) {
       say(fd, answer(201, wire::write(run)));
     } else if (head.starts_with("GET /api/days/2026-12-14/3")) {
       say(fd, answer(200, wire::write(day)));
+    } else if (head.starts_with("GET /healthz")) {
+      say(fd, answer(200, R"({"status":"ok"})"));
     } else {  // a trade: no answer, ever
       for (int i = 0; i < 300 && !server.stopping(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
