@@ -218,12 +218,12 @@ void drawHelp(const Board& board, Canvas& canvas) {
     lines.insert(lines.end(), news.begin(), news.end());
   }
   // The columns that a wide terminal adds (24 rows hold them too).
+  if (canvas.width() >= kCostAndGainFrom)
+    lines.emplace_back("Avg cost, Gain: what a held share cost, and the gain so far");
   if (canvas.width() >= kInIssueFrom)
     lines.emplace_back(
-        "Avg cost, Gain: what a held share cost, and the gain so far; "
-        "In issue, Share: the shares in issue, the share percentage");
-  else if (canvas.width() >= kCostAndGainFrom)
-    lines.emplace_back("Avg cost, Gain: what a held share cost, and the gain so far");
+        "In issue, Share: the shares in issue, and the share percentage the company is listed "
+        "with (shown only: it moves nothing)");
   lines.emplace_back("Any key closes this help.");
   constexpr int kMargin = 2;
   int longest = 0;

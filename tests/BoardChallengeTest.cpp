@@ -71,7 +71,8 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   // Bank of America was bought on its tip to rise, and rose.
   EXPECT_EQ(seen.tipsFollowed, 1);
   EXPECT_EQ(seen.tipsRight, 1);
-  EXPECT_GE(rowWith(summary, "News             1 tip followed, 1 went your way"), 0) << summary.text();
+  EXPECT_GE(rowWith(summary, "News             1 tip followed, 1 went your way"), 0)
+      << summary.text();
   // The chances the letters were dealt, shown once the challenge is over.
   const Chances dealt = board.game().rules.chances();
   std::string letters = "Letters          ";
@@ -268,6 +269,9 @@ TEST_F(BoardTest, TheNewsShowsOnTheBoardBeforeTheDayEnds) {
   board.resize(fullscreen::kInIssueFrom, 24);
   const Canvas wideHelp = screen(board, fullscreen::kInIssueFrom, 24);
   EXPECT_GE(rowWith(wideHelp, "In issue, Share:"), 0) << wideHelp.text();
+  EXPECT_GE(rowWith(wideHelp, "listed with (shown only: it moves nothing)"), 0)
+      << "whole, on a line of its own\n"
+      << wideHelp.text();
   EXPECT_GE(rowWith(wideHelp, "Any key closes this help."), 0) << wideHelp.text();
   board.resize(80, 24);
   type(board, "?n");
