@@ -456,8 +456,7 @@ TEST_F(BoardTest, AFailedSaveShowsItsReasonAndTheGameGoesOn) {
   const char before = status[status.size() - after.size() - 1];
   EXPECT_TRUE(before == ' ' || before == '/') << words;
   EXPECT_LE(cellsOf(words), 80) << words;
-  EXPECT_EQ(words.substr(words.size() - std::strlen(std::strerror(ENOSPC))),
-            std::strerror(ENOSPC))
+  EXPECT_EQ(words.substr(words.size() - std::strlen(std::strerror(ENOSPC))), std::strerror(ENOSPC))
       << words;
   game.fileCalls = realFileCalls();
   type(board, "q");
