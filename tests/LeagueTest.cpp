@@ -29,6 +29,7 @@
 #include "league/Clock.h"
 #include "league/KeyedDraws.h"
 #include "league/Market.h"
+#include "league/Metrics.h"
 #include "league/Page.h"
 #include "league/Secrets.h"
 #include "tests/Harness.h"
@@ -204,6 +205,8 @@ TEST_P(LeagueTest, RequestsGetTheirAnswersAndRefusalsChangeNothing) {
        "Idempotency-Key"},
       {"an idempotency key with a line break", "POST", "/api/trades", trade(1, 1, 1), ann, "a\nb",
        400, "Idempotency-Key"},
+      {"an idempotency key of 65 characters", "POST", "/api/trades", trade(1, 1, 1), ann,
+       std::string(65, 'k'), 400, "Idempotency-Key"},
       {"a company that does not exist", "POST", "/api/trades", trade(1, 24, 1), ann, "k4", 400,
        "\"company\""},
       {"company 0", "POST", "/api/trades", trade(1, 0, 1), ann, "k5", 400, "\"company\""},
@@ -248,6 +251,8 @@ TEST_P(LeagueTest, RequestsGetTheirAnswersAndRefusalsChangeNothing) {
       {"a second purchase", "POST", "/api/trades", trade(1, 3, 5), ann, "buy-3", 200, ""},
       {"a key of every kind of character", "POST", "/api/trades", trade(1, 3, 1, "sell"), ann,
        "AZaz09-_", 200, ""},
+      {"a key of 64 characters, the most, taken (the sale then judged)", "POST", "/api/trades",
+       trade(1, 3, 1000, "sell"), ann, std::string(64, 'k'), 422, "not enough shares held"},
   };
   for (const Step& step : steps) {
     const std::string before = everything(ann);
@@ -772,6 +777,14 @@ TEST_P(LeagueTest, AClockSetBackADayNeverShutsTheOpenRound) {
   EXPECT_EQ(ask("GET", "/api/days/" + std::string(kTodayText) + "/12").status, 200);
   EXPECT_EQ(ask("GET", "/api/days/" + std::string(kTodayText) + "/13").status, 404)
       << "no day opens before its time";
+  // A date before the latest round that this clock has not reached, and that
+  // no server saw open, is still to open, not a round that was never played.
+  now_ = during(12) - std::chrono::hours(48);
+  const Response ahead = ask("GET", "/api/table", "", "", "2026-12-13");
+  EXPECT_EQ(ahead.status, 404);
+  EXPECT_EQ(Json::parse(ahead.body)["error"],
+            "the round of 2026-12-13 opens at 2026-12-13T00:00:00Z");
+  now_ = during(12) - std::chrono::hours(24);
   // A round over stays over, and the clock's date is the current one again.
   now_ = at(kToday, 24 * 60 + 30);  // tomorrow, 00:30: today's round over
   EXPECT_EQ(Json::parse(ask("GET", "/api/table").body)["date"], "2026-12-15");
@@ -1142,6 +1155,34 @@ TEST(LeagueMarketTest, ATradeIsJudgedAsTheGameJudgesIt) {
   }
   EXPECT_GT(refusals, 0);
   EXPECT_LT(refusals, static_cast<int>(trades.size()));
+}
+
+// A status outside 100 to 599 is counted in the route's latency alone: it
+// never lands in another route's or another status's count.
+TEST(LeagueMetricsTest, AStatusOutsideTheRangeIsCountedNowhereElse) {
+  Metrics metrics;
+  metrics.answered(Route::kTable, 600, std::chrono::microseconds(700));
+  metrics.answered(Route::kTable, 99, std::chrono::microseconds(700));
+  metrics.answered(Route::kTable, 200, std::chrono::microseconds(3000));
+  const std::string text = metrics.text({});
+  EXPECT_NE(text.find("tradevane_league_requests_total{route=\"table\",status=\"200\"} 1\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("status=\"100\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("status=\"599\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("route=\"page\",status"), std::string::npos) << text;
+  EXPECT_NE(text.find("tradevane_league_request_seconds_count{route=\"table\"} 3\n"),
+            std::string::npos);
+  // 0.7 ms twice under 1 ms, 3 ms from 5 ms on.
+  EXPECT_NE(text.find("tradevane_league_request_seconds_bucket{route=\"table\",le=\"0.001\"} 2\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("tradevane_league_request_seconds_bucket{route=\"table\",le=\"0.0025\"} 2\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("tradevane_league_request_seconds_bucket{route=\"table\",le=\"0.005\"} 3\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("tradevane_league_request_seconds_sum{route=\"table\"} 0.0044\n"),
+            std::string::npos);
 }
 
 // More requests than a token's rate are refused, and another token is not.
