@@ -249,9 +249,11 @@ std::optional<LeagueAnswer> LeagueClient::answer() {
 
 Joined LeagueClient::join() {
   if (!wire::isToken(token_)) return {std::nullopt, "the kept token is not a league token"};
+  auto sent = std::chrono::system_clock::now();
   Answer answer = exchange(url_, "POST", "/api/daily", authorized(token_));
   // Joined before, or no round open: the run as it stands, if there is one.
   if (answer.problem.empty() && answer.status == 409) {
+    sent = std::chrono::system_clock::now();
     const Answer run = exchange(url_, "GET", "/api/daily", authorized(token_));
     if (run.problem.empty() && run.status == 404) return {std::nullopt, refusalOf(answer)};
     answer = run;
@@ -260,7 +262,11 @@ Joined LeagueClient::join() {
   if (answer.status != 200 && answer.status != 201) return {std::nullopt, refusalOf(answer)};
   const std::optional<wire::Run> run = wire::read<wire::Run>(answer.body);
   if (!run) return {std::nullopt, kUnreadable};
-  offset_ = run->now - std::chrono::system_clock::now();
+  // The server's clock is read in whole seconds, at a moment after the
+  // request was sent: at most a second past `now` when it was. The offset is
+  // taken as the most it can be, so that a close is never shown later than
+  // it comes (a trade sent at "closes in 00:01" is one the server takes).
+  offset_ = run->now + std::chrono::seconds(1) - sent;
   const Answer market = exchange(url_, "GET", dayPath(run->date, run->day), {});
   if (!market.problem.empty()) return {std::nullopt, market.problem};
   if (market.status != 200) return {std::nullopt, refusalOf(market)};

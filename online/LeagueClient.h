@@ -69,7 +69,8 @@ class LeagueClient final : public LeagueDays {
 
   std::string url_;
   std::string token_;
-  // The server's clock less this machine's, as measured when joining.
+  // The server's clock less this machine's, as measured when joining: the
+  // most it can be, so that a close is never shown later than it comes.
   std::chrono::system_clock::duration offset_{};
   // A trade got no answer: the account is asked for again at the next day.
   bool accountUnsure_ = false;

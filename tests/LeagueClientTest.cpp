@@ -402,6 +402,37 @@ TEST(LeagueClientTest, AnUntrustedCertificateSaysHowToTrustIt) {
   EXPECT_EQ(trusted.table->date, "2026-12-14");
 }
 
+// The server's clock is read in whole seconds: the close is shown at the
+// earliest it can come, never after it (a trade sent at "closes in 00:01"
+// reaches a day still open). Joined half a second into a second, a close
+// taken from the server's whole second would be half a second late.
+TEST(LeagueClientTest, ACloseIsNeverShownLaterThanItComes) {
+  const league::Market market(std::string(64, 'b'), "2026-12-14", 30);
+  const auto wait = std::chrono::system_clock::now();
+  std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(wait) +
+                                std::chrono::milliseconds(500));
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  const auto closes = now + std::chrono::seconds(20);
+  wire::Run run{"2026-12-14", 3, 3, 30, false, now, closes, 100000, 100000, {}, {}};
+  run.available = market.issued();
+  const wire::Day day{"2026-12-14", 3, 30, now, closes, market.on(3), market.rules().records(3)};
+  RawServer server([&](int fd, const std::string& head) {
+    if (head.starts_with("POST /api/daily")) {
+      say(fd, answer(201, wire::write(run)));
+    } else if (head.starts_with("GET /api/days/2026-12-14/3")) {
+      say(fd, answer(200, wire::write(day)));
+    } else {
+      say(fd, answer(404, R"({"error":"no"})"));
+    }
+  });
+  LeagueClient client(server.url(), kToken);
+  const Joined joined = client.join();
+  ASSERT_TRUE(joined.told) << joined.problem;
+  // The same machine's clock: the close comes at `closes` here too.
+  EXPECT_LE(joined.told->closes, closes);
+  EXPECT_GE(joined.told->closes, closes - std::chrono::seconds(2));
+}
+
 // The last day is played like any other: the round is over only once the
 // day after it, the round's end, is the one open.
 TEST(LeagueClientTest, TheLastDayIsPlayedAndTheRoundIsOverOnlyAfterIt) {
