@@ -48,11 +48,15 @@ Hindsight hindsightOf(const Game& game) {
   // Each day's news, and the prices just before and after its end.
   std::vector<Tips> news;
   std::vector<Prices> before, after;
-  std::vector<std::array<double, Max>> growth;  // each day's expected, as could be known
+  // Each day's trust in the letters, from the records before it, and the
+  // growth it made each company's expected.
+  std::vector<std::array<double, kLetters>> trust;
+  std::vector<std::array<double, Max>> growth;
   for (int day = 1; !game.rules.over(day); ++day) {
     news.push_back(game.rules.tips(stocks, day));
     before.push_back(pricesOf(stocks));
-    growth.push_back(expectedGrowth(stocks, news.back(), letterTrust(game.rules.records(day))));
+    trust.push_back(letterTrust(game.rules.records(day)));
+    growth.push_back(expectedGrowth(stocks, news.back(), trust.back()));
     if (!replay.endDay()) break;
     after.push_back(pricesOf(stocks));
   }
@@ -95,9 +99,6 @@ Hindsight hindsightOf(const Game& game) {
   }
   if (game.journal.whole()) seen.judgement = judgement(seen.days);
 
-  std::vector<std::array<double, kLetters>> trust;  // each day's, from the records before it
-  for (std::size_t day = 0; day < after.size(); ++day)
-    trust.push_back(letterTrust(game.rules.records(static_cast<int>(day) + 1)));
   for (const JournalEntry& trade : game.journal.entries()) {
     const auto day = static_cast<std::size_t>(trade.day - 1);
     if (day >= after.size()) continue;  // traded on a day that has not ended

@@ -121,6 +121,13 @@ std::optional<Json> objectOf(const std::string& body, std::initializer_list<std:
 
 std::string errorBody(const std::string& message) { return Json{{"error", message}}.dump(); }
 
+Response storeFailure(const StoreError& error) {
+  Response response = refusal(503, "the database failed; try again");
+  response.failure = error.what();
+  response.database = error.stalled ? Response::Database::kStalled : Response::Database::kFailed;
+  return response;
+}
+
 League::League(Store& store, Schedule schedule, std::function<wire::Time()> now, RateLimit limit,
                RateLimit registrations)
     : store_(store),
@@ -318,9 +325,7 @@ Response League::handle(const Request& request) {
   try {
     return route(request);
   } catch (const StoreError& error) {
-    Response response = refusal(503, "the database failed; try again");
-    response.failure = error.what();
-    response.database = error.stalled ? Response::Database::kStalled : Response::Database::kFailed;
+    Response response = storeFailure(error);
     if (request.path == "/api/trades") response.trade = TradeOutcome::kBusy;
     return response;
   }
@@ -335,9 +340,7 @@ Response League::health() {
     asked = store_.marketKey().empty() ? refusal(503, "the database has no market key")
                                        : answer(200, R"({"status":"ok"})");
   } catch (const StoreError& error) {
-    asked = refusal(503, "the database failed; try again");
-    asked.failure = error.what();
-    asked.database = error.stalled ? Response::Database::kStalled : Response::Database::kFailed;
+    asked = storeFailure(error);
   }
   // Said again until the next second; the database's failure counted once.
   health_ = asked;
@@ -435,9 +438,7 @@ Response League::page(const std::string& date, const std::string& host) {
   const bool nextOpen = nextRound && nextRound->day > 0;
   // Made once a close, from the table as /api/table gives it.
   const Shared page = shared(pages_, {date, round->day * 2 + (nextOpen ? 1 : 0)}, [&] {
-    const Shared table =
-        shared(tables_, {date, round->day}, [&] { return tableText(date, *round); });
-    std::optional<wire::Table> read = wire::read<wire::Table>(table.body);
+    std::optional<wire::Table> read = wire::read<wire::Table>(tableText(date, *round).body);
     if (!read) read = tableOf(date, *round);
     return tablePageWithoutHost(*read, nextOpen ? dateText(next) : "");
   });
@@ -454,7 +455,7 @@ Response League::table(const std::string& date, const std::string& ifNoneMatch) 
                             wire::timeText(dayOpens(round->schedule, shown, 1)));
   // The table changes only at a close (a trade moves no net worth at the
   // day's prices): worked out once a day, and kept by caches until the close.
-  const Shared table = shared(tables_, {date, day}, [&] { return tableText(date, *round); });
+  const Shared table = tableText(date, *round);
   const wire::Time closes = dayCloses(round->schedule, shown, day);
   const long long seconds = day > schedule_.days ? kKeptADay : (closes - now_()).count();
   return cached(table.body, table.etag, seconds, ifNoneMatch);
@@ -505,10 +506,12 @@ std::string League::keptDocument(const std::string& date, const std::string& nam
   return body;
 }
 
-std::string League::tableText(const std::string& date, const Round& round) {
-  const auto made = [&] { return wire::write(tableOf(date, round)); };
-  // Once the last day has closed, no run changes.
-  return round.day > schedule_.days ? keptDocument(date, "table", made) : made();
+League::Shared League::tableText(const std::string& date, const Round& round) {
+  return shared(tables_, {date, round.day}, [&] {
+    const auto made = [&] { return wire::write(tableOf(date, round)); };
+    // Once the last day has closed, no run changes.
+    return round.day > schedule_.days ? keptDocument(date, "table", made) : made();
+  });
 }
 
 League::Shared League::shared(std::map<std::pair<std::string, int>, Shared>& kept,

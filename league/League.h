@@ -132,9 +132,10 @@ class League {
   // and kept when there is none.
   std::string keptDocument(const std::string& date, const std::string& name,
                            const std::function<std::string()>& make);
-  // The table of `date`'s round at `round`'s day: a finished round's from the
-  // store, worked out once for every server.
-  std::string tableText(const std::string& date, const Round& round);
+  // The table of `date`'s round at `round`'s day, as /api/table serves it:
+  // kept here to the next close, and a finished round's from the store,
+  // worked out once for every server.
+  Shared tableText(const std::string& date, const Round& round);
   // The answer kept in `kept` under `key`, made by `make` when there is none.
   Shared shared(std::map<std::pair<std::string, int>, Shared>& kept,
                 const std::pair<std::string, int>& key, const std::function<std::string()>& make);
@@ -194,6 +195,9 @@ inline constexpr int kTableLines = 50;
 
 // A refusal's body: {"error": message}.
 std::string errorBody(const std::string& message);
+// The answer when the database fails or gives no answer in time: a 503, with
+// what failed for the operator's log and counts.
+Response storeFailure(const StoreError& error);
 
 }  // namespace tradevane::league
 

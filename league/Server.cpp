@@ -100,8 +100,7 @@ HttpAnswer metricsAnswer(const ServerOptions& options, const std::string& method
     return answer({200, "text/plain; version=0.0.4; charset=utf-8", metrics.text(gauges()),
                    std::nullopt, "", ""});
   } catch (const StoreError& error) {
-    return answer({503, "application/json", errorBody("the database failed; try again"),
-                   std::nullopt, "", error.what()});
+    return answer(storeFailure(error));
   }
 }
 

@@ -52,20 +52,21 @@ class Database {
   // its own.
   class Statement {
    public:
-    Statement(sqlite3* db, Prepared* kept, std::string_view sql,
+    Statement(sqlite3* db, Prepared& kept, std::string_view sql,
               std::initializer_list<Value> values)
         : db_(db) {
-      if (kept != nullptr && kept->statement != nullptr && !kept->inUse) {
-        kept_ = kept;
+      if (kept.inUse) {
+        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_,
+                               nullptr) != SQLITE_OK)
+          fail();
+      } else {
+        if (kept.statement == nullptr &&
+            sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &kept.statement,
+                               nullptr) != SQLITE_OK)
+          fail();
+        kept_ = &kept;
         kept_->inUse = true;
         statement_ = kept_->statement;
-      } else if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &statement_,
-                                    nullptr) != SQLITE_OK) {
-        fail();
-      } else if (kept != nullptr && kept->statement == nullptr) {
-        kept_ = kept;
-        kept_->statement = statement_;
-        kept_->inUse = true;
       }
       try {
         int parameter = 1;
@@ -146,7 +147,7 @@ class Database {
   };
 
   Statement run(std::string_view sql, std::initializer_list<Value> values = {}) {
-    return Statement(db_, &prepared_[std::string(sql)], sql, values);
+    return Statement(db_, prepared_[std::string(sql)], sql, values);
   }
   // Runs statements without parameters, one after another.
   void script(const char* sql) {
