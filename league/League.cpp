@@ -135,10 +135,10 @@ League::League(Store& store, Schedule schedule, std::function<wire::Time()> now,
       now_(std::move(now)),
       marketKey_(store.marketKey()),
       limit_(limit),
-      registrations_(registrations) {
+      registrations_(registrations),
+      rounds_(store, schedule, now_) {
   if (const std::string problem = keyProblem(marketKey_); !problem.empty())
     throw std::invalid_argument(problem);
-  latest_ = store_.latestRound();
 }
 
 std::shared_ptr<const Market> League::marketOf(const std::string& date) {
@@ -156,82 +156,9 @@ std::shared_ptr<const Market> League::marketOf(const std::string& date) {
   return markets_.emplace(date, std::move(market)).first->second;
 }
 
-std::optional<Round> League::roundOf(const Date& date) {
-  const wire::Time now = now_();
-  const std::string text = dateText(date);
-  Schedule schedule = schedule_;
-  {
-    const std::scoped_lock lock(mutex_);
-    if (const auto seen = rounds_.find(text); seen != rounds_.end()) {
-      if (seen->second.day >= dayAt(seen->second.schedule, date, now)) return seen->second;
-      schedule = seen->second.schedule;
-    } else if (dayAt(schedule_, date, now) == 0 && (latest_.empty() || text > latest_)) {
-      // Not open by this clock, nor by any server's before this one started:
-      // the store is asked only for a round no later than the latest opened
-      // (a clock set back).
-      return Round{0, schedule_};
-    }
-  }
-  // A later day than any seen here: kept, so that a clock set back (here or
-  // on another server) never opens a closed day again.
-  return raiseDay(text, dayAt(schedule, date, now), schedule);
-}
-
-std::optional<Round> League::raiseDay(const std::string& date, int day, const Schedule& schedule) {
-  std::optional<Round> kept = store_.raiseDay(date, day, schedule);
-  // The round opened on another schedule, which holds to its end: its day
-  // is the one that schedule gives.
-  if (kept && kept->schedule != schedule) {
-    const int byKept = dayAt(kept->schedule, *parseDate(date), now_());
-    if (byKept > kept->day) kept = store_.raiseDay(date, byKept, kept->schedule);
-  }
-  if (!kept) {
-    if (day == 0) return Round{0, schedule};
-    return std::nullopt;
-  }
-  const std::scoped_lock lock(mutex_);
-  constexpr std::size_t kDatesSeen = 64;
-  if (rounds_.size() >= kDatesSeen && !rounds_.contains(date)) rounds_.erase(rounds_.begin());
-  Round& seen = rounds_.try_emplace(date, *kept).first->second;
-  seen.day = std::max(seen.day, kept->day);
-  seen.schedule = kept->schedule;
-  if (seen.day >= 1 && date > latest_) latest_ = date;
-  return seen;
-}
-
-Date League::currentDate() {
-  const Date byClock = roundDate(schedule_, now_());
-  std::string latest;
-  {
-    const std::scoped_lock lock(mutex_);
-    latest = latest_;
-  }
-  // A clock set back keeps the latest round opened current while it is
-  // open; once it is over, the clock's date is.
-  if (latest.empty() || latest <= dateText(byClock)) return byClock;
-  const Date later = *parseDate(latest);
-  const std::optional<Round> round = roundOf(later);
-  return round && round->day <= schedule_.days ? later : byClock;
-}
-
 int League::dayOpenNow() {
-  const std::optional<Round> round = roundOf(currentDate());
+  const std::optional<Round> round = rounds_.of(rounds_.current());
   return round ? round->day : schedule_.days + 1;
-}
-
-std::optional<League::KeptSchedule> League::keptSchedule() {
-  std::string latest;
-  {
-    const std::scoped_lock lock(mutex_);
-    latest = latest_;
-  }
-  if (latest.empty()) return std::nullopt;
-  // Read, never written: day 0 raises nothing.
-  const std::optional<Round> kept = store_.raiseDay(latest, 0, schedule_);
-  if (!kept || kept->schedule == schedule_) return std::nullopt;
-  const int day = std::max(kept->day, dayAt(kept->schedule, *parseDate(latest), now_()));
-  if (day > schedule_.days) return std::nullopt;
-  return KeptSchedule{latest, kept->schedule};
 }
 
 wire::Run League::runOf(const Run& run, const Round& round) {
@@ -304,10 +231,10 @@ std::optional<Player> League::knownPlayer(const std::string& hash) {
 
 League::Held League::held() {
   Held held;
+  held.datesOpened = rounds_.held();
   {
     const std::scoped_lock lock(mutex_);
     held.markets = markets_.size();
-    held.datesOpened = rounds_.size();
     held.documents = tables_.size() + days_.size() + pages_.size();
   }
   const std::scoped_lock lock(playersMutex_);
@@ -374,7 +301,7 @@ Response League::route(const Request& request) {
   // The date a request names; the current round's when none.
   if (!request.date.empty() && !parseDate(request.date))
     return refusal(400, "the date is not a date (YYYY-MM-DD)");
-  const std::string date = request.date.empty() ? dateText(currentDate()) : request.date;
+  const std::string date = request.date.empty() ? dateText(rounds_.current()) : request.date;
 
   if (!request.path.starts_with("/api/")) {
     if (request.method != "GET") return refusal(405, "only GET is served here");
@@ -424,7 +351,7 @@ Response League::route(const Request& request) {
 
 Response League::page(const std::string& date, const std::string& host) {
   const std::optional<Date> shown = parseDate(date);
-  const std::optional<Round> round = shown ? roundOf(*shown) : std::nullopt;
+  const std::optional<Round> round = shown ? rounds_.of(*shown) : std::nullopt;
   if (!round) return {404, "text/html; charset=utf-8", notFoundPage(), std::nullopt, "", ""};
   if (round->day == 0)
     return {404,
@@ -434,7 +361,7 @@ Response League::page(const std::string& date, const std::string& host) {
             "",
             ""};
   const Date next = dateOfDayNumber(dayNumber(*shown) + 1);
-  const std::optional<Round> nextRound = roundOf(next);
+  const std::optional<Round> nextRound = rounds_.of(next);
   const bool nextOpen = nextRound && nextRound->day > 0;
   // Made once a close, from the table as /api/table gives it.
   const Shared page = shared(pages_, {date, round->day * 2 + (nextOpen ? 1 : 0)}, [&] {
@@ -447,7 +374,7 @@ Response League::page(const std::string& date, const std::string& host) {
 
 Response League::table(const std::string& date, const std::string& ifNoneMatch) {
   const Date shown = *parseDate(date);
-  const std::optional<Round> round = roundOf(shown);
+  const std::optional<Round> round = rounds_.of(shown);
   if (!round) return refusal(404, noRound(date));
   const int day = round->day;
   if (day == 0)
@@ -475,7 +402,7 @@ Response League::day(const std::string& path, const std::string& ifNoneMatch) {
   if (asked < 1 || asked > schedule_.days + 1)
     return refusal(404, "a round has days 1 to " + std::to_string(schedule_.days) +
                             " and its end, " + std::to_string(schedule_.days + 1));
-  const std::optional<Round> round = roundOf(*date);
+  const std::optional<Round> round = rounds_.of(*date);
   if (!round) return refusal(404, noRound(dateText(*date)));
   const int open = round->day;
   const wire::Time opens = dayOpens(round->schedule, *date, asked);
@@ -507,11 +434,11 @@ std::string League::keptDocument(const std::string& date, const std::string& nam
 }
 
 League::Shared League::tableText(const std::string& date, const Round& round) {
-  return shared(tables_, {date, round.day}, [&] {
-    const auto made = [&] { return wire::write(tableOf(date, round)); };
-    // Once the last day has closed, no run changes.
-    return round.day > schedule_.days ? keptDocument(date, "table", made) : made();
-  });
+  const std::function<std::string()> made = [&] { return wire::write(tableOf(date, round)); };
+  // Once the last day has closed, no run changes: kept once for every server.
+  const bool final = round.day > schedule_.days;
+  return shared(tables_, {date, round.day},
+                [&] { return final ? keptDocument(date, "table", made) : made(); });
 }
 
 League::Shared League::shared(std::map<std::pair<std::string, int>, Shared>& kept,
@@ -545,9 +472,9 @@ Response League::registerPlayer(const std::string& text) {
 }
 
 Response League::join(const Player& player) {
-  const Date date = currentDate();
+  const Date date = rounds_.current();
   const std::string text = dateText(date);
-  const std::optional<Round> round = roundOf(date);
+  const std::optional<Round> round = rounds_.of(date);
   const int day = round ? round->day : schedule_.days + 1;
   if (day == 0 || day > schedule_.days) {
     // The next round opens on the schedule this server was given.
@@ -566,7 +493,7 @@ Response League::join(const Player& player) {
 Response League::runState(const Player& player, const std::string& date) {
   const std::optional<Run> run = store_.run(player.id, date);
   if (!run) return refusal(404, "you have not joined the round of " + date);
-  const std::optional<Round> round = roundOf(*parseDate(date));
+  const std::optional<Round> round = rounds_.of(*parseDate(date));
   if (!round) return refusal(503, "the round cannot be read; try again");
   return answer(200, wire::write(runOf(*run, *round)));
 }
@@ -634,7 +561,7 @@ Response League::trade(const Player& player, const Request& request) {
                   std::to_string(round->day) + " is, until " +
                   wire::timeText(dayOpens(round->schedule, date, round->day + 1)));
   };
-  const std::optional<Round> round = roundOf(date);
+  const std::optional<Round> round = rounds_.of(date);
   if (!round || round->day == 0 || asked.day != round->day) return notOpen(round);
   const int open = round->day;
 
@@ -668,7 +595,7 @@ Response League::trade(const Player& player, const Request& request) {
       case Store::Kept::kDayOver:
         // Another server has opened a later day, whatever this one's clock
         // says: this one knows it from now on.
-        return notOpen(raiseDay(asked.date, open, round->schedule));
+        return notOpen(rounds_.raise(asked.date, open, round->schedule));
     }
   }
   return tagged(refusal(503, "the run is changing too fast; try again"), TradeOutcome::kBusy);

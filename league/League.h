@@ -15,6 +15,7 @@
 #include "league/Clock.h"
 #include "league/Market.h"
 #include "league/RateLimiter.h"
+#include "league/Rounds.h"
 #include "league/Store.h"
 #include "wire/Wire.h"
 
@@ -102,14 +103,10 @@ class League {
   // The day open now in the current round (0: not yet; days + 1: over).
   int dayOpenNow();
 
-  // The latest round opened, when it is still open and the schedule it keeps
-  // since it opened is not the one this server was given (which holds from
-  // the next round on); read without a write.
-  struct KeptSchedule {
-    std::string date;
-    Schedule schedule;
-  };
-  std::optional<KeptSchedule> keptSchedule();
+  // The latest round opened, when it is still open on a schedule other than
+  // this server's (Rounds::keptSchedule).
+  using KeptSchedule = Rounds::KeptSchedule;
+  std::optional<KeptSchedule> keptSchedule() { return rounds_.keptSchedule(); }
 
  private:
   Response route(const Request& request);
@@ -144,19 +141,6 @@ class League {
   Response runState(const Player& player, const std::string& date);
   Response trade(const Player& player, const Request& request);
 
-  // `date`'s round: the last day opened (0: not yet; days + 1: over), by
-  // this server's clock on the round's own schedule or by any server's,
-  // whichever is later, and that schedule (this server's for a round not yet
-  // opened). None for a date that is over and that no server saw open: no
-  // round was played on it.
-  std::optional<Round> roundOf(const Date& date);
-  // Keeps `day` of `date`'s round, worked out on `schedule`, as opened in the
-  // store unless a later one is (or the round keeps another schedule, by
-  // which its day is worked out again), and returns the round, known here
-  // from now on.
-  std::optional<Round> raiseDay(const std::string& date, int day, const Schedule& schedule);
-  // The date of the round open now, or over last.
-  Date currentDate();
   wire::Run runOf(const Run& run, const Round& round);
   wire::Table tableOf(const std::string& date, const Round& round);
   // The market of `date`, drawn once and kept for the last few dates.
@@ -168,12 +152,9 @@ class League {
   std::string marketKey_;
   RateLimit limit_;
   RateLimit registrations_;
+  Rounds rounds_;
   std::mutex mutex_;  // guards what follows
   std::map<std::string, std::shared_ptr<const Market>> markets_;
-  std::map<std::string, Round> rounds_;  // as last seen, by date
-  // The latest date whose round has opened, here or on another server as
-  // the store said at start: a clock set back never makes it not current.
-  std::string latest_;
   std::map<std::pair<std::string, int>, Shared> tables_, days_;
   // The table's page without its joining address, by date and day (twice
   // the day, and one more when the next round has opened).

@@ -1,0 +1,66 @@
+#ifndef TRADEVANE_LEAGUE_ROUNDS_H_
+#define TRADEVANE_LEAGUE_ROUNDS_H_
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "game/Dates.h"
+#include "league/Clock.h"
+#include "league/Store.h"
+#include "wire/Wire.h"
+
+namespace tradevane::league {
+
+// Which day of each date's round is open, the same for every server of a
+// league: the later of this server's clock (on the round's own schedule) and
+// the last day any server kept as opened in the store. A clock set back never
+// opens a closed day again nor shuts a round that has opened, and a round
+// keeps the schedule it opened with. Safe to share between threads.
+class Rounds {
+ public:
+  // `schedule`: this server's, for rounds not yet opened. Reads the latest
+  // round opened from the store.
+  Rounds(Store& store, Schedule schedule, std::function<wire::Time()> now);
+
+  // `date`'s round: the last day opened (0: not yet; days + 1: over), and its
+  // schedule (this server's for a round not yet opened). None for a date
+  // that is over and that no server saw open: no round was played on it.
+  std::optional<Round> of(const Date& date);
+  // Keeps `day` of `date`'s round, worked out on `schedule`, as opened in the
+  // store unless a later one is (or the round keeps another schedule, by
+  // which its day is worked out again), and returns the round, known here
+  // from now on.
+  std::optional<Round> raise(const std::string& date, int day, const Schedule& schedule);
+  // The date of the round open now, or over last.
+  Date current();
+
+  // The latest round opened, when it is still open and the schedule it keeps
+  // since it opened is not the one this server was given (which holds from
+  // the next round on); read without a write.
+  struct KeptSchedule {
+    std::string date;
+    Schedule schedule;
+  };
+  std::optional<KeptSchedule> keptSchedule();
+
+  // How many dates' rounds are known here (a few dozen at most).
+  std::size_t held();
+
+ private:
+  Store& store_;
+  Schedule schedule_;
+  std::function<wire::Time()> now_;
+  std::mutex mutex_;                     // guards what follows
+  std::map<std::string, Round> rounds_;  // as last seen, by date
+  // The latest date whose round has opened, here or on another server as
+  // the store said at start: a clock set back never makes it not current.
+  std::string latest_;
+};
+
+}  // namespace tradevane::league
+
+#endif  // TRADEVANE_LEAGUE_ROUNDS_H_
