@@ -24,11 +24,27 @@ std::string number(double value) {
 
 std::string number(std::uint64_t value) { return std::to_string(value); }
 
+std::uint64_t read(const std::atomic<std::uint64_t>& count) {
+  return count.load(std::memory_order_relaxed);
+}
+
 // The lines that name and describe a family.
 void family(std::string& text, std::string_view name, std::string_view type,
             std::string_view help) {
   text.append("# HELP ").append(name).append(" ").append(help).append("\n");
   text.append("# TYPE ").append(name).append(" ").append(type).append("\n");
+}
+
+// A sample's line: the series (its name and labels) and its value.
+void sample(std::string& text, std::string_view series, const std::string& value) {
+  text.append(series).append(" ").append(value).append("\n");
+}
+
+// A family of one sample, without labels.
+void single(std::string& text, std::string_view name, std::string_view type, std::string_view help,
+            const std::string& value) {
+  family(text, name, type, help);
+  sample(text, name, value);
 }
 
 }  // namespace
@@ -75,16 +91,12 @@ std::string Metrics::text(const Gauges& gauges) const {
          "Requests answered, by route and status.");
   for (std::size_t route = 0; route < kRoutes; ++route)
     for (int status = 0; status < kStatuses; ++status)
-      if (const std::uint64_t count =
-              byStatus_[route][static_cast<std::size_t>(status)].load(std::memory_order_relaxed);
+      if (const std::uint64_t count = read(byStatus_[route][static_cast<std::size_t>(status)]);
           count > 0)
-        text.append("tradevane_league_requests_total{route=\"")
-            .append(kRouteNames[route])
-            .append("\",status=\"")
-            .append(std::to_string(status + kLowestStatus))
-            .append("\"} ")
-            .append(number(count))
-            .append("\n");
+        sample(text,
+               "tradevane_league_requests_total{route=\"" + std::string(kRouteNames[route]) +
+                   "\",status=\"" + std::to_string(status + kLowestStatus) + "\"}",
+               number(count));
 
   family(text, "tradevane_league_request_seconds", "histogram",
          "Time from a request's whole arrival to its answer, by route.");
@@ -92,57 +104,37 @@ std::string Metrics::text(const Gauges& gauges) const {
     const Latency& latency = latency_[route];
     const std::string label = "route=\"" + std::string(kRouteNames[route]) + "\"";
     for (std::size_t bucket = 0; bucket < kLatencyBuckets.size(); ++bucket)
-      text.append("tradevane_league_request_seconds_bucket{" + label + ",le=\"")
-          .append(number(kLatencyBuckets[bucket]))
-          .append("\"} ")
-          .append(number(latency.buckets[bucket].load(std::memory_order_relaxed)))
-          .append("\n");
-    const std::uint64_t count = latency.count.load(std::memory_order_relaxed);
-    text.append("tradevane_league_request_seconds_bucket{" + label + ",le=\"+Inf\"} ")
-        .append(number(count))
-        .append("\n");
-    text.append("tradevane_league_request_seconds_sum{" + label + "} ")
-        .append(number(static_cast<double>(latency.micros.load(std::memory_order_relaxed)) / 1e6))
-        .append("\n");
-    text.append("tradevane_league_request_seconds_count{" + label + "} ")
-        .append(number(count))
-        .append("\n");
+      sample(text,
+             "tradevane_league_request_seconds_bucket{" + label + ",le=\"" +
+                 number(kLatencyBuckets[bucket]) + "\"}",
+             number(read(latency.buckets[bucket])));
+    const std::uint64_t count = read(latency.count);
+    sample(text, "tradevane_league_request_seconds_bucket{" + label + ",le=\"+Inf\"}",
+           number(count));
+    sample(text, "tradevane_league_request_seconds_sum{" + label + "}",
+           number(static_cast<double>(read(latency.micros)) / 1e6));
+    sample(text, "tradevane_league_request_seconds_count{" + label + "}", number(count));
   }
 
   family(text, "tradevane_league_trades_total", "counter",
          "Trades asked for, by what they came to: kept, a kept answer sent again, or why refused.");
   for (std::size_t outcome = 1; outcome < kTradeOutcomes; ++outcome)
-    text.append("tradevane_league_trades_total{outcome=\"")
-        .append(kOutcomeNames[outcome])
-        .append("\"} ")
-        .append(number(trades_[outcome].load(std::memory_order_relaxed)))
-        .append("\n");
+    sample(text,
+           "tradevane_league_trades_total{outcome=\"" + std::string(kOutcomeNames[outcome]) + "\"}",
+           number(read(trades_[outcome])));
 
-  family(text, "tradevane_league_registrations_total", "counter", "Players registered here.");
-  text.append("tradevane_league_registrations_total ")
-      .append(number(
-          byStatus_[indexOf(Route::kPlayers)][201 - kLowestStatus].load(std::memory_order_relaxed)))
-      .append("\n");
-
-  family(text, "tradevane_league_open_connections", "gauge", "Connections open now.");
-  text.append("tradevane_league_open_connections ")
-      .append(number(static_cast<std::uint64_t>(gauges.openConnections)))
-      .append("\n");
-
-  family(text, "tradevane_league_database_errors_total", "counter",
-         "Requests answered 503 because the database failed.");
-  text.append("tradevane_league_database_errors_total ")
-      .append(number(databaseErrors_.load(std::memory_order_relaxed)))
-      .append("\n");
-  family(text, "tradevane_league_database_stalls_total", "counter",
-         "Requests answered 503 because the database gave no answer in time.");
-  text.append("tradevane_league_database_stalls_total ")
-      .append(number(databaseStalls_.load(std::memory_order_relaxed)))
-      .append("\n");
-
-  family(text, "tradevane_league_open_day", "gauge",
-         "The day open in the current round: 0 before it opens, 31 once it is over.");
-  text.append("tradevane_league_open_day ").append(std::to_string(gauges.openDay)).append("\n");
+  single(text, "tradevane_league_registrations_total", "counter", "Players registered here.",
+         number(read(byStatus_[indexOf(Route::kPlayers)][201 - kLowestStatus])));
+  single(text, "tradevane_league_open_connections", "gauge", "Connections open now.",
+         number(static_cast<std::uint64_t>(gauges.openConnections)));
+  single(text, "tradevane_league_database_errors_total", "counter",
+         "Requests answered 503 because the database failed.", number(read(databaseErrors_)));
+  single(text, "tradevane_league_database_stalls_total", "counter",
+         "Requests answered 503 because the database gave no answer in time.",
+         number(read(databaseStalls_)));
+  single(text, "tradevane_league_open_day", "gauge",
+         "The day open in the current round: 0 before it opens, 31 once it is over.",
+         std::to_string(gauges.openDay));
   return text;
 }
 
