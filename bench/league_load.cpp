@@ -18,8 +18,11 @@
 // (--attack=N, 500 by default), beside a run without it in the same
 // invocation: each p99 under attack must stay within twice the other's.
 //
+// --server-cpus=2,3 runs every thread of the server on those processors
+// alone, so that the load (pinned elsewhere with taskset) does not take them.
+//
 //   league_load [--players=N] [--closes=N] [--day-length=S] [--attack=N]
-//               [--only=sqlite|postgres|crowd|attack]
+//               [--server-cpus=N,...] [--only=sqlite|postgres|crowd|attack]
 
 #include <unistd.h>
 
@@ -29,6 +32,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/NumberText.h"
@@ -106,12 +110,25 @@ int main(int argc, char* argv[]) {
       plan.dayLength = std::chrono::seconds(std::clamp(*d, 10LL, 120LL));
     } else if (const auto a = value("--attack")) {
       attackRate = static_cast<int>(std::min(*a, 20000LL));
+    } else if (arg.starts_with("--server-cpus=")) {
+      std::string_view list = std::string_view(arg).substr(14);
+      for (;;) {
+        const std::size_t comma = std::min(list.find(','), list.size());
+        const auto cpu = tradevane::readWhole(list.substr(0, comma), 0, 1023);
+        if (!cpu) {
+          std::fprintf(stderr, "league_load: not a processor list: %s\n", arg.c_str());
+          return 2;
+        }
+        plan.serverCpus.push_back(static_cast<int>(*cpu));
+        if (comma == list.size()) break;
+        list.remove_prefix(comma + 1);
+      }
     } else if (arg.starts_with("--only=")) {
       only = arg.substr(7);
     } else {
       std::fprintf(stderr,
                    "usage: league_load [--players=N] [--closes=N] [--day-length=S] "
-                   "[--attack=N] [--only=sqlite|postgres|crowd|attack]\n");
+                   "[--attack=N] [--server-cpus=N,...] [--only=sqlite|postgres|crowd|attack]\n");
       return 2;
     }
   }

@@ -1,13 +1,22 @@
-// The league's store in one SQLite file: one connection, a call at a time,
-// the file in write-ahead mode with every commit synced.
+// The league's store in one SQLite file, in write-ahead mode with every
+// commit synced: one connection writes, a call at a time, and trades asked
+// for at once are kept in one transaction; a few more connections read
+// beside it, each seeing what was last committed.
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
+#include "league/GroupCommit.h"
 #include "league/Sql.h"
 #include "league/Store.h"
 
@@ -19,10 +28,11 @@ using Value = SqlValue;
 
 class Database {
  public:
-  explicit Database(const std::string& path) {
+  explicit Database(const std::string& path, bool reading = false) {
     const int opened = sqlite3_open_v2(
         path.c_str(), &db_,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
+        (reading ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+            SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE,
         nullptr);
     if (opened != SQLITE_OK) {
       const std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(opened);
@@ -190,8 +200,10 @@ class Transaction {
   }
   Transaction(const Transaction&) = delete;
   Transaction& operator=(const Transaction&) = delete;
+  // A constraint that holds only at the end (a deferred foreign key) and is
+  // broken fails the commit: the transaction is rolled back.
   void commit() {
-    db_.exec("COMMIT");
+    if (!db_.exec("COMMIT")) throw StoreError("SQLite: a constraint failed at the commit");
     done_ = true;
   }
 
@@ -206,19 +218,69 @@ std::array<double, Max> heldOf(const std::string& text) {
   return *held;
 }
 
+// Connections that read beside the writer, lent one call at a time.
+class Readers {
+ public:
+  Readers(const std::string& path, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) free_.push_back(std::make_unique<Database>(path, true));
+  }
+
+  // A reader for the lease's life.
+  class Lease {
+   public:
+    explicit Lease(Readers& readers) : readers_(readers) {
+      std::unique_lock lock(readers_.mutex_);
+      readers_.returned_.wait(lock, [this] { return !readers_.free_.empty(); });
+      db_ = std::move(readers_.free_.back());
+      readers_.free_.pop_back();
+    }
+    ~Lease() {
+      const std::scoped_lock lock(readers_.mutex_);
+      readers_.free_.push_back(std::move(db_));
+      readers_.returned_.notify_one();
+    }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    Database* operator->() const { return db_.get(); }
+
+   private:
+    Readers& readers_;
+    std::unique_ptr<Database> db_;
+  };
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable returned_;
+  std::vector<std::unique_ptr<Database>> free_;
+};
+
+// A trade to keep, as keepTrade was asked, and how it was kept.
+struct TradeWrite {
+  const Run& after;
+  int day;
+  std::string_view key, request, answer;
+  Store::Kept kept = Store::Kept::kKept;
+};
+
+// Trades kept in one transaction at most.
+constexpr std::size_t kMostTradesACommit = 256;
+
+std::size_t readersFor(unsigned cores) { return std::clamp<std::size_t>(cores, 2, 8); }
+
 class SqliteStore final : public Store {
  public:
   explicit SqliteStore(const std::string& path) : db_(path) {
     try {
       prepare();
+      readers_ = std::make_unique<Readers>(path, readersFor(std::thread::hardware_concurrency()));
     } catch (const StoreError& error) {
       throw StoreError(path + ": " + error.what());
     }
   }
 
   std::string marketKey() override {
-    const std::scoped_lock lock(mutex_);
-    Database::Statement key = db_.run(sql::kMarketKey);
+    const Readers::Lease db(*readers_);
+    Database::Statement key = db->run(sql::kMarketKey);
     return key.step() ? key.text(0) : "";
   }
 
@@ -244,8 +306,8 @@ class SqliteStore final : public Store {
   }
 
   std::optional<Player> playerByToken(std::string_view tokenHash) override {
-    const std::scoped_lock lock(mutex_);
-    Database::Statement found = db_.run(sql::kPlayerByToken, {tokenHash});
+    const Readers::Lease db(*readers_);
+    Database::Statement found = db->run(sql::kPlayerByToken, {tokenHash});
     if (!found.step()) return std::nullopt;
     return Player{found.whole(0), found.text(1)};
   }
@@ -258,8 +320,8 @@ class SqliteStore final : public Store {
   }
 
   std::optional<Run> run(std::int64_t player, std::string_view date) override {
-    const std::scoped_lock lock(mutex_);
-    Database::Statement found = db_.run(sql::kRun, {player, date});
+    const Readers::Lease db(*readers_);
+    Database::Statement found = db->run(sql::kRun, {player, date});
     if (!found.step()) return std::nullopt;
     return Run{found.whole(0),    player,
                std::string(date), static_cast<int>(found.whole(1)),
@@ -268,40 +330,38 @@ class SqliteStore final : public Store {
   }
 
   std::optional<KeptTrade> keptTrade(std::int64_t run, std::string_view key) override {
-    const std::scoped_lock lock(mutex_);
-    Database::Statement found = db_.run(sql::kKeptTrade, {run, key});
+    const Readers::Lease db(*readers_);
+    Database::Statement found = db->run(sql::kKeptTrade, {run, key});
     if (!found.step()) return std::nullopt;
     return KeptTrade{found.text(0), found.text(1)};
   }
 
   int tradesOn(std::int64_t run, int day) override {
-    const std::scoped_lock lock(mutex_);
-    Database::Statement found = db_.run(sql::kTradesOn, {run, std::int64_t{day}});
+    const Readers::Lease db(*readers_);
+    Database::Statement found = db->run(sql::kTradesOn, {run, std::int64_t{day}});
     found.step();
     return static_cast<int>(found.whole(0));
   }
 
+  // In one transaction with the trades asked for meanwhile: each kept or
+  // not as if alone, in the order they came, and every one answered once
+  // the commit that holds it is synced (a failure fails them all).
   Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
                  std::string_view answer) override {
-    const std::scoped_lock lock(mutex_);
-    Transaction transaction(db_);
-    {
-      Database::Statement opened = db_.run(sql::kRoundDay, {std::string_view(after.date)});
-      if (opened.step() && opened.whole(0) > day) return Kept::kDayOver;
-    }
-    db_.exec(sql::kKeepTrade, {after.id, key, std::int64_t{day}, request, answer});
-    if (db_.changes() != 1) return Kept::kKeyTaken;
-    const std::string held = heldText(after.held);
-    db_.exec(sql::kUpdateRun, {after.cash, std::string_view(held), after.id, after.version});
-    if (db_.changes() != 1) return Kept::kRunChanged;
-    transaction.commit();
-    return Kept::kKept;
+    TradeWrite write{after, day, key, request, answer};
+    commits_.run(write, [this](std::span<TradeWrite* const> writes) {
+      const std::scoped_lock lock(mutex_);
+      Transaction transaction(db_);
+      for (TradeWrite* each : writes) each->kept = keepOne(*each);
+      transaction.commit();
+    });
+    return write.kept;
   }
 
   std::vector<RunLine> runsOf(std::string_view date) override {
-    const std::scoped_lock lock(mutex_);
+    const Readers::Lease db(*readers_);
     std::vector<RunLine> lines;
-    Database::Statement found = db_.run(sql::kRunsOf, {date});
+    Database::Statement found = db->run(sql::kRunsOf, {date});
     while (found.step())
       lines.push_back({found.text(0), static_cast<int>(found.whole(1)), found.number(2),
                        heldOf(found.text(3))});
@@ -309,19 +369,20 @@ class SqliteStore final : public Store {
   }
 
   std::string latestRound() override {
-    const std::scoped_lock lock(mutex_);
-    Database::Statement found = db_.run(sql::kLatestRound);
+    const Readers::Lease db(*readers_);
+    Database::Statement found = db->run(sql::kLatestRound);
     return found.step() ? found.text(0) : "";
   }
 
   std::optional<Round> raiseDay(std::string_view date, int day, const Schedule& schedule) override {
-    const std::scoped_lock lock(mutex_);
     std::optional<Round> kept;
     {
-      Database::Statement found = db_.run(sql::kRound, {date});
+      const Readers::Lease db(*readers_);
+      Database::Statement found = db->run(sql::kRound, {date});
       if (found.step()) kept = roundRead(found.whole(0), found.whole(1), found.whole(2), schedule);
     }
     if (!raiseWrites(kept, day, schedule)) return kept;
+    const std::scoped_lock lock(mutex_);
     Database::Statement raised =
         db_.run(sql::kRaiseDay, {date, std::int64_t{day}, std::int64_t{schedule.opens.count()},
                                  std::int64_t{schedule.dayLength.count()}});
@@ -333,8 +394,8 @@ class SqliteStore final : public Store {
   }
 
   std::string document(std::string_view date, std::string_view name) override {
-    const std::scoped_lock lock(mutex_);
-    Database::Statement found = db_.run(sql::kDocument, {date, name});
+    const Readers::Lease db(*readers_);
+    Database::Statement found = db->run(sql::kDocument, {date, name});
     return found.step() ? found.text(0) : "";
   }
 
@@ -344,6 +405,31 @@ class SqliteStore final : public Store {
   }
 
  private:
+  // One trade inside the group's transaction, undone alone when it is not
+  // kept: a later day opened, its key taken, its run changed since it was
+  // judged.
+  Kept keepOne(const TradeWrite& write) {
+    {
+      Database::Statement opened = db_.run(sql::kRoundDay, {std::string_view(write.after.date)});
+      if (opened.step() && opened.whole(0) > write.day) return Kept::kDayOver;
+    }
+    db_.exec("SAVEPOINT trade");
+    Kept kept = Kept::kKept;
+    db_.exec(sql::kKeepTrade,
+             {write.after.id, write.key, std::int64_t{write.day}, write.request, write.answer});
+    if (db_.changes() != 1) {
+      kept = Kept::kKeyTaken;
+    } else {
+      const std::string held = heldText(write.after.held);
+      db_.exec(sql::kUpdateRun,
+               {write.after.cash, std::string_view(held), write.after.id, write.after.version});
+      if (db_.changes() != 1) kept = Kept::kRunChanged;
+    }
+    if (kept != Kept::kKept) db_.exec("ROLLBACK TO trade");
+    db_.exec("RELEASE trade");
+    return kept;
+  }
+
   // Sets the file's modes, and makes its schema when it has none or brings
   // it to this version; refuses a file of another version or one that
   // cannot be written.
@@ -381,8 +467,10 @@ class SqliteStore final : public Store {
     }
   }
 
-  std::mutex mutex_;
-  Database db_;
+  std::mutex mutex_;  // the writer's, a call at a time
+  Database db_;       // the writer
+  std::unique_ptr<Readers> readers_;
+  GroupCommit<TradeWrite> commits_{kMostTradesACommit};
 };
 
 }  // namespace

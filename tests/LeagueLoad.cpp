@@ -70,6 +70,10 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
     report.problem = "the server did not start";
     return report;
   }
+  if (!plan.serverCpus.empty() && !server->pinTo(plan.serverCpus)) {
+    report.problem = "the server could not be pinned to the processors given";
+    return report;
+  }
   const int port = server->port();
   const Clock::time_point deadline = Clock::now() + plan.limit;
 
@@ -164,6 +168,7 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
         const std::scoped_lock lock(serverMutex);
         server->stop(SIGKILL);
         server = std::make_unique<LeagueServer>(serverArgs, port);
+        if (!plan.serverCpus.empty()) server->pinTo(plan.serverCpus);
       }
     };
     for (std::size_t i = next++; i < jobs.size() && !late; i = next++) {

@@ -35,6 +35,9 @@ struct LoadPlan {
   int trickling = 0;
   // Hostile peers sending all the while (Attack).
   AttackPlan attack;
+  // The processors the server runs on (every thread of it), such as {2, 3};
+  // none: wherever it is let run. The load itself stays where it is.
+  std::vector<int> serverCpus;
 };
 
 struct LoadReport {

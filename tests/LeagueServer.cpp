@@ -1,6 +1,7 @@
 #include "tests/LeagueServer.h"
 
 #include <libpq-fe.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <charconv>
@@ -39,6 +40,19 @@ long LeagueServer::peakMiB() const {
   while (std::getline(status, line))
     if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6) / 1024;
   return -1;
+}
+
+bool LeagueServer::pinTo(const std::vector<int>& cpus) const {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  for (const int cpu : cpus) CPU_SET(cpu, &set);
+  bool pinned = pid() > 0;
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid()) + "/task", error))
+    pinned = sched_setaffinity(std::atoi(task.path().filename().c_str()), sizeof set, &set) == 0 &&
+             pinned;
+  return pinned && !error;
 }
 
 LeagueServer::~LeagueServer() {

@@ -36,6 +36,9 @@ class LeagueServer {
   long peakMiB() const;
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
+  // Pins every thread of it to `cpus`; whether each could be.
+  bool pinTo(const std::vector<int>& cpus) const;
+
   // Sends `signal` and waits for the end; what it said and its status.
   Outcome stop(int signal);
 

@@ -877,6 +877,54 @@ TEST_P(LeagueTest, TradesAtOnceAreEachMadeOnce) {
   EXPECT_DOUBLE_EQ(state["cash"].get<double>(), kStartingCash - 2 * prices[3] - 2 * prices[5]);
 }
 
+// Trades that wait while one is kept are kept together after it, in one
+// transaction: when its commit fails, every trade of the group is answered
+// 503 and none is kept, and each is made once when sent again.
+TEST_P(LeagueTest, AGroupOfTradesWhoseCommitFailsKeepsNoneOfThem) {
+  if (GetParam() == "postgres") GTEST_SKIP() << "PostgreSQL keeps each trade in its own commit";
+  constexpr int kGroup = 5;  // the last one's commit fails
+  std::vector<std::string> tokens;
+  for (int p = 0; p <= kGroup; ++p) {
+    tokens.push_back(registered("player" + std::to_string(p)));
+    joined(tokens.back());
+  }
+  // A row of a key checked only at the commit, and missing, for the trade
+  // kept under "poison".
+  sql("CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+      "CREATE TABLE child (parent INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED);"
+      "CREATE TRIGGER poisoned AFTER INSERT ON trades WHEN NEW.key = 'poison'"
+      " BEGIN INSERT INTO child VALUES (1); END");
+  // Another writer holds the file while the first trade waits to be kept,
+  // and the group gathers behind it.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_.path() / "league.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::vector<Response> answers(kGroup + 1);
+  {
+    std::vector<std::jthread> trades;
+    trades.emplace_back([&] { answers[0] = traded(tokens[0], trade(1, 4, 1), "first"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int p = 1; p <= kGroup; ++p)
+      trades.emplace_back([&, p] {
+        answers[p] = traded(tokens[p], trade(1, 4, 1), p == kGroup ? "poison" : "grouped");
+      });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  sqlite3_close(other);
+  EXPECT_EQ(answers[0].status, 200) << answers[0].body;
+  EXPECT_EQ(run(tokens[0])["held"][3], 1);
+  for (int p = 1; p <= kGroup; ++p) {
+    EXPECT_EQ(answers[p].status, 503) << p << ": " << answers[p].body;
+    EXPECT_EQ(run(tokens[p])["held"][3], 0) << p;
+  }
+  sql("DROP TRIGGER poisoned");
+  for (int p = 1; p <= kGroup; ++p) {
+    EXPECT_EQ(traded(tokens[p], trade(1, 4, 1), p == kGroup ? "poison" : "grouped").status, 200);
+    EXPECT_EQ(run(tokens[p])["held"][3], 1) << p;
+  }
+}
+
 // More trades in a day than a person makes are refused, however many are
 // sent at once; the next day has its own count.
 TEST_P(LeagueTest, ADaysTradesAreCapped) {
