@@ -22,7 +22,7 @@
 // alone, so that the load (pinned elsewhere with taskset) does not take them.
 //
 //   league_load [--players=N] [--closes=N] [--day-length=S] [--attack=N]
-//               [--server-cpus=N,...] [--only=sqlite|postgres|crowd|attack]
+//               [--server-cpus=N,...] [--only=sqlite|postgres|throughput|crowd|attack]
 
 #include <unistd.h>
 
@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/DiskProbe.h"
 #include "game/NumberText.h"
 #include "tests/Harness.h"
 #include "tests/LeagueLoad.h"
@@ -55,6 +56,11 @@ void print(const char* what, const LoadReport& r) {
     std::printf("%-24s %zu slow connections open at the end, %zu cut by the server on the way\n",
                 "", r.crowdOpen, r.crowdCut);
 }
+
+// The connections of a run flat out, and how long each probe of the disk
+// lasts.
+constexpr int kThroughputClients = 32;
+constexpr std::chrono::seconds kProbeTime{3};
 
 bool fine(const LoadReport& r, bool timed) {
   return r.problem.empty() && r.finished && r.wrongRuns == 0 && r.refused == 0 &&
@@ -126,9 +132,10 @@ int main(int argc, char* argv[]) {
     } else if (arg.starts_with("--only=")) {
       only = arg.substr(7);
     } else {
-      std::fprintf(stderr,
-                   "usage: league_load [--players=N] [--closes=N] [--day-length=S] "
-                   "[--attack=N] [--server-cpus=N,...] [--only=sqlite|postgres|crowd|attack]\n");
+      std::fprintf(
+          stderr,
+          "usage: league_load [--players=N] [--closes=N] [--day-length=S] "
+          "[--attack=N] [--server-cpus=N,...] [--only=sqlite|postgres|throughput|crowd|attack]\n");
       return 2;
     }
   }
@@ -155,6 +162,40 @@ int main(int argc, char* argv[]) {
       const LoadReport r = playLoad(plan, {"--rate=100000", "--database", database.url()});
       print("PostgreSQL", r);
       ok = fine(r, true) && ok;
+    }
+  }
+  if (only.empty() || only == "throughput") {
+    // Trades as fast as 32 connections send them, beside what the disk gives
+    // one-row commits in the same run.
+    LoadPlan flat;
+    flat.players = std::min(plan.players, 1000);
+    flat.tradesEach = 20;
+    flat.perSecond = 1e6;
+    flat.workers = kThroughputClients;
+    flat.serverCpus = plan.serverCpus;
+    const auto rate = [](const LoadReport& r) {
+      return static_cast<double>(r.trades) / std::max(r.seconds, 1e-3);
+    };
+    {
+      TempDir dir;
+      const double disk = tradevane::bench::sqliteCommitsASecond(dir.path(), kProbeTime);
+      const LoadReport r =
+          playLoad(flat, {"--rate=100000", "--data", (dir.path() / "league.db").string()});
+      print("SQLite, flat out", r);
+      std::printf("%-24s %.0f trades a second, %.2f of the disk's %.0f one-row commits\n", "",
+                  rate(r), rate(r) / std::max(disk, 1.0), disk);
+      ok = fine(r, false) && rate(r) >= 0.7 * disk && ok;
+    }
+    Cluster cluster;
+    const tradevane::testing::PostgresDatabase database(cluster.url, "league_flat");
+    if (!database.url().empty()) {
+      const double disk =
+          tradevane::bench::postgresInsertsASecond(database.url(), kThroughputClients, kProbeTime);
+      const LoadReport r = playLoad(flat, {"--rate=100000", "--database", database.url()});
+      print("PostgreSQL, flat out", r);
+      std::printf("%-24s %.0f trades a second, %.2f of the disk's %.0f one-row inserts from %d\n",
+                  "", rate(r), rate(r) / std::max(disk, 1.0), disk, kThroughputClients);
+      ok = fine(r, false) && rate(r) >= 0.5 * disk && ok;
     }
   }
   if (only.empty() || only == "sqlite" || only == "crowd") {

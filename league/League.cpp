@@ -534,19 +534,20 @@ Response League::trade(const Player& player, const Request& request) {
   const std::string canonical = wire::write(asked);
   const Date date = *parseDate(asked.date);
   // A request made again gets the answer it got, whenever it comes.
-  const auto kept = [&](std::int64_t run) -> std::optional<Response> {
-    const std::optional<KeptTrade> found = store_.keptTrade(run, request.idempotencyKey);
-    if (!found) return std::nullopt;
-    if (found->request != canonical)
+  const auto again = [&](const KeptTrade& found) {
+    if (found.request != canonical)
       return tagged(refusal(422, "the Idempotency-Key was used for another trade"),
                     TradeOutcome::kKeyReused);
-    return tagged(answer(200, found->answer), TradeOutcome::kRepeated);
+    return tagged(answer(200, found.answer), TradeOutcome::kRepeated);
   };
-  std::optional<Run> run = store_.run(player.id, asked.date);
-  if (!run)
+  const auto readRun = [&] {
+    return store_.tradingRun(player.id, asked.date, request.idempotencyKey, asked.day);
+  };
+  std::optional<TradingRun> trading = readRun();
+  if (!trading)
     return tagged(refusal(404, "you have not joined the round of " + asked.date),
                   TradeOutcome::kNotJoined);
-  if (std::optional<Response> again = kept(run->id)) return *again;
+  if (trading->kept) return again(*trading->kept);
 
   const auto notOpen = [&](const std::optional<Round>& round) {
     const auto closed = [](const std::string& message) {
@@ -567,36 +568,36 @@ Response League::trade(const Player& player, const Request& request) {
 
   const std::shared_ptr<const Market> market = marketOf(asked.date);
   // Judged on the run as read; kept only if nobody changed it meanwhile,
-  // else judged again on the run as it is now. The day's count is read after
-  // the run each time: a trade kept meanwhile is counted.
+  // else judged again on the run as it is now, with the day's count read
+  // with it: a trade kept meanwhile is counted.
   for (int tries = 0; tries < 5; ++tries) {
-    if (store_.tradesOn(run->id, open) >= kMostTradesADay)
+    const Run& run = trading->run;
+    if (trading->tradesOn >= kMostTradesADay)
       return tagged(refusal(422, "at most " + std::to_string(kMostTradesADay) + " trades a day"),
                     TradeOutcome::kTooMany);
-    const Judged judged = judgeTrade(*market, open, {run->cash, run->held}, asked.company - 1,
+    const Judged judged = judgeTrade(*market, open, {run.cash, run.held}, asked.company - 1,
                                      asked.buying, static_cast<double>(asked.shares));
     if (!judged.after)
       return tagged(refusal(422, refusalText(judged.refusal)), outcomeOf(judged.refusal));
-    Run after = *run;
+    Run after = run;
     after.cash = judged.after->cash;
     after.held = judged.after->held;
     const std::string state = wire::write(runOf(after, *round));
-    switch (store_.keepTrade(after, open, request.idempotencyKey, canonical, state)) {
-      case Store::Kept::kKept:
-        return tagged(answer(200, state), TradeOutcome::kKept);
-      case Store::Kept::kKeyTaken:
-        if (std::optional<Response> again = kept(run->id)) return *again;
-        return tagged(refusal(503, "the trade could not be kept; try again"), TradeOutcome::kBusy);
-      case Store::Kept::kRunChanged:
-        run = store_.run(player.id, asked.date);
-        if (!run)
-          return tagged(refusal(503, "the run cannot be read; try again"), TradeOutcome::kBusy);
-        break;
-      case Store::Kept::kDayOver:
-        // Another server has opened a later day, whatever this one's clock
-        // says: this one knows it from now on.
-        return notOpen(rounds_.raise(asked.date, open, round->schedule));
-    }
+    const Store::Kept kept =
+        store_.keepTrade(after, open, request.idempotencyKey, canonical, state);
+    if (kept == Store::Kept::kKept) return tagged(answer(200, state), TradeOutcome::kKept);
+    if (kept == Store::Kept::kDayOver)
+      // Another server has opened a later day, whatever this one's clock
+      // says: this one knows it from now on.
+      return notOpen(rounds_.raise(asked.date, open, round->schedule));
+    // The key taken by the same request at once, or the run changed: read
+    // again.
+    trading = readRun();
+    if (!trading)
+      return tagged(refusal(503, "the run cannot be read; try again"), TradeOutcome::kBusy);
+    if (trading->kept) return again(*trading->kept);
+    if (kept == Store::Kept::kKeyTaken)
+      return tagged(refusal(503, "the trade could not be kept; try again"), TradeOutcome::kBusy);
   }
   return tagged(refusal(503, "the run is changing too fast; try again"), TradeOutcome::kBusy);
 }

@@ -20,7 +20,7 @@ struct ServerOptions {
   std::string accessLog = "-";  // where a line a request goes; "-": standard output
   int threads = 16;             // requests answered at once
   int perAddress = 32;          // connections open from one address
-  int connections = 8;          // to PostgreSQL
+  int connections = 0;          // to PostgreSQL; 0: as many as poolSize says
   Schedule schedule;            // when rounds open and how long their days last
   // The addresses GET /metrics answers (as limitedAddress(address, 128)
   // writes them); none: it is not served.

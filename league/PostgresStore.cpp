@@ -4,12 +4,16 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -52,6 +56,7 @@ class Result {
     return state != nullptr ? state : "";
   }
   int rows() const { return PQntuples(result_); }
+  bool null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
   std::string text(int row, int column) const {
     return std::string(PQgetvalue(result_, row, column),
                        static_cast<std::size_t>(PQgetlength(result_, row, column)));
@@ -96,8 +101,9 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
 
-  // Runs `sql` with its parameters bound ($1, $2, ...); a failure is thrown,
-  // but for a broken unique key, which the result says.
+  // Runs `sql` with its parameters bound ($1, $2, ...), prepared on the
+  // connection the first time; a failure is thrown, but for a broken unique
+  // key, which the result says.
   Result run(const char* sql, std::initializer_list<Value> values = {}) {
     std::vector<std::string> texts;
     texts.reserve(values.size());
@@ -105,14 +111,9 @@ class Connection {
     std::vector<const char*> params;
     params.reserve(texts.size());
     for (const std::string& text : texts) params.push_back(text.c_str());
-    Result result = answer(PQsendQueryParams(conn_, sql, static_cast<int>(params.size()), nullptr,
-                                             params.data(), nullptr, nullptr, 0));
-    const ExecStatusType status = result.status();
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && result.state() != "23505")
-      // A statement past its time or a lock not had in time is a stall.
-      throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_),
-                       result.state() == "57014" || result.state() == "55P03");
-    return result;
+    const std::string& name = prepared(sql, static_cast<int>(params.size()));
+    return checked(answer(PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
+                                              params.data(), nullptr, nullptr, 0)));
   }
 
   // Runs statements without parameters, one after another.
@@ -131,11 +132,38 @@ class Connection {
   bool inTransaction() const { return !broken_ && PQtransactionStatus(conn_) != PQTRANS_IDLE; }
 
  private:
+  // The name `sql` is prepared under on this connection, prepared now when
+  // it is not yet.
+  const std::string& prepared(const char* sql, int parameters) {
+    const auto [at, made] = statements_.try_emplace(sql);
+    if (made) {
+      at->second = "s" + std::to_string(statements_.size());
+      try {
+        checked(answer(PQsendPrepare(conn_, at->second.c_str(), sql, parameters, nullptr)));
+      } catch (...) {
+        statements_.erase(at);
+        throw;
+      }
+    }
+    return at->second;
+  }
+
+  // `result`, thrown when it failed (but for a broken unique key).
+  Result checked(Result result) const {
+    const ExecStatusType status = result.status();
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && result.state() != "23505")
+      // A statement past its time or a lock not had in time is a stall.
+      throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_),
+                       result.state() == "57014" || result.state() == "55P03");
+    return result;
+  }
+
   // Connects, giving up after kConnectWait.
   void connect() {
     PQfinish(conn_);
     conn_ = nullptr;
     broken_ = true;
+    statements_.clear();
     // The URL's own settings come after these, and so win.
     const char* const keys[] = {
         "connect_timeout",  "keepalives", "keepalives_idle", "keepalives_interval",
@@ -222,13 +250,25 @@ class Connection {
   std::string url_;
   PGconn* conn_ = nullptr;
   bool broken_ = true;  // made again before its next use
+  // The statements prepared on the connection, by their SQL.
+  std::unordered_map<std::string, std::string> statements_;
 };
+
+// The connections the database allows its users.
+constexpr const char* kConnectionsAllowed =
+    "SELECT current_setting('max_connections')::integer"
+    " - current_setting('superuser_reserved_connections')::integer";
 
 // The connections, lent one at a time.
 class Pool {
  public:
-  Pool(const std::string& url, int size) {
-    for (int i = 0; i < size; ++i) idle_.push_back(std::make_unique<Connection>(url));
+  // `size` connections (0: poolSize's, for this machine and `threads`).
+  Pool(const std::string& url, int size, int threads) {
+    idle_.push_back(std::make_unique<Connection>(url));
+    if (size <= 0)
+      size = poolSize(std::thread::hardware_concurrency(), threads,
+                      static_cast<int>(idle_.back()->run(kConnectionsAllowed).whole(0, 0)));
+    for (int i = 1; i < size; ++i) idle_.push_back(std::make_unique<Connection>(url));
   }
 
   // A connection for one call, given back when the call ends (rolled back if
@@ -282,6 +322,34 @@ class Pool {
   std::vector<std::unique_ptr<Connection>> idle_;
 };
 
+// A trade and the run after it, kept at once in the database: only while
+// no server has opened a later day of its round (the round's row held
+// shared to the commit, so that a server opening the next day waits for the
+// trades of this one), its key is free and its run is still at the version
+// it was judged on (the run's row held from the check to the change).
+// Made again by every server as it starts, in the schema's lock.
+constexpr const char* kKeepTradeFunction =
+    "CREATE OR REPLACE FUNCTION tradevane_keep_trade(trade_run BIGINT, trade_key TEXT,\n"
+    "  trade_day INTEGER, trade_request TEXT, trade_answer TEXT, run_date TEXT,\n"
+    "  run_cash DOUBLE PRECISION, run_held TEXT, run_version BIGINT) RETURNS TEXT AS $$\n"
+    "DECLARE opened INTEGER;\n"
+    "BEGIN\n"
+    "  SELECT day INTO opened FROM rounds WHERE date = run_date FOR SHARE;\n"
+    "  IF opened > trade_day THEN RETURN 'day over'; END IF;\n"
+    "  PERFORM 1 FROM runs WHERE id = trade_run AND version = run_version FOR UPDATE;\n"
+    "  IF NOT FOUND THEN RETURN 'run changed'; END IF;\n"
+    "  INSERT INTO trades (run, key, day, request, answer)\n"
+    "    VALUES (trade_run, trade_key, trade_day, trade_request, trade_answer)\n"
+    "    ON CONFLICT DO NOTHING;\n"
+    "  IF NOT FOUND THEN RETURN 'key taken'; END IF;\n"
+    "  UPDATE runs SET cash = run_cash, held = run_held, version = version + 1\n"
+    "    WHERE id = trade_run;\n"
+    "  RETURN 'kept';\n"
+    "END\n"
+    "$$ LANGUAGE plpgsql";
+constexpr const char* kKeepTradeCall =
+    "SELECT tradevane_keep_trade($1, $2, $3, $4, $5, $6, $7, $8, $9)";
+
 // The schema is made once, by whichever server starts first: the others
 // wait on this lock.
 constexpr std::int64_t kSchemaLock = 84700001;
@@ -294,7 +362,8 @@ std::array<double, Max> heldOf(const std::string& text) {
 
 class PostgresStore final : public Store {
  public:
-  PostgresStore(const std::string& url, int connections) : pool_(url, connections) {
+  PostgresStore(const std::string& url, int connections, int threads)
+      : pool_(url, connections, threads) {
     const Pool::Lent conn(pool_);
     conn->run("BEGIN");
     conn->run("SELECT pg_advisory_xact_lock($1)", {kSchemaLock});
@@ -315,6 +384,7 @@ class PostgresStore final : public Store {
       return players;
     };
     setUpSchema(database);
+    conn->script(kKeepTradeFunction);
     try {
       conn->run(sql::kProbeWrite);
       conn->run("COMMIT");
@@ -376,40 +446,34 @@ class PostgresStore final : public Store {
                found.whole(0, 4)};
   }
 
-  std::optional<KeptTrade> keptTrade(std::int64_t run, std::string_view key) override {
+  std::optional<TradingRun> tradingRun(std::int64_t player, std::string_view date,
+                                       std::string_view key, int day) override {
     const Pool::Lent conn(pool_);
-    const Result found = conn->run(sql::kKeptTrade, {run, key});
+    const Result found = conn->run(sql::kTradingRun, {player, date, key, std::int64_t{day}});
     if (found.rows() == 0) return std::nullopt;
-    return KeptTrade{found.text(0, 0), found.text(0, 1)};
+    TradingRun trading{
+        Run{found.whole(0, 0), player, std::string(date), static_cast<int>(found.whole(0, 1)),
+            found.number(0, 2), heldOf(found.text(0, 3)), found.whole(0, 4)},
+        std::nullopt, static_cast<int>(found.whole(0, 7))};
+    if (!found.null(0, 5)) trading.kept = KeptTrade{found.text(0, 5), found.text(0, 6)};
+    return trading;
   }
 
-  int tradesOn(std::int64_t run, int day) override {
-    const Pool::Lent conn(pool_);
-    return static_cast<int>(conn->run(sql::kTradesOn, {run, std::int64_t{day}}).whole(0, 0));
-  }
-
+  // In one round trip: the function below, in a transaction of its own.
   Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
                  std::string_view answer) override {
     const Pool::Lent conn(pool_);
-    conn->run("BEGIN");
-    if (const Result opened = conn->run(sql::kRoundDayShared, {std::string_view(after.date)});
-        opened.rows() > 0 && opened.whole(0, 0) > day) {
-      conn->run("ROLLBACK");
-      return Kept::kDayOver;
-    }
-    if (conn->run(sql::kKeepTrade, {after.id, key, std::int64_t{day}, request, answer}).changed() !=
-        1) {
-      conn->run("ROLLBACK");
-      return Kept::kKeyTaken;
-    }
     const std::string held = heldText(after.held);
-    if (conn->run(sql::kUpdateRun, {after.cash, std::string_view(held), after.id, after.version})
-            .changed() != 1) {
-      conn->run("ROLLBACK");
-      return Kept::kRunChanged;
-    }
-    conn->run("COMMIT");
-    return Kept::kKept;
+    const std::string kept =
+        conn->run(kKeepTradeCall,
+                  {after.id, key, std::int64_t{day}, request, answer, std::string_view(after.date),
+                   after.cash, std::string_view(held), after.version})
+            .text(0, 0);
+    if (kept == "kept") return Kept::kKept;
+    if (kept == "day over") return Kept::kDayOver;
+    if (kept == "key taken") return Kept::kKeyTaken;
+    if (kept == "run changed") return Kept::kRunChanged;
+    throw StoreError("PostgreSQL: a trade was kept as \"" + kept + "\"");
   }
 
   std::vector<RunLine> runsOf(std::string_view date) override {
@@ -457,8 +521,13 @@ class PostgresStore final : public Store {
 
 }  // namespace
 
-std::unique_ptr<Store> openPostgresStore(const std::string& url, int connections) {
-  return std::make_unique<PostgresStore>(url, connections);
+std::unique_ptr<Store> openPostgresStore(const std::string& url, int connections, int threads) {
+  return std::make_unique<PostgresStore>(url, connections, threads);
+}
+
+int poolSize(unsigned cores, int threads, int databaseAllows) {
+  const int wanted = std::max(4, 2 * static_cast<int>(std::min(cores, 1000U)));
+  return std::max(1, std::min({wanted, threads, databaseAllows / 4}));
 }
 
 }  // namespace tradevane::league

@@ -125,7 +125,7 @@ std::string scheduleText(const Schedule& schedule) {
 std::unique_ptr<League> openLeague(const ServerOptions& options, std::unique_ptr<Store>& store) {
   try {
     if (!options.database.empty()) {
-      store = openPostgresStore(options.database, options.connections);
+      store = openPostgresStore(options.database, options.connections, options.threads);
     } else {
       std::string problem;
       const std::string file = options.data.empty() ? defaultDataFile(problem) : options.data;

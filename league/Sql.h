@@ -79,9 +79,13 @@ inline constexpr const char* kStartRun =
 inline constexpr const char* kRun =
     "SELECT id, joined, cash, held, version FROM runs WHERE player = $1 AND date = $2";
 
-inline constexpr const char* kKeptTrade =
-    "SELECT request, answer FROM trades WHERE run = $1 AND key = $2";
-inline constexpr const char* kTradesOn = "SELECT count(*) FROM trades WHERE run = $1 AND day = $2";
+// A run, the trade kept for it under a key (NULLs when none is) and how many
+// it has made on a day.
+inline constexpr const char* kTradingRun =
+    "SELECT runs.id, joined, cash, held, version, request, answer,"
+    " (SELECT count(*) FROM trades WHERE run = runs.id AND day = $4)"
+    " FROM runs LEFT JOIN trades ON trades.run = runs.id AND trades.key = $3"
+    " WHERE player = $1 AND date = $2";
 // A trade and the run after it, in one transaction: the trade first, so that
 // a key used before changes nothing; the run only at the version read, so
 // that of two trades at once the second is refused.
@@ -93,13 +97,10 @@ inline constexpr const char* kUpdateRun =
 
 // The last day the round of a date has opened: read before it is raised,
 // and in a trade's own transaction, where a trade of a day is kept only
-// while no server has opened the next. PostgreSQL holds the row shared to
-// the commit, so that a server opening the next day waits for the trades of
-// this one to be kept (SQLite's write transactions are one at a time
-// already).
+// while no server has opened the next (SQLite's write transactions are one
+// at a time; PostgreSQL's trades are kept by a function of their own).
 inline constexpr const char* kRoundDay = "SELECT day FROM rounds WHERE date = $1";
 inline constexpr const char* kRound = "SELECT day, opens, day_length FROM rounds WHERE date = $1";
-inline constexpr const char* kRoundDayShared = "SELECT day FROM rounds WHERE date = $1 FOR SHARE";
 // The latest date whose round has opened (dates as text sort as dates).
 inline constexpr const char* kLatestRound =
     "SELECT coalesce(max(date), '') FROM rounds WHERE day >= 1";

@@ -120,6 +120,7 @@ class Database {
       fail();
     }
     std::int64_t whole(int column) { return sqlite3_column_int64(statement_, column); }
+    bool null(int column) { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
     double number(int column) { return sqlite3_column_double(statement_, column); }
     std::string text(int column) {
       const auto* bytes = sqlite3_column_text(statement_, column);
@@ -329,18 +330,17 @@ class SqliteStore final : public Store {
                found.whole(4)};
   }
 
-  std::optional<KeptTrade> keptTrade(std::int64_t run, std::string_view key) override {
+  std::optional<TradingRun> tradingRun(std::int64_t player, std::string_view date,
+                                       std::string_view key, int day) override {
     const Readers::Lease db(*readers_);
-    Database::Statement found = db->run(sql::kKeptTrade, {run, key});
+    Database::Statement found = db->run(sql::kTradingRun, {player, date, key, std::int64_t{day}});
     if (!found.step()) return std::nullopt;
-    return KeptTrade{found.text(0), found.text(1)};
-  }
-
-  int tradesOn(std::int64_t run, int day) override {
-    const Readers::Lease db(*readers_);
-    Database::Statement found = db->run(sql::kTradesOn, {run, std::int64_t{day}});
-    found.step();
-    return static_cast<int>(found.whole(0));
+    TradingRun trading{
+        Run{found.whole(0), player, std::string(date), static_cast<int>(found.whole(1)),
+            found.number(2), heldOf(found.text(3)), found.whole(4)},
+        std::nullopt, static_cast<int>(found.whole(7))};
+    if (!found.null(5)) trading.kept = KeptTrade{found.text(5), found.text(6)};
+    return trading;
   }
 
   // In one transaction with the trades asked for meanwhile: each kept or

@@ -65,6 +65,13 @@ struct KeptTrade {
   std::string answer;
 };
 
+// A run as a trade reads it (see Store::tradingRun).
+struct TradingRun {
+  Run run;
+  std::optional<KeptTrade> kept;
+  int tradesOn = 0;
+};
+
 // A round as the database keeps it: the last day it has opened, and the
 // schedule it opened with, which holds to its end whatever schedule a
 // server is started with later.
@@ -126,10 +133,11 @@ class Store {
   virtual bool startRun(std::int64_t player, std::string_view date, int joined, double cash) = 0;
   virtual std::optional<Run> run(std::int64_t player, std::string_view date) = 0;
 
-  // The trade kept under `key` for `run`; none when there is none.
-  virtual std::optional<KeptTrade> keptTrade(std::int64_t run, std::string_view key) = 0;
-  // How many trades `run` has made on `day`.
-  virtual int tradesOn(std::int64_t run, int day) = 0;
+  // The player's run of `date` as a trade reads it, in one read: the run,
+  // the trade kept for it under `key` (none when there is none) and how many
+  // trades it has made on `day`; none when there is no run.
+  virtual std::optional<TradingRun> tradingRun(std::int64_t player, std::string_view date,
+                                               std::string_view key, int day) = 0;
   // Keeps a trade of `day` under `key` and the run's account after it, at
   // once, when the run is still at `after.version` (it becomes one more) and
   // `day` is still the last day its round has opened (see raiseDay): once any
@@ -164,8 +172,17 @@ class Store {
 std::unique_ptr<Store> openSqliteStore(const std::string& path);
 
 // The store in the PostgreSQL database that `url` names (postgresql://...),
-// its schema made when it has none; `connections` at most at once.
-std::unique_ptr<Store> openPostgresStore(const std::string& url, int connections);
+// its schema made when it has none; `connections` at most at once (0: as
+// many as poolSize gives for this machine's cores, `threads` answering at
+// once and what the database allows).
+std::unique_ptr<Store> openPostgresStore(const std::string& url, int connections, int threads = 16);
+
+// The connections a server keeps to PostgreSQL when not told: twice the
+// cores, at least 4, but no more than the threads that answer at once and a
+// quarter of the connections the database allows its users (its
+// max_connections less those kept for superusers), so that three more
+// servers and the operator's tools find room; at least 1.
+int poolSize(unsigned cores, int threads, int databaseAllows);
 
 // A run's holdings in the one text they are kept in: 23 numbers, each in
 // the shortest form that reads back exactly, separated by blanks; and back

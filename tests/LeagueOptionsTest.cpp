@@ -48,7 +48,7 @@ TEST(LeagueOptionsTest, ValuesAreTakenToTheirEdges) {
          return o.host == "127.0.0.1" && o.port == 8470 && o.limit.perSecond == 10 &&
                 o.limit.burst == 20 && o.registrations.perSecond == 5.0 / 60 &&
                 o.registrations.burst == 5 && o.threads == 16 && o.perAddress == 32 &&
-                o.connections == 8 && o.schedule.opens.count() == 0 &&
+                o.connections == 0 && o.schedule.opens.count() == 0 &&
                 o.schedule.dayLength.count() == 2880;
        }},
       {{"--rate", "7"},

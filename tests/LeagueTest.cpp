@@ -1233,10 +1233,6 @@ TEST(LeagueMetricsTest, AStatusOutsideTheRangeIsCountedNowhereElse) {
             std::string::npos);
 }
 
-// More requests than a token's rate are refused, and another token is not.
-// Requests faster than the rate are refused: an address's without a token
-// or with a made-up one (which gets no allowance of its own), a player's by
-// its token, and registrations by address at their own, slower rate.
 // A store that fails on demand, as a database gone away does, and is the
 // test's SQLite file otherwise.
 class FailingStore final : public Store {
@@ -1262,10 +1258,10 @@ class FailingStore final : public Store {
   std::optional<Run> run(std::int64_t player, std::string_view date) override {
     return check().run(player, date);
   }
-  std::optional<KeptTrade> keptTrade(std::int64_t run, std::string_view key) override {
-    return check().keptTrade(run, key);
+  std::optional<TradingRun> tradingRun(std::int64_t player, std::string_view date,
+                                       std::string_view key, int day) override {
+    return check().tradingRun(player, date, key, day);
   }
-  int tradesOn(std::int64_t run, int day) override { return check().tradesOn(run, day); }
   Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
                  std::string_view answer) override {
     return check().keepTrade(after, day, key, request, answer);
@@ -1288,6 +1284,20 @@ class FailingStore final : public Store {
   }
   std::unique_ptr<Store> real_;
 };
+
+// PostgreSQL's pool, when not told its size: twice the cores, at least 4,
+// no more than the threads answering nor a quarter of the database's room.
+TEST(LeagueStoreTest, ThePoolIsSizedFromTheCoresTheThreadsAndTheDatabase) {
+  struct Case {
+    unsigned cores;
+    int threads, allowed, size;
+  };
+  for (const Case& c : {Case{2, 16, 97, 4}, Case{1, 16, 97, 4}, Case{13, 16, 97, 16},
+                        Case{13, 64, 97, 24}, Case{64, 1000, 400, 100}, Case{8, 16, 40, 10},
+                        Case{8, 2, 97, 2}, Case{8, 16, 2, 1}, Case{0, 16, 97, 4}})
+    EXPECT_EQ(poolSize(c.cores, c.threads, c.allowed), c.size)
+        << c.cores << " cores, " << c.threads << " threads, " << c.allowed << " allowed";
+}
 
 // A database that fails is a 503 with the refusal's body, whatever was
 // asked, and the failure is kept for the operator's log, never sent.
