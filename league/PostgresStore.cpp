@@ -137,7 +137,7 @@ class Connection {
   const std::string& prepared(const char* sql, int parameters) {
     const auto [at, made] = statements_.try_emplace(sql);
     if (made) {
-      at->second = "s" + std::to_string(statements_.size());
+      at->second = std::to_string(statements_.size());
       try {
         checked(answer(PQsendPrepare(conn_, at->second.c_str(), sql, parameters, nullptr)));
       } catch (...) {
