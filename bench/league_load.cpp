@@ -169,12 +169,15 @@ int main(int argc, char* argv[]) {
     // one-row commits in the same run.
     LoadPlan flat;
     flat.players = std::min(plan.players, 1000);
-    flat.tradesEach = 20;
+    flat.tradesEach = 50;
     flat.perSecond = 1e6;
     flat.workers = kThroughputClients;
     flat.serverCpus = plan.serverCpus;
     const auto rate = [](const LoadReport& r) {
       return static_cast<double>(r.trades) / std::max(r.seconds, 1e-3);
+    };
+    const auto perTrade = [](const LoadReport& r) {
+      return 1e6 * r.serverCpuSeconds / static_cast<double>(std::max<std::size_t>(r.trades, 1));
     };
     {
       TempDir dir;
@@ -182,8 +185,10 @@ int main(int argc, char* argv[]) {
       const LoadReport r =
           playLoad(flat, {"--rate=100000", "--data", (dir.path() / "league.db").string()});
       print("SQLite, flat out", r);
-      std::printf("%-24s %.0f trades a second, %.2f of the disk's %.0f one-row commits\n", "",
-                  rate(r), rate(r) / std::max(disk, 1.0), disk);
+      std::printf(
+          "%-24s %.0f trades a second, %.2f of the disk's %.0f one-row commits; "
+          "the server's processor time %.0f us a trade\n",
+          "", rate(r), rate(r) / std::max(disk, 1.0), disk, perTrade(r));
       ok = fine(r, false) && rate(r) >= 0.7 * disk && ok;
     }
     Cluster cluster;
@@ -191,10 +196,12 @@ int main(int argc, char* argv[]) {
     if (!database.url().empty()) {
       const double disk =
           tradevane::bench::postgresInsertsASecond(database.url(), kThroughputClients, kProbeTime);
-      const LoadReport r = playLoad(flat, {"--rate=100000", "--database", database.url()});
+      const LoadReport r = playLoad(flat, {"--rate=100000", "--threads=32", "--database", database.url()});
       print("PostgreSQL, flat out", r);
-      std::printf("%-24s %.0f trades a second, %.2f of the disk's %.0f one-row inserts from %d\n",
-                  "", rate(r), rate(r) / std::max(disk, 1.0), disk, kThroughputClients);
+      std::printf(
+          "%-24s %.0f trades a second, %.2f of the disk's %.0f one-row inserts from %d; "
+          "the server's processor time %.0f us a trade\n",
+          "", rate(r), rate(r) / std::max(disk, 1.0), disk, kThroughputClients, perTrade(r));
       ok = fine(r, false) && rate(r) >= 0.5 * disk && ok;
     }
   }

@@ -322,31 +322,43 @@ class Pool {
   std::vector<std::unique_ptr<Connection>> idle_;
 };
 
+// A round's lock: held shared by each trade of the round to its commit, and
+// alone by a server raising the round's day, so that the raise waits for
+// the trades of the day before to be kept, and every trade after it reads
+// the new day. (A lock of the rows themselves, shared by every trade of a
+// round at once, costs PostgreSQL far more: each is written to the row.)
+constexpr std::int64_t kRoundLock = 84700002;
+
 // A trade and the run after it, kept at once in the database: only while
-// no server has opened a later day of its round (the round's row held
-// shared to the commit, so that a server opening the next day waits for the
-// trades of this one), its key is free and its run is still at the version
-// it was judged on (the run's row held from the check to the change).
-// Made again by every server as it starts, in the schema's lock.
-constexpr const char* kKeepTradeFunction =
-    "CREATE OR REPLACE FUNCTION tradevane_keep_trade(trade_run BIGINT, trade_key TEXT,\n"
-    "  trade_day INTEGER, trade_request TEXT, trade_answer TEXT, run_date TEXT,\n"
-    "  run_cash DOUBLE PRECISION, run_held TEXT, run_version BIGINT) RETURNS TEXT AS $$\n"
-    "DECLARE opened INTEGER;\n"
-    "BEGIN\n"
-    "  SELECT day INTO opened FROM rounds WHERE date = run_date FOR SHARE;\n"
-    "  IF opened > trade_day THEN RETURN 'day over'; END IF;\n"
-    "  PERFORM 1 FROM runs WHERE id = trade_run AND version = run_version FOR UPDATE;\n"
-    "  IF NOT FOUND THEN RETURN 'run changed'; END IF;\n"
-    "  INSERT INTO trades (run, key, day, request, answer)\n"
-    "    VALUES (trade_run, trade_key, trade_day, trade_request, trade_answer)\n"
-    "    ON CONFLICT DO NOTHING;\n"
-    "  IF NOT FOUND THEN RETURN 'key taken'; END IF;\n"
-    "  UPDATE runs SET cash = run_cash, held = run_held, version = version + 1\n"
-    "    WHERE id = trade_run;\n"
-    "  RETURN 'kept';\n"
-    "END\n"
-    "$$ LANGUAGE plpgsql";
+// no server has opened a later day of its round, its key is free and its
+// run is still at the version it was judged on (the run's row held from the
+// check to the change). Made again by every server as it starts, in the
+// schema's lock.
+std::string keepTradeFunction() {
+  const std::string lock = std::to_string(kRoundLock);
+  return "CREATE OR REPLACE FUNCTION tradevane_keep_trade(trade_run BIGINT, trade_key TEXT,\n"
+         "  trade_day INTEGER, trade_request TEXT, trade_answer TEXT, run_date TEXT,\n"
+         "  run_cash DOUBLE PRECISION, run_held TEXT, run_version BIGINT) RETURNS TEXT AS $$\n"
+         "DECLARE opened INTEGER;\n"
+         "BEGIN\n"
+         "  PERFORM pg_advisory_xact_lock_shared(" +
+         lock +
+         ", hashtext(run_date));\n"
+         "  SELECT day INTO opened FROM rounds WHERE date = run_date;\n"
+         "  IF opened > trade_day THEN RETURN 'day over'; END IF;\n"
+         "  PERFORM 1 FROM runs WHERE id = trade_run AND version = run_version FOR UPDATE;\n"
+         "  IF NOT FOUND THEN RETURN 'run changed'; END IF;\n"
+         "  INSERT INTO trades (run, key, day, request, answer)\n"
+         "    VALUES (trade_run, trade_key, trade_day, trade_request, trade_answer)\n"
+         "    ON CONFLICT DO NOTHING;\n"
+         "  IF NOT FOUND THEN RETURN 'key taken'; END IF;\n"
+         "  UPDATE runs SET cash = run_cash, held = run_held, version = version + 1\n"
+         "    WHERE id = trade_run;\n"
+         "  RETURN 'kept';\n"
+         "END\n"
+         "$$ LANGUAGE plpgsql";
+}
+
 constexpr const char* kKeepTradeCall =
     "SELECT tradevane_keep_trade($1, $2, $3, $4, $5, $6, $7, $8, $9)";
 
@@ -384,7 +396,7 @@ class PostgresStore final : public Store {
       return players;
     };
     setUpSchema(database);
-    conn->script(kKeepTradeFunction);
+    conn->script(keepTradeFunction().c_str());
     try {
       conn->run(sql::kProbeWrite);
       conn->run("COMMIT");
@@ -498,9 +510,12 @@ class PostgresStore final : public Store {
     if (const Result found = conn->run(sql::kRound, {date}); found.rows() > 0)
       kept = roundRead(found.whole(0, 0), found.whole(0, 1), found.whole(0, 2), schedule);
     if (!raiseWrites(kept, day, schedule)) return kept;
+    conn->run("BEGIN");
+    conn->run("SELECT pg_advisory_xact_lock($1, hashtext($2))", {kRoundLock, date});
     const Result raised =
         conn->run(sql::kRaiseDay, {date, std::int64_t{day}, std::int64_t{schedule.opens.count()},
                                    std::int64_t{schedule.dayLength.count()}});
+    conn->run("COMMIT");
     return roundRead(raised.whole(0, 0), raised.whole(0, 1), raised.whole(0, 2), schedule);
   }
 

@@ -127,6 +127,7 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
   std::vector<Job> jobs;
   std::mt19937 random(42);
   const Clock::time_point start = Clock::now();
+  const double cpuBefore = server->cpuSeconds();
   if (plan.closes > 0) {
     const Clock::time_point close = start + std::chrono::duration_cast<Clock::duration>(
                                                 firstClose - std::chrono::system_clock::now());
@@ -264,6 +265,7 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
     crowd.reset();
   }
   report.serverPeakMiB = server->peakMiB();
+  report.serverCpuSeconds = server->cpuSeconds() - cpuBefore;
 
   // Each run as the server keeps it: every purchase made once.
   const std::scoped_lock lock(serverMutex);

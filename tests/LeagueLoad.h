@@ -54,6 +54,7 @@ struct LoadReport {
   std::size_t crowdOpen = 0;              // the crowd's connections open at the end
   std::size_t crowdCut = 0;               // ... closed by the server on the way
   long serverPeakMiB = 0;                 // the most memory the server held
+  double serverCpuSeconds = 0;            // the processor time it used from the first request
   // The attack's requests: sent, and answered 2xx, 4xx (429 among them) and
   // 5xx, or not at all.
   std::size_t attackSent = 0, attack2xx = 0, attack4xx = 0, attack5xx = 0, attackUnanswered = 0;

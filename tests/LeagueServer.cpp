@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -53,6 +54,20 @@ bool LeagueServer::pinTo(const std::vector<int>& cpus) const {
     pinned = sched_setaffinity(std::atoi(task.path().filename().c_str()), sizeof set, &set) == 0 &&
              pinned;
   return pinned && !error;
+}
+
+double LeagueServer::cpuSeconds() const {
+  // Fields 14 and 15 of the stat line, after the name in parentheses.
+  const std::string stat = readFile("/proc/" + std::to_string(pid()) + "/stat");
+  const std::size_t named = stat.rfind(')');
+  if (named == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(named + 2));
+  std::string field;
+  for (int i = 3; i < 14 && fields >> field; ++i) {
+  }
+  long long user = 0, system = 0;
+  fields >> user >> system;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 LeagueServer::~LeagueServer() {

@@ -34,6 +34,8 @@ class LeagueServer {
   pid_t pid() const;
   // The most memory it has held, in MiB (VmHWM).
   long peakMiB() const;
+  // The processor time it has used, in seconds (user and system).
+  double cpuSeconds() const;
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
   // Pins every thread of it to `cpus`; whether each could be.

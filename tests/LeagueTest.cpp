@@ -638,6 +638,61 @@ TEST_P(LeagueTest, ServersWithClocksApartKeepNoTradeOfADayAnotherHasClosed) {
   EXPECT_EQ(state["held"][1], 0) << "none after";
 }
 
+// A trade in flight and another server opening the next day exclude each
+// other: a trade that waits while the day is raised is refused once the
+// raise is kept, and a raise waits for the trades being kept.
+TEST_P(LeagueTest, ATradeAndARaiseOfTheDayWaitForEachOther) {
+  if (GetParam() != "postgres") GTEST_SKIP() << "SQLite keeps one write at a time";
+  const std::string ann = registered("ann");
+  joined(ann);
+  const auto held = [this](const char* lock) {
+    PGconn* conn = PQconnectdb(database_->url().c_str());
+    for (const std::string& statement :
+         {std::string("BEGIN"),
+          std::string("SELECT ") + lock + "(84700002, hashtext('" + kTodayText + "'))"}) {
+      PGresult* result = PQexec(conn, statement.c_str());
+      EXPECT_TRUE(PQresultStatus(result) == PGRES_COMMAND_OK ||
+                  PQresultStatus(result) == PGRES_TUPLES_OK)
+          << PQerrorMessage(conn);
+      PQclear(result);
+    }
+    return conn;
+  };
+  const auto end = [](PGconn* conn, const char* statement) {
+    PQclear(PQexec(conn, statement));
+    PQclear(PQexec(conn, "COMMIT"));
+    PQfinish(conn);
+  };
+  {
+    // Another server raising the day, not yet committed.
+    PGconn* raising = held("pg_advisory_xact_lock");
+    std::atomic<bool> answered{false};
+    Response late;
+    std::jthread trading([&] {
+      late = traded(ann, trade(1, 2, 1), "while-raised");
+      answered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(answered) << "the trade waits for the raise";
+    end(raising, "UPDATE rounds SET day = 2");
+    trading.join();
+    EXPECT_EQ(late.status, 409) << late.body;
+  }
+  EXPECT_EQ(run(ann)["held"][1], 0);
+  {
+    // A trade being kept, as another server's would be.
+    PGconn* trading = held("pg_advisory_xact_lock_shared");
+    std::atomic<bool> raised{false};
+    std::jthread raise([&] {
+      EXPECT_EQ(store_->raiseDay(kTodayText, 3, Schedule{})->day, 3);
+      raised = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(raised) << "the raise waits for the trade";
+    end(trading, "SELECT 1");
+  }
+}
+
 // However many dates are asked for, the league holds a few of each in
 // memory: the markets drawn, the days seen opened and the documents made.
 TEST_P(LeagueTest, WhatIsHeldInMemoryIsBoundedHoweverManyDatesAreAsked) {
