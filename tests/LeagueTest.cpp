@@ -799,7 +799,8 @@ TEST_P(LeagueTest, RegistrationsAreCountedByEveryServerTogether) {
   const std::unique_ptr<League> second = serverOn(*secondStore);
   int made = 0;
   const auto registration = [&made](League& league, const char* client) {
-    const std::string name = "p" + std::to_string(++made);
+    std::string name = "p";  // appended: "p" + ... draws a false -Wrestrict from GCC 12
+    name += std::to_string(++made);
     return league
         .handle({"POST", "/api/players", "", "", Json{{"name", name}}.dump(), client, "", "", ""})
         .status;
