@@ -67,27 +67,6 @@ bool fine(const LoadReport& r, bool timed) {
          (!timed || (r.p99Ms < 50 && r.fetchP99Ms < 50));
 }
 
-// A PostgreSQL cluster of the benchmark's own, started as the tests' is; its
-// URL, or empty when PostgreSQL is not installed.
-struct Cluster {
-  TempDir state;
-  std::string url;
-
-  Cluster() {
-    const std::string start = std::string("bash ") + TRADEVANE_POSTGRES_CLUSTER + " start " +
-                              state.path().string() + " " + std::to_string(::getpid()) +
-                              " >/dev/null";
-    std::string missing;
-    if (std::system(start.c_str()) == 0)
-      url = tradevane::testing::postgresCluster(state.path().c_str(), missing);
-  }
-  ~Cluster() {
-    const std::string stop = std::string("bash ") + TRADEVANE_POSTGRES_CLUSTER + " stop " +
-                             state.path().string() + " >/dev/null";
-    if (std::system(stop.c_str()) != 0) std::fprintf(stderr, "the cluster did not stop\n");
-  }
-};
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -153,7 +132,7 @@ int main(int argc, char* argv[]) {
     ok = fine(r, true) && ok;
   }
   if (only.empty() || only == "postgres") {
-    Cluster cluster;
+    const tradevane::testing::OwnCluster cluster;
     const tradevane::testing::PostgresDatabase database(cluster.url, "league_load");
     if (database.url().empty()) {
       std::printf("%-24s PostgreSQL is not installed (Debian: apt-get install postgresql)\n",
@@ -191,12 +170,13 @@ int main(int argc, char* argv[]) {
           "", rate(r), rate(r) / std::max(disk, 1.0), disk, perTrade(r));
       ok = fine(r, false) && rate(r) >= 0.7 * disk && ok;
     }
-    Cluster cluster;
+    const tradevane::testing::OwnCluster cluster;
     const tradevane::testing::PostgresDatabase database(cluster.url, "league_flat");
     if (!database.url().empty()) {
       const double disk =
           tradevane::bench::postgresInsertsASecond(database.url(), kThroughputClients, kProbeTime);
-      const LoadReport r = playLoad(flat, {"--rate=100000", "--threads=32", "--database", database.url()});
+      const LoadReport r =
+          playLoad(flat, {"--rate=100000", "--threads=32", "--database", database.url()});
       print("PostgreSQL, flat out", r);
       std::printf(
           "%-24s %.0f trades a second, %.2f of the disk's %.0f one-row inserts from %d; "

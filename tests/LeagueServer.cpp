@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,6 +99,20 @@ bool onCluster(const std::string& url, const std::string& sql) {
 }
 
 }  // namespace
+
+OwnCluster::OwnCluster() {
+  const std::string start = std::string("bash ") + TRADEVANE_POSTGRES_CLUSTER + " start " +
+                            state.path().string() + " " + std::to_string(::getpid()) +
+                            " >/dev/null";
+  std::string missing;
+  if (std::system(start.c_str()) == 0) url = postgresCluster(state.path().c_str(), missing);
+}
+
+OwnCluster::~OwnCluster() {
+  const std::string stop = std::string("bash ") + TRADEVANE_POSTGRES_CLUSTER + " stop " +
+                           state.path().string() + " >/dev/null";
+  if (std::system(stop.c_str()) != 0) std::fprintf(stderr, "the cluster did not stop\n");
+}
 
 std::string postgresCluster(const char* state, std::string& missing) {
   if (state == nullptr) {

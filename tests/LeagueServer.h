@@ -60,6 +60,18 @@ std::map<std::string, double> samplesOf(const std::string& text);
 // installed).
 std::string postgresCluster(const char* state, std::string& missing);
 
+// A PostgreSQL cluster of a benchmark's own, started as the tests' is, and
+// stopped when it goes; its URL, or empty when PostgreSQL is not installed.
+struct OwnCluster {
+  OwnCluster();
+  ~OwnCluster();
+  OwnCluster(const OwnCluster&) = delete;
+  OwnCluster& operator=(const OwnCluster&) = delete;
+
+  TempDir state;
+  std::string url;
+};
+
 // A database of its own on the cluster at `url`, made when it is made and
 // dropped when it goes; `url()` names it.
 class PostgresDatabase {
