@@ -19,10 +19,12 @@
 // invocation: each p99 under attack must stay within twice the other's.
 //
 // --server-cpus=2,3 runs every thread of the server on those processors
-// alone, so that the load (pinned elsewhere with taskset) does not take them.
+// alone, so that the load (pinned elsewhere with taskset) does not take them;
+// --second-server-cpus=4,5 the same for the second server of a run of two.
 //
 //   league_load [--players=N] [--closes=N] [--day-length=S] [--attack=N]
-//               [--server-cpus=N,...] [--only=sqlite|postgres|throughput|crowd|attack]
+//               [--server-cpus=N,...] [--second-server-cpus=N,...]
+//               [--only=sqlite|postgres|throughput|crowd|attack]
 
 #include <unistd.h>
 
@@ -95,8 +97,10 @@ int main(int argc, char* argv[]) {
       plan.dayLength = std::chrono::seconds(std::clamp(*d, 10LL, 120LL));
     } else if (const auto a = value("--attack")) {
       attackRate = static_cast<int>(std::min(*a, 20000LL));
-    } else if (arg.starts_with("--server-cpus=")) {
-      std::string_view list = std::string_view(arg).substr(14);
+    } else if (arg.starts_with("--server-cpus=") || arg.starts_with("--second-server-cpus=")) {
+      std::vector<int>& cpus =
+          arg.starts_with("--server-cpus=") ? plan.serverCpus : plan.secondServerCpus;
+      std::string_view list = std::string_view(arg).substr(arg.find('=') + 1);
       for (;;) {
         const std::size_t comma = std::min(list.find(','), list.size());
         const auto cpu = tradevane::readWhole(list.substr(0, comma), 0, 1023);
@@ -104,17 +108,17 @@ int main(int argc, char* argv[]) {
           std::fprintf(stderr, "league_load: not a processor list: %s\n", arg.c_str());
           return 2;
         }
-        plan.serverCpus.push_back(static_cast<int>(*cpu));
+        cpus.push_back(static_cast<int>(*cpu));
         if (comma == list.size()) break;
         list.remove_prefix(comma + 1);
       }
     } else if (arg.starts_with("--only=")) {
       only = arg.substr(7);
     } else {
-      std::fprintf(
-          stderr,
-          "usage: league_load [--players=N] [--closes=N] [--day-length=S] "
-          "[--attack=N] [--server-cpus=N,...] [--only=sqlite|postgres|throughput|crowd|attack]\n");
+      std::fprintf(stderr,
+                   "usage: league_load [--players=N] [--closes=N] [--day-length=S] "
+                   "[--attack=N] [--server-cpus=N,...] [--second-server-cpus=N,...] "
+                   "[--only=sqlite|postgres|throughput|crowd|attack]\n");
       return 2;
     }
   }
@@ -148,10 +152,11 @@ int main(int argc, char* argv[]) {
     // one-row commits in the same run.
     LoadPlan flat;
     flat.players = std::min(plan.players, 1000);
-    flat.tradesEach = 50;
+    flat.tradesEach = 150;
     flat.perSecond = 1e6;
     flat.workers = kThroughputClients;
     flat.serverCpus = plan.serverCpus;
+    flat.secondServerCpus = plan.secondServerCpus;
     const auto rate = [](const LoadReport& r) {
       return static_cast<double>(r.trades) / std::max(r.seconds, 1e-3);
     };
@@ -183,6 +188,16 @@ int main(int argc, char* argv[]) {
           "the server's processor time %.0f us a trade\n",
           "", rate(r), rate(r) / std::max(disk, 1.0), disk, kThroughputClients, perTrade(r));
       ok = fine(r, false) && rate(r) >= 0.5 * disk && ok;
+      // Two servers on one database, the workers taking turns.
+      const tradevane::testing::PostgresDatabase shared(cluster.url, "league_flat_two");
+      LoadPlan two = flat;
+      two.secondServer = true;
+      const LoadReport both =
+          playLoad(two, {"--rate=100000", "--threads=32", "--database", shared.url()});
+      print("PostgreSQL, two servers", both);
+      std::printf("%-24s %.0f trades a second, %.2fx one server's\n", "", rate(both),
+                  rate(both) / std::max(rate(r), 1.0));
+      ok = fine(both, false) && rate(both) >= 1.6 * rate(r) && ok;
     }
   }
   if (only.empty() || only == "sqlite" || only == "crowd") {

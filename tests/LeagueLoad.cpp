@@ -75,6 +75,15 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
     return report;
   }
   const int port = server->port();
+  std::unique_ptr<LeagueServer> second;
+  if (plan.secondServer) {
+    second = std::make_unique<LeagueServer>(serverArgs);
+    if (!second->listening() ||
+        (!plan.secondServerCpus.empty() && !second->pinTo(plan.secondServerCpus))) {
+      report.problem = "the second server did not start";
+      return report;
+    }
+  }
   const Clock::time_point deadline = Clock::now() + plan.limit;
 
   // The players, registered and joined one after another.
@@ -127,7 +136,7 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
   std::vector<Job> jobs;
   std::mt19937 random(42);
   const Clock::time_point start = Clock::now();
-  const double cpuBefore = server->cpuSeconds();
+  const double cpuBefore = server->cpuSeconds() + (second ? second->cpuSeconds() : 0);
   if (plan.closes > 0) {
     const Clock::time_point close = start + std::chrono::duration_cast<Clock::duration>(
                                                 firstClose - std::chrono::system_clock::now());
@@ -161,8 +170,11 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
   std::mutex latenciesMutex;
   std::vector<double> tradeLatencies, fetchLatencies;
   std::mutex serverMutex;  // the server is swapped once, by whichever worker sees halfway
+  std::atomic<int> workersMade{0};
   const auto worker = [&] {
-    std::unique_ptr<httplib::Client> client = clientOf(port);
+    // With a second server, every other worker asks it.
+    const int myPort = second && workersMade++ % 2 == 1 ? second->port() : port;
+    std::unique_ptr<httplib::Client> client = clientOf(myPort);
     std::vector<double> myTrades, myFetches;
     const auto answeredOne = [&] {
       if (plan.killHalfway && ++answered == jobs.size() / 2) {
@@ -229,7 +241,7 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
         }
         // No answer (the server is down or busy): the same request again.
         ++retries;
-        client = clientOf(port);
+        client = clientOf(myPort);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
     }
@@ -265,7 +277,7 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
     crowd.reset();
   }
   report.serverPeakMiB = server->peakMiB();
-  report.serverCpuSeconds = server->cpuSeconds() - cpuBefore;
+  report.serverCpuSeconds = server->cpuSeconds() + (second ? second->cpuSeconds() : 0) - cpuBefore;
 
   // Each run as the server keeps it: every purchase made once.
   const std::scoped_lock lock(serverMutex);

@@ -38,6 +38,10 @@ struct LoadPlan {
   // The processors the server runs on (every thread of it), such as {2, 3};
   // none: wherever it is let run. The load itself stays where it is.
   std::vector<int> serverCpus;
+  // A second server on the same database (PostgreSQL), on processors of its
+  // own, such as {4, 5}: the workers take turns between the two.
+  bool secondServer = false;
+  std::vector<int> secondServerCpus;
 };
 
 struct LoadReport {
