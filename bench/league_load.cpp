@@ -22,7 +22,12 @@
 // alone, so that the load (pinned elsewhere with taskset) does not take them;
 // --second-server-cpus=4,5 the same for the second server of a run of two.
 //
+// The server listens on 127.0.0.1 at --port (a second at the next port),
+// and the benchmark's PostgreSQL, run as an unprivileged user, at
+// --postgres-port; without them, at ports found free.
+//
 //   league_load [--players=N] [--closes=N] [--day-length=S] [--attack=N]
+//               [--port=N] [--postgres-port=N]
 //               [--server-cpus=N,...] [--second-server-cpus=N,...]
 //               [--only=sqlite|postgres|throughput|crowd|attack]
 
@@ -82,6 +87,7 @@ int main(int argc, char* argv[]) {
   plan.limit = std::chrono::seconds(300);
   std::string only;
   int attackRate = 500;
+  int postgresPort = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const auto value = [&arg](const char* name) -> std::optional<long long> {
@@ -95,6 +101,10 @@ int main(int argc, char* argv[]) {
       plan.closes = static_cast<int>(std::min(*c, 10LL));
     } else if (const auto d = value("--day-length")) {
       plan.dayLength = std::chrono::seconds(std::clamp(*d, 10LL, 120LL));
+    } else if (const auto port = value("--port")) {
+      plan.port = static_cast<int>(std::min(*port, 65534LL));
+    } else if (const auto port = value("--postgres-port")) {
+      postgresPort = static_cast<int>(std::min(*port, 65535LL));
     } else if (const auto a = value("--attack")) {
       attackRate = static_cast<int>(std::min(*a, 20000LL));
     } else if (arg.starts_with("--server-cpus=") || arg.starts_with("--second-server-cpus=")) {
@@ -117,7 +127,8 @@ int main(int argc, char* argv[]) {
     } else {
       std::fprintf(stderr,
                    "usage: league_load [--players=N] [--closes=N] [--day-length=S] "
-                   "[--attack=N] [--server-cpus=N,...] [--second-server-cpus=N,...] "
+                   "[--attack=N] [--port=N] [--postgres-port=N] [--server-cpus=N,...] "
+                   "[--second-server-cpus=N,...] "
                    "[--only=sqlite|postgres|throughput|crowd|attack]\n");
       return 2;
     }
@@ -136,7 +147,7 @@ int main(int argc, char* argv[]) {
     ok = fine(r, true) && ok;
   }
   if (only.empty() || only == "postgres") {
-    const tradevane::testing::OwnCluster cluster;
+    const tradevane::testing::OwnCluster cluster(postgresPort);
     const tradevane::testing::PostgresDatabase database(cluster.url, "league_load");
     if (database.url().empty()) {
       std::printf("%-24s PostgreSQL is not installed (Debian: apt-get install postgresql)\n",
@@ -155,6 +166,7 @@ int main(int argc, char* argv[]) {
     flat.tradesEach = 150;
     flat.perSecond = 1e6;
     flat.workers = kThroughputClients;
+    flat.port = plan.port;
     flat.serverCpus = plan.serverCpus;
     flat.secondServerCpus = plan.secondServerCpus;
     const auto rate = [](const LoadReport& r) {
@@ -175,7 +187,7 @@ int main(int argc, char* argv[]) {
           "", rate(r), rate(r) / std::max(disk, 1.0), disk, perTrade(r));
       ok = fine(r, false) && rate(r) >= 0.7 * disk && ok;
     }
-    const tradevane::testing::OwnCluster cluster;
+    const tradevane::testing::OwnCluster cluster(postgresPort);
     const tradevane::testing::PostgresDatabase database(cluster.url, "league_flat");
     if (!database.url().empty()) {
       const double disk =
@@ -234,6 +246,8 @@ int main(int argc, char* argv[]) {
   if (only.empty() || only == "sqlite") {
     TempDir dir;
     LoadPlan killed;
+    killed.port = plan.port;
+    killed.serverCpus = plan.serverCpus;
     killed.players = std::min(plan.players, 1000);
     killed.tradesEach = 5;
     killed.perSecond = 500;

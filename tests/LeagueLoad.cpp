@@ -65,7 +65,7 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
   // Every player registers, and plays, from this one address.
   serverArgs.push_back("--registrations=100000");
   serverArgs.push_back("--per-address=100");
-  auto server = std::make_unique<LeagueServer>(serverArgs);
+  auto server = std::make_unique<LeagueServer>(serverArgs, plan.port);
   if (!server->listening()) {
     report.problem = "the server did not start";
     return report;
@@ -77,7 +77,7 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
   const int port = server->port();
   std::unique_ptr<LeagueServer> second;
   if (plan.secondServer) {
-    second = std::make_unique<LeagueServer>(serverArgs);
+    second = std::make_unique<LeagueServer>(serverArgs, plan.port > 0 ? plan.port + 1 : 0);
     if (!second->listening() ||
         (!plan.secondServerCpus.empty() && !second->pinTo(plan.secondServerCpus))) {
       report.problem = "the second server did not start";

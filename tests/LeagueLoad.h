@@ -38,6 +38,9 @@ struct LoadPlan {
   // The processors the server runs on (every thread of it), such as {2, 3};
   // none: wherever it is let run. The load itself stays where it is.
   std::vector<int> serverCpus;
+  // The port the server listens on (the second server's is the next); 0:
+  // one the system finds free.
+  int port = 0;
   // A second server on the same database (PostgreSQL), on processors of its
   // own, such as {4, 5}: the workers take turns between the two.
   bool secondServer = false;

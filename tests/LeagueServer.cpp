@@ -100,10 +100,11 @@ bool onCluster(const std::string& url, const std::string& sql) {
 
 }  // namespace
 
-OwnCluster::OwnCluster() {
-  const std::string start = std::string("bash ") + TRADEVANE_POSTGRES_CLUSTER + " start " +
-                            state.path().string() + " " + std::to_string(::getpid()) +
-                            " >/dev/null";
+OwnCluster::OwnCluster(int port) {
+  std::string start = std::string("bash ") + TRADEVANE_POSTGRES_CLUSTER + " start " +
+                      state.path().string() + " " + std::to_string(::getpid());
+  if (port > 0) (start += ' ') += std::to_string(port);
+  start += " >/dev/null";
   std::string missing;
   if (std::system(start.c_str()) == 0) url = postgresCluster(state.path().c_str(), missing);
 }

@@ -60,10 +60,11 @@ std::map<std::string, double> samplesOf(const std::string& text);
 // installed).
 std::string postgresCluster(const char* state, std::string& missing);
 
-// A PostgreSQL cluster of a benchmark's own, started as the tests' is, and
-// stopped when it goes; its URL, or empty when PostgreSQL is not installed.
+// A PostgreSQL cluster of a benchmark's own, started as the tests' is (on
+// `port`, or a free one when 0), and stopped when it goes; its URL, or empty
+// when PostgreSQL is not installed or it could not start.
 struct OwnCluster {
-  OwnCluster();
+  explicit OwnCluster(int port = 0);
   ~OwnCluster();
   OwnCluster(const OwnCluster&) = delete;
   OwnCluster& operator=(const OwnCluster&) = delete;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # A PostgreSQL cluster of the tests' own, for the league's tests against
 # PostgreSQL:
-#   postgres-cluster.sh start STATE [OWNER]
+#   postgres-cluster.sh start STATE [OWNER [PORT]]
 #                                     makes a cluster in a new folder under /tmp,
-#                                     starts it on 127.0.0.1 and a free port,
-#                                     and writes its URL (with a password made
-#                                     for it) to STATE/url, mode 0600
+#                                     starts it on 127.0.0.1 and PORT (or a free
+#                                     port when none is given), and writes its
+#                                     URL (with a password made for it) to
+#                                     STATE/url, mode 0600
 #   postgres-cluster.sh stop STATE    stops it and removes its folder
 # The cluster lives no longer than OWNER, a process id (by default the process
 # that started the script, CTest):
@@ -40,9 +41,10 @@ start)
   "${as[@]}" "$bin/initdb" -D "$cluster/data" -U postgres --auth=scram-sha-256 \
     --pwfile="$cluster/password" -E UTF8 --no-locale > "$cluster/initdb.log"
   rm -f "$cluster/password"
-  # A free port: tried at random until the server starts on one.
+  # The port given, or a free one: tried at random until the server starts
+  # on one.
   for attempt in 1 2 3 4 5 6 7 8 9 10; do
-    port=$((20000 + RANDOM % 40000))
+    port=${4:-$((20000 + RANDOM % 40000))}
     if "${as[@]}" "$bin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w -t 30 \
       -o "-c listen_addresses=127.0.0.1 -p $port -k $cluster -c max_connections=200" start > /dev/null; then
       printf 'postgresql://postgres:%s@127.0.0.1:%s/postgres\n' "$password" "$port" > "$state/url"
@@ -57,6 +59,7 @@ start)
       ' watcher "$owner" "$cluster" "${as[@]}" "$bin/pg_ctl" < /dev/null > /dev/null 2>&1 &
       exit 0
     fi
+    if [ -n "${4:-}" ]; then break; fi
   done
   cat "$cluster/server.log" >&2
   exit 1
@@ -70,7 +73,7 @@ stop)
   rm -rf "$state"
   ;;
 *)
-  echo "usage: postgres-cluster.sh start|stop STATE" >&2
+  echo "usage: postgres-cluster.sh start STATE [OWNER [PORT]] | stop STATE" >&2
   exit 2
   ;;
 esac
