@@ -214,7 +214,7 @@ void drawHelp(const Board& board, Canvas& canvas) {
   lines.emplace_back(board.mode().pricesHelp);
   lines.emplace_back(movesHelp(industryMoves(board.game().stocks)));
   if (challenge) {
-    const std::vector<std::string> news = newsHelp(board.records());
+    const std::vector<std::string> news = newsHelp();
     lines.insert(lines.end(), news.begin(), news.end());
   }
   // The columns that a wide terminal adds (24 rows hold them too).

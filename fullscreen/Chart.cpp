@@ -26,7 +26,7 @@ int drawChart(Canvas& canvas, const ChartArea& area, const std::deque<double>& p
   if (plotWidth <= 0 || area.height <= 0 || prices.empty()) return 0;
   for (int row = 0; row < area.height; ++row) canvas.put(area.top + row, plotLeft - 1, U'│');
 
-  const int count = std::min<int>(plotWidth, static_cast<int>(prices.size()));
+  const int count = pricesFitting(area.width, prices.size());
   const auto first = prices.end() - count;
   double lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
   for (auto p = first; p != prices.end(); ++p) {

@@ -1,6 +1,8 @@
 #ifndef TRADEVANE_FULLSCREEN_CHART_H_
 #define TRADEVANE_FULLSCREEN_CHART_H_
 
+#include <algorithm>
+#include <cstddef>
 #include <deque>
 
 #include "fullscreen/Canvas.h"
@@ -14,6 +16,12 @@ struct ChartArea {
 
 // The width of the price labels on a chart's axis.
 inline constexpr int kAxisWidth = 12;
+
+// How many of `prices` a chart `width` wide draws: the most recent that fit.
+inline int pricesFitting(int width, std::size_t prices) {
+  const int plotWidth = width - kAxisWidth - 1;
+  return plotWidth <= 0 ? 0 : static_cast<int>(std::min<std::size_t>(plotWidth, prices));
+}
 
 // Draws the most recent prices that fit as a bar chart of block characters,
 // eight steps a cell: a column a price, the oldest on the left, green where a

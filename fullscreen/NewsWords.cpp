@@ -27,6 +27,10 @@ std::string recordsWords(const LetterRecords& records) {
   return words;
 }
 
+std::string recordsLine(const LetterRecords& records) {
+  return "Right so far: " + recordsWords(records);
+}
+
 std::string chancesWords(const Chances& chances) {
   std::string words;
   for (int letter = 0; letter < kLetters; ++letter) {
@@ -38,8 +42,9 @@ std::string chancesWords(const Chances& chances) {
 }
 
 // The letters, how many companies they tip, the chances they are dealt
-// (never which is whose), and each letter's record so far.
-std::vector<std::string> newsHelp(const LetterRecords& records) {
+// (never which is whose), and how a letter that is nearly always wrong is
+// read.
+std::vector<std::string> newsHelp() {
   std::string chances;
   for (std::size_t i = 0; i < kLetterChances.size(); ++i)
     chances += (i == 0                           ? ""
@@ -51,7 +56,7 @@ std::vector<std::string> newsHelp(const LetterRecords& records) {
           "% of the companies are tipped a day, each by one of the",
       "letters A to D: ▲B, B tips a rise at the day's end; ▼B, a fall. Their tips",
       "are right " + chances + " of the time, dealt anew each challenge.",
-      "Right so far: " + recordsWords(records),
+      "Read a letter nearly always wrong backwards: its ▲ is a fall, its ▼ a rise.",
   };
 }
 

@@ -13,13 +13,17 @@ namespace tradevane::fullscreen {
 // The selected company's tip beside its chart's title, with its letter's
 // record: "   ▲ by B, 7 of 9 right"; empty when it has none.
 std::string tipWords(const Tip& tip, const LetterRecords& records);
-// Every letter's record, for the help: "A 7 of 9, B 3 of 8, ...".
+// Every letter's record: "A 7 of 9, B 3 of 8, ...".
 std::string recordsWords(const LetterRecords& records);
+// The same on the board, beside the chart's title or under it:
+// "Right so far: A 7 of 9, B 3 of 8, ...".
+std::string recordsLine(const LetterRecords& records);
 // A finished challenge's letters and the chances they were dealt:
 // "A 90%, B 10%, C 95%, D 60%".
 std::string chancesWords(const Chances& chances);
-// How the news works, in the help's few lines, with every letter's record.
-std::vector<std::string> newsHelp(const LetterRecords& records);
+// How the news works, in the help's few lines, and how a letter that is
+// nearly always wrong is read.
+std::vector<std::string> newsHelp();
 
 }  // namespace tradevane::fullscreen
 

@@ -81,26 +81,39 @@ void drawTable(const Board& board, Canvas& canvas, const Layout& layout) {
 }
 
 // The selected company's price at the end of each day, today's last, under
-// its title: "Bank of Mars, days 1 to 32".
+// its title: "Bank of Mars, days 1 to 32". Where there is news, the letters'
+// records stand at the title's right, or on a line of their own under it
+// where the title leaves no room.
 void drawPrices(const Board& board, Canvas& canvas, const Layout& layout) {
   const Game& game = board.game();
   const bool worth = board.chartingWorth();
   const auto& prices = worth ? game.journal.worthByDay() : game.history.prices(board.selected());
-  const int drawn =
-      drawChart(canvas, {layout.chartTop + 1, 0, canvas.width(), layout.chartHeight}, prices);
-  const int firstDay = game.day - drawn + 1;
+  const int shown = pricesFitting(canvas.width(), prices.size());
   // The selected company's tip, in words beside its name.
-  std::string tip;
-  if (!worth) {
-    tip = tipWords(board.tips()[static_cast<std::size_t>(board.selected())], board.records());
-  }
-  canvas.write(
-      layout.chartTop, 0,
+  const std::string tip =
+      worth ? ""
+            : tipWords(board.tips()[static_cast<std::size_t>(board.selected())], board.records());
+  const std::string title =
       (worth ? std::string("Net worth") : game.stocks[board.selected()]->getName()) +
-          (drawn == 1 ? ", day " + std::to_string(game.day)
-                      : ", days " + std::to_string(firstDay) + " to " + std::to_string(game.day)) +
-          tip,
-      Style::kHeading, canvas.width() - kMarkWidth);
+      (shown == 1
+           ? ", day " + std::to_string(game.day)
+           : ", days " + std::to_string(game.day - shown + 1) + " to " + std::to_string(game.day)) +
+      tip;
+  const int room = canvas.width() - kMarkWidth;
+  canvas.write(layout.chartTop, 0, title, Style::kHeading, room);
+  ChartArea chart{layout.chartTop + 1, 0, canvas.width(), layout.chartHeight};
+  if (game.rules.hasNews()) {
+    const std::string records = recordsLine(board.records());
+    constexpr int kGap = 3;
+    if (cellsOf(title) + kGap + cellsOf(records) <= room) {
+      canvas.write(layout.chartTop, room - cellsOf(records), records, Style::kHeading);
+    } else {
+      canvas.write(chart.top, 0, records, Style::kHeading, room);
+      ++chart.top;
+      --chart.height;
+    }
+  }
+  drawChart(canvas, chart, prices);
 }
 
 }  // namespace tradevane::fullscreen

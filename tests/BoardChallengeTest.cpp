@@ -258,7 +258,9 @@ TEST_F(BoardTest, TheNewsShowsOnTheBoardBeforeTheDayEnds) {
       << help.text();
   EXPECT_GE(rowWith(help, "are right 95%, 90%, 60% and 10% of the time, dealt anew"), 0)
       << help.text();
-  EXPECT_GE(rowWith(help, "Right so far: A 0 of 0, B 0 of 0, C 0 of 0, D 0 of 0"), 0)
+  EXPECT_GE(
+      rowWith(help, "Read a letter nearly always wrong backwards: its ▲ is a fall, its ▼ a rise."),
+      0)
       << help.text();
   EXPECT_GE(rowWith(help,
                     "Beverage -4..+6%, Automotive -29..+31%, RealEstate -9..+11%, "
@@ -325,14 +327,35 @@ TEST_F(BoardTest, TheBoardShowsEachLettersRecordSoFar) {
                               " right";
     EXPECT_NE(screen(board).line(16).find(words), std::string::npos) << screen(board).line(16);
   }
-  type(board, "?");
+  // Every letter's record on the board itself, without the help: on a line
+  // of its own under the chart's title where the title leaves no room, else
+  // at its right.
   std::string all = "Right so far: ";
   for (int letter = 0; letter < kLetters; ++letter) {
     const LetterRecord& record = counted[static_cast<std::size_t>(letter)];
     all += std::string(letter == 0 ? "" : ", ") + static_cast<char>('A' + letter) + " " +
            std::to_string(record.right) + " of " + std::to_string(record.calls);
   }
-  EXPECT_GE(rowWith(screen(board), all), 0) << screen(board).text();
+  // The company's chart has a longer title than the net worth's.
+  const struct {
+    int width, height;
+    bool worth;
+    int title, row;
+  } sizes[] = {{80, 24, false, 16, 17}, {80, 24, true, 16, 17},   {100, 30, false, 22, 23},
+               {100, 30, true, 22, 22}, {132, 40, false, 26, 26}, {200, 60, true, 26, 26}};
+  for (const auto& size : sizes) {
+    board.resize(size.width, size.height);
+    if (board.chartingWorth() != size.worth) type(board, "w");
+    const Canvas canvas = screen(board, size.width, size.height);
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) +
+                 (size.worth ? ", net worth" : ""));
+    EXPECT_EQ(rowWith(canvas, all), size.row) << canvas.text();
+    EXPECT_EQ(canvas.line(size.row).find(all) == 0, size.row != size.title)
+        << canvas.line(size.row);
+    EXPECT_NE(canvas.line(size.title).find(size.worth ? "Net worth, days 1 to 4" : ", days 1 to 4"),
+              std::string::npos)
+        << canvas.line(size.title);
+  }
 }
 
 // In a challenge prices move only when a day ends, so the panel's "Today" is

@@ -710,17 +710,20 @@ TEST(LeagueClientTest, TheBoardAnswersKeysAndCtrlCWhileATradeIsOut) {
   terminal.type("b1\r");
   ASSERT_TRUE(terminal.waitFor("Buying 1 Witchcraft Company inc.: waiting for the league"))
       << terminal.text();
-  Clock::time_point asked = Clock::now();
-  terminal.type("?");
-  ASSERT_TRUE(terminal.waitFor("Any key closes this help")) << terminal.text();
-  EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1)) << "the help, while the trade is out";
   std::string records = "Right so far: ";
   for (int letter = 0; letter < kLetters; ++letter) {
     const LetterRecord& record = day.letters[static_cast<std::size_t>(letter)];
     records += std::string(letter == 0 ? "" : ", ") + static_cast<char>('A' + letter) + " " +
                std::to_string(record.right) + " of " + std::to_string(record.calls);
   }
-  EXPECT_NE(terminal.text().find(records), std::string::npos) << "the league's records";
+  EXPECT_NE(terminal.text().find(records), std::string::npos)
+      << "the league's records, on the board\n"
+      << terminal.text();
+  Clock::time_point asked = Clock::now();
+  terminal.type("?");
+  ASSERT_TRUE(terminal.waitFor("Any key closes this help")) << terminal.text();
+  EXPECT_LT(Clock::now() - asked, std::chrono::seconds(1)) << "the help, while the trade is out";
+
   terminal.type(" ");
   terminal.settle(100);
   asked = Clock::now();
