@@ -91,6 +91,7 @@ void Board::press(int typed) {
   // The amount prompt takes letters as they are; everywhere else they stand
   // for the keys they name.
   const int key = phase_ == Phase::kAmount ? typed : keyOf(typed);
+  refusalShown_ = false;
   if (!roomy_) {
     pressSmall(key);
     return;

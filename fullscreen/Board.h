@@ -216,6 +216,9 @@ class Board {
   int tableRows_ = 13;
   bool roomy_ = true;
   std::string status_;
+  // The status is the league's refusal of a trade, which a close does not
+  // replace before a key is pressed: it must not read as if made.
+  bool refusalShown_ = false;
   bool saved_ = false;
   bool leftUnsaved_ = false;
   double dayStartWorth_ = 0;

@@ -60,6 +60,7 @@ void Board::collect() {
     takeNextDay(*answer);
   } else if (answer->outcome != LeagueAnswer::Outcome::kAnswered || !answer->told) {
     status_ = leagueNotTradedStatus(answer->problem);
+    refusalShown_ = true;
   } else {
     run_.cash = answer->told->cash;
     run_.held = answer->told->held;
@@ -80,7 +81,7 @@ void Board::takeNextDay(const LeagueAnswer& answer) {
   run_ = *answer.told;
   advanceToRun(*game_, run_);
   dayStartWorth_ = todayBase();
-  if (const std::optional<DayEnd> end = lastDayEnd(*game_))
+  if (const std::optional<DayEnd> end = lastDayEnd(*game_); end && !refusalShown_)
     status_ = dayEndStatus(*end, game_->stocks[end->biggestMover]->getName());
   if (run_.finished) {
     status_ = leagueFinishedStatus(run_, netWorth(*game_));

@@ -66,7 +66,7 @@ inline constexpr BoardMode kLeagueMode{
     "  n                days close on the clock, for everyone at once",
     "  o                sort by number, price, move, holding value, tip",
     "  q                quit (every trade made is the league's)",
-    "Prices move when a day closes, for everyone at once.",
+    "Prices move at each close; a trade in its last second may arrive too late.",
     // Nothing is kept here to lose: q is the only quit.
     nullptr,
     nullptr,

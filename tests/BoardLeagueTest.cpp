@@ -155,6 +155,29 @@ TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
   EXPECT_FALSE(board.untilClose());
 }
 
+// A trade the league refuses at the close keeps its refusal on the status
+// line through the close, until a key is pressed: the day's result does not
+// cover it as if the trade were made.
+TEST_F(BoardTest, ATradeRefusedAtTheCloseSaysSoUntilAKey) {
+  FakeLeague league;
+  Board board(league, toldOn(1));
+  board.tick(kNoon + std::chrono::seconds(7 * 60 - 1));
+  league.answers.push_back({LeagueAnswer::Outcome::kRefused, std::nullopt,
+                            "day 1 is not open: day 2 is, until 12:14:00"});
+  type(board, "b1\n");
+  const std::string refused = "Not traded: day 1 is not open: day 2 is, until 12:14:00";
+  EXPECT_EQ(board.status(), refused);
+  league.answers.push_back(answered(toldOn(2)));
+  board.tick(kNoon + std::chrono::minutes(7));
+  EXPECT_EQ(board.game().day, 2) << "the next day is taken";
+  EXPECT_EQ(board.status(), refused) << "and the refusal still shows";
+  type(board, "j");
+  league.answers.push_back(answered(toldOn(3)));
+  board.tick(toldOn(2).closes);
+  EXPECT_EQ(board.game().day, 3);
+  EXPECT_EQ(board.status().rfind("Day 2: ", 0), 0u) << "a key was pressed: " << board.status();
+}
+
 // A run whose round is over, taken up again, is its finish, not a board to
 // trade on.
 TEST_F(BoardTest, ALeaguesRunThatIsOverIsNeverPlayedAgain) {
@@ -181,7 +204,9 @@ TEST_F(BoardTest, LeavingALeaguesRoundSavesNothingHere) {
     type(board, "?");
     const Canvas help = screen(board);
     EXPECT_NE(rowWith(help, "n                days close on the clock"), -1) << help.text();
-    EXPECT_NE(rowWith(help, "Prices move when a day closes, for everyone at once."), -1)
+    EXPECT_NE(
+        rowWith(help, "Prices move at each close; a trade in its last second may arrive too late."),
+        -1)
         << help.text();
     EXPECT_EQ(rowWith(help, "quit without saving"), -1) << help.text();
     type(board, " ");
