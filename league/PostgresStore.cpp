@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -18,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "league/Lender.h"
 #include "league/Sql.h"
 #include "league/Store.h"
 
@@ -264,27 +264,23 @@ class Pool {
  public:
   // `size` connections (0: poolSize's, for this machine and `threads`).
   Pool(const std::string& url, int size, int threads) {
-    idle_.push_back(std::make_unique<Connection>(url));
+    auto first = std::make_unique<Connection>(url);
     if (size <= 0)
       size = poolSize(std::thread::hardware_concurrency(), threads,
-                      static_cast<int>(idle_.back()->run(kConnectionsAllowed).whole(0, 0)));
-    for (int i = 1; i < size; ++i) idle_.push_back(std::make_unique<Connection>(url));
+                      static_cast<int>(first->run(kConnectionsAllowed).whole(0, 0)));
+    idle_.add(std::move(first));
+    for (int i = 1; i < size; ++i) idle_.add(std::make_unique<Connection>(url));
   }
 
   // A connection for one call, given back when the call ends (rolled back if
   // it ended inside a transaction); thrown when none is free soon.
   class Lent {
    public:
-    explicit Lent(Pool& pool) : pool_(pool) {
-      {
-        std::unique_lock lock(pool_.mutex_);
-        if (!pool_.returned_.wait_for(lock, kPoolWait, [this] { return !pool_.idle_.empty(); }))
-          throw StoreError(
-              "PostgreSQL: no connection free within " + std::to_string(kPoolWait.count()) + " ms",
-              true);
-        conn_ = std::move(pool_.idle_.back());
-        pool_.idle_.pop_back();
-      }
+    explicit Lent(Pool& pool) : pool_(pool), conn_(pool.idle_.take(kPoolWait)) {
+      if (!conn_)
+        throw StoreError(
+            "PostgreSQL: no connection free within " + std::to_string(kPoolWait.count()) + " ms",
+            true);
       try {
         conn_->heal();
       } catch (...) {
@@ -306,20 +302,14 @@ class Pool {
     Connection* operator->() const { return conn_.get(); }
 
    private:
-    void giveBack() {
-      const std::scoped_lock lock(pool_.mutex_);
-      pool_.idle_.push_back(std::move(conn_));
-      pool_.returned_.notify_one();
-    }
+    void giveBack() { pool_.idle_.giveBack(std::move(conn_)); }
 
     Pool& pool_;
     std::unique_ptr<Connection> conn_;
   };
 
  private:
-  std::mutex mutex_;
-  std::condition_variable returned_;
-  std::vector<std::unique_ptr<Connection>> idle_;
+  Lender<Connection> idle_;
 };
 
 // A round's lock: held shared by each trade of the round to its commit, and

@@ -6,7 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <condition_variable>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "league/GroupCommit.h"
+#include "league/Lender.h"
 #include "league/Sql.h"
 #include "league/Store.h"
 
@@ -219,27 +220,25 @@ std::array<double, Max> heldOf(const std::string& text) {
   return *held;
 }
 
+// How long a read waits for a reader to be free before it is a stall.
+constexpr auto kReaderWait = std::chrono::milliseconds(1000);
+
 // Connections that read beside the writer, lent one call at a time.
 class Readers {
  public:
   Readers(const std::string& path, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) free_.push_back(std::make_unique<Database>(path, true));
+    for (std::size_t i = 0; i < count; ++i) readers_.add(std::make_unique<Database>(path, true));
   }
 
   // A reader for the lease's life.
   class Lease {
    public:
-    explicit Lease(Readers& readers) : readers_(readers) {
-      std::unique_lock lock(readers_.mutex_);
-      readers_.returned_.wait(lock, [this] { return !readers_.free_.empty(); });
-      db_ = std::move(readers_.free_.back());
-      readers_.free_.pop_back();
+    explicit Lease(Readers& readers) : readers_(readers), db_(readers.readers_.take(kReaderWait)) {
+      if (!db_)
+        throw StoreError(
+            "SQLite: no reader free within " + std::to_string(kReaderWait.count()) + " ms", true);
     }
-    ~Lease() {
-      const std::scoped_lock lock(readers_.mutex_);
-      readers_.free_.push_back(std::move(db_));
-      readers_.returned_.notify_one();
-    }
+    ~Lease() { readers_.readers_.giveBack(std::move(db_)); }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     Database* operator->() const { return db_.get(); }
@@ -250,9 +249,7 @@ class Readers {
   };
 
  private:
-  std::mutex mutex_;
-  std::condition_variable returned_;
-  std::vector<std::unique_ptr<Database>> free_;
+  Lender<Database> readers_;
 };
 
 // A trade to keep, as keepTrade was asked, and how it was kept.
