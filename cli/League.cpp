@@ -91,13 +91,17 @@ int playInTheLeague(const std::string& url, std::istream& in, std::ostream& out)
   }
   online::LeagueClient client(url, kept->token);
   const online::Joined joined = client.join();
-  if (!joined.told) {
+  if (!joined.told && !joined.opens) {
     std::cerr << "tradevane: " << joined.problem << std::endl;
     return kFailed;
   }
-  const fullscreen::Ending ending = fullscreen::playLeague(client, *joined.told);
+  // A round not open yet is waited for on the board.
+  const fullscreen::Ending ending =
+      joined.told ? fullscreen::playLeague(client, *joined.told)
+                  : fullscreen::playLeagueWhenOpen(client, joined.date, *joined.opens);
   (ending.toError ? std::cerr : out) << ending.message << std::endl;
-  if (ending.status == 0) printFinish(url, joined.told->date, kept->name, out);
+  if (ending.status == 0)
+    printFinish(url, joined.told ? joined.told->date : joined.date, kept->name, out);
   return ending.status;
 }
 

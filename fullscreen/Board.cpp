@@ -92,6 +92,14 @@ void Board::press(int typed) {
   // for the keys they name.
   const int key = phase_ == Phase::kAmount ? typed : keyOf(typed);
   refusalShown_ = false;
+  if (phase_ == Phase::kWaiting) {
+    // Nothing to play yet: only leaving.
+    if (key == 'q' || key == 'x') {
+      status_ = leagueLeftWaitingStatus(title_);
+      phase_ = Phase::kFinished;
+    }
+    return;
+  }
   if (!roomy_) {
     pressSmall(key);
     return;
@@ -124,6 +132,7 @@ void Board::press(int typed) {
       if (key == key::kEnter || key == key::kEscape) close();
       break;
     case Phase::kFinished:
+    case Phase::kWaiting:
       break;
   }
 }

@@ -51,6 +51,7 @@ class Board {
     kSummary,      // a challenge played to its end
     kScores,       // the challenge's score table
     kFinished,     // saved with `q`, or left with `x`
+    kWaiting,      // a league's round counted down to, joined once it opens
   };
 
   // A board on the free game `game`, offering `offer` beside it; choosing
@@ -60,14 +61,20 @@ class Board {
   // once: each trade goes through `league` as it is made, and the days close
   // on the clock (tick).
   Board(LeagueDays& league, const LeagueRun& told);
+  // A board on a league's round of `date` that opens at `opens` (this
+  // machine's clock): it counts down, joins the round then through `league`
+  // (and, refused or without an answer, tries again a few seconds later) and
+  // plays it; q or x leaves before.
+  Board(LeagueDays& league, const std::string& date, std::chrono::system_clock::time_point opens);
 
   void press(int key);
   // The time now, on this machine's clock: once a league's open day has
   // closed, the board fetches the next (and, without an answer, tries again a
   // few seconds later).
   void tick(std::chrono::system_clock::time_point now);
-  // How long until the league's open day closes, as of the last tick; none
-  // off the league, or once the round is over.
+  // How long until the league's open day closes (or, waiting, its round
+  // opens), as of the last tick; none off the league, or once the round is
+  // over.
   std::optional<std::chrono::seconds> untilClose() const;
   // Takes the league's answer to the request out, once it has come.
   void collect();
@@ -133,6 +140,8 @@ class Board {
   // What the game played is called on the panel ("Daily 2026-12-14",
   // "League 2026-12-14"); empty in free play.
   const std::string& title() const { return title_; }
+  // Waiting for a league's round: when it opens, on this machine's clock.
+  std::chrono::system_clock::time_point opens() const { return run_.closes; }
 
   // The challenge the chooser offers, and what is known of it.
   const std::optional<ChallengeOffer>& offer() const { return offer_; }
@@ -174,11 +183,12 @@ class Board {
   void quitWithoutSaving();
   void playRun();
   void takeNextDay(const LeagueAnswer& answer);
+  void takeJoined(const LeagueAnswer& answer);
   bool sendLeagueTrade(double amount);
   void makeTrade(bool buying, int slot, double amount);
   double todayBase() const;
 
-  Game* game_;
+  Game* game_ = nullptr;
   const BoardMode* mode_ = &kFreePlay;
   std::string title_;
   std::ostream quiet_{nullptr};  // the challenge's account says nothing

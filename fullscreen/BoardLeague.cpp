@@ -25,6 +25,14 @@ Board::Board(LeagueDays& league, const LeagueRun& told)
   }
 }
 
+Board::Board(LeagueDays& league, const std::string& date,
+             std::chrono::system_clock::time_point opens)
+    : mode_(&kLeagueMode), title_("League " + date), league_(&league) {
+  run_.date = date;
+  run_.closes = opens;
+  phase_ = Phase::kWaiting;
+}
+
 // The league's run as its server last told it, played from here on.
 void Board::playRun() {
   leagueGame_ = leagueGame(quiet_, run_);
@@ -36,10 +44,14 @@ void Board::tick(std::chrono::system_clock::time_point now) {
   now_ = now;
   if (!league_ || pending_ || run_.finished || phase_ == Phase::kFinished) return;
   if (now < run_.closes || now < askAgainAt_) return;
-  // The open day has closed: the next day's market from the league, which
-  // every player gets at once.
+  // The round has opened: joined. The open day has closed: the next day's
+  // market from the league, which every player gets at once.
   pending_ = Pending{};
-  league_->askNextDay(run_);
+  if (phase_ == Phase::kWaiting) {
+    league_->askToJoin();
+  } else {
+    league_->askNextDay(run_);
+  }
   collect();
 }
 
@@ -56,7 +68,9 @@ void Board::collect() {
   const Pending was = *pending_;
   pending_.reset();
   if (phase_ == Phase::kFinished) return;
-  if (!was.trade) {
+  if (phase_ == Phase::kWaiting) {
+    takeJoined(*answer);
+  } else if (!was.trade) {
     takeNextDay(*answer);
   } else if (answer->outcome != LeagueAnswer::Outcome::kAnswered || !answer->told) {
     status_ = leagueNotTradedStatus(answer->problem);
@@ -68,6 +82,23 @@ void Board::collect() {
     // The account as the league has it, to the last cent.
     takeRunAccount(playing(), run_);
   }
+}
+
+// The round joined as the league told it, played from now on; refused or
+// without an answer (a clock a little ahead of the server's), asked again
+// shortly.
+void Board::takeJoined(const LeagueAnswer& answer) {
+  if (answer.outcome != LeagueAnswer::Outcome::kAnswered || !answer.told) {
+    status_ = leagueNotJoinedStatus(answer.problem);
+    askAgainAt_ = now_ + std::chrono::seconds(2);
+    return;
+  }
+  run_ = *answer.told;
+  title_ = leagueTitle(run_);
+  playRun();
+  status_ = leagueBegunStatus(run_);
+  phase_ = run_.finished ? Phase::kFinished : Phase::kPlaying;
+  if (run_.finished) status_ = leagueFinishedStatus(run_, netWorth(*game_));
 }
 
 // The next day as the league told it; without an answer, asked again

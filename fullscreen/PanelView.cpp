@@ -114,4 +114,15 @@ void drawPanel(const Board& board, Canvas& canvas) {
   }
 }
 
+void drawWaiting(const Board& board, Canvas& canvas) {
+  const int row = std::max(0, canvas.height() / 2 - 2);
+  const int width = canvas.width();
+  canvas.write(row, 0,
+               leagueOpensText(board.title(), board.untilClose().value_or(std::chrono::seconds(0)),
+                               board.opens()),
+               Style::kHeading, width);
+  canvas.write(row + 1, 0, leagueOpensKeys(), Style::kNormal, width);
+  if (!board.status().empty()) canvas.write(row + 3, 0, board.status(), Style::kWarning, width);
+}
+
 }  // namespace tradevane::fullscreen

@@ -37,6 +37,9 @@ void drawStatus(const Board& board, Canvas& canvas);
 void drawKeys(const Board& board, Canvas& canvas);
 void drawHelp(const Board& board, Canvas& canvas);
 void drawTooSmall(const Board& board, Canvas& canvas);
+// A league's round not open yet, at any size: when it opens, counted down,
+// and the keys; the status under them.
+void drawWaiting(const Board& board, Canvas& canvas);
 
 }  // namespace tradevane::fullscreen
 

@@ -1,6 +1,7 @@
 #include "fullscreen/Status.h"
 
 #include <cstdio>
+#include <ctime>
 
 #include <algorithm>
 #include <cmath>
@@ -153,6 +154,26 @@ std::string leagueClockStatus(const LeagueRun& told, std::optional<std::chrono::
 
 std::string leagueWaitingStatus(const LeagueRun& told, const std::string& problem) {
   return "Day " + std::to_string(told.day) + " has closed; waiting for the league: " + problem;
+}
+
+std::string leagueOpensText(const std::string& title, std::chrono::seconds left,
+                            std::chrono::system_clock::time_point opens) {
+  const std::time_t at = std::chrono::system_clock::to_time_t(opens);
+  std::tm utc{};
+  gmtime_r(&at, &utc);
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d:%02d:%02d", utc.tm_hour, utc.tm_min, utc.tm_sec);
+  return title + " opens in " + countdownText(left) + ", at " + time + " UTC";
+}
+
+std::string leagueOpensKeys() { return "The board opens with it; q or x leaves now."; }
+
+std::string leagueNotJoinedStatus(const std::string& problem) {
+  return "The round has opened; joining it: " + problem;
+}
+
+std::string leagueLeftWaitingStatus(const std::string& title) {
+  return "Left before " + title + " opened";
 }
 
 std::string leagueNotTradedStatus(const std::string& problem) { return "Not traded: " + problem; }

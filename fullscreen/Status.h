@@ -63,6 +63,15 @@ std::string countdownText(std::chrono::seconds left);
 std::string leagueClockStatus(const LeagueRun& told, std::optional<std::chrono::seconds> left);
 // The open day has closed and the next has not come (`problem` says why).
 std::string leagueWaitingStatus(const LeagueRun& told, const std::string& problem);
+// A round counted down to: "League 2026-12-14 opens in 04:12, at 19:00:00
+// UTC"; and the keys while it is.
+std::string leagueOpensText(const std::string& title, std::chrono::seconds left,
+                            std::chrono::system_clock::time_point opens);
+std::string leagueOpensKeys();
+// The round has opened and could not be joined yet (`problem` says why).
+std::string leagueNotJoinedStatus(const std::string& problem);
+// Left before the round opened.
+std::string leagueLeftWaitingStatus(const std::string& title);
 // A trade the league did not make: refused, or not answered.
 std::string leagueNotTradedStatus(const std::string& problem);
 // A trade out to the league, and another asked for meanwhile.

@@ -269,14 +269,31 @@ Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer) {
   return {0, "Left without saving." + share};
 }
 
-Ending playLeague(LeagueDays& league, const LeagueRun& told) {
-  if (std::optional<Ending> unfit = unfitTerminal("--league")) return *unfit;
-  const SignalCatcher signals;
-  Board board(league, told);
+namespace {
+
+// Plays a league's board to its end.
+Ending playLeagueBoard(Board& board, const SignalCatcher& signals) {
   if (std::optional<Ending> cut =
           playToTheEnd(board, signals, "--league", "every trade made is the league's."))
     return *cut;
   return {0, board.status() + "."};
+}
+
+}  // namespace
+
+Ending playLeague(LeagueDays& league, const LeagueRun& told) {
+  if (std::optional<Ending> unfit = unfitTerminal("--league")) return *unfit;
+  const SignalCatcher signals;
+  Board board(league, told);
+  return playLeagueBoard(board, signals);
+}
+
+Ending playLeagueWhenOpen(LeagueDays& league, const std::string& date,
+                          std::chrono::system_clock::time_point opens) {
+  if (std::optional<Ending> unfit = unfitTerminal("--league")) return *unfit;
+  const SignalCatcher signals;
+  Board board(league, date, opens);
+  return playLeagueBoard(board, signals);
 }
 
 }  // namespace tradevane::fullscreen

@@ -1,6 +1,7 @@
 #ifndef TRADEVANE_FULLSCREEN_TERMINAL_H_
 #define TRADEVANE_FULLSCREEN_TERMINAL_H_
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@ Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer = std::nul
 // Plays a league's round as its server told it (`told`) on the board, in the
 // same way; every trade is the server's, so nothing is saved here.
 Ending playLeague(LeagueDays& league, const LeagueRun& told);
+// Counts down on the board to a league's round of `date` that opens at
+// `opens` (this machine's clock), joins it then and plays it, as above.
+Ending playLeagueWhenOpen(LeagueDays& league, const std::string& date,
+                          std::chrono::system_clock::time_point opens);
 
 // Whether the terminal that TERM names, on `fd`, can show the board.
 enum class TerminalFit { kFits, kUnknown, kCannotMoveTheCursor };

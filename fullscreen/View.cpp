@@ -13,6 +13,10 @@ Style changeStyle(double change) {
 void drawBoard(const Board& board, Canvas& canvas) {
   using Phase = Board::Phase;
   const int width = canvas.width(), height = canvas.height();
+  if (board.phase() == Phase::kWaiting) {
+    drawWaiting(board, canvas);
+    return;
+  }
   if (width < kLeastWidth || height < kLeastHeight) {
     drawTooSmall(board, canvas);
     return;

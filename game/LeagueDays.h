@@ -62,6 +62,9 @@ class LeagueDays {
   // Once `run`'s open day has closed, starts asking for the run on the next
   // day (or at the round's end).
   virtual void askNextDay(const LeagueRun& run) = 0;
+  // Starts joining the round that opens now (or taking up the run of it
+  // joined before); answered: the run on the day open.
+  virtual void askToJoin() = 0;
   // The answer to the request out, once it has come; none while it is out.
   virtual std::optional<LeagueAnswer> answer() = 0;
   // A descriptor that is readable once an answer has come, for the wait of

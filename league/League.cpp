@@ -479,9 +479,12 @@ Response League::join(const Player& player) {
   if (day == 0 || day > schedule_.days) {
     // The next round opens on the schedule this server was given.
     const Date next = day == 0 ? date : dateOfDayNumber(dayNumber(date) + 1);
-    return refusal(409,
-                   "no round is open: the round of " + dateText(next) + " opens at " +
-                       wire::timeText(dayOpens(day == 0 ? round->schedule : schedule_, next, 1)));
+    wire::RoundNotOpen notOpen;
+    notOpen.date = dateText(next);
+    notOpen.opens = dayOpens(day == 0 ? round->schedule : schedule_, next, 1);
+    notOpen.error = "no round is open: the round of " + notOpen.date + " opens at " +
+                    wire::timeText(notOpen.opens);
+    return answer(409, wire::write(notOpen));
   }
   if (!store_.startRun(player.id, text, day, kStartingCash))
     return refusal(409, "you have joined the round of " + text + " already");

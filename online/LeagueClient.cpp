@@ -247,36 +247,54 @@ std::optional<LeagueAnswer> LeagueClient::answer() {
   return taken;
 }
 
+void LeagueClient::askToJoin() {
+  start([this] {
+    Joined joined = join();
+    if (joined.told) return LeagueAnswer{LeagueAnswer::Outcome::kAnswered, joined.told, ""};
+    return LeagueAnswer{LeagueAnswer::Outcome::kUnreachable, std::nullopt, joined.problem};
+  });
+}
+
 Joined LeagueClient::join() {
-  if (!wire::isToken(token_)) return {std::nullopt, "the kept token is not a league token"};
+  if (!wire::isToken(token_)) return {std::nullopt, "the kept token is not a league token", "", {}};
   auto sent = std::chrono::system_clock::now();
-  Answer answer = exchange(url_, "POST", "/api/daily", authorized(token_));
+  Answer answer = exchange(url_, "POST", "/api/daily", authorized(token_), "", &cancelled_);
   // Joined before, or no round open: the run as it stands, if there is one.
   if (answer.problem.empty() && answer.status == 409) {
     sent = std::chrono::system_clock::now();
-    const Answer run = exchange(url_, "GET", "/api/daily", authorized(token_));
-    if (run.problem.empty() && run.status == 404) return {std::nullopt, refusalOf(answer)};
+    const Answer run = exchange(url_, "GET", "/api/daily", authorized(token_), "", &cancelled_);
+    if (run.problem.empty() && run.status == 404) {
+      Joined none{std::nullopt, refusalOf(answer), "", {}};
+      // No round open: the next, when the server says which.
+      if (const auto notOpen = wire::read<wire::RoundNotOpen>(answer.body)) {
+        none.date = notOpen->date;
+        none.opens = notOpen->opens;
+      }
+      return none;
+    }
     answer = run;
   }
-  if (!answer.problem.empty()) return {std::nullopt, answer.problem};
-  if (answer.status != 200 && answer.status != 201) return {std::nullopt, refusalOf(answer)};
+  if (!answer.problem.empty()) return {std::nullopt, answer.problem, "", {}};
+  if (answer.status != 200 && answer.status != 201)
+    return {std::nullopt, refusalOf(answer), "", {}};
   const std::optional<wire::Run> run = wire::read<wire::Run>(answer.body);
-  if (!run) return {std::nullopt, kUnreadable};
+  if (!run) return {std::nullopt, kUnreadable, "", {}};
   // The server's clock is read in whole seconds, at a moment after the
   // request was sent: at most a second past `now` when it was. The offset is
   // taken as the most it can be, so that a close is never shown later than
   // it comes (a trade sent at "closes in 00:01" is one the server takes).
   offset_ = run->now + std::chrono::seconds(1) - sent;
-  const Answer market = exchange(url_, "GET", dayPath(run->date, run->day), {});
-  if (!market.problem.empty()) return {std::nullopt, market.problem};
-  if (market.status != 200) return {std::nullopt, refusalOf(market)};
+  const Answer market = exchange(url_, "GET", dayPath(run->date, run->day), {}, "", &cancelled_);
+  if (!market.problem.empty()) return {std::nullopt, market.problem, "", {}};
+  if (market.status != 200) return {std::nullopt, refusalOf(market), "", {}};
   const std::optional<wire::Day> day = wire::read<wire::Day>(market.body);
-  if (!day || day->date != run->date || day->day != run->day) return {std::nullopt, kUnreadable};
+  if (!day || day->date != run->date || day->day != run->day)
+    return {std::nullopt, kUnreadable, "", {}};
   LeagueRun told;
   takeRun(told, *run);
   takeDay(told, *day);
   told.closes = run->closes - offset_;
-  return {told, ""};
+  return {told, "", "", {}};
 }
 
 LeagueAnswer LeagueClient::trade(const LeagueRun& run, const DayTrade& trade) {

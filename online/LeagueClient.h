@@ -35,10 +35,13 @@ struct Registered {
 Registered registerName(const std::string& url, const std::string& name);
 
 // The open round joined, or the run of it joined before: the run as the
-// server has it, or why there is none.
+// server has it, or why there is none; while no round is open, the next
+// round's date and when it opens (by the server's clock) beside why.
 struct Joined {
   std::optional<LeagueRun> told;
   std::string problem;
+  std::string date;
+  std::optional<std::chrono::system_clock::time_point> opens;
 };
 
 // One player's way to the server. A request that the board starts runs on
@@ -57,6 +60,7 @@ class LeagueClient final : public LeagueDays {
   Joined join();
   void sendTrade(const LeagueRun& run, const DayTrade& trade) override;
   void askNextDay(const LeagueRun& run) override;
+  void askToJoin() override;
   std::optional<LeagueAnswer> answer() override;
   int answerReady() const override { return ready_[0]; }
 

@@ -14,6 +14,7 @@ class FakeLeague : public LeagueDays {
     trades.push_back({run.day, trade});
   }
   void askNextDay(const LeagueRun& run) override { asked.push_back(run.day); }
+  void askToJoin() override { asked.push_back(0); }
   // The next answer given in advance, or none while `out` holds it back.
   std::optional<LeagueAnswer> answer() override {
     if (out) return std::nullopt;
@@ -26,7 +27,7 @@ class FakeLeague : public LeagueDays {
   std::vector<LeagueAnswer> answers;
   bool out = false;  // the request is out: no answer yet
   std::vector<std::pair<int, DayTrade>> trades;
-  std::vector<int> asked;  // the days whose next was asked for
+  std::vector<int> asked;  // the days whose next was asked for (0: to join)
 };
 
 using Time = std::chrono::system_clock::time_point;
@@ -176,6 +177,48 @@ TEST_F(BoardTest, ATradeRefusedAtTheCloseSaysSoUntilAKey) {
   board.tick(toldOn(2).closes);
   EXPECT_EQ(board.game().day, 3);
   EXPECT_EQ(board.status().rfind("Day 2: ", 0), 0u) << "a key was pressed: " << board.status();
+}
+
+// A round not open yet is counted down to at any size, joined when it
+// opens (asked again a little later while it cannot be), and played; q
+// leaves before.
+TEST_F(BoardTest, ALeaguesRoundNotOpenYetIsCountedDownToAndJoined) {
+  FakeLeague league;
+  const Time opens = kNoon + std::chrono::minutes(5);
+  Board board(league, "2026-12-14", opens);
+  EXPECT_EQ(board.phase(), Board::Phase::kWaiting);
+  board.tick(kNoon);
+  for (const auto& [width, height] : {std::pair{80, 24}, std::pair{50, 8}}) {
+    board.resize(width, height);
+    const Canvas canvas = screen(board, width, height);
+    EXPECT_NE(rowWith(canvas, "League 2026-12-14 opens in 05:00"), -1) << canvas.text();
+  }
+  board.resize(80, 24);
+  EXPECT_NE(rowWith(screen(board), "League 2026-12-14 opens in 05:00, at 12:05:00 UTC"), -1)
+      << screen(board).text();
+  type(board, "b1\nnj?");
+  EXPECT_EQ(board.phase(), Board::Phase::kWaiting) << "nothing to play yet";
+  EXPECT_TRUE(league.trades.empty());
+  board.tick(opens - std::chrono::seconds(1));
+  EXPECT_TRUE(league.asked.empty());
+  board.tick(opens);
+  EXPECT_EQ(league.asked, std::vector<int>{0});
+  EXPECT_EQ(board.status(), "The round has opened; joining it: no answer");
+  EXPECT_NE(rowWith(screen(board), "The round has opened; joining it: no answer"), -1);
+  board.tick(opens + std::chrono::seconds(1));
+  EXPECT_EQ(league.asked.size(), 1u) << "asked again a little later, not at every tick";
+  league.answers.push_back(answered(toldOn(1)));
+  board.tick(opens + std::chrono::seconds(2));
+  EXPECT_EQ(league.asked, (std::vector<int>{0, 0}));
+  EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
+  EXPECT_EQ(board.game().day, 1);
+  EXPECT_EQ(board.game().stocks[3]->getvalue(), toldOn(1).prices[3]);
+  EXPECT_NE(rowWith(screen(board), "League, day 1 of 30, closes in"), -1) << screen(board).text();
+
+  Board left(league, "2026-12-15", opens);
+  type(left, "q");
+  EXPECT_TRUE(left.finished());
+  EXPECT_EQ(left.status(), "Left before League 2026-12-15 opened");
 }
 
 // A run whose round is over, taken up again, is its finish, not a board to

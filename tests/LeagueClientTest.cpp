@@ -669,6 +669,69 @@ TEST(LeagueClientTest, AClientClosesWhatItOpened) {
   EXPECT_EQ(open(), before);
 }
 
+// Started before the round opens, the game counts down to it on the board
+// and joins it when it opens (asked again while the server says it has not
+// yet); keys and Ctrl-C act while it waits.
+TEST(LeagueClientTest, ARoundNotOpenYetIsWaitedForOnTheBoard) {
+  TRADEVANE_SKIP_WITHOUT_BOARD();
+  const league::Market market(std::string(64, 'e'), "2026-12-14", 30);
+  for (const bool interrupted : {false, true}) {
+    SCOPED_TRACE(interrupted ? "Ctrl-C while it waits" : "waited for");
+    TempDir dir;
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    const auto opens = now + std::chrono::seconds(3);
+    wire::Run run{"2026-12-14", 1,      1,  30, false, opens, opens + std::chrono::minutes(10),
+                  100000,       100000, {}, {}};
+    run.available = market.issued();
+    const wire::Day day{"2026-12-14", 1, 30, opens, opens + std::chrono::minutes(10), market.on(1)};
+    std::atomic<int> joins{0};
+    RawServer server([&](int fd, const std::string& head) {
+      if (head.starts_with("POST /api/players")) {
+        say(fd, answer(201, wire::write(wire::Registration{"ann", kToken})));
+      } else if (head.starts_with("POST /api/daily")) {
+        // Refused until a second after it opens, as a server a little behind.
+        ++joins;
+        if (std::chrono::system_clock::now() < opens + std::chrono::seconds(1)) {
+          say(fd, answer(409, wire::write(wire::RoundNotOpen{
+                                  "no round is open: the round of 2026-12-14 opens at " +
+                                      wire::timeText(opens),
+                                  "2026-12-14", opens})));
+        } else {
+          say(fd, answer(201, wire::write(run)));
+        }
+      } else if (head.starts_with("GET /api/daily")) {
+        say(fd, answer(404, R"({"error":"you have not joined the round of 2026-12-14"})"));
+      } else if (head.starts_with("GET /api/days/2026-12-14/1")) {
+        say(fd, answer(200, wire::write(day)));
+      } else if (head.starts_with("GET /healthz")) {
+        say(fd, answer(200, R"({"status":"ok"})"));
+      } else {
+        say(fd, answer(404, R"({"error":"no"})"));
+      }
+    });
+    testing::Launch game(dir.path(), {"--league", server.url()});
+    game.with("XDG_CONFIG_HOME", (dir.path() / "config").string()).with("LC_ALL", "C.UTF-8");
+    testing::Terminal terminal(game, {24, 80});
+    ASSERT_TRUE(terminal.waitFor("Your name in the league")) << terminal.text();
+    terminal.type("ann\r");
+    ASSERT_TRUE(terminal.waitFor("League 2026-12-14 opens in 00:0")) << terminal.text();
+    EXPECT_NE(terminal.text().find(", at " + wire::timeText(opens).substr(11, 8) + " UTC"),
+              std::string::npos)
+        << terminal.text();
+    if (interrupted) {
+      terminal.type("\x03");
+      EXPECT_EQ(terminal.exitStatus(), 128 + SIGINT);
+      EXPECT_TRUE(terminal.givenBack());
+      continue;
+    }
+    terminal.type("bn");  // nothing to play yet
+    ASSERT_TRUE(terminal.waitFor("League, day 1 of 30, closes in")) << terminal.text();
+    EXPECT_GE(joins.load(), 3) << "the first ask, one refused at the opening, then joined";
+    terminal.type("q");
+    EXPECT_EQ(terminal.exitStatus(), 0);
+  }
+}
+
 // A server that answers the game's way in (a name, the run, the day) and
 // then never answers a trade: the board goes on answering its keys, and
 // Ctrl-C ends the game at once.

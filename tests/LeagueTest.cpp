@@ -553,6 +553,12 @@ TEST_P(LeagueTest, AnEveningRoundOfMinuteDays) {
   EXPECT_NE(refused.body.find("the round of 2026-12-14 opens at 2026-12-14T19:00:00Z"),
             std::string::npos)
       << refused.body;
+  // When, as a client reads it to wait for the opening.
+  EXPECT_EQ(wire::read<wire::RoundNotOpen>(refused.body),
+            (wire::RoundNotOpen{"no round is open: the round of 2026-12-14 opens at "
+                                "2026-12-14T19:00:00Z",
+                                "2026-12-14", at(kToday, 19 * 60)}))
+      << refused.body;
   now_ = at(kToday, 19 * 60 + 29, 59);
   EXPECT_EQ(joined(ann)["day"], kLeagueDays);
   now_ = at(kToday, 19 * 60 + 30);
@@ -561,6 +567,8 @@ TEST_P(LeagueTest, AnEveningRoundOfMinuteDays) {
   EXPECT_NE(refused.body.find("the round of 2026-12-15 opens at 2026-12-15T19:00:00Z"),
             std::string::npos)
       << refused.body;
+  EXPECT_EQ(wire::read<wire::RoundNotOpen>(refused.body)->opens, at(Date{2026, 12, 15}, 19 * 60))
+      << "the next date's";
   EXPECT_EQ(Json::parse(ask("GET", "/api/table").body)["final"], true);
 }
 

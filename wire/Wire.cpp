@@ -290,6 +290,16 @@ void from_json(const Json& json, ErrorAnswer& answer) {
   answer.error = textOf(json, "error", 1000);
 }
 
+void to_json(Json& json, const RoundNotOpen& refusal) {
+  json = {{"error", refusal.error}, {"date", refusal.date}, {"opens", timeText(refusal.opens)}};
+}
+
+void from_json(const Json& json, RoundNotOpen& refusal) {
+  refusal.error = textOf(json, "error", 1000);
+  refusal.date = dateOf(json, "date");
+  refusal.opens = timeOf(json, "opens");
+}
+
 void to_json(Json& json, const Registration& registration) {
   json = {{"name", registration.name}, {"token", registration.token}};
 }

@@ -120,6 +120,16 @@ struct ErrorAnswer {
   bool operator==(const ErrorAnswer&) const = default;
 };
 
+// The refusal of a join while no round is open: the refusal's words, and
+// the next round's date and opening.
+struct RoundNotOpen {
+  std::string error;
+  std::string date;
+  Time opens{};
+
+  bool operator==(const RoundNotOpen&) const = default;
+};
+
 // A registration's answer.
 struct Registration {
   std::string name;
@@ -145,6 +155,8 @@ void to_json(nlohmann::json& json, const Table& table);
 void from_json(const nlohmann::json& json, Table& table);
 void to_json(nlohmann::json& json, const ErrorAnswer& answer);
 void from_json(const nlohmann::json& json, ErrorAnswer& answer);
+void to_json(nlohmann::json& json, const RoundNotOpen& refusal);
+void from_json(const nlohmann::json& json, RoundNotOpen& refusal);
 void to_json(nlohmann::json& json, const Registration& registration);
 void from_json(const nlohmann::json& json, Registration& registration);
 
