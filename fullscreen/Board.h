@@ -98,6 +98,8 @@ class Board {
   const std::string& status() const { return status_; }
 
   // The game played: the free one, or the challenge once it is chosen.
+  // None on a league's board left before its round opened.
+  bool hasGame() const { return game_ != nullptr; }
   const Game& game() const { return *game_; }
   // The save file as the board found it, for the chooser.
   const SaveSummary& saveSummary() const { return save_; }

@@ -13,7 +13,8 @@ Style changeStyle(double change) {
 void drawBoard(const Board& board, Canvas& canvas) {
   using Phase = Board::Phase;
   const int width = canvas.width(), height = canvas.height();
-  if (board.phase() == Phase::kWaiting) {
+  // A league's round not open yet, or left before it opened.
+  if (board.phase() == Phase::kWaiting || !board.hasGame()) {
     drawWaiting(board, canvas);
     return;
   }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -92,6 +93,7 @@ class StandInLeague : public tradevane::LeagueDays {
     next.closes = run.closes + std::chrono::minutes(7);
     reply(next);
   }
+  void askToJoin() override { reply(run_); }
   std::optional<tradevane::LeagueAnswer> answer() override {
     std::optional<tradevane::LeagueAnswer> given = std::move(pending_);
     pending_.reset();
@@ -156,12 +158,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 3) return 0;
   const int width = 1 + data[1] % 200, height = 1 + data[2] % 70;
   if (data[0] % 3 == 2) {
-    // A league's round: the stand-in's answers and the clock as the bytes say.
+    // A league's round: the stand-in's answers and the clock as the bytes
+    // say; played at once, or counted down to first.
     const tradevane::LeagueRun told = leagueRun(1 + data[0] / 3 % 31);
     StandInLeague league(told);
-    tradevane::fullscreen::Board board(league, told);
-    board.tick(kNoon);
-    play(board, data + 3, size - 3, width, height, &league);
+    auto board = data[0] / 93 == 1 ? std::make_unique<tradevane::fullscreen::Board>(
+                                         league, told.date, kNoon + std::chrono::minutes(2))
+                                   : std::make_unique<tradevane::fullscreen::Board>(league, told);
+    board->tick(kNoon);
+    play(*board, data + 3, size - 3, width, height, &league);
     return 0;
   }
   const std::string saveFile = (workDir() / "Tradevane-Save.txt").string();

@@ -219,6 +219,8 @@ TEST_F(BoardTest, ALeaguesRoundNotOpenYetIsCountedDownToAndJoined) {
   type(left, "q");
   EXPECT_TRUE(left.finished());
   EXPECT_EQ(left.status(), "Left before League 2026-12-15 opened");
+  EXPECT_NE(rowWith(screen(left), "Left before League 2026-12-15 opened"), -1)
+      << "drawn without a game";
 }
 
 // A run whose round is over, taken up again, is its finish, not a board to
