@@ -363,11 +363,17 @@ Response League::page(const std::string& date, const std::string& host) {
   const Date next = dateOfDayNumber(dayNumber(*shown) + 1);
   const std::optional<Round> nextRound = rounds_.of(next);
   const bool nextOpen = nextRound && nextRound->day > 0;
+  // When the next round opens, while that is still to come.
+  std::optional<wire::Time> nextOpens;
+  if (!nextOpen) {
+    const wire::Time opens = dayOpens(nextRound ? nextRound->schedule : schedule_, next, 1);
+    if (opens > now_()) nextOpens = opens;
+  }
   // Made once a close, from the table as /api/table gives it.
   const Shared page = shared(pages_, {date, round->day * 2 + (nextOpen ? 1 : 0)}, [&] {
     std::optional<wire::Table> read = wire::read<wire::Table>(tableText(date, *round).body);
     if (!read) read = tableOf(date, *round);
-    return tablePageWithoutHost(*read, nextOpen ? dateText(next) : "");
+    return tablePageWithoutHost(*read, nextOpen ? dateText(next) : "", nextOpens);
   });
   return {200, "text/html; charset=utf-8", withHost(page.body, host), std::nullopt, "", ""};
 }

@@ -46,7 +46,7 @@ constexpr std::string_view kHead =
     "table{width:100%;border-collapse:collapse}\n"
     "th,td{padding:.35rem .5rem;border-bottom:1px solid #d6dae1;text-align:left}\n"
     "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}\n"
-    "td.name{overflow-wrap:anywhere}\n"
+    "td.name{max-width:11rem;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}\n"
     "p.none{color:#5b6472}nav{margin-top:1.5rem}.date{white-space:nowrap}\n"
     "</style>\n</head>\n<body>\n";
 
@@ -67,14 +67,29 @@ bool isHost(std::string_view host) {
   return true;
 }
 
+// A moment as a reader of the page of `date` reads it: "12:48 UTC", with
+// its date when it is another's ("2026-12-15 00:12 UTC").
+std::string utcText(wire::Time time, std::string_view date) {
+  const std::string text = wire::timeText(time);  // 2026-12-14T12:48:00Z
+  const std::string day = text.substr(0, 10), minute = text.substr(11, 5);
+  return (day == date ? minute : day + " " + minute) + " UTC";
+}
+
+// A gain over the starting cash in per cent, signed: "+23.46%".
+std::string gainText(double worth) {
+  const double gain = (worth / kStartingCash - 1) * 100;
+  return (gain >= 0 ? "+" : "") + groupedText(gain, 2) + "%";
+}
+
 // Where the joining address goes: a byte that no escaped text holds, the
 // last of its kind in the page (only dates follow it).
 constexpr std::string_view kHostMark = "\x01";
 
 }  // namespace
 
-std::string tablePage(const wire::Table& table, std::string_view host, std::string_view next) {
-  return withHost(tablePageWithoutHost(table, next), host);
+std::string tablePage(const wire::Table& table, std::string_view host, std::string_view next,
+                      std::optional<wire::Time> nextOpens) {
+  return withHost(tablePageWithoutHost(table, next, nextOpens), host);
 }
 
 std::string withHost(std::string page, std::string_view host) {
@@ -84,32 +99,38 @@ std::string withHost(std::string page, std::string_view host) {
   return page;
 }
 
-std::string tablePageWithoutHost(const wire::Table& table, std::string_view next) {
+std::string tablePageWithoutHost(const wire::Table& table, std::string_view next,
+                                 std::optional<wire::Time> nextOpens) {
   const std::string date = escapeHtml(table.date);
   std::string page = replaced(kHead, "{title}", "Tradevane league " + date);
   // The date is never broken at its hyphens on a narrow screen.
   page += "<h1>Tradevane league <span class=\"date\">" + date + "</span></h1>\n";
   page += "<p>Everyone plays the same market of " + std::to_string(Max) + " companies from " +
           groupedText(kStartingCash, 0) + " in cash, " + std::to_string(table.days) +
-          " days, each day closing for everyone at once. ";
+          " days, each day closing for everyone at once; ranked by net worth. ";
   page += table.final ? "<strong>Final</strong>: the round is over."
                       : "<strong>Live</strong>, at the prices of day " + std::to_string(table.day) +
                             " of " + std::to_string(table.days) + "; the next close is at " +
-                            wire::timeText(table.closes) + ".";
+                            utcText(table.closes, table.date) + ".";
+  if (table.final && !table.standings.empty())
+    page += " " + escapeHtml(table.standings.front().name) + " won, with " +
+            gainText(table.standings.front().netWorth) + ".";
+  if (table.final && nextOpens)
+    page += " The next round opens at " + utcText(*nextOpens, table.date) + ".";
   page += "</p>\n";
   if (table.standings.empty()) {
-    page += "<p class=\"none\">Nobody yet.</p>\n";
+    page += table.final ? "<p class=\"none\">Nobody played this round.</p>\n"
+                        : "<p class=\"none\">Nobody yet.</p>\n";
   } else {
     page +=
         "<table>\n<thead><tr><th class=\"n\">#</th><th>Name</th><th class=\"n\">Joined</th>"
         "<th class=\"n\">Net worth</th><th class=\"n\">Gain</th></tr></thead>\n<tbody>\n";
     for (std::size_t i = 0; i < table.standings.size(); ++i) {
       const wire::Standing& row = table.standings[i];
-      const double gain = row.netWorth - kStartingCash;
       page += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td class=\"name\">" +
               escapeHtml(row.name) + "</td><td class=\"n\">day " + std::to_string(row.joined) +
               "</td><td class=\"n\">" + groupedText(row.netWorth, 2) + "</td><td class=\"n\">" +
-              (gain >= 0 ? "+" : "") + groupedText(gain, 2) + "</td></tr>\n";
+              gainText(row.netWorth) + "</td></tr>\n";
     }
     page += "</tbody>\n</table>\n";
   }

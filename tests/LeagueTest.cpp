@@ -156,6 +156,11 @@ class LeagueTest : public ::testing::TestWithParam<std::string> {
   std::atomic<wire::Time> now_{during(1)};
 };
 
+// What one store does its own way: SQLite's commits of trades together,
+// PostgreSQL's locks between servers.
+class SqliteLeagueTest : public LeagueTest {};
+class PostgresLeagueTest : public LeagueTest {};
+
 // Each request of a session in order, with the status it gets and the words
 // of its refusal; a refusal leaves everything as it was.
 TEST_P(LeagueTest, RequestsGetTheirAnswersAndRefusalsChangeNothing) {
@@ -459,14 +464,53 @@ TEST_P(LeagueTest, ThePageSaysHowToJoinAndEachGain) {
   const Response page = ask("GET", "/");
   EXPECT_NE(page.body.find("tradevane --league http://league.test:8470"), std::string::npos)
       << page.body;
-  EXPECT_NE(page.body.find("+0.00"), std::string::npos) << page.body;
-  EXPECT_NE(page.body.find("Live"), std::string::npos) << page.body;
+  EXPECT_NE(page.body.find("<td class=\"n\">+0.00%</td>"), std::string::npos)
+      << "the gain in per cent\n"
+      << page.body;
+  EXPECT_NE(page.body.find("ranked by net worth"), std::string::npos) << page.body;
+  EXPECT_NE(page.body.find("Live</strong>, at the prices of day 1 of 30; the next close is at "
+                           "00:48 UTC."),
+            std::string::npos)
+      << page.body;
   // It links the day before, and the day after only once its round is open.
   EXPECT_NE(page.body.find("href=\"/2026-12-13\""), std::string::npos) << page.body;
   EXPECT_EQ(page.body.find("href=\"/2026-12-15\""), std::string::npos) << page.body;
   now_ = at(Date{2026, 12, 15}, 1);
   const Response before = ask("GET", "/2026-12-14");
   EXPECT_NE(before.body.find("href=\"/2026-12-15\""), std::string::npos) << before.body;
+}
+
+// A finished round's page says who won and, until it does, when the next
+// round opens; once it has, it links it instead.
+TEST_P(LeagueTest, AFinishedRoundsPageSaysWhoWonAndWhenTheNextOpens) {
+  restart({std::chrono::minutes(19 * 60), std::chrono::seconds(60), kLeagueDays});
+  const std::string ann = registered("ann"), bob = registered("bob");
+  now_ = at(kToday, 19 * 60, 30);
+  joined(ann);
+  joined(bob);
+  ASSERT_EQ(traded(bob, trade(1, 4, 100), "bob").status, 200);
+  now_ = at(kToday, 19 * 60 + 45);
+  const Response over = ask("GET", "/2026-12-14");
+  const Json table = Json::parse(ask("GET", "/api/table", "", "", kTodayText).body);
+  ASSERT_EQ(table["final"], true);
+  const std::string winner = table["standings"][0]["name"];
+  EXPECT_NE(over.body.find("<strong>Final</strong>: the round is over. " + winner + " won, with "),
+            std::string::npos)
+      << over.body;
+  EXPECT_NE(over.body.find("The next round opens at 2026-12-15 19:00 UTC."), std::string::npos)
+      << over.body;
+  now_ = at(Date{2026, 12, 15}, 19 * 60, 30);
+  const Response next = ask("GET", "/2026-12-14");
+  EXPECT_NE(next.body.find("href=\"/2026-12-15\""), std::string::npos) << next.body;
+  EXPECT_EQ(next.body.find("The next round opens"), std::string::npos) << "it has: linked instead\n"
+                                                                       << next.body;
+  // An old round whose next date nobody played: nothing is to come.
+  const Schedule evening{std::chrono::minutes(19 * 60), std::chrono::seconds(60), kLeagueDays};
+  ASSERT_TRUE(store_->raiseDay("2026-11-30", 5, evening));
+  ASSERT_TRUE(store_->raiseDay("2026-11-30", kLeagueDays + 1, evening));
+  const Response old = ask("GET", "/2026-11-30");
+  EXPECT_NE(old.body.find("<strong>Final</strong>"), std::string::npos) << old.body;
+  EXPECT_EQ(old.body.find("The next round opens"), std::string::npos) << old.body;
 }
 
 // The page is made once a close and served from memory: a player who joins
@@ -649,8 +693,7 @@ TEST_P(LeagueTest, ServersWithClocksApartKeepNoTradeOfADayAnotherHasClosed) {
 // A trade in flight and another server opening the next day exclude each
 // other: a trade that waits while the day is raised is refused once the
 // raise is kept, and a raise waits for the trades being kept.
-TEST_P(LeagueTest, ATradeAndARaiseOfTheDayWaitForEachOther) {
-  if (GetParam() != "postgres") GTEST_SKIP() << "SQLite keeps one write at a time";
+TEST_P(PostgresLeagueTest, ATradeAndARaiseOfTheDayWaitForEachOther) {
   const std::string ann = registered("ann");
   joined(ann);
   const auto held = [this](const char* lock) {
@@ -944,8 +987,7 @@ TEST_P(LeagueTest, TradesAtOnceAreEachMadeOnce) {
 // Trades that wait while one is kept are kept together after it, in one
 // transaction: when its commit fails, every trade of the group is answered
 // 503 and none is kept, and each is made once when sent again.
-TEST_P(LeagueTest, AGroupOfTradesWhoseCommitFailsKeepsNoneOfThem) {
-  if (GetParam() == "postgres") GTEST_SKIP() << "PostgreSQL keeps each trade in its own commit";
+TEST_P(SqliteLeagueTest, AGroupOfTradesWhoseCommitFailsKeepsNoneOfThem) {
   constexpr int kGroup = 5;  // the last one's commit fails
   std::vector<std::string> tokens;
   for (int p = 0; p <= kGroup; ++p) {
@@ -1058,6 +1100,10 @@ TEST_P(LeagueTest, TheSharedAnswersAreCachedToTheClose) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, LeagueTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Store, SqliteLeagueTest, ::testing::Values("sqlite"),
+                         [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Store, PostgresLeagueTest, ::testing::Values("postgres"),
                          [](const auto& info) { return info.param; });
 
 // The day of a round that a moment falls in, by the clock alone.
