@@ -211,6 +211,8 @@ TEST_F(BoardTest, ALeaguesRoundNotOpenYetIsCountedDownToAndJoined) {
   board.tick(opens + std::chrono::seconds(2));
   EXPECT_EQ(league.asked, (std::vector<int>{0, 0}));
   EXPECT_EQ(board.phase(), Board::Phase::kPlaying);
+  EXPECT_EQ(board.status(),
+            "League 2026-12-14: day 1 of 30; each trade goes to the league as it is made");
   EXPECT_EQ(board.game().day, 1);
   EXPECT_EQ(board.game().stocks[3]->getvalue(), toldOn(1).prices[3]);
   EXPECT_NE(rowWith(screen(board), "League, day 1 of 30, closes in"), -1) << screen(board).text();

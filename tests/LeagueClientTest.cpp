@@ -465,6 +465,13 @@ TEST(LeagueClientTest, TheLastDayIsPlayedAndTheRoundIsOverOnlyAfterIt) {
     ASSERT_TRUE(joined.told) << open << ": " << joined.problem;
     EXPECT_EQ(joined.told->day, open);
     EXPECT_EQ(joined.told->finished, over) << "day " << open << " of 30";
+    // The day's market and news as its document has them.
+    for (std::size_t slot = 0; slot < Max; ++slot) {
+      EXPECT_EQ(joined.told->prices[slot], day.companies[slot].price) << slot;
+      EXPECT_EQ(joined.told->moves[slot], day.companies[slot].move) << slot;
+      EXPECT_EQ(joined.told->tips[slot], day.companies[slot].tip) << slot;
+    }
+    EXPECT_EQ(joined.told->records, day.letters);
   }
 }
 
