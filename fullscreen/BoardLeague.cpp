@@ -109,11 +109,14 @@ void Board::takeNextDay(const LeagueAnswer& answer) {
     askAgainAt_ = now_ + std::chrono::seconds(2);
     return;
   }
+  // The account as the league has it, whatever this board made of it.
+  const bool changedElsewhere = answer.told->cash != run_.cash || answer.told->held != run_.held;
   run_ = *answer.told;
   advanceToRun(*game_, run_);
   dayStartWorth_ = todayBase();
   if (const std::optional<DayEnd> end = lastDayEnd(*game_); end && !refusalShown_)
     status_ = dayEndStatus(*end, game_->stocks[end->biggestMover]->getName());
+  if (changedElsewhere && !refusalShown_) status_ = leagueAccountTakenStatus(run_);
   if (run_.finished) {
     status_ = leagueFinishedStatus(run_, netWorth(*game_));
     phase_ = Phase::kFinished;

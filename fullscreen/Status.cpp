@@ -176,6 +176,11 @@ std::string leagueLeftWaitingStatus(const std::string& title) {
   return "Left before " + title + " opened";
 }
 
+std::string leagueAccountTakenStatus(const LeagueRun& told) {
+  return "Day " + std::to_string(told.day) +
+         ": the league's account differs from this board's, and is shown: cash " + money(told.cash);
+}
+
 std::string leagueNotTradedStatus(const std::string& problem) { return "Not traded: " + problem; }
 
 std::string leagueSendingStatus(bool buying, double amount, const std::string& name) {

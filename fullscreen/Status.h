@@ -72,6 +72,9 @@ std::string leagueOpensKeys();
 std::string leagueNotJoinedStatus(const std::string& problem);
 // Left before the round opened.
 std::string leagueLeftWaitingStatus(const std::string& title);
+// The next day came with an account other than the board's (a trade made
+// elsewhere, one whose answer was lost, a restore): taken as the league has it.
+std::string leagueAccountTakenStatus(const LeagueRun& told);
 // A trade the league did not make: refused, or not answered.
 std::string leagueNotTradedStatus(const std::string& problem);
 // A trade out to the league, and another asked for meanwhile.

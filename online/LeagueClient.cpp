@@ -308,7 +308,6 @@ LeagueAnswer LeagueClient::trade(const LeagueRun& run, const DayTrade& trade) {
       exchange(url_, "POST", "/api/trades", headers, wire::write(asked), &cancelled_);
   unanswered_.reset();
   if (!answer.problem.empty() || answer.status >= 500 || answer.status == 429) {
-    accountUnsure_ = true;
     unanswered_.emplace(asked, key);
     return {LeagueAnswer::Outcome::kUnreachable, std::nullopt,
             answer.problem.empty() ? refusalOf(answer) : answer.problem};
@@ -317,7 +316,6 @@ LeagueAnswer LeagueClient::trade(const LeagueRun& run, const DayTrade& trade) {
     return {LeagueAnswer::Outcome::kRefused, std::nullopt, refusalOf(answer)};
   const std::optional<wire::Run> after = wire::read<wire::Run>(answer.body);
   if (!after || after->date != run.date) {
-    accountUnsure_ = true;
     unanswered_.emplace(asked, key);
     return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, kUnreadable};
   }
@@ -328,20 +326,20 @@ LeagueAnswer LeagueClient::trade(const LeagueRun& run, const DayTrade& trade) {
 }
 
 LeagueAnswer LeagueClient::nextDay(const LeagueRun& run) {
+  // The account as the server has it at every close: a trade whose answer
+  // was lost, one made elsewhere with the same token, or a restore of the
+  // server's database shows here by the next day at the latest.
   LeagueRun told = run;
-  if (accountUnsure_) {
-    const Answer state =
-        exchange(url_, "GET", "/api/daily?date=" + run.date, authorized(token_), "", &cancelled_);
-    const std::optional<wire::Run> now = state.problem.empty() && state.status == 200
-                                             ? wire::read<wire::Run>(state.body)
-                                             : std::nullopt;
-    if (!now || now->date != run.date)
-      return {LeagueAnswer::Outcome::kUnreachable, std::nullopt,
-              state.problem.empty() ? refusalOf(state) : state.problem};
-    told.cash = now->cash;
-    told.held = now->held;
-    accountUnsure_ = false;
-  }
+  const Answer state =
+      exchange(url_, "GET", "/api/daily?date=" + run.date, authorized(token_), "", &cancelled_);
+  const std::optional<wire::Run> now = state.problem.empty() && state.status == 200
+                                           ? wire::read<wire::Run>(state.body)
+                                           : std::nullopt;
+  if (!now || now->date != run.date)
+    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt,
+            state.problem.empty() ? refusalOf(state) : state.problem};
+  told.cash = now->cash;
+  told.held = now->held;
   const Answer market = exchange(url_, "GET", dayPath(run.date, run.day + 1), {}, "", &cancelled_);
   if (!market.problem.empty())
     return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, market.problem};

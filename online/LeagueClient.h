@@ -76,8 +76,6 @@ class LeagueClient final : public LeagueDays {
   // The server's clock less this machine's, as measured when joining: the
   // most it can be, so that a close is never shown later than it comes.
   std::chrono::system_clock::duration offset_{};
-  // A trade got no answer: the account is asked for again at the next day.
-  bool accountUnsure_ = false;
   // The last trade that got no answer, and the key it was sent under: the
   // same trade sent again goes under the same key, so that one the server
   // kept before its answer was lost is answered as made, never made twice.

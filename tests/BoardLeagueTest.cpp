@@ -225,6 +225,32 @@ TEST_F(BoardTest, ALeaguesRoundNotOpenYetIsCountedDownToAndJoined) {
       << "drawn without a game";
 }
 
+// At a close the account is the league's: one changed elsewhere (another
+// terminal with the same token, a restore) replaces the board's, and the
+// status line says so; one that agrees gives the day's result.
+TEST_F(BoardTest, TheAccountAtACloseIsTheLeagues) {
+  FakeLeague league;
+  Board board(league, toldOn(1));
+  board.tick(kNoon);
+  LeagueRun elsewhere = toldOn(2, 55000);
+  elsewhere.held[6] = 4;
+  league.answers.push_back(answered(elsewhere));
+  board.tick(toldOn(1).closes);
+  EXPECT_EQ(board.game().day, 2);
+  EXPECT_EQ(board.game().player.getCash(), 55000);
+  EXPECT_EQ(board.game().stocks[6]->getOwned(), 4);
+  EXPECT_EQ(board.status(),
+            "Day 2: the league's account differs from this board's, and is shown: cash 55,000.00");
+  league.answers.push_back(answered(toldOn(3, 55000)));
+  LeagueRun same = toldOn(3, 55000);
+  same.held[6] = 4;
+  league.answers.back() = answered(same);
+  board.tick(toldOn(2).closes);
+  EXPECT_EQ(board.game().day, 3);
+  EXPECT_EQ(board.status().rfind("Day 2: ", 0), 0u) << "agreeing: " << board.status();
+  EXPECT_EQ(board.status().find("differs"), std::string::npos) << board.status();
+}
+
 // A run whose round is over, taken up again, is its finish, not a board to
 // trade on.
 TEST_F(BoardTest, ALeaguesRunThatIsOverIsNeverPlayedAgain) {

@@ -540,7 +540,7 @@ struct StandIn {
 // A trade answered is taken; one refused changes nothing; one that gets no
 // answer (or a 5xx, or a 429) leaves the account unsure, and the next day
 // asks the server for it once.
-TEST(LeagueClientTest, ATradeIsTakenRefusedOrLeftUnsureAndAnUnsureAccountIsAskedForOnce) {
+TEST(LeagueClientTest, ATradeIsTakenRefusedOrLeftUnsureAndTheAccountIsTheServersAtEachClose) {
   std::atomic<int> status{200};
   std::optional<wire::Run> after;
   StandIn league([&](const std::string&) {
@@ -605,7 +605,8 @@ TEST(LeagueClientTest, ATradeIsTakenRefusedOrLeftUnsureAndAnUnsureAccountIsAsked
   EXPECT_EQ(keys[6], keys[5]) << "sent again after no answer, then answered";
   EXPECT_NE(keys[7], keys[6]) << "after an answer, a key of its own";
 
-  // A trade whose answer cannot be read leaves the account unsure too.
+  // A trade whose answer cannot be read is taken at the next day as the
+  // server has it.
   {
     LeagueClient other(league.server.url(), kToken);
     ASSERT_TRUE(other.join().told);
@@ -616,15 +617,22 @@ TEST(LeagueClientTest, ATradeIsTakenRefusedOrLeftUnsureAndAnUnsureAccountIsAsked
     EXPECT_EQ(league.asked("GET /api/daily?date="), 1);
   }
 
-  // Unsure: the next day takes the account as the server has it, asked once.
+  // Each next day takes the account as the server has it: a trade left
+  // unsure, or made elsewhere.
   const LeagueAnswer next = client.nextDay(run);
   ASSERT_EQ(next.outcome, LeagueAnswer::Outcome::kAnswered) << next.problem;
   EXPECT_EQ(next.told->day, 3);
   EXPECT_EQ(next.told->cash, 80000);
   EXPECT_EQ(next.told->held[4], 9);
   EXPECT_EQ(league.asked("GET /api/daily?date="), 2);
-  EXPECT_EQ(client.nextDay(*next.told).told->day, 4);
-  EXPECT_EQ(league.asked("GET /api/daily?date="), 2) << "sure again: not asked again";
+  {
+    const std::scoped_lock lock(league.mutex);
+    league.later.cash = 12345;
+  }
+  const LeagueAnswer later = client.nextDay(*next.told);
+  EXPECT_EQ(later.told->day, 4);
+  EXPECT_EQ(later.told->cash, 12345) << "changed elsewhere";
+  EXPECT_EQ(league.asked("GET /api/daily?date="), 3);
   // The round's end: the day after the last.
   LeagueRun last = run;
   last.day = 30;

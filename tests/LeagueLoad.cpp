@@ -196,6 +196,14 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
           break;
         }
         if (job.day > 0) {
+          // The run, then the day, as the game reads them at a close.
+          const auto state = client->Get("/api/daily?date=" + date, auth);
+          if (!state || state->status != 200) {
+            ++retries;
+            client = clientOf(myPort);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            continue;
+          }
           const auto result = client->Get("/api/days/" + date + "/" + std::to_string(job.day));
           if (result && result->status == 200) {
             myFetches.push_back(

@@ -23,8 +23,9 @@ struct LoadPlan {
   bool killHalfway = false;         // SIGKILL the server once half the requests are
                                     // answered, and start it again on its port
   // The clock's shape: the server's days last `dayLength`, and at each of
-  // `closes` closes every player fetches the new day within `spread` of it
-  // and makes its trades during the day. None: the trades go out at
+  // `closes` closes every player, within `spread` of it, reads its run and
+  // fetches the new day (as the game does at a close), and makes its trades
+  // during the day. None: the trades go out at
   // `perSecond` on whatever day is open.
   int closes = 0;
   std::chrono::seconds dayLength{10};
