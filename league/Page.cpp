@@ -78,7 +78,11 @@ std::string utcText(wire::Time time, std::string_view date) {
 // A gain over the starting cash in per cent, signed: "+23.46%".
 std::string gainText(double worth) {
   const double gain = (worth / kStartingCash - 1) * 100;
-  return (gain >= 0 ? "+" : "") + groupedText(gain, 2) + "%";
+  // Appended: "+" + ... draws a false -Wrestrict from GCC 12.
+  std::string text(gain >= 0 ? "+" : "");
+  text += groupedText(gain, 2);
+  text += '%';
+  return text;
 }
 
 // Where the joining address goes: a byte that no escaped text holds, the
@@ -112,9 +116,10 @@ std::string tablePageWithoutHost(const wire::Table& table, std::string_view next
                       : "<strong>Live</strong>, at the prices of day " + std::to_string(table.day) +
                             " of " + std::to_string(table.days) + "; the next close is at " +
                             utcText(table.closes, table.date) + ".";
-  if (table.final && !table.standings.empty())
-    page += " " + escapeHtml(table.standings.front().name) + " won, with " +
-            gainText(table.standings.front().netWorth) + ".";
+  if (table.final && !table.standings.empty()) {
+    (page += ' ') += escapeHtml(table.standings.front().name);
+    page += " won, with " + gainText(table.standings.front().netWorth) + ".";
+  }
   if (table.final && nextOpens)
     page += " The next round opens at " + utcText(*nextOpens, table.date) + ".";
   page += "</p>\n";
