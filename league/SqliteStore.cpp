@@ -9,6 +9,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -241,7 +242,7 @@ class Readers {
     ~Lease() { readers_.readers_.giveBack(std::move(db_)); }
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
-    Database* operator->() const { return db_.get(); }
+    Database* get() const { return db_.get(); }
 
    private:
     Readers& readers_;
@@ -263,21 +264,28 @@ struct TradeWrite {
 // Trades kept in one transaction at most.
 constexpr std::size_t kMostTradesACommit = 256;
 
-std::size_t readersFor(unsigned cores) { return std::clamp<std::size_t>(cores, 2, 8); }
+// The readers beside the writer: none for a database that only its own
+// connection sees (in memory, or a temporary one), whose reads the writer
+// makes.
+std::size_t readersFor(const std::string& path, unsigned cores) {
+  if (path.empty() || path == ":memory:") return 0;
+  return std::clamp<std::size_t>(cores, 2, 8);
+}
 
 class SqliteStore final : public Store {
  public:
   explicit SqliteStore(const std::string& path) : db_(path) {
     try {
       prepare();
-      readers_ = std::make_unique<Readers>(path, readersFor(std::thread::hardware_concurrency()));
+      if (const std::size_t readers = readersFor(path, std::thread::hardware_concurrency()))
+        readers_ = std::make_unique<Readers>(path, readers);
     } catch (const StoreError& error) {
       throw StoreError(path + ": " + error.what());
     }
   }
 
   std::string marketKey() override {
-    const Readers::Lease db(*readers_);
+    const Read db(*this);
     Database::Statement key = db->run(sql::kMarketKey);
     return key.step() ? key.text(0) : "";
   }
@@ -304,7 +312,7 @@ class SqliteStore final : public Store {
   }
 
   std::optional<Player> playerByToken(std::string_view tokenHash) override {
-    const Readers::Lease db(*readers_);
+    const Read db(*this);
     Database::Statement found = db->run(sql::kPlayerByToken, {tokenHash});
     if (!found.step()) return std::nullopt;
     return Player{found.whole(0), found.text(1)};
@@ -318,7 +326,7 @@ class SqliteStore final : public Store {
   }
 
   std::optional<Run> run(std::int64_t player, std::string_view date) override {
-    const Readers::Lease db(*readers_);
+    const Read db(*this);
     Database::Statement found = db->run(sql::kRun, {player, date});
     if (!found.step()) return std::nullopt;
     return Run{found.whole(0),    player,
@@ -329,7 +337,7 @@ class SqliteStore final : public Store {
 
   std::optional<TradingRun> tradingRun(std::int64_t player, std::string_view date,
                                        std::string_view key, int day) override {
-    const Readers::Lease db(*readers_);
+    const Read db(*this);
     Database::Statement found = db->run(sql::kTradingRun, {player, date, key, std::int64_t{day}});
     if (!found.step()) return std::nullopt;
     TradingRun trading{
@@ -356,7 +364,7 @@ class SqliteStore final : public Store {
   }
 
   std::vector<RunLine> runsOf(std::string_view date) override {
-    const Readers::Lease db(*readers_);
+    const Read db(*this);
     std::vector<RunLine> lines;
     Database::Statement found = db->run(sql::kRunsOf, {date});
     while (found.step())
@@ -366,7 +374,7 @@ class SqliteStore final : public Store {
   }
 
   std::string latestRound() override {
-    const Readers::Lease db(*readers_);
+    const Read db(*this);
     Database::Statement found = db->run(sql::kLatestRound);
     return found.step() ? found.text(0) : "";
   }
@@ -374,7 +382,7 @@ class SqliteStore final : public Store {
   std::optional<Round> raiseDay(std::string_view date, int day, const Schedule& schedule) override {
     std::optional<Round> kept;
     {
-      const Readers::Lease db(*readers_);
+      const Read db(*this);
       Database::Statement found = db->run(sql::kRound, {date});
       if (found.step()) kept = roundRead(found.whole(0), found.whole(1), found.whole(2), schedule);
     }
@@ -391,7 +399,7 @@ class SqliteStore final : public Store {
   }
 
   std::string document(std::string_view date, std::string_view name) override {
-    const Readers::Lease db(*readers_);
+    const Read db(*this);
     Database::Statement found = db->run(sql::kDocument, {date, name});
     return found.step() ? found.text(0) : "";
   }
@@ -402,6 +410,27 @@ class SqliteStore final : public Store {
   }
 
  private:
+  // A connection to read on for one call: a reader of its own, or the
+  // writer (a call at a time) where there are no readers.
+  class Read {
+   public:
+    explicit Read(SqliteStore& store) {
+      if (store.readers_) {
+        lease_.emplace(*store.readers_);
+        db_ = lease_->get();
+      } else {
+        lock_ = std::unique_lock(store.mutex_);
+        db_ = &store.db_;
+      }
+    }
+    Database* operator->() const { return db_; }
+
+   private:
+    std::unique_lock<std::mutex> lock_;
+    std::optional<Readers::Lease> lease_;
+    Database* db_ = nullptr;
+  };
+
   // One trade inside the group's transaction, undone alone when it is not
   // kept: a later day opened, its key taken, its run changed since it was
   // judged.
@@ -464,9 +493,9 @@ class SqliteStore final : public Store {
     }
   }
 
-  std::mutex mutex_;  // the writer's, a call at a time
-  Database db_;       // the writer
-  std::unique_ptr<Readers> readers_;
+  std::mutex mutex_;                  // the writer's, a call at a time
+  Database db_;                       // the writer
+  std::unique_ptr<Readers> readers_;  // none: the writer reads
   GroupCommit<TradeWrite> commits_{kMostTradesACommit};
 };
 

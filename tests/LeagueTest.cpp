@@ -1395,6 +1395,28 @@ class FailingStore final : public Store {
   std::unique_ptr<Store> real_;
 };
 
+// A store in memory, which only its own connection sees, reads what it
+// wrote: its reads go through the writer.
+TEST(LeagueStoreTest, AStoreInMemoryReadsWhatItWrote) {
+  const std::unique_ptr<Store> store = openSqliteStore(":memory:");
+  EXPECT_EQ(store->marketKey().size(), 64u) << "made with the schema";
+  ASSERT_TRUE(store->addPlayer("ann", "ann", "hash"));
+  const std::optional<Player> ann = store->playerByToken("hash");
+  ASSERT_TRUE(ann);
+  ASSERT_TRUE(store->startRun(ann->id, kTodayText, 1, kStartingCash));
+  ASSERT_TRUE(store->raiseDay(kTodayText, 1, Schedule{}));
+  std::optional<TradingRun> trading = store->tradingRun(ann->id, kTodayText, "k", 1);
+  ASSERT_TRUE(trading);
+  league::Run after = trading->run;
+  after.cash -= 10;
+  EXPECT_EQ(store->keepTrade(after, 1, "k", "request", "answer"), Store::Kept::kKept);
+  trading = store->tradingRun(ann->id, kTodayText, "k", 1);
+  ASSERT_TRUE(trading && trading->kept);
+  EXPECT_EQ(trading->kept->answer, "answer");
+  EXPECT_EQ(trading->tradesOn, 1);
+  EXPECT_EQ(trading->run.cash, kStartingCash - 10);
+}
+
 // PostgreSQL's pool, when not told its size: twice the cores, at least 4,
 // no more than the threads answering nor a quarter of the database's room.
 TEST(LeagueStoreTest, ThePoolIsSizedFromTheCoresTheThreadsAndTheDatabase) {
