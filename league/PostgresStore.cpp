@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -266,7 +265,7 @@ class Pool {
   Pool(const std::string& url, int size, int threads) {
     auto first = std::make_unique<Connection>(url);
     if (size <= 0)
-      size = poolSize(std::thread::hardware_concurrency(), threads,
+      size = poolSize(usableCores(), threads,
                       static_cast<int>(first->run(kConnectionsAllowed).whole(0, 0)));
     idle_.add(std::move(first));
     for (int i = 1; i < size; ++i) idle_.add(std::make_unique<Connection>(url));

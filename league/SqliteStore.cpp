@@ -12,7 +12,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -277,7 +276,7 @@ class SqliteStore final : public Store {
   explicit SqliteStore(const std::string& path) : db_(path) {
     try {
       prepare();
-      if (const std::size_t readers = readersFor(path, std::thread::hardware_concurrency()))
+      if (const std::size_t readers = readersFor(path, usableCores()))
         readers_ = std::make_unique<Readers>(path, readers);
     } catch (const StoreError& error) {
       throw StoreError(path + ": " + error.what());

@@ -1,7 +1,11 @@
 #include "league/Store.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <charconv>
 #include <set>
+#include <thread>
 
 #include "league/Names.h"
 #include "league/Secrets.h"
@@ -96,6 +100,14 @@ std::vector<std::string> renamedKeys(const std::vector<Player>& players) {
     keys.push_back(key);
   }
   return keys;
+}
+
+unsigned usableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1U, std::thread::hardware_concurrency());
 }
 
 }  // namespace tradevane::league

@@ -177,6 +177,11 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path);
 // once and what the database allows).
 std::unique_ptr<Store> openPostgresStore(const std::string& url, int connections, int threads = 16);
 
+// The processors this process may run on (its affinity, which taskset or a
+// service's CPUAffinity sets), at least 1: what the stores size their
+// connections from.
+unsigned usableCores();
+
 // The connections a server keeps to PostgreSQL when not told: twice the
 // cores, at least 4, but no more than the threads that answer at once and a
 // quarter of the connections the database allows its users (its

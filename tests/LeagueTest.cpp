@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <sched.h>
 #include <sqlite3.h>
 
 #include <unistd.h>
@@ -1415,6 +1416,25 @@ TEST(LeagueStoreTest, AStoreInMemoryReadsWhatItWrote) {
   EXPECT_EQ(trading->kept->answer, "answer");
   EXPECT_EQ(trading->tradesOn, 1);
   EXPECT_EQ(trading->run.cash, kStartingCash - 10);
+}
+
+// The cores the stores size their connections from are the ones this
+// process may run on, as taskset or a service's CPUAffinity sets them.
+TEST(LeagueStoreTest, TheCoresCountedAreTheOnesThisProcessMayRunOn) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &before)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned counted = usableCores();
+  ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+  EXPECT_EQ(counted, 1u);
+  EXPECT_EQ(usableCores(), static_cast<unsigned>(CPU_COUNT(&before)));
 }
 
 // PostgreSQL's pool, when not told its size: twice the cores, at least 4,
