@@ -356,7 +356,7 @@ Response League::page(const std::string& date, const std::string& host) {
   if (round->day == 0)
     return {404,
             "text/html; charset=utf-8",
-            notOpenPage(date, wire::timeText(dayOpens(round->schedule, *shown, 1))),
+            notOpenPage(date, dayOpens(round->schedule, *shown, 1)),
             std::nullopt,
             "",
             ""};

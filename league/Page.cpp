@@ -155,10 +155,10 @@ std::string tablePageWithoutHost(const wire::Table& table, std::string_view next
   return page;
 }
 
-std::string notOpenPage(std::string_view date, std::string_view opens) {
+std::string notOpenPage(std::string_view date, wire::Time opens) {
   std::string page = replaced(kHead, "{title}", "Not open yet");
   page += "<h1>Not open yet</h1>\n<p>The round of <span class=\"date\">" + escapeHtml(date) +
-          "</span> opens at " + escapeHtml(opens) +
+          "</span> opens at " + utcText(opens, date) +
           ".</p>\n<p>Today's table is at <a href=\"/\">/</a>.</p>\n</body>\n</html>\n";
   return page;
 }

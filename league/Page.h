@@ -24,8 +24,8 @@ std::string tablePage(const wire::Table& table, std::string_view host, std::stri
 std::string tablePageWithoutHost(const wire::Table& table, std::string_view next,
                                  std::optional<wire::Time> nextOpens = std::nullopt);
 std::string withHost(std::string page, std::string_view host);
-// A date whose round opens at `opens` (as the league writes a time).
-std::string notOpenPage(std::string_view date, std::string_view opens);
+// A date whose round opens at `opens`.
+std::string notOpenPage(std::string_view date, wire::Time opens);
 std::string notFoundPage();
 
 }  // namespace tradevane::league

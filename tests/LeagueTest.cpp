@@ -485,6 +485,10 @@ TEST_P(LeagueTest, ThePageSaysHowToJoinAndEachGain) {
 // round opens; once it has, it links it instead.
 TEST_P(LeagueTest, AFinishedRoundsPageSaysWhoWonAndWhenTheNextOpens) {
   restart({std::chrono::minutes(19 * 60), std::chrono::seconds(60), kLeagueDays});
+  now_ = at(kToday, 18 * 60);
+  const Response early = ask("GET", "/2026-12-14");
+  EXPECT_EQ(early.status, 404);
+  EXPECT_NE(early.body.find("opens at 19:00 UTC."), std::string::npos) << early.body;
   const std::string ann = registered("ann"), bob = registered("bob");
   now_ = at(kToday, 19 * 60, 30);
   joined(ann);
