@@ -415,7 +415,8 @@ TEST_P(LeagueTest, ALateJoinerAndTheTableLiveThenFinal) {
   EXPECT_EQ(ask("GET", "/nothing").status, 404);
   const Response notYet = ask("GET", "/2026-12-16");
   EXPECT_EQ(notYet.status, 404);
-  EXPECT_NE(notYet.body.find("opens at 2026-12-16T00:00:00Z"), std::string::npos) << notYet.body;
+  EXPECT_NE(notYet.body.find("2026-12-16</span> opens at 00:00 UTC."), std::string::npos)
+      << notYet.body;
   EXPECT_EQ(ask("GET", "/api/table", "", "", "2026-12-16").status, 404);
   EXPECT_EQ(ask("GET", "/").body, ask("GET", "/2026-12-15").body) << "the round open now";
 }
