@@ -106,6 +106,7 @@ void Board::takeJoined(const LeagueAnswer& answer) {
 void Board::takeNextDay(const LeagueAnswer& answer) {
   if (answer.outcome != LeagueAnswer::Outcome::kAnswered || !answer.told) {
     status_ = leagueWaitingStatus(run_, answer.problem);
+    refusalShown_ = false;  // replaced: the wait is what the line says now
     askAgainAt_ = now_ + std::chrono::seconds(2);
     return;
   }

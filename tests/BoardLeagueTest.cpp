@@ -177,6 +177,19 @@ TEST_F(BoardTest, ATradeRefusedAtTheCloseSaysSoUntilAKey) {
   board.tick(toldOn(2).closes);
   EXPECT_EQ(board.game().day, 3);
   EXPECT_EQ(board.status().rfind("Day 2: ", 0), 0u) << "a key was pressed: " << board.status();
+
+  // A refusal that the wait for the next day has replaced holds back no
+  // day's result.
+  league.answers.push_back({LeagueAnswer::Outcome::kRefused, std::nullopt, "refused"});
+  type(board, "b1\n");
+  EXPECT_EQ(board.status(), "Not traded: refused");
+  board.tick(toldOn(3).closes);
+  EXPECT_EQ(board.status().rfind("Day 3 has closed; waiting for the league", 0), 0u)
+      << board.status();
+  league.answers.push_back(answered(toldOn(4)));
+  board.tick(toldOn(3).closes + std::chrono::seconds(2));
+  EXPECT_EQ(board.game().day, 4);
+  EXPECT_EQ(board.status().rfind("Day 3: ", 0), 0u) << board.status();
 }
 
 // A round not open yet is counted down to at any size, joined when it
