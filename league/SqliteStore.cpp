@@ -220,38 +220,6 @@ std::array<double, Max> heldOf(const std::string& text) {
   return *held;
 }
 
-// How long a read waits for a reader to be free before it is a stall.
-constexpr auto kReaderWait = std::chrono::milliseconds(1000);
-
-// Connections that read beside the writer, lent one call at a time.
-class Readers {
- public:
-  Readers(const std::string& path, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) readers_.add(std::make_unique<Database>(path, true));
-  }
-
-  // A reader for the lease's life.
-  class Lease {
-   public:
-    explicit Lease(Readers& readers) : readers_(readers), db_(readers.readers_.take(kReaderWait)) {
-      if (!db_)
-        throw StoreError(
-            "SQLite: no reader free within " + std::to_string(kReaderWait.count()) + " ms", true);
-    }
-    ~Lease() { readers_.readers_.giveBack(std::move(db_)); }
-    Lease(const Lease&) = delete;
-    Lease& operator=(const Lease&) = delete;
-    Database* get() const { return db_.get(); }
-
-   private:
-    Readers& readers_;
-    std::unique_ptr<Database> db_;
-  };
-
- private:
-  Lender<Database> readers_;
-};
-
 // A trade to keep, as keepTrade was asked, and how it was kept.
 struct TradeWrite {
   const Run& after;
@@ -262,6 +230,9 @@ struct TradeWrite {
 
 // Trades kept in one transaction at most.
 constexpr std::size_t kMostTradesACommit = 256;
+
+// How long a read waits for a reader to be free before it is a stall.
+constexpr auto kReaderWait = std::chrono::milliseconds(1000);
 
 // The readers beside the writer: none for a database that only its own
 // connection sees (in memory, or a temporary one), whose reads the writer
@@ -276,8 +247,9 @@ class SqliteStore final : public Store {
   explicit SqliteStore(const std::string& path) : db_(path) {
     try {
       prepare();
-      if (const std::size_t readers = readersFor(path, usableCores()))
-        readers_ = std::make_unique<Readers>(path, readers);
+      readerCount_ = readersFor(path, usableCores());
+      for (std::size_t i = 0; i < readerCount_; ++i)
+        readers_.add(std::make_unique<Database>(path, true));
     } catch (const StoreError& error) {
       throw StoreError(path + ": " + error.what());
     }
@@ -413,20 +385,29 @@ class SqliteStore final : public Store {
   // writer (a call at a time) where there are no readers.
   class Read {
    public:
-    explicit Read(SqliteStore& store) {
-      if (store.readers_) {
-        lease_.emplace(*store.readers_);
-        db_ = lease_->get();
-      } else {
+    explicit Read(SqliteStore& store) : store_(store) {
+      if (store.readerCount_ == 0) {
         lock_ = std::unique_lock(store.mutex_);
         db_ = &store.db_;
+        return;
       }
+      reader_ = store.readers_.take(kReaderWait);
+      if (!reader_)
+        throw StoreError(
+            "SQLite: no reader free within " + std::to_string(kReaderWait.count()) + " ms", true);
+      db_ = reader_.get();
     }
+    ~Read() {
+      if (reader_) store_.readers_.giveBack(std::move(reader_));
+    }
+    Read(const Read&) = delete;
+    Read& operator=(const Read&) = delete;
     Database* operator->() const { return db_; }
 
    private:
+    SqliteStore& store_;
     std::unique_lock<std::mutex> lock_;
-    std::optional<Readers::Lease> lease_;
+    std::unique_ptr<Database> reader_;
     Database* db_ = nullptr;
   };
 
@@ -492,9 +473,12 @@ class SqliteStore final : public Store {
     }
   }
 
-  std::mutex mutex_;                  // the writer's, a call at a time
-  Database db_;                       // the writer
-  std::unique_ptr<Readers> readers_;  // none: the writer reads
+  std::mutex mutex_;  // the writer's, a call at a time
+  Database db_;       // the writer
+  // Connections that read beside the writer, each seeing what was last
+  // committed; none (the writer reads) for a database only it sees.
+  Lender<Database> readers_;
+  std::size_t readerCount_ = 0;
   GroupCommit<TradeWrite> commits_{kMostTradesACommit};
 };
 
