@@ -43,6 +43,13 @@ int dayShown(const std::string& screen) {
   return std::stoi(found[1]);
 }
 
+// The seconds to the close the panel shows ("closes in 00:07"); -1 when none.
+int secondsShown(const std::string& screen) {
+  std::smatch found;
+  if (!std::regex_search(screen, found, std::regex("closes in 00:([0-9]{2})"))) return -1;
+  return std::stoi(found[1]);
+}
+
 // The current minute, UTC, as --opens takes it.
 std::string thisMinute() {
   const std::time_t now = std::time(nullptr);
@@ -78,6 +85,12 @@ TEST(LeagueTerminalTest, PlaysTheRoundOnTheClockAndOnWhenTheServerComesBack) {
     terminal.type("  ann \r");  // sent without the blanks
     EXPECT_SHOWN(terminal, league + ", day ");
     EXPECT_SHOWN(terminal, ", closes in 00:");
+    // A trade typed in a day's last seconds may meet its close (and be
+    // refused while the next day is fetched): the next day is traded in.
+    if (secondsShown(terminal.text()) < 3) {
+      const int closing = dayShown(terminal.text());
+      EXPECT_SHOWN_BY_A_CLOSE(terminal, "day " + std::to_string(closing + 1) + " of 30");
+    }
     const int first = dayShown(terminal.text());
     ASSERT_GT(first, 0) << terminal.text();
     terminal.type("b10\r");
