@@ -97,7 +97,7 @@ int playInTheLeague(const std::string& url, std::istream& in, std::ostream& out)
   }
   // A round not open yet is waited for on the board.
   const fullscreen::Ending ending =
-      joined.told ? fullscreen::playLeague(client, *joined.told)
+      joined.told ? fullscreen::playLeague(client, *joined.told, joined.past)
                   : fullscreen::playLeagueWhenOpen(client, joined.date, *joined.opens);
   (ending.toError ? std::cerr : out) << ending.message << std::endl;
   if (ending.status == 0)

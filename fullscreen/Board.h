@@ -57,10 +57,11 @@ class Board {
   // A board on the free game `game`, offering `offer` beside it; choosing
   // the challenge makes a game of its own under its rules.
   explicit Board(Game& game, std::optional<ChallengeOffer> offer = std::nullopt);
-  // A board on a league's round as its server told it (`told`), played at
-  // once: each trade goes through `league` as it is made, and the days close
-  // on the clock (tick).
-  Board(LeagueDays& league, const LeagueRun& told);
+  // A board on a league's round as its server told it (`told`, and the
+  // run's `past` when it has one), played at once: each trade goes through
+  // `league` as it is made, and the days close on the clock (tick).
+  Board(LeagueDays& league, const LeagueRun& told,
+        const std::optional<LeaguePast>& past = std::nullopt);
   // A board on a league's round of `date` that opens at `opens` (this
   // machine's clock): it counts down, joins the round then through `league`
   // (and, refused or without an answer, tries again a few seconds later) and
@@ -183,7 +184,7 @@ class Board {
   void confirmAmount();
   void saveAndQuit();
   void quitWithoutSaving();
-  void playRun();
+  void playRun(const std::optional<LeaguePast>& past);
   void takeNextDay(const LeagueAnswer& answer);
   void takeJoined(const LeagueAnswer& answer);
   bool sendLeagueTrade(double amount);

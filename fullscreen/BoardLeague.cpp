@@ -13,10 +13,10 @@
 
 namespace tradevane::fullscreen {
 
-Board::Board(LeagueDays& league, const LeagueRun& told)
+Board::Board(LeagueDays& league, const LeagueRun& told, const std::optional<LeaguePast>& past)
     : mode_(&kLeagueMode), title_(leagueTitle(told)), league_(&league), run_(told) {
-  playRun();
   status_ = leagueBegunStatus(run_);
+  playRun(past);
   phase_ = Phase::kPlaying;
   // A round that is over is never a board to play on.
   if (run_.finished) {
@@ -33,9 +33,16 @@ Board::Board(LeagueDays& league, const std::string& date,
   phase_ = Phase::kWaiting;
 }
 
-// The league's run as its server last told it, played from here on.
-void Board::playRun() {
-  leagueGame_ = leagueGame(quiet_, run_);
+// The league's run as its server last told it, with its past when told
+// it, played from here on.
+void Board::playRun(const std::optional<LeaguePast>& past) {
+  if (past) {
+    ReplayedGame replayed = replayedGame(quiet_, run_, *past);
+    leagueGame_ = std::move(replayed.game);
+    if (replayed.differs) status_ = leaguePastDiffersStatus(run_);
+  } else {
+    leagueGame_ = leagueGame(quiet_, run_);
+  }
   game_ = leagueGame_.get();
   dayStartWorth_ = todayBase();
 }
@@ -78,6 +85,7 @@ void Board::collect() {
   } else {
     run_.cash = answer->told->cash;
     run_.held = answer->told->held;
+    run_.trades = answer->told->trades;
     makeTrade(was.buying, was.slot, was.amount);
     // The account as the league has it, to the last cent.
     takeRunAccount(playing(), run_);
@@ -95,8 +103,8 @@ void Board::takeJoined(const LeagueAnswer& answer) {
   }
   run_ = *answer.told;
   title_ = leagueTitle(run_);
-  playRun();
   status_ = leagueBegunStatus(run_);
+  playRun(answer.past);
   phase_ = run_.finished ? Phase::kFinished : Phase::kPlaying;
   if (run_.finished) status_ = leagueFinishedStatus(run_, netWorth(*game_));
 }
@@ -111,10 +119,17 @@ void Board::takeNextDay(const LeagueAnswer& answer) {
     return;
   }
   // The account as the league has it, whatever this board made of it.
-  const bool changedElsewhere = answer.told->cash != run_.cash || answer.told->held != run_.held;
+  const bool changedElsewhere = answer.told->cash != run_.cash || answer.told->held != run_.held ||
+                                (answer.told->trades >= 0 && answer.told->trades != run_.trades);
   run_ = *answer.told;
-  advanceToRun(*game_, run_);
-  dayStartWorth_ = todayBase();
+  if (answer.past) {
+    // Trades this board did not make: the round played again as the league
+    // keeps it, its journal and chart with them.
+    playRun(answer.past);
+  } else {
+    advanceToRun(*game_, run_);
+    dayStartWorth_ = todayBase();
+  }
   if (const std::optional<DayEnd> end = lastDayEnd(*game_); end && !refusalShown_)
     status_ = dayEndStatus(*end, game_->stocks[end->biggestMover]->getName());
   if (changedElsewhere && !refusalShown_) status_ = leagueAccountTakenStatus(run_);

@@ -181,6 +181,12 @@ std::string leagueAccountTakenStatus(const LeagueRun& told) {
          ": the league's account differs from this board's, and is shown: cash " + money(told.cash);
 }
 
+std::string leaguePastDiffersStatus(const LeagueRun& told) {
+  return "Day " + std::to_string(told.day) +
+         ": the league's trades of this run do not add up to its account, which is shown: cash " +
+         money(told.cash);
+}
+
 std::string leagueNotTradedStatus(const std::string& problem) { return "Not traded: " + problem; }
 
 std::string leagueSendingStatus(bool buying, double amount, const std::string& name) {

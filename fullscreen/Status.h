@@ -75,6 +75,9 @@ std::string leagueLeftWaitingStatus(const std::string& title);
 // The next day came with an account other than the board's (a trade made
 // elsewhere, one whose answer was lost, a restore): taken as the league has it.
 std::string leagueAccountTakenStatus(const LeagueRun& told);
+// The run's past as the league keeps it does not come to the account it
+// gives; the account is the league's.
+std::string leaguePastDiffersStatus(const LeagueRun& told);
 // A trade the league did not make: refused, or not answered.
 std::string leagueNotTradedStatus(const std::string& problem);
 // A trade out to the league, and another asked for meanwhile.

@@ -281,10 +281,11 @@ Ending playLeagueBoard(Board& board, const SignalCatcher& signals) {
 
 }  // namespace
 
-Ending playLeague(LeagueDays& league, const LeagueRun& told) {
+Ending playLeague(LeagueDays& league, const LeagueRun& told,
+                  const std::optional<LeaguePast>& past) {
   if (std::optional<Ending> unfit = unfitTerminal("--league")) return *unfit;
   const SignalCatcher signals;
-  Board board(league, told);
+  Board board(league, told, past);
   return playLeagueBoard(board, signals);
 }
 

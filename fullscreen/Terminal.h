@@ -30,9 +30,11 @@ struct Ending {
 // that can move the cursor; without one the status is 2.
 Ending playFullScreen(Game& game, std::optional<ChallengeOffer> offer = std::nullopt);
 
-// Plays a league's round as its server told it (`told`) on the board, in the
-// same way; every trade is the server's, so nothing is saved here.
-Ending playLeague(LeagueDays& league, const LeagueRun& told);
+// Plays a league's round as its server told it (`told`, and its `past` when
+// it has one) on the board, in the same way; every trade is the server's, so
+// nothing is saved here.
+Ending playLeague(LeagueDays& league, const LeagueRun& told,
+                  const std::optional<LeaguePast>& past = std::nullopt);
 // Counts down on the board to a league's round of `date` that opens at
 // `opens` (this machine's clock), joins it then and plays it, as above.
 Ending playLeagueWhenOpen(LeagueDays& league, const std::string& date,

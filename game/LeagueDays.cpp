@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "game/Figures.h"
+#include "game/Trades.h"
 
 namespace tradevane {
 
@@ -43,6 +44,50 @@ std::unique_ptr<Game> leagueGame(std::ostream& quiet, const LeagueRun& told) {
   game->journal.costAtPrices(game->stocks);
   game->journal.setWorthToday(netWorth(*game));
   return game;
+}
+
+ReplayedGame replayedGame(std::ostream& quiet, const LeagueRun& told, const LeaguePast& past) {
+  // Without a day's prices there is no past to play.
+  if (past.prices.size() != static_cast<std::size_t>(told.day - told.joined + 1))
+    return {leagueGame(quiet, told), true};
+  auto game = std::make_unique<Game>(quiet, toldRules(told.days));
+  const auto setPrices = [&](int day) {
+    const std::array<double, Max>& prices =
+        past.prices[static_cast<std::size_t>(day - told.joined)];
+    for (int slot = 0; slot < Max; ++slot)
+      game->stocks[slot]->setValue(prices[static_cast<std::size_t>(slot)]);
+    game->day = day;
+  };
+  std::size_t next = 0;  // the next trade to make
+  for (int day = told.joined; day <= told.day; ++day) {
+    setPrices(day);
+    if (day == told.joined) {
+      game->history.restart(game->stocks);
+      game->journal.costAtPrices(game->stocks);
+      game->journal.setWorthToday(netWorth(*game));
+    } else {
+      game->history.beginDay(game->stocks);
+      game->journal.beginDay(netWorth(*game));
+    }
+    // A trade the rules refuse is not in the journal; the account below
+    // then differs from the one told.
+    for (; next < past.trades.size() && past.trades[next].day == day; ++next) {
+      const DayTrade& trade = past.trades[next].trade;
+      if (trade.buying) {
+        buyShares(*game, trade.slot, trade.shares);
+      } else {
+        sellShares(*game, trade.slot, trade.shares);
+      }
+    }
+  }
+  // A trade left over was of no day played, or out of order.
+  bool differs = next != past.trades.size() || game->player.getCash() != told.cash;
+  for (int slot = 0; slot < Max; ++slot)
+    differs =
+        differs || game->stocks[slot]->getOwned() != told.held[static_cast<std::size_t>(slot)];
+  setMarketAndAccount(*game, told);
+  game->journal.setWorthToday(netWorth(*game));
+  return {std::move(game), differs};
 }
 
 void advanceToRun(Game& game, const LeagueRun& told) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "game/DayTrades.h"
 #include "game/Game.h"
@@ -35,8 +36,28 @@ struct LeagueRun {
   LetterRecords records{};          // the letters' records before the open day
   // When the open day closes, on this machine's clock.
   std::chrono::system_clock::time_point closes{};
+  // How many trades the run has made in all; -1 when the server did not say.
+  std::int64_t trades = -1;
 
   bool operator==(const LeagueRun&) const = default;
+};
+
+// A trade of a run, on its day, as the server kept it.
+struct LeagueTrade {
+  int day = 1;
+  DayTrade trade;
+
+  bool operator==(const LeagueTrade&) const = default;
+};
+
+// What a run has done so far, as its server keeps it: each day's prices
+// from the day it joined on to the day open, and its trades in the order it
+// made them.
+struct LeaguePast {
+  std::vector<std::array<double, Max>> prices;  // the day joined first
+  std::vector<LeagueTrade> trades;
+
+  bool operator==(const LeaguePast&) const = default;
 };
 
 // What a request to the league came to.
@@ -49,6 +70,9 @@ struct LeagueAnswer {
   Outcome outcome = Outcome::kUnreachable;
   std::optional<LeagueRun> told;
   std::string problem;
+  // The run's past, when the server was asked for it: on joining a run that
+  // has one, and at a close when the run is not the one this side made.
+  std::optional<LeaguePast> past;
 };
 
 // The way to the server, which a front end is handed. A request is started
@@ -79,6 +103,17 @@ Rules toldRules(int days);
 // A game of the league's round as `told`: the challenge's rules, its length,
 // and the market and account that the server gave.
 std::unique_ptr<Game> leagueGame(std::ostream& quiet, const LeagueRun& told);
+
+// A game of the league's round as `told`, its past played again from the
+// day joined: each day's prices in its price history and its net worth in
+// the journal, each trade made on its day at that day's prices. The account
+// is then `told`'s; the result says whether the trades came to another
+// (a past that does not add up to the run as told).
+struct ReplayedGame {
+  std::unique_ptr<Game> game;
+  bool differs = false;
+};
+ReplayedGame replayedGame(std::ostream& quiet, const LeagueRun& told, const LeaguePast& past);
 
 // Takes the next day as told: the prices, the holdings and the cash, the
 // day, a new day in the price history and the journal.

@@ -161,12 +161,13 @@ int League::dayOpenNow() {
   return round ? round->day : schedule_.days + 1;
 }
 
-wire::Run League::runOf(const Run& run, const Round& round) {
+wire::Run League::runOf(const Run& run, const Round& round, const std::string& name) {
   const std::shared_ptr<const Market> market = marketOf(run.date);
   const int shown = std::min(round.day, schedule_.days + 1);
   const Account account{run.cash, run.held};
   wire::Run state;
   state.date = run.date;
+  state.name = name;
   state.joined = run.joined;
   state.day = shown;
   state.days = schedule_.days;
@@ -179,6 +180,7 @@ wire::Run League::runOf(const Run& run, const Round& round) {
   state.held = run.held;
   for (std::size_t slot = 0; slot < Max; ++slot)
     state.available[slot] = std::max(0.0, market->issued()[slot] - run.held[slot]);
+  state.trades = run.version;
   return state;
 }
 
@@ -333,7 +335,7 @@ Response League::route(const Request& request) {
                               " a minute");
     return registerPlayer(request.body);
   }
-  if (request.path != "/api/daily" && request.path != "/api/trades")
+  if (request.path != "/api/daily" && request.path != "/api/trades" && request.path != "/api/past")
     return refusal(404, "no such address");
   if (token.empty()) return refusal(401, "no token: send \"Authorization: Bearer TOKEN\"");
   if (!player) player = playerOf(hash);
@@ -344,6 +346,10 @@ Response League::route(const Request& request) {
     return join(*player);
   }
   if (request.path == "/api/daily" && request.method == "GET") return runState(*player, date);
+  if (request.path == "/api/past") {
+    if (request.method != "GET") return refusal(405, "a run's past is read with GET");
+    return past(*player, date);
+  }
   if (request.path == "/api/daily" || request.method != "POST")
     return refusal(405, "a trade is made with POST");
   return trade(*player, request);
@@ -496,7 +502,7 @@ Response League::join(const Player& player) {
     return refusal(409, "you have joined the round of " + text + " already");
   const std::optional<Run> run = store_.run(player.id, text);
   if (!run) return refusal(503, "the run just begun cannot be read; try again");
-  return answer(201, wire::write(runOf(*run, *round)));
+  return answer(201, wire::write(runOf(*run, *round, player.name)));
 }
 
 Response League::runState(const Player& player, const std::string& date) {
@@ -504,7 +510,38 @@ Response League::runState(const Player& player, const std::string& date) {
   if (!run) return refusal(404, "you have not joined the round of " + date);
   const std::optional<Round> round = rounds_.of(*parseDate(date));
   if (!round) return refusal(503, "the round cannot be read; try again");
-  return answer(200, wire::write(runOf(*run, *round)));
+  return answer(200, wire::write(runOf(*run, *round, player.name)));
+}
+
+Response League::past(const Player& player, const std::string& date) {
+  const std::optional<Run> run = store_.run(player.id, date);
+  if (!run) return refusal(404, "you have not joined the round of " + date);
+  const std::optional<Round> round = rounds_.of(*parseDate(date));
+  if (!round) return refusal(503, "the round cannot be read; try again");
+  const std::shared_ptr<const Market> market = marketOf(date);
+  wire::Past past;
+  past.date = date;
+  past.joined = run->joined;
+  past.day = std::min(round->day, schedule_.days + 1);
+  past.days = schedule_.days;
+  for (int day = past.joined; day <= past.day; ++day) {
+    std::array<double, Max>& prices = past.prices.emplace_back();
+    const std::vector<wire::Company> companies = market->on(day);
+    for (std::size_t slot = 0; slot < Max; ++slot) prices[slot] = companies[slot].price;
+  }
+  // Each trade kept, in the order its answer counts it.
+  std::vector<std::pair<std::int64_t, wire::Trade>> made;
+  for (const KeptTrade& kept : store_.tradesOf(run->id)) {
+    const std::optional<wire::Trade> trade = wire::read<wire::Trade>(kept.request);
+    const std::optional<wire::Run> after = wire::read<wire::Run>(kept.answer);
+    if (!trade || !after) return refusal(503, "a trade kept cannot be read");
+    made.emplace_back(after->trades, *trade);
+  }
+  std::stable_sort(made.begin(), made.end(), [](const auto& one, const auto& other) {
+    return std::pair(one.second.day, one.first) < std::pair(other.second.day, other.first);
+  });
+  for (auto& [count, trade] : made) past.trades.push_back(std::move(trade));
+  return answer(200, wire::write(past));
 }
 
 namespace {
@@ -591,7 +628,9 @@ Response League::trade(const Player& player, const Request& request) {
     Run after = run;
     after.cash = judged.after->cash;
     after.held = judged.after->held;
-    const std::string state = wire::write(runOf(after, *round));
+    Run counted = after;
+    ++counted.version;  // this trade's
+    const std::string state = wire::write(runOf(counted, *round, player.name));
     const Store::Kept kept =
         store_.keepTrade(after, open, request.idempotencyKey, canonical, state);
     if (kept == Store::Kept::kKept) return tagged(answer(200, state), TradeOutcome::kKept);

@@ -139,9 +139,10 @@ class League {
   Response registerPlayer(const std::string& body);
   Response join(const Player& player);
   Response runState(const Player& player, const std::string& date);
+  Response past(const Player& player, const std::string& date);
   Response trade(const Player& player, const Request& request);
 
-  wire::Run runOf(const Run& run, const Round& round);
+  wire::Run runOf(const Run& run, const Round& round, const std::string& name);
   wire::Table tableOf(const std::string& date, const Round& round);
   // The market of `date`, drawn once and kept for the last few dates.
   std::shared_ptr<const Market> marketOf(const std::string& date);
@@ -169,8 +170,7 @@ class League {
 
 // The largest request body taken, in bytes.
 inline constexpr std::size_t kLargestBody = std::size_t{64} * 1024;
-// The most trades a run makes in a day: more than a person makes.
-inline constexpr int kMostTradesADay = 200;
+using wire::kMostTradesADay;
 // The most lines of a table.
 inline constexpr int kTableLines = 50;
 

@@ -187,6 +187,16 @@ class PostgresStore final : public Store {
     throw StoreError("PostgreSQL: a trade was kept as \"" + kept + "\"");
   }
 
+  std::vector<KeptTrade> tradesOf(std::int64_t run) override {
+    const Pool::Lent conn(pool_);
+    const Result found = conn->run(sql::kTradesOf, {run});
+    std::vector<KeptTrade> trades;
+    trades.reserve(static_cast<std::size_t>(found.rows()));
+    for (int row = 0; row < found.rows(); ++row)
+      trades.push_back({found.text(row, 0), found.text(row, 1)});
+    return trades;
+  }
+
   std::vector<RunLine> runsOf(std::string_view date) override {
     const Pool::Lent conn(pool_);
     const Result found = conn->run(sql::kRunsOf, {date});

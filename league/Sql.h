@@ -114,6 +114,8 @@ inline constexpr const char* kRegistrationsSince =
 inline constexpr const char* kKeepRegistration =
     "INSERT INTO registrations (address, at) VALUES ($1, $2)";
 
+inline constexpr const char* kTradesOf = "SELECT request, answer FROM trades WHERE run = $1";
+
 // The standings' rows: every run of a date, in the order they were started.
 inline constexpr const char* kRunsOf =
     "SELECT name, joined, cash, held FROM runs JOIN players ON players.id = runs.player"

@@ -149,6 +149,14 @@ class SqliteStore final : public Store {
     return write.kept;
   }
 
+  std::vector<KeptTrade> tradesOf(std::int64_t run) override {
+    const Read db(*this);
+    std::vector<KeptTrade> trades;
+    Database::Statement found = db->run(sql::kTradesOf, {run});
+    while (found.step()) trades.push_back({found.text(0), found.text(1)});
+    return trades;
+  }
+
   std::vector<RunLine> runsOf(std::string_view date) override {
     const Read db(*this);
     std::vector<RunLine> lines;

@@ -146,6 +146,9 @@ class Store {
   virtual Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
                          std::string_view answer) = 0;
 
+  // Every trade kept for the run numbered `run`, in no order.
+  virtual std::vector<KeptTrade> tradesOf(std::int64_t run) = 0;
+
   // Every run of `date`, with its player's name, in the order they began.
   virtual std::vector<RunLine> runsOf(std::string_view date) = 0;
 

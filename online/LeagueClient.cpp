@@ -157,6 +157,7 @@ void takeRun(LeagueRun& told, const wire::Run& run) {
   told.joined = run.joined;
   told.cash = run.cash;
   told.held = run.held;
+  told.trades = run.trades;
 }
 
 // A new idempotency key: 128 random bits as hexadecimal.
@@ -250,13 +251,40 @@ std::optional<LeagueAnswer> LeagueClient::answer() {
 void LeagueClient::askToJoin() {
   start([this] {
     Joined joined = join();
-    if (joined.told) return LeagueAnswer{LeagueAnswer::Outcome::kAnswered, joined.told, ""};
-    return LeagueAnswer{LeagueAnswer::Outcome::kUnreachable, std::nullopt, joined.problem};
+    if (joined.told)
+      return LeagueAnswer{LeagueAnswer::Outcome::kAnswered, joined.told, "",
+                          std::move(joined.past)};
+    return LeagueAnswer{LeagueAnswer::Outcome::kUnreachable, std::nullopt, joined.problem, {}};
   });
 }
 
+std::optional<wire::Run> LeagueClient::runOf(const std::string& body, const std::string& date) {
+  std::optional<wire::Run> run = wire::read<wire::Run>(body);
+  if (!run || (!date.empty() && run->date != date)) return std::nullopt;
+  if (name_.empty()) name_ = run->name;
+  if (run->name != name_) return std::nullopt;
+  return run;
+}
+
+std::optional<LeaguePast> LeagueClient::pastOf(const LeagueRun& run) {
+  const Answer answer =
+      exchange(url_, "GET", "/api/past?date=" + run.date, authorized(token_), "", &cancelled_);
+  if (!answer.problem.empty() || answer.status != 200) return std::nullopt;
+  const std::optional<wire::Past> past = wire::read<wire::Past>(answer.body);
+  if (!past || past->date != run.date || past->joined != run.joined || past->day != run.day ||
+      past->days != run.days)
+    return std::nullopt;
+  LeaguePast taken;
+  taken.prices = past->prices;
+  for (const wire::Trade& trade : past->trades)
+    taken.trades.push_back(
+        {trade.day, {trade.company - 1, trade.buying, static_cast<double>(trade.shares)}});
+  return taken;
+}
+
 Joined LeagueClient::join() {
-  if (!wire::isToken(token_)) return {std::nullopt, "the kept token is not a league token", "", {}};
+  if (!wire::isToken(token_))
+    return {std::nullopt, "the kept token is not a league token", "", {}, {}};
   auto sent = std::chrono::system_clock::now();
   Answer answer = exchange(url_, "POST", "/api/daily", authorized(token_), "", &cancelled_);
   // Joined before, or no round open: the run as it stands, if there is one.
@@ -264,7 +292,7 @@ Joined LeagueClient::join() {
     sent = std::chrono::system_clock::now();
     const Answer run = exchange(url_, "GET", "/api/daily", authorized(token_), "", &cancelled_);
     if (run.problem.empty() && run.status == 404) {
-      Joined none{std::nullopt, refusalOf(answer), "", {}};
+      Joined none{std::nullopt, refusalOf(answer), "", {}, {}};
       // No round open: the next, when the server says which.
       if (const auto notOpen = wire::read<wire::RoundNotOpen>(answer.body)) {
         none.date = notOpen->date;
@@ -274,27 +302,31 @@ Joined LeagueClient::join() {
     }
     answer = run;
   }
-  if (!answer.problem.empty()) return {std::nullopt, answer.problem, "", {}};
+  if (!answer.problem.empty()) return {std::nullopt, answer.problem, "", {}, {}};
   if (answer.status != 200 && answer.status != 201)
-    return {std::nullopt, refusalOf(answer), "", {}};
-  const std::optional<wire::Run> run = wire::read<wire::Run>(answer.body);
-  if (!run) return {std::nullopt, kUnreadable, "", {}};
+    return {std::nullopt, refusalOf(answer), "", {}, {}};
+  const std::optional<wire::Run> run = runOf(answer.body, "");
+  if (!run) return {std::nullopt, kUnreadable, "", {}, {}};
   // The server's clock is read in whole seconds, at a moment after the
   // request was sent: at most a second past `now` when it was. The offset is
   // taken as the most it can be, so that a close is never shown later than
   // it comes (a trade sent at "closes in 00:01" is one the server takes).
   offset_ = run->now + std::chrono::seconds(1) - sent;
   const Answer market = exchange(url_, "GET", dayPath(run->date, run->day), {}, "", &cancelled_);
-  if (!market.problem.empty()) return {std::nullopt, market.problem, "", {}};
-  if (market.status != 200) return {std::nullopt, refusalOf(market), "", {}};
+  if (!market.problem.empty()) return {std::nullopt, market.problem, "", {}, {}};
+  if (market.status != 200) return {std::nullopt, refusalOf(market), "", {}, {}};
   const std::optional<wire::Day> day = wire::read<wire::Day>(market.body);
   if (!day || day->date != run->date || day->day != run->day)
-    return {std::nullopt, kUnreadable, "", {}};
+    return {std::nullopt, kUnreadable, "", {}, {}};
   LeagueRun told;
   takeRun(told, *run);
   takeDay(told, *day);
   told.closes = run->closes - offset_;
-  return {told, "", "", {}};
+  // A run that has a past: its days and trades, so that the board shows the
+  // round as it was left.
+  std::optional<LeaguePast> past;
+  if (told.day > told.joined || told.trades > 0) past = pastOf(told);
+  return {told, "", "", {}, std::move(past)};
 }
 
 LeagueAnswer LeagueClient::trade(const LeagueRun& run, const DayTrade& trade) {
@@ -309,20 +341,23 @@ LeagueAnswer LeagueClient::trade(const LeagueRun& run, const DayTrade& trade) {
   unanswered_.reset();
   if (!answer.problem.empty() || answer.status >= 500 || answer.status == 429) {
     unanswered_.emplace(asked, key);
-    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt,
-            answer.problem.empty() ? refusalOf(answer) : answer.problem};
+    return {LeagueAnswer::Outcome::kUnreachable,
+            std::nullopt,
+            answer.problem.empty() ? refusalOf(answer) : answer.problem,
+            {}};
   }
   if (answer.status != 200)
-    return {LeagueAnswer::Outcome::kRefused, std::nullopt, refusalOf(answer)};
-  const std::optional<wire::Run> after = wire::read<wire::Run>(answer.body);
-  if (!after || after->date != run.date) {
+    return {LeagueAnswer::Outcome::kRefused, std::nullopt, refusalOf(answer), {}};
+  const std::optional<wire::Run> after = runOf(answer.body, run.date);
+  if (!after) {
     unanswered_.emplace(asked, key);
-    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, kUnreadable};
+    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, kUnreadable, {}};
   }
   LeagueRun told = run;
   told.cash = after->cash;
   told.held = after->held;
-  return {LeagueAnswer::Outcome::kAnswered, told, ""};
+  told.trades = after->trades;
+  return {LeagueAnswer::Outcome::kAnswered, told, "", {}};
 }
 
 LeagueAnswer LeagueClient::nextDay(const LeagueRun& run) {
@@ -332,26 +367,35 @@ LeagueAnswer LeagueClient::nextDay(const LeagueRun& run) {
   LeagueRun told = run;
   const Answer state =
       exchange(url_, "GET", "/api/daily?date=" + run.date, authorized(token_), "", &cancelled_);
-  const std::optional<wire::Run> now = state.problem.empty() && state.status == 200
-                                           ? wire::read<wire::Run>(state.body)
-                                           : std::nullopt;
-  if (!now || now->date != run.date)
-    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt,
-            state.problem.empty() ? refusalOf(state) : state.problem};
+  const std::optional<wire::Run> now =
+      state.problem.empty() && state.status == 200 ? runOf(state.body, run.date) : std::nullopt;
+  if (!now)
+    return {LeagueAnswer::Outcome::kUnreachable,
+            std::nullopt,
+            !state.problem.empty() ? state.problem
+            : state.status == 200  ? kUnreadable
+                                   : refusalOf(state),
+            {}};
   told.cash = now->cash;
   told.held = now->held;
+  told.trades = now->trades;
+  // Trades this side did not make (elsewhere, or whose answer was lost):
+  // the past as the server keeps it, once the next day is known.
+  const bool madeElsewhere = now->trades >= 0 && (run.trades < 0 || now->trades != run.trades);
   const Answer market = exchange(url_, "GET", dayPath(run.date, run.day + 1), {}, "", &cancelled_);
   if (!market.problem.empty())
-    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, market.problem};
+    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, market.problem, {}};
   // Not open yet by the server's clock, a little behind this one's: asked again.
   if (market.status != 200)
-    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, refusalOf(market)};
+    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, refusalOf(market), {}};
   const std::optional<wire::Day> day = wire::read<wire::Day>(market.body);
   if (!day || day->date != run.date || day->day != run.day + 1)
-    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, kUnreadable};
+    return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, kUnreadable, {}};
   takeDay(told, *day);
   told.closes = day->closes - offset_;
-  return {LeagueAnswer::Outcome::kAnswered, told, ""};
+  std::optional<LeaguePast> past;
+  if (madeElsewhere || told.cash != run.cash || told.held != run.held) past = pastOf(told);
+  return {LeagueAnswer::Outcome::kAnswered, told, "", std::move(past)};
 }
 
 std::string unreachableLeague(const std::string& url) {

@@ -42,6 +42,8 @@ struct Joined {
   std::string problem;
   std::string date;
   std::optional<std::chrono::system_clock::time_point> opens;
+  // The run's past, when it has one and the server gave it.
+  std::optional<LeaguePast> past;
 };
 
 // One player's way to the server. A request that the board starts runs on
@@ -70,6 +72,11 @@ class LeagueClient final : public LeagueDays {
 
  private:
   void start(std::function<LeagueAnswer()> request);
+  // The server's run read from `body`, when it is one of this player's runs
+  // of `date`.
+  std::optional<wire::Run> runOf(const std::string& body, const std::string& date);
+  // The past of `run` as the server keeps it, when it reads as that run's.
+  std::optional<LeaguePast> pastOf(const LeagueRun& run);
 
   std::string url_;
   std::string token_;
@@ -80,6 +87,9 @@ class LeagueClient final : public LeagueDays {
   // same trade sent again goes under the same key, so that one the server
   // kept before its answer was lost is answered as made, never made twice.
   std::optional<std::pair<wire::Trade, std::string>> unanswered_;
+  // The player's name as the first run the server sent said it: a later
+  // answer of another player's run is not taken.
+  std::string name_;
   std::atomic<bool> cancelled_{false};
   std::thread worker_;
   std::mutex answerMutex_;

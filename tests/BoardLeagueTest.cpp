@@ -1,6 +1,9 @@
 // The full-screen board playing a league's round against a server that
 // answers as the test says.
 
+#include <tuple>
+
+#include "fullscreen/Format.h"
 #include "tests/BoardFixture.h"
 
 namespace tradevane::testing {
@@ -19,7 +22,7 @@ class FakeLeague : public LeagueDays {
   std::optional<LeagueAnswer> answer() override {
     if (out) return std::nullopt;
     if (answers.empty())
-      return LeagueAnswer{LeagueAnswer::Outcome::kUnreachable, std::nullopt, "no answer"};
+      return LeagueAnswer{LeagueAnswer::Outcome::kUnreachable, std::nullopt, "no answer", {}};
     LeagueAnswer answer = answers.front();
     answers.erase(answers.begin());
     return answer;
@@ -52,7 +55,7 @@ LeagueRun toldOn(int day, double cash = kStartingCash) {
 }
 
 LeagueAnswer answered(const LeagueRun& told) {
-  return {LeagueAnswer::Outcome::kAnswered, told, ""};
+  return {LeagueAnswer::Outcome::kAnswered, told, "", {}};
 }
 
 // A trade goes to the league as it is made and is made here only once the
@@ -84,11 +87,13 @@ TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
 
   // Refused, or not answered: nothing made here.
   league.answers.push_back(
-      {LeagueAnswer::Outcome::kRefused, std::nullopt, "the league says not enough cash"});
+      {LeagueAnswer::Outcome::kRefused, std::nullopt, "the league says not enough cash", {}});
   type(board, "b5\n");
   EXPECT_EQ(board.status(), "Not traded: the league says not enough cash");
-  league.answers.push_back({LeagueAnswer::Outcome::kUnreachable, std::nullopt,
-                            "cannot reach the league at http://x (timed out)"});
+  league.answers.push_back({LeagueAnswer::Outcome::kUnreachable,
+                            std::nullopt,
+                            "cannot reach the league at http://x (timed out)",
+                            {}});
   type(board, "s2\n");
   EXPECT_EQ(board.status(), "Not traded: cannot reach the league at http://x (timed out)");
   EXPECT_EQ(board.game().stocks[0]->getOwned(), 10) << "nothing made";
@@ -163,8 +168,10 @@ TEST_F(BoardTest, ATradeRefusedAtTheCloseSaysSoUntilAKey) {
   FakeLeague league;
   Board board(league, toldOn(1));
   board.tick(kNoon + std::chrono::seconds(7 * 60 - 1));
-  league.answers.push_back({LeagueAnswer::Outcome::kRefused, std::nullopt,
-                            "day 1 is not open: day 2 is, until 12:14:00"});
+  league.answers.push_back({LeagueAnswer::Outcome::kRefused,
+                            std::nullopt,
+                            "day 1 is not open: day 2 is, until 12:14:00",
+                            {}});
   type(board, "b1\n");
   const std::string refused = "Not traded: day 1 is not open: day 2 is, until 12:14:00";
   EXPECT_EQ(board.status(), refused);
@@ -180,7 +187,7 @@ TEST_F(BoardTest, ATradeRefusedAtTheCloseSaysSoUntilAKey) {
 
   // A refusal that the wait for the next day has replaced holds back no
   // day's result.
-  league.answers.push_back({LeagueAnswer::Outcome::kRefused, std::nullopt, "refused"});
+  league.answers.push_back({LeagueAnswer::Outcome::kRefused, std::nullopt, "refused", {}});
   type(board, "b1\n");
   EXPECT_EQ(board.status(), "Not traded: refused");
   board.tick(toldOn(3).closes);
@@ -262,6 +269,114 @@ TEST_F(BoardTest, TheAccountAtACloseIsTheLeagues) {
   EXPECT_EQ(board.game().day, 3);
   EXPECT_EQ(board.status().rfind("Day 2: ", 0), 0u) << "agreeing: " << board.status();
   EXPECT_EQ(board.status().find("differs"), std::string::npos) << board.status();
+}
+
+// What a board shows of a run's past: its journal, its net worth by day,
+// what each holding cost and each day's prices.
+void expectSamePast(const Game& one, const Game& other) {
+  const auto& entries = one.journal.entries();
+  ASSERT_EQ(entries.size(), other.journal.entries().size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const JournalEntry &a = entries[i], &b = other.journal.entries()[i];
+    EXPECT_EQ(std::tie(a.day, a.buying, a.slot, a.shares, a.price, a.cashAfter, a.gain),
+              std::tie(b.day, b.buying, b.slot, b.shares, b.price, b.cashAfter, b.gain))
+        << "trade " << i;
+  }
+  EXPECT_EQ(one.journal.worthByDay(), other.journal.worthByDay());
+  ASSERT_EQ(one.history.days(), other.history.days());
+  for (int slot = 0; slot < Max; ++slot) {
+    EXPECT_EQ(one.journal.cost(slot), other.journal.cost(slot)) << slot;
+    EXPECT_EQ(one.history.prices(slot), other.history.prices(slot)) << slot;
+    EXPECT_EQ(one.stocks[slot]->getOwned(), other.stocks[slot]->getOwned()) << slot;
+  }
+  EXPECT_EQ(one.player.getCash(), other.player.getCash());
+  EXPECT_EQ(one.day, other.day);
+}
+
+// A player who comes back finds the round as they left it: the past the
+// league keeps, played again, is what the board showed. A close after trades
+// made elsewhere takes them, journal and all.
+TEST_F(BoardTest, ARunTakenUpAgainShowsThePastAsItWasLeft) {
+  FakeLeague league;
+  Board left(league, toldOn(1));
+  left.tick(kNoon);
+  LeagueRun run = toldOn(1);
+  const auto trade = [&](const std::string& keys, int slot, double shares) {
+    const bool buying = keys[0] == 'b';
+    const double price = run.prices[static_cast<std::size_t>(slot)];
+    run.cash = buying ? run.cash - shares * price : run.cash + shares * price;
+    run.held[static_cast<std::size_t>(slot)] += buying ? shares : -shares;
+    run.trades = run.trades < 0 ? 1 : run.trades + 1;
+    league.answers.push_back(answered(run));
+    type(left, keys);
+  };
+  const auto close = [&](int day) {
+    LeagueRun next = toldOn(day, run.cash);
+    next.held = run.held;
+    next.trades = run.trades;
+    run = next;
+    league.answers.push_back(answered(run));
+    left.tick(toldOn(day - 1).closes);
+    ASSERT_EQ(left.game().day, day) << left.status();
+  };
+  trade("b10\n", 0, 10);
+  type(left, "4\n");
+  trade("b5\n", 3, 5);
+  close(2);
+  type(left, "1\n");
+  trade("s4\n", 0, 4);
+  close(3);
+  ASSERT_EQ(left.game().journal.entries().size(), 3u);
+
+  LeaguePast past;
+  for (int day = 1; day <= 3; ++day) past.prices.push_back(toldOn(day).prices);
+  past.trades = {{1, {0, true, 10}}, {1, {3, true, 5}}, {2, {0, false, 4}}};
+  FakeLeague again;
+  const Board back(again, run, past);
+  expectSamePast(left.game(), back.game());
+  EXPECT_EQ(back.status().find("add up"), std::string::npos) << back.status();
+  // Unrealised: what the holdings are worth above their cost.
+  EXPECT_NE(back.game().journal.cost(3), 5 * run.prices[3]);
+
+  // Trades made elsewhere on day 3: at the close the board takes the past
+  // the league keeps with the next day.
+  LeaguePast later = past;
+  later.prices.push_back(toldOn(4).prices);
+  later.trades.push_back({3, {6, true, 2}});
+  LeagueRun fourth = toldOn(4, run.cash - 2 * toldOn(3).prices[6]);
+  fourth.held = run.held;
+  fourth.held[6] = 2;
+  fourth.trades = run.trades + 1;
+  LeagueAnswer elsewhere = answered(fourth);
+  elsewhere.past = later;
+  league.answers.push_back(elsewhere);
+  left.tick(toldOn(3).closes);
+  ASSERT_EQ(left.game().day, 4);
+  EXPECT_EQ(left.game().journal.entries().back().slot, 6);
+  EXPECT_EQ(left.status().rfind("Day 4: the league's account differs", 0), 0u) << left.status();
+  FakeLeague third;
+  expectSamePast(left.game(), Board(third, fourth, later).game());
+
+  // A past that does not come to the account told: the account is the
+  // league's, and the board says so.
+  LeaguePast wrong = past;
+  wrong.trades[2].trade.shares = 40;  // more than held
+  const Board doubtful(again, run, wrong);
+  EXPECT_EQ(doubtful.game().player.getCash(), run.cash);
+  EXPECT_EQ(doubtful.game().stocks[0]->getOwned(), 6);
+  EXPECT_EQ(doubtful.status(),
+            "Day 3: the league's trades of this run do not add up to its account, which is shown: "
+            "cash " +
+                fullscreen::money(run.cash));
+  LeaguePast otherPrices = past;
+  otherPrices.prices[1][0] *= 2;  // the day-2 sale at another price: the same holdings
+  const Board priced(again, run, otherPrices);
+  EXPECT_EQ(priced.game().player.getCash(), run.cash);
+  EXPECT_NE(priced.status().find("do not add up"), std::string::npos) << priced.status();
+  LeaguePast unplayed = past;  // trades of a day not played, that come to nothing
+  unplayed.trades.push_back({5, {2, true, 1}});
+  unplayed.trades.push_back({5, {2, false, 1}});
+  EXPECT_NE(Board(again, run, unplayed).status().find("do not add up"), std::string::npos);
 }
 
 // A run whose round is over, taken up again, is its finish, not a board to

@@ -261,7 +261,8 @@ TEST(LeagueClientTest, NothingAServerSaysIsTakenUnchecked) {
   // A day's document of another day, or of another date, than the run's.
   const league::Market market(std::string(64, 'e'), "2026-12-14", 30);
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-  wire::Run run{"2026-12-14", 1, 2, 30, false, now, now, 100000, 100000, {}, market.issued()};
+  wire::Run run{"2026-12-14",    1,  2, 30, false, now, now, 100000, 100000, {},
+                market.issued(), "", -1};
   for (const auto& [date, day] : {std::pair{"2026-12-14", 3}, std::pair{"2026-12-15", 2}}) {
     const wire::Day other{date, day, 30, now, now, market.on(day), market.rules().records(day)};
     RawServer server([&](int fd, const std::string& head) {
@@ -270,6 +271,52 @@ TEST(LeagueClientTest, NothingAServerSaysIsTakenUnchecked) {
     });
     LeagueClient client(server.url(), kToken);
     EXPECT_EQ(client.join().problem, "the league's answer cannot be read") << date << " " << day;
+  }
+
+  // A run's past is taken only when it is the run's: its date, the day it
+  // joined on and the day open. A run of another player after the first is
+  // no answer.
+  run.name = "ann";
+  run.trades = 1;
+  const wire::Day second{"2026-12-14", 2, 30, now, now, market.on(2), market.rules().records(2)};
+  const wire::Day third{"2026-12-14", 3, 30, now, now, market.on(3), market.rules().records(3)};
+  const auto pricesOf = [&](int day) {
+    std::array<double, Max> prices{};
+    for (std::size_t slot = 0; slot < Max; ++slot) prices[slot] = market.on(day)[slot].price;
+    return prices;
+  };
+  const wire::Trade bought{"2026-12-14", 1, 5, true, 10};
+  const wire::Past good{"2026-12-14", 1, 2, 30, {pricesOf(1), pricesOf(2)}, {bought}};
+  wire::Past otherDate = good, otherJoined = good, otherDay = good;
+  otherDate.date = "2026-12-13";
+  otherDate.trades[0].date = "2026-12-13";
+  otherJoined.joined = 2;
+  otherJoined.prices.erase(otherJoined.prices.begin());
+  otherJoined.trades.clear();
+  otherDay.day = 3;
+  otherDay.prices.push_back(pricesOf(3));
+  for (const auto& [past, taken] : {std::pair{good, true}, std::pair{otherDate, false},
+                                    std::pair{otherJoined, false}, std::pair{otherDay, false}}) {
+    wire::Run bobs = run;
+    bobs.name = "bob";
+    RawServer server([&](int fd, const std::string& head) {
+      if (head.starts_with("POST")) return say(fd, answer(201, wire::write(run)));
+      if (head.starts_with("GET /api/past")) return say(fd, answer(200, wire::write(past)));
+      if (head.starts_with("GET /api/daily")) return say(fd, answer(200, wire::write(bobs)));
+      say(fd, answer(200,
+                     wire::write(head.starts_with("GET /api/days/2026-12-14/3") ? third : second)));
+    });
+    LeagueClient client(server.url(), kToken);
+    const Joined joined = client.join();
+    ASSERT_TRUE(joined.told) << joined.problem;
+    EXPECT_EQ(joined.past.has_value(), taken) << wire::write(past);
+    if (taken) {
+      EXPECT_EQ(joined.past->prices, good.prices);
+      EXPECT_EQ(joined.past->trades, (std::vector<LeagueTrade>{{1, {4, true, 10}}}));
+    }
+    const LeagueAnswer next = client.nextDay(*joined.told);
+    EXPECT_EQ(next.outcome, LeagueAnswer::Outcome::kUnreachable);
+    EXPECT_EQ(next.problem, "the league's answer cannot be read");
   }
 }
 
@@ -413,7 +460,7 @@ TEST(LeagueClientTest, ACloseIsNeverShownLaterThanItComes) {
                                 std::chrono::milliseconds(500));
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   const auto closes = now + std::chrono::seconds(20);
-  wire::Run run{"2026-12-14", 3, 3, 30, false, now, closes, 100000, 100000, {}, {}};
+  wire::Run run{"2026-12-14", 3, 3, 30, false, now, closes, 100000, 100000, {}, {}, "", -1};
   run.available = market.issued();
   const wire::Day day{"2026-12-14", 3, 30, now, closes, market.on(3), market.rules().records(3)};
   RawServer server([&](int fd, const std::string& head) {
@@ -441,7 +488,7 @@ TEST(LeagueClientTest, TheLastDayIsPlayedAndTheRoundIsOverOnlyAfterIt) {
   for (const int open : {1, 29, 30, 31}) {
     const bool over = open > 30;
     wire::Run run{"2026-12-14", 1,      open, 30, over, now, now + std::chrono::minutes(10),
-                  100000,       100000, {},   {}};
+                  100000,       100000, {},   {}, "",   -1};
     run.available = market.issued();
     const wire::Day day{"2026-12-14",
                         open,
@@ -500,7 +547,7 @@ struct StandIn {
             say(fd, answer(404, R"({"error":"no"})"));
           }
         }) {
-    run = {"2026-12-14", 1, 2, 30, false, now, now, 90000, 95000, {}, {}};
+    run = {"2026-12-14", 1, 2, 30, false, now, now, 90000, 95000, {}, {}, "", -1};
     run.held[4] = 7;
     run.available = market.issued();
     later = run;
@@ -696,7 +743,7 @@ TEST(LeagueClientTest, ARoundNotOpenYetIsWaitedForOnTheBoard) {
     const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     const auto opens = now + std::chrono::seconds(3);
     wire::Run run{"2026-12-14", 1,      1,  30, false, opens, opens + std::chrono::minutes(10),
-                  100000,       100000, {}, {}};
+                  100000,       100000, {}, {}, "",    -1};
     run.available = market.issued();
     const wire::Day day{"2026-12-14", 1, 30, opens, opens + std::chrono::minutes(10), market.on(1)};
     std::atomic<int> joins{0};
@@ -756,7 +803,7 @@ TEST(LeagueClientTest, TheBoardAnswersKeysAndCtrlCWhileATradeIsOut) {
   const league::Market market(std::string(64, 'b'), "2026-12-14", 30);
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   wire::Run run{"2026-12-14", 3,      3,  30, false, now, now + std::chrono::minutes(10),
-                100000,       100000, {}, {}};
+                100000,       100000, {}, {}, "",    -1};
   run.available = market.issued();
   const wire::Day day{"2026-12-14",
                       3,
@@ -818,7 +865,7 @@ TEST(LeagueClientTest, ARoundThatIsOverShowsWhereThePlayerFinished) {
   TRADEVANE_SKIP_WITHOUT_BOARD();
   const league::Market market(std::string(64, 'c'), "2026-12-14", 30);
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-  wire::Run run{"2026-12-14", 1, 31, 30, true, now, now, 123456.78, 123456.78, {}, {}};
+  wire::Run run{"2026-12-14", 1, 31, 30, true, now, now, 123456.78, 123456.78, {}, {}, "", -1};
   run.available = market.issued();
   const wire::Day end{"2026-12-14", 31, 30, now, now, market.on(31)};
   const wire::Table table{

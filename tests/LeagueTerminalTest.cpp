@@ -152,12 +152,17 @@ TEST(LeagueTerminalTest, PlaysTheRoundOnTheClockAndOnWhenTheServerComesBack) {
   EXPECT_EQ(std::filesystem::status(kept).permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
-  // Started again, the game takes up the run without asking a name.
+  // Started again, the game takes up the run without asking a name, and
+  // with its past: the journal has the purchase.
   {
     Terminal terminal(game, kWide);
     EXPECT_SHOWN(terminal, league + ", day ");
     EXPECT_SHOWN(terminal, "Witchcraft Company inc.");
-    terminal.type("q");
+    terminal.type("t");
+    EXPECT_SHOWN(terminal, "Cash after");
+    EXPECT_NE(lineWith(terminal.text(), " buy ").find("Witchcraft Company inc."), std::string::npos)
+        << terminal.text();
+    terminal.type("qq");
     EXPECT_EQ(terminal.exitStatus(), 0);
   }
 

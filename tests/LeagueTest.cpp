@@ -1382,6 +1382,7 @@ class FailingStore final : public Store {
                  std::string_view answer) override {
     return check().keepTrade(after, day, key, request, answer);
   }
+  std::vector<KeptTrade> tradesOf(std::int64_t run) override { return check().tradesOf(run); }
   std::vector<RunLine> runsOf(std::string_view date) override { return check().runsOf(date); }
   std::optional<Round> raiseDay(std::string_view date, int day, const Schedule& schedule) override {
     return check().raiseDay(date, day, schedule);
@@ -1656,6 +1657,70 @@ std::string shapeOf(const Json& value, const std::string& key = "") {
 // Every example of the API in the operators' guide, asked in turn of a
 // league on 2026-12-14, day 1: each answer has the status and the shape the
 // guide shows. TOKEN stands for the token the first registration got.
+// A run's past is each day's prices from the day joined and its trades in
+// the order made, whatever order the store keeps them in; the run's answers
+// count its trades and say whose it is.
+TEST_P(LeagueTest, ARunsPastIsItsDaysAndItsTradesInOrder) {
+  const std::string ann = registered("ann");
+  const std::string bob = registered("bob");
+  now_ = during(2);
+  EXPECT_EQ(joined(ann)["trades"], 0);
+  EXPECT_EQ(run(ann)["name"], "ann");
+  joined(bob);
+  // Keys that sort against the trades' order.
+  const struct {
+    int day, company;
+    const char* action;
+    int shares;
+    const char* key;
+  } made[] = {{2, 5, "buy", 10, "z"},
+              {2, 5, "sell", 4, "y"},
+              {3, 7, "buy", 2, "x"},
+              {4, 5, "sell", 6, "w"}};
+  int count = 0;
+  for (const auto& t : made) {
+    now_ = during(t.day);
+    const Response got = traded(ann, trade(t.day, t.company, t.shares, t.action), t.key);
+    ASSERT_EQ(got.status, 200) << got.body;
+    EXPECT_EQ(Json::parse(got.body)["trades"], ++count);
+  }
+  EXPECT_EQ(traded(bob, trade(4, 1, 1), "bob-1").status, 200);
+  EXPECT_EQ(run(ann)["trades"], 4);
+  // The first trade kept again, as a restore may leave it: last in the
+  // store's own order.
+  sql("CREATE TEMP TABLE first AS SELECT * FROM trades WHERE key = 'z';"
+      " DELETE FROM trades WHERE key = 'z'; INSERT INTO trades SELECT * FROM first");
+
+  const Response past = ask("GET", "/api/past", "", ann);
+  ASSERT_EQ(past.status, 200) << past.body;
+  const std::optional<wire::Past> read = wire::read<wire::Past>(past.body);
+  ASSERT_TRUE(read) << past.body;
+  EXPECT_EQ(read->joined, 2);
+  EXPECT_EQ(read->day, 4);
+  ASSERT_EQ(read->prices.size(), 3u);
+  for (int day = 2; day <= 4; ++day) {
+    const std::vector<double> prices = pricesOn(day);
+    EXPECT_TRUE(std::equal(prices.begin(), prices.end(), read->prices[day - 2].begin())) << day;
+  }
+  ASSERT_EQ(read->trades.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i)
+    EXPECT_EQ(wire::write(read->trades[i]),
+              trade(made[i].day, made[i].company, made[i].shares, made[i].action))
+        << i;
+
+  // Once the round is over, its end's prices too.
+  now_ = at(kToday, 48 * kLeagueDays);
+  const std::optional<wire::Past> over =
+      wire::read<wire::Past>(ask("GET", "/api/past", "", ann, kTodayText).body);
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->day, kLeagueDays + 1);
+  EXPECT_EQ(over->prices.size(), static_cast<std::size_t>(kLeagueDays));
+
+  EXPECT_EQ(ask("POST", "/api/past", "", ann, kTodayText).status, 405);
+  EXPECT_EQ(ask("GET", "/api/past", "", "", kTodayText).status, 401);
+  EXPECT_EQ(ask("GET", "/api/past", "", registered("cy"), kTodayText).status, 404);
+}
+
 TEST_P(LeagueTest, TheGuidesExamplesAreWhatTheLeagueAnswers) {
   std::ifstream file(std::string(TRADEVANE_SOURCE_DIR) + "/doc/league.md");
   ASSERT_TRUE(file) << "doc/league.md";

@@ -44,7 +44,9 @@ Run aRun() {
           99000.25,
           100012.5,
           {},
-          {}};
+          {},
+          "",
+          -1};
   run.held[4] = 10;
   run.available.fill(1000);
   return run;

@@ -232,6 +232,8 @@ void to_json(Json& json, const Run& run) {
           {"netWorth", run.netWorth},
           {"held", run.held},
           {"available", run.available}};
+  if (!run.name.empty()) json["name"] = run.name;
+  if (run.trades >= 0) json["trades"] = run.trades;
 }
 
 void from_json(const Json& json, Run& run) {
@@ -249,6 +251,40 @@ void from_json(const Json& json, Run& run) {
   run.netWorth = finite(json, "netWorth", 0);
   run.held = byCompany(json, "held");
   run.available = byCompany(json, "available");
+  // Answers kept before these were said are read without them.
+  run.name = json.contains("name") ? textOf(json, "name", 200) : "";
+  run.trades = json.contains("trades") ? wholeIn(json, "trades", 0, kMostPastTrades) : -1;
+}
+
+void to_json(Json& json, const Past& past) {
+  json = {{"date", past.date}, {"joined", past.joined}, {"day", past.day},
+          {"days", past.days}, {"prices", past.prices}, {"trades", past.trades}};
+}
+
+void from_json(const Json& json, Past& past) {
+  past.date = dateOf(json, "date");
+  past.joined = dayIn(json, "joined");
+  past.day = dayIn(json, "day");
+  past.days = static_cast<int>(wholeIn(json, "days", 1, kLongestChallenge));
+  checkDays("day", past.day, past.days);
+  if (past.joined > past.day || past.joined > past.days) wrong("joined", "is out of range");
+  const Json& prices = fieldOf(json, "prices");
+  const auto daysShown = static_cast<std::size_t>(past.day - past.joined + 1);
+  if (!prices.is_array() || prices.size() != daysShown)
+    wrong("prices", "is not a list of each day's prices from the day joined");
+  past.prices.clear();
+  for (const Json& day : prices) past.prices.push_back(byCompany(Json{{"prices", day}}, "prices"));
+  const Json& trades = fieldOf(json, "trades");
+  if (!trades.is_array() || trades.size() > static_cast<std::size_t>(kMostPastTrades))
+    wrong("trades", "is not a list of at most a round's trades");
+  past.trades.clear();
+  const int lastTrading = std::min(past.day, past.days);
+  for (const Json& trade : trades) {
+    Trade read = trade.get<Trade>();
+    if (read.date != past.date || read.day < past.joined || read.day > lastTrading)
+      wrong("trades", "holds a trade of another round or day");
+    past.trades.push_back(std::move(read));
+  }
 }
 
 void to_json(Json& json, const Standing& standing) {

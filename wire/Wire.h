@@ -23,6 +23,10 @@ namespace tradevane::wire {
 // The most shares one trade names, and the most lines a table sends.
 inline constexpr std::int64_t kMostWholeShares = 1'000'000'000'000'000;
 inline constexpr std::size_t kMostStandings = 1000;
+// The most trades a run makes in a day (more than a person makes), and in a
+// round of the longest.
+inline constexpr int kMostTradesADay = 200;
+inline constexpr std::int64_t kMostPastTrades = std::int64_t{kMostTradesADay} * kLongestChallenge;
 
 // A moment, to the second, as the league writes it: "2026-12-14T00:48:00Z".
 using Time = std::chrono::sys_seconds;
@@ -87,8 +91,26 @@ struct Run {
   double netWorth = 0;  // at the open day's prices
   std::array<double, Max> held{};
   std::array<double, Max> available{};
+  std::string name;  // the player's; empty from a server that did not say
+  // How many trades the run has made in all; -1 from a server that did not
+  // say. The answer to a trade counts it.
+  std::int64_t trades = -1;
 
   bool operator==(const Run&) const = default;
+};
+
+// What a player's run has done so far: each day's prices from the day it
+// joined on to the day open (or the round's end), and every trade it made,
+// in the order it made them.
+struct Past {
+  std::string date;
+  int joined = 1;
+  int day = 1;
+  int days = 30;
+  std::vector<std::array<double, Max>> prices;  // day `joined` first, `day` last
+  std::vector<Trade> trades;                    // each of this date, on a day joined to day
+
+  bool operator==(const Past&) const = default;
 };
 
 // A line of a round's table.
@@ -149,6 +171,8 @@ void to_json(nlohmann::json& json, const Day& day);
 void from_json(const nlohmann::json& json, Day& day);
 void to_json(nlohmann::json& json, const Run& run);
 void from_json(const nlohmann::json& json, Run& run);
+void to_json(nlohmann::json& json, const Past& past);
+void from_json(const nlohmann::json& json, Past& past);
 void to_json(nlohmann::json& json, const Standing& standing);
 void from_json(const nlohmann::json& json, Standing& standing);
 void to_json(nlohmann::json& json, const Table& table);
