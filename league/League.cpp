@@ -209,8 +209,17 @@ wire::Table League::tableOf(const std::string& date, const Round& round) {
   table.days = schedule_.days;
   table.final = day > schedule_.days;
   table.closes = dayCloses(round.schedule, *parseDate(date), day);
-  for (std::size_t i = 0; i < shown; ++i)
-    table.standings.push_back({lines[i].run->name, lines[i].worth, lines[i].run->joined});
+  const int through = std::min(day, schedule_.days + 1);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const RunLine& run = *lines[i].run;
+    // Each line's way there, from its trades.
+    std::vector<wire::Trade> trades;
+    for (const KeptTrade& kept : store_.tradesOf(run.run))
+      if (std::optional<wire::Trade> trade = wire::read<wire::Trade>(kept.request))
+        trades.push_back(std::move(*trade));
+    table.standings.push_back({run.name, lines[i].worth, run.joined,
+                               worthByDay(*market, run.joined, through, kStartingCash, trades)});
+  }
   return table;
 }
 
@@ -362,7 +371,7 @@ Response League::page(const std::string& date, const std::string& host) {
   if (round->day == 0)
     return {404,
             "text/html; charset=utf-8",
-            notOpenPage(date, dayOpens(round->schedule, *shown, 1)),
+            notOpenPage(date, dayOpens(round->schedule, *shown, 1), now_()),
             std::nullopt,
             "",
             ""};
@@ -381,7 +390,8 @@ Response League::page(const std::string& date, const std::string& host) {
     if (!read) read = tableOf(date, *round);
     return tablePageWithoutHost(*read, nextOpen ? dateText(next) : "", nextOpens);
   });
-  return {200, "text/html; charset=utf-8", withHost(page.body, host), std::nullopt, "", ""};
+  return {200, "text/html; charset=utf-8", forRequest(page.body, host, now_()), std::nullopt, "",
+          ""};
 }
 
 Response League::table(const std::string& date, const std::string& ifNoneMatch) {

@@ -1,5 +1,6 @@
 #include "league/Market.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "game/DayTrades.h"
@@ -55,6 +56,28 @@ Judged judgeTrade(const Market& market, int day, const Account& account, int slo
   Account made{player.getCash(), account.held};
   made.held[at] = after;
   return {made, Refusal::kNone};
+}
+
+std::vector<double> worthByDay(const Market& market, int joined, int day, double cash,
+                               std::vector<wire::Trade> trades) {
+  std::stable_sort(
+      trades.begin(), trades.end(),
+      [](const wire::Trade& one, const wire::Trade& other) { return one.day < other.day; });
+  Account account{cash, {}};
+  std::vector<double> worths;
+  auto next = trades.begin();
+  for (int shown = joined; shown <= day; ++shown) {
+    const std::vector<wire::Company>& companies = market.on(shown);
+    for (; next != trades.end() && next->day == shown; ++next) {
+      const auto slot = static_cast<std::size_t>(next->company - 1);
+      const auto shares = static_cast<double>(next->shares);
+      const double amount = shares * companies[slot].price;
+      account.cash += next->buying ? -amount : amount;
+      account.held[slot] += next->buying ? shares : -shares;
+    }
+    worths.push_back(account.worth(market, shown));
+  }
+  return worths;
 }
 
 }  // namespace tradevane::league

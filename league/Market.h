@@ -43,6 +43,12 @@ struct Account {
   double worth(const Market& market, int day) const;
 };
 
+// A run's net worth at each day's prices from `joined` to `day`, from
+// `cash` on the day joined and its `trades`, each made on its day (in any
+// order within it) as it was kept.
+std::vector<double> worthByDay(const Market& market, int joined, int day, double cash,
+                               std::vector<wire::Trade> trades);
+
 // What a trade came to: the account after it, or the rules' refusal.
 struct Judged {
   std::optional<Account> after;

@@ -39,7 +39,7 @@ std::string escapeHtml(std::string_view text) {
 constexpr std::string_view kHead =
     "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
     "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-    "<title>{title}</title>\n<style>\n"
+    "{refresh}<title>{title}</title>\n<style>\n"
     "body{font-family:system-ui,sans-serif;margin:0 auto;max-width:40rem;padding:1rem;"
     "color:#1d2430;background:#f7f8fa}\n"
     "h1{font-size:1.4rem}h2{font-size:1.1rem;margin-top:1.5rem}\n"
@@ -47,7 +47,10 @@ constexpr std::string_view kHead =
     "th,td{padding:.35rem .5rem;border-bottom:1px solid #d6dae1;text-align:left}\n"
     "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}\n"
     "td.name{max-width:11rem;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}\n"
-    "p.none{color:#5b6472}nav{margin-top:1.5rem}.date{white-space:nowrap}\n"
+    "td.way{padding-top:0;padding-bottom:0;vertical-align:middle}svg{display:block}\n"
+    "p.none{color:#5b6472}nav{margin-top:1.5rem}.date,.left{white-space:nowrap}\n"
+    "@media (max-width:30rem){body{padding:.5rem;font-size:.95rem}"
+    "th,td{padding:.3rem .25rem}.joined{display:none}td.name{max-width:7.5rem}}\n"
     "</style>\n</head>\n<body>\n";
 
 std::string replaced(std::string_view text, std::string_view mark, std::string_view with) {
@@ -55,6 +58,11 @@ std::string replaced(std::string_view text, std::string_view mark, std::string_v
   const std::size_t at = out.find(mark);
   if (at != std::string::npos) out.replace(at, mark.size(), with);
   return out;
+}
+
+// The head of a page titled `title` (escaped), with `head` in it.
+std::string headOf(std::string_view title, std::string_view head = "") {
+  return replaced(replaced(kHead, "{refresh}", head), "{title}", title);
 }
 
 // Whether `host` (a Host header) is a host and port as they are written.
@@ -88,25 +96,113 @@ std::string gainText(double worth) {
 // Where the joining address goes: a byte that no escaped text holds, the
 // last of its kind in the page (only dates follow it).
 constexpr std::string_view kHostMark = "\x01";
+// A page that counts down begins with a line of this byte and the moment it
+// counts down to (seconds since 1970), and holds the marks of the time left
+// in words and of the seconds after which the browser loads it again.
+constexpr char kTargetMark = '\x02';
+constexpr std::string_view kLeftMark = "\x03";
+constexpr std::string_view kRefreshMark = "\x04";
+
+// "12:48 UTC (in 7 min)": a moment and the time left to it.
+std::string momentText(wire::Time time, std::string_view date) {
+  return utcText(time, date) + " <span class=\"left\">(" + std::string(kLeftMark) + ")</span>";
+}
+
+// Each player's net worth by day as a small line, all on one scale, the
+// round's days across: the drawings of `standings`, "" where there is none.
+std::vector<std::string> wayDrawings(const std::vector<wire::Standing>& standings, int through) {
+  double low = kStartingCash, high = kStartingCash;
+  for (const wire::Standing& row : standings)
+    for (const double worth : row.byDay) {
+      low = std::min(low, worth);
+      high = std::max(high, worth);
+    }
+  constexpr double kWidth = 64, kHeight = 18, kMargin = 1.5;
+  const auto x = [&](int day) {
+    return through <= 1 ? kWidth / 2 : kMargin + (kWidth - 2 * kMargin) * (day - 1) / (through - 1);
+  };
+  const auto y = [&](double worth) {
+    const double share = high > low ? (worth - low) / (high - low) : 0.5;
+    return kHeight - kMargin - (kHeight - 2 * kMargin) * share;
+  };
+  const auto point = [](double at) { return fixedText(at, 1); };
+  std::vector<std::string> drawings;
+  for (const wire::Standing& row : standings) {
+    if (row.byDay.empty()) {
+      drawings.emplace_back();
+      continue;
+    }
+    std::string points;
+    for (std::size_t i = 0; i < row.byDay.size(); ++i) {
+      if (i > 0) points += ' ';
+      (points += point(x(row.joined + static_cast<int>(i)))) += ',';
+      points += point(y(row.byDay[i]));
+    }
+    const double last = row.byDay.back();
+    std::string drawing =
+        "<svg width=\"64\" height=\"18\" viewBox=\"0 0 64 18\" role=\"img\" aria-label=\"net "
+        "worth by day\">";
+    if (row.byDay.size() > 1)
+      drawing += "<polyline points=\"" + points +
+                 "\" fill=\"none\" stroke=\"#2f6fde\" stroke-width=\"1.5\"/>";
+    drawing += "<circle cx=\"" + point(x(row.joined + static_cast<int>(row.byDay.size()) - 1)) +
+               "\" cy=\"" + point(y(last)) + "\" r=\"2\" fill=\"" +
+               (last >= kStartingCash ? "#1a7f37" : "#c9302c") + "\"/></svg>";
+    drawings.push_back(std::move(drawing));
+  }
+  return drawings;
+}
 
 }  // namespace
 
 std::string tablePage(const wire::Table& table, std::string_view host, std::string_view next,
-                      std::optional<wire::Time> nextOpens) {
-  return withHost(tablePageWithoutHost(table, next, nextOpens), host);
+                      std::optional<wire::Time> nextOpens, wire::Time now) {
+  return forRequest(tablePageWithoutHost(table, next, nextOpens), host, now);
 }
 
-std::string withHost(std::string page, std::string_view host) {
+std::string countdownText(std::chrono::seconds left) {
+  const long long seconds = left.count();
+  if (seconds <= 0) return "now";
+  if (seconds < 60) return "in " + std::to_string(seconds) + " s";
+  const long long minutes = (seconds + 59) / 60;  // never less than is left
+  if (minutes < 60) return "in " + std::to_string(minutes) + " min";
+  const long long rest = minutes % 60;
+  return "in " + std::to_string(minutes / 60) + " h " + (rest < 10 ? "0" : "") +
+         std::to_string(rest) + " min";
+}
+
+std::string forRequest(std::string page, std::string_view host, wire::Time now) {
   const std::size_t at = page.rfind(kHostMark);
   if (at != std::string::npos)
     page.replace(at, kHostMark.size(), isHost(host) ? "http://" + escapeHtml(host) : "URL");
+  if (page.empty() || page.front() != kTargetMark) return page;
+  const std::size_t end = page.find('\n');
+  const wire::Time target{std::chrono::seconds(std::stoll(page.substr(1, end - 1)))};
+  page.erase(0, end + 1);
+  const auto left = std::chrono::duration_cast<std::chrono::seconds>(target - now);
+  const std::string words = countdownText(left);
+  for (std::size_t mark = page.find(kLeftMark); mark != std::string::npos;
+       mark = page.find(kLeftMark, mark))
+    page.replace(mark, kLeftMark.size(), words);
+  // Loaded again just after the moment, and never more often than twice a
+  // minute.
+  const long long refresh = std::max<long long>(left.count() + 2, 30);
+  if (const std::size_t mark = page.find(kRefreshMark); mark != std::string::npos)
+    page.replace(mark, kRefreshMark.size(), std::to_string(refresh));
   return page;
 }
 
 std::string tablePageWithoutHost(const wire::Table& table, std::string_view next,
                                  std::optional<wire::Time> nextOpens) {
   const std::string date = escapeHtml(table.date);
-  std::string page = replaced(kHead, "{title}", "Tradevane league " + date);
+  // The moment the page counts down to: the next close, or the next round's
+  // opening once this one is over.
+  const std::optional<wire::Time> target = table.final ? nextOpens : table.closes;
+  std::string page;
+  if (target) page = kTargetMark + std::to_string(target->time_since_epoch().count()) + "\n";
+  page += headOf("Tradevane league " + date, target ? "<meta http-equiv=\"refresh\" content=\"" +
+                                                          std::string(kRefreshMark) + "\">\n"
+                                                    : "");
   // The date is never broken at its hyphens on a narrow screen.
   page += "<h1>Tradevane league <span class=\"date\">" + date + "</span></h1>\n";
   page += "<p>Everyone plays the same market of " + std::to_string(Max) + " companies from " +
@@ -115,27 +211,33 @@ std::string tablePageWithoutHost(const wire::Table& table, std::string_view next
   page += table.final ? "<strong>Final</strong>: the round is over."
                       : "<strong>Live</strong>, at the prices of day " + std::to_string(table.day) +
                             " of " + std::to_string(table.days) + "; the next close is at " +
-                            utcText(table.closes, table.date) + ".";
+                            momentText(table.closes, table.date) + ".";
   if (table.final && !table.standings.empty()) {
     (page += ' ') += escapeHtml(table.standings.front().name);
     page += " won, with " + gainText(table.standings.front().netWorth) + ".";
   }
   if (table.final && nextOpens)
-    page += " The next round opens at " + utcText(*nextOpens, table.date) + ".";
+    page += " The next round opens at " + momentText(*nextOpens, table.date) + ".";
   page += "</p>\n";
   if (table.standings.empty()) {
     page += table.final ? "<p class=\"none\">Nobody played this round.</p>\n"
                         : "<p class=\"none\">Nobody yet.</p>\n";
   } else {
     page +=
-        "<table>\n<thead><tr><th class=\"n\">#</th><th>Name</th><th class=\"n\">Joined</th>"
-        "<th class=\"n\">Net worth</th><th class=\"n\">Gain</th></tr></thead>\n<tbody>\n";
+        "<table>\n<thead><tr><th class=\"n\">#</th><th>Name</th>"
+        "<th class=\"n joined\">Joined</th><th class=\"n\">Net worth</th>"
+        "<th class=\"n\">Gain</th><th>By day</th></tr></thead>\n<tbody>\n";
+    const std::vector<std::string> ways =
+        wayDrawings(table.standings, std::min(table.day, table.days + 1));
     for (std::size_t i = 0; i < table.standings.size(); ++i) {
       const wire::Standing& row = table.standings[i];
-      page += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td class=\"name\">" +
-              escapeHtml(row.name) + "</td><td class=\"n\">day " + std::to_string(row.joined) +
-              "</td><td class=\"n\">" + groupedText(row.netWorth, 2) + "</td><td class=\"n\">" +
-              gainText(row.netWorth) + "</td></tr>\n";
+      const std::string name = escapeHtml(row.name);
+      // The whole name on hovering, where the cell cuts it.
+      page += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td class=\"name\" title=\"" +
+              name + "\">" + name + "</td><td class=\"n joined\">day " +
+              std::to_string(row.joined) + "</td><td class=\"n\">" + groupedText(row.netWorth, 2) +
+              "</td><td class=\"n\">" + gainText(row.netWorth) + "</td><td class=\"way\">" +
+              ways[i] + "</td></tr>\n";
     }
     page += "</tbody>\n</table>\n";
   }
@@ -155,16 +257,18 @@ std::string tablePageWithoutHost(const wire::Table& table, std::string_view next
   return page;
 }
 
-std::string notOpenPage(std::string_view date, wire::Time opens) {
-  std::string page = replaced(kHead, "{title}", "Not open yet");
+std::string notOpenPage(std::string_view date, wire::Time opens, wire::Time now) {
+  std::string page = kTargetMark + std::to_string(opens.time_since_epoch().count()) + "\n";
+  page += headOf("Not open yet",
+                 "<meta http-equiv=\"refresh\" content=\"" + std::string(kRefreshMark) + "\">\n");
   page += "<h1>Not open yet</h1>\n<p>The round of <span class=\"date\">" + escapeHtml(date) +
-          "</span> opens at " + utcText(opens, date) +
+          "</span> opens at " + momentText(opens, date) +
           ".</p>\n<p>Today's table is at <a href=\"/\">/</a>.</p>\n</body>\n</html>\n";
-  return page;
+  return forRequest(std::move(page), "", now);
 }
 
 std::string notFoundPage() {
-  std::string page = replaced(kHead, "{title}", "Not found");
+  std::string page = headOf("Not found");
   page +=
       "<h1>Not found</h1>\n<p>A table is at <a href=\"/\">/</a> or at /YYYY-MM-DD.</p>\n"
       "</body>\n</html>\n";

@@ -204,7 +204,7 @@ class PostgresStore final : public Store {
     lines.reserve(static_cast<std::size_t>(found.rows()));
     for (int row = 0; row < found.rows(); ++row)
       lines.push_back({found.text(row, 0), static_cast<int>(found.whole(row, 1)),
-                       found.number(row, 2), heldOf(found.text(row, 3))});
+                       found.number(row, 2), heldOf(found.text(row, 3)), found.whole(row, 4)});
     return lines;
   }
 

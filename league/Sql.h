@@ -118,7 +118,7 @@ inline constexpr const char* kTradesOf = "SELECT request, answer FROM trades WHE
 
 // The standings' rows: every run of a date, in the order they were started.
 inline constexpr const char* kRunsOf =
-    "SELECT name, joined, cash, held FROM runs JOIN players ON players.id = runs.player"
+    "SELECT name, joined, cash, held, runs.id FROM runs JOIN players ON players.id = runs.player"
     " WHERE date = $1 ORDER BY runs.id";
 
 // The last day opened of a date, never lowered, and the schedule it opened

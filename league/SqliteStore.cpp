@@ -163,7 +163,7 @@ class SqliteStore final : public Store {
     Database::Statement found = db->run(sql::kRunsOf, {date});
     while (found.step())
       lines.push_back({found.text(0), static_cast<int>(found.whole(1)), found.number(2),
-                       heldOf(found.text(3))});
+                       heldOf(found.text(3)), found.whole(4)});
     return lines;
   }
 

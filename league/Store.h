@@ -55,6 +55,7 @@ struct RunLine {
   int joined = 1;
   double cash = 0;
   std::array<double, Max> held{};
+  std::int64_t run = 0;  // the run's number, as tradesOf takes it
 };
 
 // An accepted trade, kept under the idempotency key its request came with,

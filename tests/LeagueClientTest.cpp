@@ -870,7 +870,7 @@ TEST(LeagueClientTest, ARoundThatIsOverShowsWhereThePlayerFinished) {
   const wire::Day end{"2026-12-14", 31, 30, now, now, market.on(31)};
   const wire::Table table{
       "2026-12-14", 31,  30,
-      true,         now, {{"bob", 150000, 1}, {"ann", 123456.78, 1}, {"cy", 99000, 4}}};
+      true,         now, {{"bob", 150000, 1, {}}, {"ann", 123456.78, 1, {}}, {"cy", 99000, 4, {}}}};
   for (const bool tableServed : {true, false}) {
     SCOPED_TRACE(tableServed ? "the table served" : "the table unavailable");
     TempDir dir;

@@ -415,7 +415,8 @@ TEST_P(LeagueTest, ALateJoinerAndTheTableLiveThenFinal) {
   EXPECT_EQ(ask("GET", "/nothing").status, 404);
   const Response notYet = ask("GET", "/2026-12-16");
   EXPECT_EQ(notYet.status, 404);
-  EXPECT_NE(notYet.body.find("2026-12-16</span> opens at 00:00 UTC."), std::string::npos)
+  EXPECT_NE(notYet.body.find("2026-12-16</span> opens at 00:00 UTC <span class=\"left\">(in "),
+            std::string::npos)
       << notYet.body;
   EXPECT_EQ(ask("GET", "/api/table", "", "", "2026-12-16").status, 404);
   EXPECT_EQ(ask("GET", "/").body, ask("GET", "/2026-12-15").body) << "the round open now";
@@ -471,7 +472,7 @@ TEST_P(LeagueTest, ThePageSaysHowToJoinAndEachGain) {
       << page.body;
   EXPECT_NE(page.body.find("ranked by net worth"), std::string::npos) << page.body;
   EXPECT_NE(page.body.find("Live</strong>, at the prices of day 1 of 30; the next close is at "
-                           "00:48 UTC."),
+                           "00:48 UTC <span class=\"left\">(in 24 min)</span>."),
             std::string::npos)
       << page.body;
   // It links the day before, and the day after only once its round is open.
@@ -489,7 +490,9 @@ TEST_P(LeagueTest, AFinishedRoundsPageSaysWhoWonAndWhenTheNextOpens) {
   now_ = at(kToday, 18 * 60);
   const Response early = ask("GET", "/2026-12-14");
   EXPECT_EQ(early.status, 404);
-  EXPECT_NE(early.body.find("opens at 19:00 UTC."), std::string::npos) << early.body;
+  EXPECT_NE(early.body.find("opens at 19:00 UTC <span class=\"left\">(in 1 h 00 min)</span>."),
+            std::string::npos)
+      << early.body;
   const std::string ann = registered("ann"), bob = registered("bob");
   now_ = at(kToday, 19 * 60, 30);
   joined(ann);
@@ -503,7 +506,9 @@ TEST_P(LeagueTest, AFinishedRoundsPageSaysWhoWonAndWhenTheNextOpens) {
   EXPECT_NE(over.body.find("<strong>Final</strong>: the round is over. " + winner + " won, with "),
             std::string::npos)
       << over.body;
-  EXPECT_NE(over.body.find("The next round opens at 2026-12-15 19:00 UTC."), std::string::npos)
+  EXPECT_NE(over.body.find("The next round opens at 2026-12-15 19:00 UTC <span "
+                           "class=\"left\">(in 23 h 15 min)</span>."),
+            std::string::npos)
       << over.body;
   now_ = at(Date{2026, 12, 15}, 19 * 60, 30);
   const Response next = ask("GET", "/2026-12-14");
@@ -529,6 +534,14 @@ TEST_P(LeagueTest, ThePageIsMadeOnceACloseWithEachRequestsHost) {
   ASSERT_EQ(first.status, 200);
   joined(registered("bob"));
   EXPECT_EQ(ask("GET", "/").body, first.body) << "the same page until the close";
+  // Each request's own countdown, and the load again just after the close.
+  EXPECT_NE(first.body.find("(in 24 min)"), std::string::npos) << first.body;
+  EXPECT_NE(first.body.find("<meta http-equiv=\"refresh\" content=\"1442\">"), std::string::npos);
+  now_ = during(4) + std::chrono::minutes(10);
+  const Response later = ask("GET", "/");
+  EXPECT_NE(later.body.find("(in 14 min)"), std::string::npos) << later.body;
+  EXPECT_NE(later.body.find("content=\"842\""), std::string::npos);
+  EXPECT_EQ(later.body.find("bob"), std::string::npos) << "the table is the close's";
   const Response elsewhere =
       league_->handle({"GET", "/", "", "", "", "127.0.0.1", "", "", "other.example:80"});
   EXPECT_NE(elsewhere.body.find("tradevane --league http://other.example:80"), std::string::npos)
@@ -543,6 +556,46 @@ TEST_P(LeagueTest, ThePageIsMadeOnceACloseWithEachRequestsHost) {
 
 // The page's join command names the Host it was asked under only when that
 // is a host and port as they are written; else a stand-in.
+// The countdown never says less than is left; each line's net worth by day
+// is drawn on one scale for all, across the round's days so far.
+TEST(LeaguePageTest, CountdownsAndEachLinesWayByDay) {
+  const struct {
+    long long seconds;
+    const char* said;
+  } countdowns[] = {{-5, "now"},
+                    {0, "now"},
+                    {1, "in 1 s"},
+                    {59, "in 59 s"},
+                    {60, "in 1 min"},
+                    {61, "in 2 min"},
+                    {3599, "in 1 h 00 min"},
+                    {3600, "in 1 h 00 min"},
+                    {3661, "in 1 h 02 min"},
+                    {86399, "in 24 h 00 min"}};
+  for (const auto& c : countdowns)
+    EXPECT_EQ(countdownText(std::chrono::seconds(c.seconds)), c.said) << c.seconds;
+
+  wire::Table table{"2026-12-14", 3, 30, false, wire::Time{}, {}};
+  table.standings = {{"ann", 120000, 1, {100000, 110000, 120000}},
+                     {"bob", 90000, 2, {100000, 90000}},
+                     {"cy", 100000, 3, {100000}},
+                     {"old", 100000, 1, {}}};
+  const std::string page = tablePage(table, "", "", std::nullopt, wire::Time{});
+  // ann from the left edge to the top right, bob from the middle to the
+  // bottom, cy a dot alone at the right; a line without days draws nothing.
+  EXPECT_NE(page.find("points=\"1.5,11.5 32.0,6.5 62.5,1.5\""), std::string::npos) << page;
+  EXPECT_NE(page.find("points=\"32.0,11.5 62.5,16.5\""), std::string::npos) << page;
+  EXPECT_NE(page.find("<circle cx=\"62.5\" cy=\"16.5\" r=\"2\" fill=\"#c9302c\"/>"),
+            std::string::npos)
+      << "a loss in red\n"
+      << page;
+  EXPECT_NE(page.find("<svg width=\"64\" height=\"18\" viewBox=\"0 0 64 18\" role=\"img\" "
+                      "aria-label=\"net worth by day\"><circle cx=\"62.5\" cy=\"11.5\""),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<td class=\"way\"></td>"), std::string::npos) << page;
+}
+
 TEST(LeaguePageTest, TheJoinCommandNamesOnlyAHostAsItIsWritten) {
   wire::Table table;
   table.date = kTodayText;
@@ -565,7 +618,7 @@ TEST(LeaguePageTest, TheJoinCommandNamesOnlyAHostAsItIsWritten) {
       {"{", false},
   };
   for (const auto& c : cases) {
-    const std::string page = tablePage(table, c.host, "");
+    const std::string page = tablePage(table, c.host, "", std::nullopt, wire::Time{});
     const bool named =
         page.find("tradevane --league http://" + c.host + "</code>") != std::string::npos;
     EXPECT_EQ(named, c.named) << c.host;
@@ -1707,6 +1760,21 @@ TEST_P(LeagueTest, ARunsPastIsItsDaysAndItsTradesInOrder) {
     EXPECT_EQ(wire::write(read->trades[i]),
               trade(made[i].day, made[i].company, made[i].shares, made[i].action))
         << i;
+
+  // The table's line for the run: its net worth at each day's prices from
+  // the day joined, worked out here from the trades.
+  const std::vector<double> p2 = pricesOn(2), p3 = pricesOn(3), p4 = pricesOn(4);
+  const double cash3 = kStartingCash - 6 * p2[4] - 2 * p3[6];
+  const std::vector<double> expected = {kStartingCash, cash3 + 6 * p3[4] + 2 * p3[6],
+                                        cash3 + 6 * p4[4] + 2 * p4[6]};
+  const Json table = Json::parse(ask("GET", "/api/table").body);
+  for (const Json& line : table["standings"]) {
+    if (line["name"] != "ann") continue;
+    ASSERT_EQ(line["byDay"].size(), 3u) << line;
+    for (std::size_t i = 0; i < 3; ++i)
+      EXPECT_NEAR(line["byDay"][i].get<double>(), expected[i], 0.005) << i;  // to the cent
+    EXPECT_EQ(line["byDay"][2], line["netWorth"]);
+  }
 
   // Once the round is over, its end's prices too.
   now_ = at(kToday, 48 * kLeagueDays);

@@ -289,12 +289,24 @@ void from_json(const Json& json, Past& past) {
 
 void to_json(Json& json, const Standing& standing) {
   json = {{"name", standing.name}, {"netWorth", standing.netWorth}, {"joined", standing.joined}};
+  if (!standing.byDay.empty()) json["byDay"] = standing.byDay;
 }
 
 void from_json(const Json& json, Standing& standing) {
   standing.name = textOf(json, "name", 200);
   standing.netWorth = finite(json, "netWorth", 0);
   standing.joined = dayIn(json, "joined");
+  standing.byDay.clear();
+  if (json.contains("byDay")) {
+    const Json& days = json["byDay"];
+    if (!days.is_array() || days.size() > static_cast<std::size_t>(kLongestChallenge) + 1)
+      wrong("byDay", "is not a list of net worths");
+    for (const Json& worth : days) {
+      if (!worth.is_number() || !std::isfinite(worth.get<double>()) || worth.get<double>() < 0)
+        wrong("byDay", "is not a list of net worths");
+      standing.byDay.push_back(worth.get<double>());
+    }
+  }
 }
 
 void to_json(Json& json, const Table& table) {

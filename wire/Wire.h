@@ -118,6 +118,9 @@ struct Standing {
   std::string name;
   double netWorth = 0;
   int joined = 1;
+  // The net worth at each day's prices from the day joined to the table's
+  // day; empty from a server that did not say.
+  std::vector<double> byDay;
 
   bool operator==(const Standing&) const = default;
 };
