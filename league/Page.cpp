@@ -49,8 +49,10 @@ constexpr std::string_view kHead =
     "td.name{max-width:11rem;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}\n"
     "td.way{padding-top:0;padding-bottom:0;vertical-align:middle}svg{display:block}\n"
     "p.none{color:#5b6472}nav{margin-top:1.5rem}.date,.left{white-space:nowrap}\n"
-    "@media (max-width:30rem){body{padding:.5rem;font-size:.95rem}"
-    "th,td{padding:.3rem .25rem}.joined{display:none}td.name{max-width:7.5rem}}\n"
+    "span.below{display:none}\n"
+    "@media (max-width:30rem){body{padding:.5rem;font-size:.95rem}th,td{padding:.3rem .25rem}"
+    ".joined,.gain{display:none}span.below{display:block;font-size:.85em;color:#5b6472}"
+    "td.name{max-width:8rem}svg{width:3rem;height:auto}}\n"
     "</style>\n</head>\n<body>\n";
 
 std::string replaced(std::string_view text, std::string_view mark, std::string_view with) {
@@ -226,18 +228,20 @@ std::string tablePageWithoutHost(const wire::Table& table, std::string_view next
     page +=
         "<table>\n<thead><tr><th class=\"n\">#</th><th>Name</th>"
         "<th class=\"n joined\">Joined</th><th class=\"n\">Net worth</th>"
-        "<th class=\"n\">Gain</th><th>By day</th></tr></thead>\n<tbody>\n";
+        "<th class=\"n gain\">Gain</th><th>By day</th></tr></thead>\n<tbody>\n";
     const std::vector<std::string> ways =
         wayDrawings(table.standings, std::min(table.day, table.days + 1));
     for (std::size_t i = 0; i < table.standings.size(); ++i) {
       const wire::Standing& row = table.standings[i];
       const std::string name = escapeHtml(row.name);
+      const std::string gain = gainText(row.netWorth);
       // The whole name on hovering, where the cell cuts it.
       page += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td class=\"name\" title=\"" +
               name + "\">" + name + "</td><td class=\"n joined\">day " +
               std::to_string(row.joined) + "</td><td class=\"n\">" + groupedText(row.netWorth, 2) +
-              "</td><td class=\"n\">" + gainText(row.netWorth) + "</td><td class=\"way\">" +
-              ways[i] + "</td></tr>\n";
+              // On a phone, the gain under the net worth, in place of its column.
+              "<span class=\"below\">" + gain + "</span></td><td class=\"n gain\">" + gain +
+              "</td><td class=\"way\">" + ways[i] + "</td></tr>\n";
     }
     page += "</tbody>\n</table>\n";
   }

@@ -458,26 +458,32 @@ TEST(LeagueClientTest, ACloseIsNeverShownLaterThanItComes) {
   const auto wait = std::chrono::system_clock::now();
   std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(wait) +
                                 std::chrono::milliseconds(500));
-  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-  const auto closes = now + std::chrono::seconds(20);
-  wire::Run run{"2026-12-14", 3, 3, 30, false, now, closes, 100000, 100000, {}, {}, "", -1};
-  run.available = market.issued();
-  const wire::Day day{"2026-12-14", 3, 30, now, closes, market.on(3), market.rules().records(3)};
-  RawServer server([&](int fd, const std::string& head) {
-    if (head.starts_with("POST /api/daily")) {
-      say(fd, answer(201, wire::write(run)));
-    } else if (head.starts_with("GET /api/days/2026-12-14/3")) {
-      say(fd, answer(200, wire::write(day)));
-    } else {
-      say(fd, answer(404, R"({"error":"no"})"));
-    }
-  });
-  LeagueClient client(server.url(), kToken);
-  const Joined joined = client.join();
-  ASSERT_TRUE(joined.told) << joined.problem;
-  // The same machine's clock: the close comes at `closes` here too.
-  EXPECT_LE(joined.told->closes, closes);
-  EXPECT_GE(joined.told->closes, closes - std::chrono::seconds(2));
+  // A server on this machine's clock, and ones far ahead and behind: each
+  // is taken as it is, and the close comes 20 s on by its clock.
+  for (const std::chrono::seconds ahead :
+       {std::chrono::seconds(0), std::chrono::seconds(300), std::chrono::seconds(-3600)}) {
+    const auto here = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    const auto now = here + ahead;
+    const auto closes = now + std::chrono::seconds(20);
+    wire::Run run{"2026-12-14", 3, 3, 30, false, now, closes, 100000, 100000, {}, {}, "", -1};
+    run.available = market.issued();
+    const wire::Day day{"2026-12-14", 3, 30, now, closes, market.on(3), market.rules().records(3)};
+    RawServer server([&](int fd, const std::string& head) {
+      if (head.starts_with("POST /api/daily")) {
+        say(fd, answer(201, wire::write(run)));
+      } else if (head.starts_with("GET /api/days/2026-12-14/3")) {
+        say(fd, answer(200, wire::write(day)));
+      } else {
+        say(fd, answer(404, R"({"error":"no"})"));
+      }
+    });
+    LeagueClient client(server.url(), kToken);
+    const Joined joined = client.join();
+    ASSERT_TRUE(joined.told) << joined.problem;
+    const auto closesHere = here + std::chrono::seconds(20);
+    EXPECT_LE(joined.told->closes, closesHere) << ahead.count();
+    EXPECT_GE(joined.told->closes, closesHere - std::chrono::seconds(2)) << ahead.count();
+  }
 }
 
 // The last day is played like any other: the round is over only once the

@@ -17,8 +17,10 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "game/AtomicFile.h"
 #include "game/Dates.h"
 #include "game/FileText.h"
+#include "league/Page.h"
 #include "league/Store.h"
 #include "tests/Harness.h"
 #include "tests/LeagueLoad.h"
@@ -503,32 +505,113 @@ TEST(LeagueServerTest, ADatabaseThatCannotWorkIsRefusedAtStart) {
   }
 }
 
+// What a browser makes of a page at a window's size: its DOM after a
+// script that measures the layout has put its findings in the title
+// ("measured: ok", or each problem): the page scrolls sideways, a cell
+// stands past the window's edge, a figure is cut in its column, or a name
+// is not one line cut with an ellipsis.
+std::string measuredIn(const std::filesystem::path& dir, const std::string& page, int width,
+                       int height) {
+  static constexpr const char* kMeasure = R"(<script>
+(function () {
+  const root = document.documentElement, problems = [];
+  if (root.scrollWidth > root.clientWidth)
+    problems.push('the page is ' + root.scrollWidth + ' px wide in ' + root.clientWidth);
+  for (const cell of document.querySelectorAll('th, td')) {
+    const style = getComputedStyle(cell);
+    if (style.display === 'none') continue;
+    const box = cell.getBoundingClientRect();
+    if (box.right > root.clientWidth + 0.5) problems.push('past the edge: ' + cell.textContent);
+    if (cell.classList.contains('name')) {
+      if (style.textOverflow !== 'ellipsis' || style.whiteSpace !== 'nowrap')
+        problems.push('a name not cut with an ellipsis: ' + cell.textContent);
+      const range = document.createRange();
+      range.selectNodeContents(cell);
+      const lines = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
+      if (lines.size > 1) problems.push('a name on lines: ' + cell.textContent);
+    } else if (cell.scrollWidth > cell.clientWidth + 1) {
+      problems.push('cut in its column: ' + cell.textContent);
+    }
+  }
+  parent.document.title = 'measured: ' + (problems.length ? problems.join(' | ') : 'ok');
+})();
+</script>
+)";
+  std::string measured = page;
+  measured.insert(measured.rfind("</body>"), kMeasure);
+  // In a frame of the size asked for, which no window's least size bounds.
+  std::string frame;
+  for (const char c : measured) {
+    if (c == '&') {
+      frame += "&amp;";
+    } else if (c == '"') {
+      frame += "&quot;";
+    } else {
+      frame += c;
+    }
+  }
+  const std::string harness =
+      "<!DOCTYPE html><html><head><title>not measured</title></head><body style=\"margin:0\">"
+      "<iframe style=\"border:0;width:" +
+      std::to_string(width) + "px;height:" + std::to_string(height) + "px\" srcdoc=\"" + frame +
+      "\"></iframe></body></html>";
+  const std::filesystem::path file = dir / ("page-" + std::to_string(width) + ".html");
+  EXPECT_EQ(replaceFile(file.string(), harness), std::nullopt);
+  Launch browser(dir, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                       "--disable-quic", "--no-first-run", "--disable-background-networking",
+                       "--disable-component-update", "--disable-sync",
+                       "--user-data-dir=" + (dir / "browser").string(), "--window-size=1400,1000",
+                       "--dump-dom", "file://" + file.string()});
+  browser.program = "/usr/bin/chromium";
+  const Outcome shown = run(browser, "");
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  const std::size_t title = shown.out.find("<title>measured: ");
+  if (title == std::string::npos) return "not measured: " + shown.out + shown.err;
+  const std::size_t from = title + std::string_view("<title>measured: ").size();
+  return shown.out.substr(from, shown.out.find("</title>", from) - from);
+}
+
 // The table's page as a browser shows it: the names as text, never markup,
-// on a phone's width.
-TEST(LeagueServerTest, ThePageShowsTheTableInABrowser) {
-  const char* chromium = "/usr/bin/chromium";
-  if (!std::filesystem::exists(chromium))
+// and on a phone (390 by 844) and a laptop (1280 by 800) nothing scrolls
+// sideways or is cut, at the page's widest: long and wide names, large net
+// worths and gains, every day drawn, a finished round's words.
+TEST(LeagueServerTest, ThePageShowsTheTableInABrowserOnAPhoneAndALaptop) {
+  if (!std::filesystem::exists("/usr/bin/chromium"))
     GTEST_SKIP() << "Chromium is not installed (./setup tests installs it)";
   TempDir dir;
-  LeagueServer server({"--data", (dir.path() / "league.db").string()});
+  LeagueServer server({"--rate=100000", "--data", (dir.path() / "league.db").string()});
   ASSERT_TRUE(server.listening());
   httplib::Client client("127.0.0.1", server.port());
   Player eve = joined(client, "<i>eve</i>&");
   ASSERT_TRUE(eve.buy(1, 1, "one"));
-  Launch browser(dir.path(),
-                 {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                  "--user-data-dir=" + (dir.path() / "browser").string(), "--window-size=390,844",
-                  "--dump-dom", server.url() + "/"});
-  browser.program = chromium;
-  const Outcome shown = run(browser, "");
-  ASSERT_EQ(shown.status, 0) << shown.err;
-  EXPECT_NE(shown.out.find("<strong>Live</strong>"), std::string::npos) << shown.out;
-  EXPECT_NE(shown.out.find("<td class=\"name\">&lt;i&gt;eve&lt;/i&gt;&amp;</td>"),
-            std::string::npos)
-      << shown.out;
-  EXPECT_EQ(shown.out.find("<i>"), std::string::npos) << "a name is never markup";
-  EXPECT_NE(shown.out.find("<td class=\"n\">100,000.00</td>"), std::string::npos) << shown.out;
+  for (const char* name : {"Wolfeschlegelsteinha", "株式会社株式会社株式会社株式会社株式会",
+                           "mmmmmmmmmmmmmmmmmmmm", "ann"})
+    joined(client, name);
+  const httplib::Result served = client.Get("/");
+  ASSERT_TRUE(served);
+  const std::string& page = served->body;
+  EXPECT_NE(page.find("<strong>Live</strong>"), std::string::npos) << page;
+  EXPECT_NE(page.find(">&lt;i&gt;eve&lt;/i&gt;&amp;</td>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("<i>"), std::string::npos) << "a name is never markup";
+
+  // The widest a page gets: fifty lines of the longest names and figures.
+  wire::Table widest{"2026-12-14", 31, 30, true, wire::Time{}, {}};
+  for (int i = 0; i < 50; ++i) {
+    wire::Standing line{i % 2 ? "ＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷ" : "Wolfeschlegelsteinha",
+                        987654321.98 - i,
+                        1 + i % 30,
+                        {}};
+    for (int day = line.joined; day <= 31; ++day) line.byDay.push_back(100000.0 * day * (1 + i));
+    widest.standings.push_back(line);
+  }
+  const std::string drawn =
+      league::tablePage(widest, "league.example.org:8470", "2026-12-15",
+                        *wire::parseTime("2026-12-15T19:00:00Z"), wire::Time{});
+  for (const auto& [what, shown] :
+       {std::pair{"the server's page", page}, std::pair{"the widest page", drawn}})
+    for (const auto& [width, height] : {std::pair{390, 844}, std::pair{1280, 800}})
+      EXPECT_EQ(measuredIn(dir.path(), shown, width, height), "ok")
+          << what << " at " << width << " by " << height;
 }
 
 }  // namespace

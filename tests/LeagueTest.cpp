@@ -467,7 +467,7 @@ TEST_P(LeagueTest, ThePageSaysHowToJoinAndEachGain) {
   const Response page = ask("GET", "/");
   EXPECT_NE(page.body.find("tradevane --league http://league.test:8470"), std::string::npos)
       << page.body;
-  EXPECT_NE(page.body.find("<td class=\"n\">+0.00%</td>"), std::string::npos)
+  EXPECT_NE(page.body.find("<td class=\"n gain\">+0.00%</td>"), std::string::npos)
       << "the gain in per cent\n"
       << page.body;
   EXPECT_NE(page.body.find("ranked by net worth"), std::string::npos) << page.body;
