@@ -48,7 +48,8 @@ std::unique_ptr<Game> leagueGame(std::ostream& quiet, const LeagueRun& told) {
 
 ReplayedGame replayedGame(std::ostream& quiet, const LeagueRun& told, const LeaguePast& past) {
   // Without a day's prices there is no past to play.
-  if (past.prices.size() != static_cast<std::size_t>(told.day - told.joined + 1))
+  const int days = told.day - told.joined + 1;
+  if (days < 1 || past.prices.size() != static_cast<std::size_t>(days))
     return {leagueGame(quiet, told), true};
   auto game = std::make_unique<Game>(quiet, toldRules(told.days));
   const auto setPrices = [&](int day) {

@@ -235,13 +235,16 @@ std::string tablePageWithoutHost(const wire::Table& table, std::string_view next
       const wire::Standing& row = table.standings[i];
       const std::string name = escapeHtml(row.name);
       const std::string gain = gainText(row.netWorth);
-      // The whole name on hovering, where the cell cuts it.
-      page += "<tr><td class=\"n\">" + std::to_string(i + 1) + "</td><td class=\"name\" title=\"" +
-              name + "\">" + name + "</td><td class=\"n joined\">day " +
-              std::to_string(row.joined) + "</td><td class=\"n\">" + groupedText(row.netWorth, 2) +
-              // On a phone, the gain under the net worth, in place of its column.
-              "<span class=\"below\">" + gain + "</span></td><td class=\"n gain\">" + gain +
-              "</td><td class=\"way\">" + ways[i] + "</td></tr>\n";
+      // The whole name on hovering, where the cell cuts it; on a phone, the
+      // gain under the net worth, in place of its column.
+      page += "<tr><td class=\"n\">";
+      page += std::to_string(i + 1);
+      ((page += "</td><td class=\"name\" title=\"") += name) += "\">";
+      (page += name) += "</td><td class=\"n joined\">day ";
+      (page += std::to_string(row.joined)) += "</td><td class=\"n\">";
+      (page += groupedText(row.netWorth, 2)) += "<span class=\"below\">";
+      ((page += gain) += "</span></td><td class=\"n gain\">") += gain;
+      ((page += "</td><td class=\"way\">") += ways[i]) += "</td></tr>\n";
     }
     page += "</tbody>\n</table>\n";
   }

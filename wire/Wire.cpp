@@ -269,7 +269,8 @@ void from_json(const Json& json, Past& past) {
   checkDays("day", past.day, past.days);
   if (past.joined > past.day || past.joined > past.days) wrong("joined", "is out of range");
   const Json& prices = fieldOf(json, "prices");
-  const auto daysShown = static_cast<std::size_t>(past.day - past.joined + 1);
+  const int days = past.day - past.joined + 1;
+  const auto daysShown = static_cast<std::size_t>(days);
   if (!prices.is_array() || prices.size() != daysShown)
     wrong("prices", "is not a list of each day's prices from the day joined");
   past.prices.clear();
