@@ -31,6 +31,19 @@ namespace {
 // Once a round is over, where the player finished: the rank, the gain to
 // share and the table's page. Nothing while the round goes on, or when the
 // table cannot be had.
+// A line's place: the one the league gave, or, from a league that gave
+// none, its order.
+std::size_t placeOf(const std::vector<wire::Standing>& rows, std::size_t index) {
+  return rows[index].place > 0 ? static_cast<std::size_t>(rows[index].place) : index + 1;
+}
+
+// A judgement in per cent, to `decimals` places: "94.1%".
+std::string judgementPercent(double judgement, int decimals) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*f%%", decimals, judgement * 100);
+  return text;
+}
+
 void printFinish(const std::string& url, const std::string& date, const std::string& name,
                  std::ostream& out) {
   const online::LeagueTable fetched = online::fetchTable(url, date);
@@ -45,8 +58,9 @@ void printFinish(const std::string& url, const std::string& date, const std::str
     char percent[32];
     std::snprintf(percent, sizeof percent, "%+.2f%%", gain);
     out << "Tradevane league " << date << ": " << percent << ", "
-        << ordinal(static_cast<std::size_t>(mine - rows.begin()) + 1) << " of " << rows.size()
-        << "\n";
+        << (mine->judgement ? "judgement " + judgementPercent(*mine->judgement, 0) + ", " : "")
+        << ordinal(placeOf(rows, static_cast<std::size_t>(mine - rows.begin()))) << " of "
+        << rows.size() << "\n";
   }
   out << "The table: " << shownSafely(url, false) << "/" << date << std::endl;
 }
@@ -130,13 +144,18 @@ int printLeagueTable(const std::string& url, const std::string& date, std::ostre
       << (table.final
               ? "final"
               : "live at day " + std::to_string(table.day) + " of " + std::to_string(table.days))
-      << '\n';
+      << (table.byJudgement ? ", ranked by judgement" : "") << '\n';
   if (table.standings.empty()) out << "  nobody yet\n";
   for (std::size_t i = 0; i < table.standings.size(); ++i) {
     const wire::Standing& row = table.standings[i];
     std::string line;
-    appendRankedScore(line, i + 1, row.netWorth, row.name, utf8);
+    appendRankedScore(line, placeOf(table.standings, i), row.netWorth, row.name, utf8);
     line += "  joined on day " + std::to_string(row.joined);
+    // Before its first close a line has no judgement; never shown as zero.
+    if (row.judgement) {
+      line += "  judgement " + judgementPercent(*row.judgement, 1);
+      if (row.place > 0) line += ", better than " + std::to_string(row.betterThan) + "%";
+    }
     out << line << '\n';
   }
   return 0;

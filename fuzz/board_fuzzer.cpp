@@ -105,11 +105,11 @@ class StandInLeague : public tradevane::LeagueDays {
   void reply(const tradevane::LeagueRun& run) {
     using Outcome = tradevane::LeagueAnswer::Outcome;
     if (mood % 5 == 3) {
-      pending_ = tradevane::LeagueAnswer{Outcome::kRefused, std::nullopt, "refused"};
+      pending_ = tradevane::LeagueAnswer{Outcome::kRefused, std::nullopt, "refused", {}};
     } else if (mood % 5 == 4) {
-      pending_ = tradevane::LeagueAnswer{Outcome::kUnreachable, std::nullopt, "unreachable"};
+      pending_ = tradevane::LeagueAnswer{Outcome::kUnreachable, std::nullopt, "unreachable", {}};
     } else {
-      pending_ = tradevane::LeagueAnswer{Outcome::kAnswered, run, ""};
+      pending_ = tradevane::LeagueAnswer{Outcome::kAnswered, run, "", {}};
     }
   }
   tradevane::LeagueRun run_;

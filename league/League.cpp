@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -185,40 +186,57 @@ wire::Run League::runOf(const Run& run, const Round& round, const std::string& n
 }
 
 wire::Table League::tableOf(const std::string& date, const Round& round) {
-  const int day = round.day;
+  const int day = std::min(round.day, schedule_.days + 1);
   const std::shared_ptr<const Market> market = marketOf(date);
+  const std::vector<RunLine> runs = store_.runsOf(date);
+  std::unordered_map<std::int64_t, std::vector<wire::Trade>> tradesOf;
+  for (const auto& [run, request] : store_.tradesOfDate(date))
+    if (std::optional<wire::Trade> trade = wire::read<wire::Trade>(request))
+      tradesOf[run].push_back(std::move(*trade));
+  // Judgements equal to a tenth of a per cent are one; none is below all.
+  constexpr long long kNone = std::numeric_limits<long long>::min();
   struct Line {
+    long long judged;
+    std::optional<double> judgement;
     double worth;
-    std::size_t order;
     const RunLine* run;
   };
-  const std::vector<RunLine> runs = store_.runsOf(date);
   std::vector<Line> lines;
   lines.reserve(runs.size());
-  for (std::size_t i = 0; i < runs.size(); ++i)
-    lines.push_back({Account{runs[i].cash, runs[i].held}.worth(*market, day), i, &runs[i]});
-  const std::size_t shown = std::min(lines.size(), static_cast<std::size_t>(kTableLines));
-  // The best first; of equal worth, the first to join.
-  std::partial_sort(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(shown), lines.end(),
-                    [](const Line& a, const Line& b) {
-                      return a.worth != b.worth ? a.worth > b.worth : a.order < b.order;
-                    });
+  for (const RunLine& run : runs) {
+    const std::optional<double> judged =
+        judgement(wayOf(*market, run.joined, day, kStartingCash, tradesOf[run.run]).judged);
+    lines.push_back({judged ? std::llround(*judged * 1000) : kNone, judged,
+                     Account{run.cash, run.held}.worth(*market, day), &run});
+  }
+  // The best judgement first; of equal judgements, the first to join (net
+  // worth never breaks a tie: a heap of names would win a lottery among
+  // equals).
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const Line& a, const Line& b) { return a.judged > b.judged; });
   wire::Table table;
   table.date = date;
   table.day = day;
   table.days = schedule_.days;
   table.final = day > schedule_.days;
   table.closes = dayCloses(round.schedule, *parseDate(date), day);
-  const int through = std::min(day, schedule_.days + 1);
+  const std::size_t shown = std::min(lines.size(), static_cast<std::size_t>(kTableLines));
+  std::size_t first = 0;  // the first line of the place being shown
   for (std::size_t i = 0; i < shown; ++i) {
-    const RunLine& run = *lines[i].run;
-    // Each line's way there, from its trades.
-    std::vector<wire::Trade> trades;
-    for (const KeptTrade& kept : store_.tradesOf(run.run))
-      if (std::optional<wire::Trade> trade = wire::read<wire::Trade>(kept.request))
-        trades.push_back(std::move(*trade));
-    table.standings.push_back({run.name, lines[i].worth, run.joined,
-                               worthByDay(*market, run.joined, through, kStartingCash, trades)});
+    const Line& line = lines[i];
+    if (line.judged != lines[first].judged) first = i;
+    std::size_t end = i;  // past the last line of the same place
+    while (end < lines.size() && lines[end].judged == line.judged) ++end;
+    const auto lower = static_cast<double>(lines.size() - end);
+    wire::Standing standing{
+        line.run->name,
+        line.worth,
+        line.run->joined,
+        wayOf(*market, line.run->joined, day, kStartingCash, tradesOf[line.run->run]).byDay,
+        line.judgement,
+        static_cast<int>(first + 1),
+        static_cast<int>(lower * 100 / static_cast<double>(lines.size()))};
+    table.standings.push_back(std::move(standing));
   }
   return table;
 }

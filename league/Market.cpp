@@ -19,6 +19,8 @@ Market::Market(const std::string& key, const std::string& date, int days)
   companies_.reserve(static_cast<std::size_t>(days) + 1);
   for (int day = 1; day <= days + 1; ++day) {
     const Tips tips = day <= days ? rules_.tips(game.stocks, day) : Tips{};
+    if (day <= days)
+      growth_.push_back(expectedGrowth(game.stocks, tips, letterTrust(rules_.records(day))));
     std::vector<wire::Company> companies;
     companies.reserve(Max);
     for (int slot = 0; slot < Max; ++slot) {
@@ -58,13 +60,13 @@ Judged judgeTrade(const Market& market, int day, const Account& account, int slo
   return {made, Refusal::kNone};
 }
 
-std::vector<double> worthByDay(const Market& market, int joined, int day, double cash,
-                               std::vector<wire::Trade> trades) {
+RunWay wayOf(const Market& market, int joined, int day, double cash,
+             std::vector<wire::Trade> trades) {
   std::stable_sort(
       trades.begin(), trades.end(),
       [](const wire::Trade& one, const wire::Trade& other) { return one.day < other.day; });
   Account account{cash, {}};
-  std::vector<double> worths;
+  RunWay way;
   auto next = trades.begin();
   for (int shown = joined; shown <= day; ++shown) {
     const std::vector<wire::Company>& companies = market.on(shown);
@@ -75,9 +77,14 @@ std::vector<double> worthByDay(const Market& market, int joined, int day, double
       account.cash += next->buying ? -amount : amount;
       account.held[slot] += next->buying ? shares : -shares;
     }
-    worths.push_back(account.worth(market, shown));
+    way.byDay.push_back(account.worth(market, shown));
+    if (shown < day && shown <= market.days()) {
+      std::array<double, Max> prices{};
+      for (std::size_t slot = 0; slot < Max; ++slot) prices[slot] = companies[slot].price;
+      way.judged.push_back(judgeDay(market.growth(shown), account.held, prices, account.cash));
+    }
   }
-  return worths;
+  return way;
 }
 
 }  // namespace tradevane::league

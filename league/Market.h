@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/Judgement.h"
 #include "game/Rules.h"
 #include "wire/Wire.h"
 
@@ -26,10 +27,14 @@ class Market {
   const std::array<double, Max>& issued() const { return issued_; }
   // The rules that trades are judged by: the challenge's, on this market.
   const Rules& rules() const { return rules_; }
+  // Each company's expected log growth over the end of `day` (1 to days),
+  // from what could be known while it was open (see game/Judgement.h).
+  const std::array<double, Max>& growth(int day) const { return growth_.at(day - 1); }
 
  private:
   int days_;
   Rules rules_;
+  std::vector<std::array<double, Max>> growth_;
   std::vector<std::vector<wire::Company>> companies_;
   std::array<double, Max> issued_{};
 };
@@ -43,11 +48,17 @@ struct Account {
   double worth(const Market& market, int day) const;
 };
 
-// A run's net worth at each day's prices from `joined` to `day`, from
-// `cash` on the day joined and its `trades`, each made on its day (in any
-// order within it) as it was kept.
-std::vector<double> worthByDay(const Market& market, int joined, int day, double cash,
-                               std::vector<wire::Trade> trades);
+// A run's way through a round to `day`, from `cash` on the day it joined
+// and its `trades`, each made on its day (in any order within it) as it was
+// kept: its net worth at each day's prices from the day joined, and each
+// day it held through the close of judged (days joined to day - 1, and no
+// further than the round's last).
+struct RunWay {
+  std::vector<double> byDay;
+  std::vector<JudgedDay> judged;
+};
+RunWay wayOf(const Market& market, int joined, int day, double cash,
+             std::vector<wire::Trade> trades);
 
 // What a trade came to: the account after it, or the rules' refusal.
 struct Judged {

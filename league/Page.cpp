@@ -45,14 +45,14 @@ constexpr std::string_view kHead =
     "h1{font-size:1.4rem}h2{font-size:1.1rem;margin-top:1.5rem}\n"
     "table{width:100%;border-collapse:collapse}\n"
     "th,td{padding:.35rem .5rem;border-bottom:1px solid #d6dae1;text-align:left}\n"
-    "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}\n"
+    "td.n,th.n{text-align:right;font-variant-numeric:tabular-nums}td.n{white-space:nowrap}\n"
     "td.name{max-width:11rem;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}\n"
     "td.way{padding-top:0;padding-bottom:0;vertical-align:middle}svg{display:block}\n"
     "p.none{color:#5b6472}nav{margin-top:1.5rem}.date,.left{white-space:nowrap}\n"
-    "span.below{display:none}\n"
-    "@media (max-width:30rem){body{padding:.5rem;font-size:.95rem}th,td{padding:.3rem .25rem}"
+    "span.below{display:none}span.under{display:block;font-size:.8em;color:#5b6472}\n"
+    "@media (max-width:30rem){body{padding:.5rem;font-size:.95rem}th,td{padding:.3rem .2rem}th{font-size:.8em}"
     ".joined,.gain{display:none}span.below{display:block;font-size:.85em;color:#5b6472}"
-    "td.name{max-width:8rem}svg{width:3rem;height:auto}}\n"
+    "td.name{max-width:5.5rem}svg{width:3rem;height:auto}}\n"
     "</style>\n</head>\n<body>\n";
 
 std::string replaced(std::string_view text, std::string_view mark, std::string_view with) {
@@ -209,7 +209,7 @@ std::string tablePageWithoutHost(const wire::Table& table, std::string_view next
   page += "<h1>Tradevane league <span class=\"date\">" + date + "</span></h1>\n";
   page += "<p>Everyone plays the same market of " + std::to_string(Max) + " companies from " +
           groupedText(kStartingCash, 0) + " in cash, " + std::to_string(table.days) +
-          " days, each day closing for everyone at once; ranked by net worth. ";
+          " days, each day closing for everyone at once. ";
   page += table.final ? "<strong>Final</strong>: the round is over."
                       : "<strong>Live</strong>, at the prices of day " + std::to_string(table.day) +
                             " of " + std::to_string(table.days) + "; the next close is at " +
@@ -221,12 +221,20 @@ std::string tablePageWithoutHost(const wire::Table& table, std::string_view next
   if (table.final && nextOpens)
     page += " The next round opens at " + momentText(*nextOpens, table.date) + ".";
   page += "</p>\n";
+  page +=
+      table.byJudgement
+          ? "<p>Ranked by judgement: the share of the best move that could be known each day "
+            "(from the news and the letters' records) that a player's holdings took, whatever "
+            "the dice then did; beside it, the share of the field each beats. Net worth is shown "
+            "too, and never breaks a tie.</p>\n"
+          : "<p>Ranked by net worth.</p>\n";
   if (table.standings.empty()) {
     page += table.final ? "<p class=\"none\">Nobody played this round.</p>\n"
                         : "<p class=\"none\">Nobody yet.</p>\n";
   } else {
     page +=
         "<table>\n<thead><tr><th class=\"n\">#</th><th>Name</th>"
+        "<th class=\"n\">Judgement</th>"
         "<th class=\"n joined\">Joined</th><th class=\"n\">Net worth</th>"
         "<th class=\"n gain\">Gain</th><th>By day</th></tr></thead>\n<tbody>\n";
     const std::vector<std::string> ways =
@@ -238,9 +246,14 @@ std::string tablePageWithoutHost(const wire::Table& table, std::string_view next
       // The whole name on hovering, where the cell cuts it; on a phone, the
       // gain under the net worth, in place of its column.
       page += "<tr><td class=\"n\">";
-      page += std::to_string(i + 1);
+      page += std::to_string(row.place > 0 ? static_cast<std::size_t>(row.place) : i + 1);
       ((page += "</td><td class=\"name\" title=\"") += name) += "\">";
-      (page += name) += "</td><td class=\"n joined\">day ";
+      (page += name) += "</td><td class=\"n\">";
+      // None before a line's first close: never shown as nothing taken.
+      page += row.judgement ? fixedText(*row.judgement * 100, 1) + "%" : "&ndash;";
+      if (row.judgement && row.place > 0)
+        ((page += "<span class=\"under\">beats ") += std::to_string(row.betterThan)) += "%</span>";
+      page += "</td><td class=\"n joined\">day ";
       (page += std::to_string(row.joined)) += "</td><td class=\"n\">";
       (page += groupedText(row.netWorth, 2)) += "<span class=\"below\">";
       ((page += gain) += "</span></td><td class=\"n gain\">") += gain;

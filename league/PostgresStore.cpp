@@ -197,6 +197,16 @@ class PostgresStore final : public Store {
     return trades;
   }
 
+  std::vector<std::pair<std::int64_t, std::string>> tradesOfDate(std::string_view date) override {
+    const Pool::Lent conn(pool_);
+    const Result found = conn->run(sql::kTradesOfDate, {date});
+    std::vector<std::pair<std::int64_t, std::string>> trades;
+    trades.reserve(static_cast<std::size_t>(found.rows()));
+    for (int row = 0; row < found.rows(); ++row)
+      trades.emplace_back(found.whole(row, 0), found.text(row, 1));
+    return trades;
+  }
+
   std::vector<RunLine> runsOf(std::string_view date) override {
     const Pool::Lent conn(pool_);
     const Result found = conn->run(sql::kRunsOf, {date});

@@ -115,6 +115,9 @@ inline constexpr const char* kKeepRegistration =
     "INSERT INTO registrations (address, at) VALUES ($1, $2)";
 
 inline constexpr const char* kTradesOf = "SELECT request, answer FROM trades WHERE run = $1";
+inline constexpr const char* kTradesOfDate =
+    "SELECT trades.run, trades.request FROM trades JOIN runs ON runs.id = trades.run"
+    " WHERE runs.date = $1";
 
 // The standings' rows: every run of a date, in the order they were started.
 inline constexpr const char* kRunsOf =

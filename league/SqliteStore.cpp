@@ -157,6 +157,14 @@ class SqliteStore final : public Store {
     return trades;
   }
 
+  std::vector<std::pair<std::int64_t, std::string>> tradesOfDate(std::string_view date) override {
+    const Read db(*this);
+    std::vector<std::pair<std::int64_t, std::string>> trades;
+    Database::Statement found = db->run(sql::kTradesOfDate, {date});
+    while (found.step()) trades.emplace_back(found.whole(0), found.text(1));
+    return trades;
+  }
+
   std::vector<RunLine> runsOf(std::string_view date) override {
     const Read db(*this);
     std::vector<RunLine> lines;

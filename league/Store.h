@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -149,6 +150,9 @@ class Store {
 
   // Every trade kept for the run numbered `run`, in no order.
   virtual std::vector<KeptTrade> tradesOf(std::int64_t run) = 0;
+  // Every trade kept for every run of `date`, in no order: the run's number
+  // and the request.
+  virtual std::vector<std::pair<std::int64_t, std::string>> tradesOfDate(std::string_view date) = 0;
 
   // Every run of `date`, with its player's name, in the order they began.
   virtual std::vector<RunLine> runsOf(std::string_view date) = 0;

@@ -295,8 +295,9 @@ TEST(LeagueClientTest, NothingAServerSaysIsTakenUnchecked) {
   otherJoined.trades.clear();
   otherDay.day = 3;
   otherDay.prices.push_back(pricesOf(3));
-  for (const auto& [past, taken] : {std::pair{good, true}, std::pair{otherDate, false},
+  for (const auto& [sent, taken] : {std::pair{good, true}, std::pair{otherDate, false},
                                     std::pair{otherJoined, false}, std::pair{otherDay, false}}) {
+    const wire::Past& past = sent;  // a name the server's lambda can take
     wire::Run bobs = run;
     bobs.name = "bob";
     RawServer server([&](int fd, const std::string& head) {
@@ -874,9 +875,14 @@ TEST(LeagueClientTest, ARoundThatIsOverShowsWhereThePlayerFinished) {
   wire::Run run{"2026-12-14", 1, 31, 30, true, now, now, 123456.78, 123456.78, {}, {}, "", -1};
   run.available = market.issued();
   const wire::Day end{"2026-12-14", 31, 30, now, now, market.on(31)};
-  const wire::Table table{
-      "2026-12-14", 31,  30,
-      true,         now, {{"bob", 150000, 1, {}}, {"ann", 123456.78, 1, {}}, {"cy", 99000, 4, {}}}};
+  const wire::Table table{"2026-12-14",
+                          31,
+                          30,
+                          true,
+                          now,
+                          {{"bob", 150000, 1, {}, 0.9431, 1, 33},
+                           {"ann", 123456.78, 1, {}, 0.9434, 1, 33},  // a place shared
+                           {"cy", 99000, 4, {}, std::nullopt, 3, 0}}};
   for (const bool tableServed : {true, false}) {
     SCOPED_TRACE(tableServed ? "the table served" : "the table unavailable");
     TempDir dir;
@@ -906,7 +912,8 @@ TEST(LeagueClientTest, ARoundThatIsOverShowsWhereThePlayerFinished) {
     const std::string shown = terminal.text();
     EXPECT_NE(shown.find("League 2026-12-14 is over: net worth 123,456.78."), std::string::npos)
         << shown;
-    EXPECT_EQ(shown.find("Tradevane league 2026-12-14: +23.46%, 2nd of 3") != std::string::npos,
+    EXPECT_EQ(shown.find("Tradevane league 2026-12-14: +23.46%, judgement 94%, 1st of 3") !=
+                  std::string::npos,
               tableServed)
         << shown;
     EXPECT_EQ(shown.find("The table: " + server.url() + "/2026-12-14") != std::string::npos,

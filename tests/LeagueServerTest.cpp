@@ -595,12 +595,15 @@ TEST(LeagueServerTest, ThePageShowsTheTableInABrowserOnAPhoneAndALaptop) {
   EXPECT_EQ(page.find("<i>"), std::string::npos) << "a name is never markup";
 
   // The widest a page gets: fifty lines of the longest names and figures.
-  wire::Table widest{"2026-12-14", 31, 30, true, wire::Time{}, {}};
+  wire::Table widest{"2026-12-14", 31, 30, true, wire::Time{}, {}, true};
   for (int i = 0; i < 50; ++i) {
     wire::Standing line{i % 2 ? "ＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷＷ" : "Wolfeschlegelsteinha",
-                        987654321.98 - i,
+                        9999999.99 - i,
                         1 + i % 30,
-                        {}};
+                        {},
+                        -0.873,
+                        i + 1,
+                        99};
     for (int day = line.joined; day <= 31; ++day) line.byDay.push_back(100000.0 * day * (1 + i));
     widest.standings.push_back(line);
   }

@@ -170,6 +170,9 @@ TEST(LeagueTerminalTest, PlaysTheRoundOnTheClockAndOnWhenTheServerComesBack) {
   const Outcome shown = run(table, "");
   EXPECT_EQ(shown.status, 0) << shown.err;
   EXPECT_EQ(shown.out.rfind(league + ", live at day ", 0), 0u) << shown.out;
+  EXPECT_NE(shown.out.find(" of 30, ranked by judgement\n"), std::string::npos) << shown.out;
+  EXPECT_NE(lineWith(shown.out, "  ann  joined on day ").find("  judgement "), std::string::npos)
+      << shown.out;
   EXPECT_NE(shown.out.find("  ann  joined on day "), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("  bob  joined on day "), std::string::npos) << shown.out;
   Launch earlier(dir.path(), {"--scores", "--league=" + url,

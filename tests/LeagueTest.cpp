@@ -18,6 +18,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -386,10 +387,6 @@ TEST_P(LeagueTest, ALateJoinerAndTheTableLiveThenFinal) {
       EXPECT_EQ(row["joined"], 5);
     }
   }
-  EXPECT_GE(table["standings"][0]["netWorth"].get<double>(),
-            table["standings"][1]["netWorth"].get<double>())
-      << "the best first";
-
   now_ = at(kToday, 48 * kLeagueDays);  // the last close: the next date's round opens
   table = Json::parse(ask("GET", "/api/table", "", "", kTodayText).body);
   EXPECT_EQ(table["final"], true);
@@ -424,40 +421,97 @@ TEST_P(LeagueTest, ALateJoinerAndTheTableLiveThenFinal) {
 
 // The table of three: the best first and, of equal worth, the first to join,
 // live on the last day (with one who joined that day) and final after it.
-TEST_P(LeagueTest, TheTableRanksEveryPlayerLiveToTheLastDayAndFinal) {
-  const std::string ann = registered("ann"), bob = registered("bob"), cy = registered("cy");
-  joined(ann);
-  joined(bob);
-  ASSERT_EQ(traded(ann, trade(1, 7, 20), "a").status, 200);
-  now_ = during(kLeagueDays);
-  joined(cy);  // on the last day: all cash, as bob, who joined first
-  const auto expectRanked = [&](const Json& table, const char* what) {
-    ASSERT_EQ(table["standings"].size(), 3u) << what << ": " << table.dump();
-    std::vector<std::string> names;
-    for (const Json& row : table["standings"]) names.push_back(row["name"].get<std::string>());
-    const auto place = [&](const char* name) {
-      return std::find(names.begin(), names.end(), name) - names.begin();
-    };
-    EXPECT_LT(place("bob"), place("cy")) << what << ": of equal worth, the first to join";
-    for (std::size_t i = 1; i < 3; ++i)
-      EXPECT_GE(table["standings"][i - 1]["netWorth"].get<double>(),
-                table["standings"][i]["netWorth"].get<double>())
-          << what << ": the best first";
-    const double annWorth = run(ann, kTodayText)["netWorth"].get<double>();
-    EXPECT_DOUBLE_EQ(
-        table["standings"][static_cast<std::size_t>(place("ann"))]["netWorth"].get<double>(),
-        annWorth)
-        << what;
-    EXPECT_NE(annWorth, kStartingCash) << "ann's trade moved her worth: three places";
+TEST_P(LeagueTest, TheTableRanksByJudgementAndNetWorthNeverBreaksATie) {
+  // ann holds the best move that could be known each day (of those a share
+  // of it is bought with); cy the same, but once a move that came better,
+  // known only afterwards, in place of it (more money, worse judgement); bob
+  // and dan keep their cash, and eve joins on the last day.
+  const Market market(store_->marketKey(), kTodayText, kLeagueDays);
+  const std::string ann = registered("ann"), bob = registered("bob"), cy = registered("cy"),
+                    dan = registered("dan"), eve = registered("eve");
+  for (const std::string& player : {ann, bob, cy, dan}) joined(player);
+  int key = 0;
+  const auto allIn = [&](const std::string& player, int day, int slot) {
+    const Json state = run(player);
+    for (int held = 0; held < Max; ++held) {
+      if (const auto shares = state["held"][held].get<long long>(); shares > 0) {
+        ASSERT_EQ(
+            traded(player, trade(day, held + 1, shares, "sell"), std::to_string(++key)).status,
+            200);
+      }
+    }
+    const double cash = run(player)["cash"].get<double>();
+    const auto shares = static_cast<long long>(
+        std::min(std::floor(cash / market.on(day)[slot].price), market.issued()[slot]));
+    ASSERT_GT(shares, 0);
+    ASSERT_EQ(traded(player, trade(day, slot + 1, shares), std::to_string(++key)).status, 200);
   };
-  const Json live = Json::parse(ask("GET", "/api/table").body);
-  EXPECT_EQ(live["day"], kLeagueDays);
-  EXPECT_EQ(live["final"], false);
-  expectRanked(live, "live on the last day");
+  constexpr int kDays = 9;
+  bool luckTaken = false;
+  for (int day = 1; day < kDays; ++day) {
+    now_ = during(day);
+    const std::array<double, Max>& growth = market.growth(day);
+    const auto rose = [&](int slot) {
+      return market.on(day + 1)[slot].price / market.on(day)[slot].price;
+    };
+    const double worth = run(ann)["netWorth"].get<double>();
+    int best = -1, lucky = -1;
+    for (int slot = 0; slot < Max; ++slot)
+      if (market.on(day)[slot].price < worth * 0.9 && (best < 0 || growth[slot] > growth[best]))
+        best = slot;
+    for (int slot = 0; slot < Max && !luckTaken; ++slot)
+      if (market.on(day)[slot].price < worth * 0.9 && growth[slot] < growth[best] - 0.005 &&
+          rose(slot) > rose(best) && (lucky < 0 || rose(slot) > rose(lucky)))
+        lucky = slot;
+    ASSERT_GT(growth[best], 0) << "a day with a rise to take";
+    allIn(ann, day, best);
+    allIn(cy, day, lucky < 0 ? best : lucky);
+    luckTaken = luckTaken || lucky >= 0;
+  }
+  ASSERT_TRUE(luckTaken) << "no day had a move better than the best known";
+  now_ = during(kDays);
+  const Json table = Json::parse(ask("GET", "/api/table").body);
+  EXPECT_EQ(table["rankedBy"], "judgement");
+  std::map<std::string, Json> line;
+  std::vector<std::string> names;
+  for (const Json& row : table["standings"]) {
+    line[row["name"]] = row;
+    names.push_back(row["name"]);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"ann", "cy", "bob", "dan"}));
+  EXPECT_GT(line["ann"]["judgement"].get<double>(), line["cy"]["judgement"].get<double>() + 0.001);
+  EXPECT_LE(line["ann"]["judgement"].get<double>(), 1);
+  EXPECT_GT(line["cy"]["netWorth"].get<double>(), line["ann"]["netWorth"].get<double>())
+      << "the luckiest has the most, and is second";
+  EXPECT_EQ(line["bob"]["judgement"], 0) << "cash took nothing of what was there";
+  EXPECT_EQ(line["dan"]["place"], line["bob"]["place"]) << "equal judgements share a place";
+  EXPECT_EQ(line["bob"]["place"], 3);
+  EXPECT_EQ(line["ann"]["place"], 1);
+  EXPECT_EQ(line["ann"]["betterThan"], 75);
+  EXPECT_EQ(line["bob"]["betterThan"], 0);
+  for (const std::string& name : names)
+    EXPECT_EQ(line[name]["netWorth"], run(name == "ann"   ? ann
+                                          : name == "bob" ? bob
+                                          : name == "cy"  ? cy
+                                                          : dan)["netWorth"])
+        << name;
+
+  // Joined on the last day, eve has no judgement until its close: below
+  // every judged line, and not zero.
+  now_ = during(kLeagueDays);
+  joined(eve);
+  const Json last = Json::parse(ask("GET", "/api/table").body);
+  ASSERT_EQ(last["standings"].size(), 5u);
+  EXPECT_EQ(last["standings"][4]["name"], "eve");
+  EXPECT_FALSE(last["standings"][4].contains("judgement")) << last["standings"][4];
+  EXPECT_EQ(last["standings"][4]["place"], 5);
   now_ = at(kToday, 48 * kLeagueDays);
   const Json final = Json::parse(ask("GET", "/api/table", "", "", kTodayText).body);
   EXPECT_EQ(final["final"], true);
-  expectRanked(final, "final");
+  ASSERT_EQ(final["standings"].size(), 5u);
+  EXPECT_EQ(final["standings"][4]["name"], "eve");
+  EXPECT_EQ(final["standings"][4]["judgement"], 0) << "held cash through the last close";
+  EXPECT_EQ(final["standings"][4]["place"], final["standings"][2]["place"]);
 }
 
 // The table while live says how to join, with the gain of each player.
@@ -470,7 +524,9 @@ TEST_P(LeagueTest, ThePageSaysHowToJoinAndEachGain) {
   EXPECT_NE(page.body.find("<td class=\"n gain\">+0.00%</td>"), std::string::npos)
       << "the gain in per cent\n"
       << page.body;
-  EXPECT_NE(page.body.find("ranked by net worth"), std::string::npos) << page.body;
+  EXPECT_NE(page.body.find("Ranked by judgement: the share of the best move that could be known"),
+            std::string::npos)
+      << page.body;
   EXPECT_NE(page.body.find("Live</strong>, at the prices of day 1 of 30; the next close is at "
                            "00:48 UTC <span class=\"left\">(in 24 min)</span>."),
             std::string::npos)
@@ -576,10 +632,10 @@ TEST(LeaguePageTest, CountdownsAndEachLinesWayByDay) {
     EXPECT_EQ(countdownText(std::chrono::seconds(c.seconds)), c.said) << c.seconds;
 
   wire::Table table{"2026-12-14", 3, 30, false, wire::Time{}, {}};
-  table.standings = {{"ann", 120000, 1, {100000, 110000, 120000}},
-                     {"bob", 90000, 2, {100000, 90000}},
-                     {"cy", 100000, 3, {100000}},
-                     {"old", 100000, 1, {}}};
+  table.standings = {{"ann", 120000, 1, {100000, 110000, 120000}, std::nullopt, 1, 0},
+                     {"bob", 90000, 2, {100000, 90000}, std::nullopt, 1, 0},
+                     {"cy", 100000, 3, {100000}, std::nullopt, 1, 0},
+                     {"old", 100000, 1, {}, std::nullopt, 1, 0}};
   const std::string page = tablePage(table, "", "", std::nullopt, wire::Time{});
   // ann from the left edge to the top right, bob from the middle to the
   // bottom, cy a dot alone at the right; a line without days draws nothing.
@@ -1436,6 +1492,9 @@ class FailingStore final : public Store {
     return check().keepTrade(after, day, key, request, answer);
   }
   std::vector<KeptTrade> tradesOf(std::int64_t run) override { return check().tradesOf(run); }
+  std::vector<std::pair<std::int64_t, std::string>> tradesOfDate(std::string_view date) override {
+    return check().tradesOfDate(date);
+  }
   std::vector<RunLine> runsOf(std::string_view date) override { return check().runsOf(date); }
   std::optional<Round> raiseDay(std::string_view date, int day, const Schedule& schedule) override {
     return check().raiseDay(date, day, schedule);

@@ -291,6 +291,11 @@ void from_json(const Json& json, Past& past) {
 void to_json(Json& json, const Standing& standing) {
   json = {{"name", standing.name}, {"netWorth", standing.netWorth}, {"joined", standing.joined}};
   if (!standing.byDay.empty()) json["byDay"] = standing.byDay;
+  if (standing.judgement) json["judgement"] = *standing.judgement;
+  if (standing.place > 0) {
+    json["place"] = standing.place;
+    json["betterThan"] = standing.betterThan;
+  }
 }
 
 void from_json(const Json& json, Standing& standing) {
@@ -308,6 +313,18 @@ void from_json(const Json& json, Standing& standing) {
       standing.byDay.push_back(worth.get<double>());
     }
   }
+  standing.judgement.reset();
+  if (json.contains("judgement")) {
+    const Json& judged = json["judgement"];
+    // Below zero when the holdings were expected to fall; never above 1.
+    if (!judged.is_number() || !std::isfinite(judged.get<double>()) || judged.get<double>() > 1)
+      wrong("judgement", "is not a share of at most 1");
+    standing.judgement = judged.get<double>();
+  }
+  standing.place =
+      json.contains("place") ? static_cast<int>(wholeIn(json, "place", 1, 1 << 30)) : 0;
+  standing.betterThan =
+      standing.place > 0 ? static_cast<int>(wholeIn(json, "betterThan", 0, 100)) : 0;
 }
 
 void to_json(Json& json, const Table& table) {
@@ -316,7 +333,8 @@ void to_json(Json& json, const Table& table) {
           {"days", table.days},
           {"final", table.final},
           {"closes", timeText(table.closes)},
-          {"standings", table.standings}};
+          {"standings", table.standings},
+          {"rankedBy", table.byJudgement ? "judgement" : "net worth"}};
 }
 
 void from_json(const Json& json, Table& table) {
@@ -331,6 +349,11 @@ void from_json(const Json& json, Table& table) {
   const Json& list = fieldOf(json, "standings");
   if (!list.is_array() || list.size() > kMostStandings) wrong("standings", "is not a short list");
   table.standings = list.get<std::vector<Standing>>();
+  // A table kept before judgements were says nothing of its order.
+  const std::string ranked = json.contains("rankedBy") ? textOf(json, "rankedBy", 16) : "net worth";
+  if (ranked != "judgement" && ranked != "net worth")
+    wrong("rankedBy", "is neither \"judgement\" nor \"net worth\"");
+  table.byJudgement = ranked == "judgement";
 }
 
 void to_json(Json& json, const ErrorAnswer& answer) { json = {{"error", answer.error}}; }

@@ -121,12 +121,22 @@ struct Standing {
   // The net worth at each day's prices from the day joined to the table's
   // day; empty from a server that did not say.
   std::vector<double> byDay;
+  // The share of the best expected move known each day that the holdings
+  // took over the days closed (1: always the best; see game/Judgement.h);
+  // none before any day closed with something to take, or from a server
+  // that did not say.
+  std::optional<double> judgement;
+  // The line's place, shared by judgements equal to a tenth of a per cent
+  // (0: not said), and the per cent of the field whose judgement is lower.
+  int place = 0;
+  int betterThan = 0;
 
   bool operator==(const Standing&) const = default;
 };
 
 // A round's table: net worth at the prices of `day` (the day open, or
-// days + 1 once final), best first.
+// days + 1 once final), ranked by judgement, best first (by net worth, when
+// `byJudgement` is false: a table kept before judgements were).
 struct Table {
   std::string date;
   int day = 1;
@@ -134,6 +144,7 @@ struct Table {
   bool final = false;
   Time closes{};  // the next close; the round's end once final
   std::vector<Standing> standings;
+  bool byJudgement = true;
 
   bool operator==(const Table&) const = default;
 };
