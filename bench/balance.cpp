@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <numeric>
 #include <ostream>
 #include <random>
@@ -213,7 +214,15 @@ std::vector<std::vector<int>> industries(const Stocks& stocks) {
 
 using Day = std::function<void(Play&, const Challenge&, std::mt19937&)>;
 
-double playOnce(const Day& day, const Challenge& challenge, std::uint32_t flaws) {
+// What a play came to: the final net worth, and the judgement of its days
+// (what its holdings took of the best expected move known each day; 0 when
+// no day had anything to take).
+struct Played {
+  double worth = 0;
+  double judged = 0;
+};
+
+Played playJudged(const Day& day, const Challenge& challenge, std::uint32_t flaws) {
   NullBuffer nowhere;
   std::ostream sink(&nowhere);
   Game game(sink, Rules::of(challenge));
@@ -222,11 +231,17 @@ double playOnce(const Day& day, const Challenge& challenge, std::uint32_t flaws)
   for (int slot = 0; slot < Max; ++slot)
     play.odds[static_cast<std::size_t>(slot)] = oddsOf(*game.stocks[slot]);
   std::mt19937 random(flaws);
+  std::vector<JudgedDay> judged;
   while (!game.rules.over(game.day)) {
     play.tips = game.rules.tips(game.stocks, game.day);
     std::array<double, Max> before{};
     for (int slot = 0; slot < Max; ++slot) before[slot] = game.stocks[slot]->getvalue();
+    const std::array<double, Max> growth =
+        expectedGrowth(game.stocks, play.tips, letterTrust(play.seen));
     day(play, challenge, random);
+    std::array<double, Max> held{};
+    for (int slot = 0; slot < Max; ++slot) held[slot] = game.stocks[slot]->getOwned();
+    judged.push_back(judgeDay(growth, held, before, game.player.getCash()));
     endDay(game);
     // The records, as the board shows them: each tip against the move.
     for (int slot = 0; slot < Max; ++slot) {
@@ -238,7 +253,11 @@ double playOnce(const Day& day, const Challenge& challenge, std::uint32_t flaws)
       record.right += rose == (tip.call == Call::kRise) ? 1 : 0;
     }
   }
-  return netWorth(game);
+  return {netWorth(game), judgement(judged).value_or(0)};
+}
+
+double playOnce(const Day& day, const Challenge& challenge, std::uint32_t flaws) {
+  return playJudged(day, challenge, flaws).worth;
 }
 
 Day holding(std::function<std::vector<int>(const Stocks&)> slots) {
@@ -377,7 +396,10 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b) {
   return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
-void reportField(const std::vector<Challenge>& challenges, int players) {
+// The project's field: each player's ways drawn at random, a third of them
+// trusting every letter alike (the follower's flaw) and a third only the
+// best record (the learner's).
+std::vector<Habits> projectField(int players) {
   std::mt19937 random(20261215);
   std::uniform_real_distribution<double> uniform(0, 1);
   std::vector<Habits> field;
@@ -390,33 +412,145 @@ void reportField(const std::vector<Challenge>& challenges, int players) {
     habits.spread = std::uniform_int_distribution<int>(1, 3)(random);
     field.push_back(habits);
   }
-  // log net worth, by player and seed
-  std::vector<std::vector<double>> logs(field.size());
+  return field;
+}
+
+// The good field: every player weighs the letters' records, with small
+// flaws of their own (up to 10% of days missed, of second-best picks and of
+// cash kept out, and 1 to 3 picks).
+std::vector<Habits> goodField(int players) {
+  std::mt19937 random(20270103);
+  std::uniform_real_distribution<double> uniform(0, 1);
+  std::vector<Habits> field;
+  for (int p = 0; p < players; ++p) {
+    Habits habits;
+    habits.missed = 0.1 * uniform(random);
+    habits.secondBest = 0.1 * uniform(random);
+    habits.kept = 0.1 * uniform(random);
+    habits.spread = std::uniform_int_distribution<int>(1, 3)(random);
+    field.push_back(habits);
+  }
+  return field;
+}
+
+// By player and seed: each play of `field` on `challenges`.
+std::vector<std::vector<Played>> playField(const std::vector<Habits>& field,
+                                           const std::vector<Challenge>& challenges) {
+  std::vector<std::vector<Played>> plays(field.size());
   for (std::size_t p = 0; p < field.size(); ++p)
     for (const Challenge& challenge : challenges)
-      logs[p].push_back(std::log(playOnce(reading(field[p]), challenge,
-                                          challenge.seed ^ static_cast<std::uint32_t>(p) << 20)));
+      plays[p].push_back(playJudged(reading(field[p]), challenge,
+                                    challenge.seed ^ static_cast<std::uint32_t>(p) << 20));
+  return plays;
+}
+
+// The share of the spread of `score` on one seed that the player explains
+// (the variance of the players' averages over the average variance on one
+// seed), and the median rank correlation between the players' averages and
+// one seed's table.
+std::pair<double, double> explained(const std::vector<std::vector<Played>>& plays,
+                                    const std::function<double(const Played&)>& score) {
   std::vector<double> skill;
-  for (const auto& seeds : logs) skill.push_back(mean(seeds));
+  for (const auto& seeds : plays) {
+    std::vector<double> scores;
+    for (const Played& play : seeds) scores.push_back(score(play));
+    skill.push_back(mean(scores));
+  }
   std::vector<double> spreads, correlations;
-  for (std::size_t s = 0; s < challenges.size(); ++s) {
+  for (std::size_t s = 0; s < plays.front().size(); ++s) {
     std::vector<double> table;
-    for (const auto& seeds : logs) table.push_back(seeds[s]);
+    for (const auto& seeds : plays) table.push_back(score(seeds[s]));
     spreads.push_back(variance(table));
     correlations.push_back(correlation(ranks(skill), ranks(table)));
   }
+  const double spread = mean(spreads);
+  return {spread > 0 ? 100 * variance(skill) / spread : 100, median(correlations)};
+}
+
+void reportField(const char* what, const std::vector<Habits>& field,
+                 const std::vector<Challenge>& challenges) {
+  const std::vector<std::vector<Played>> plays = playField(field, challenges);
+  const auto [byWorth, worthCorrelation] =
+      explained(plays, [](const Played& play) { return std::log(play.worth); });
+  const auto [byJudgement, judgementCorrelation] =
+      explained(plays, [](const Played& play) { return play.judged; });
   std::printf(
-      "\nA field of %d informed players over %zu seeds of %d days: judgement explains %.0f%% of "
-      "the spread of log net worth on one seed; the median rank correlation between skill and "
-      "one seed's table is %.2f.\n",
-      players, challenges.size(), challenges.front().days, 100 * variance(skill) / mean(spreads),
-      median(correlations));
+      "\n%s of %zu players over %zu seeds of %d days: judgement explains %.0f%% of the spread of "
+      "log net worth on one seed (median rank correlation between skill and one seed's table "
+      "%.2f); ranked by the judgement score, %.0f%% of its spread (%.2f).\n",
+      what, field.size(), challenges.size(), challenges.front().days, byWorth, worthCorrelation,
+      byJudgement, judgementCorrelation);
+}
+
+// A name of one person who plays many: all in, each day, on one of the two
+// best expected moves as the weigher reads them, drawn at random.
+Day nameOfMany() {
+  return [](Play& play, const Challenge&, std::mt19937& random) {
+    const std::array<double, kLetters> trusted = letterTrust(play.seen);
+    std::vector<std::pair<double, int>> expected;
+    for (int slot = 0; slot < Max; ++slot) {
+      const Odds& odds = play.odds[static_cast<std::size_t>(slot)];
+      const Tip& tip = play.tips[static_cast<std::size_t>(slot)];
+      double rise = odds.rise;
+      if (tip.call != Call::kNone) {
+        const double c = trusted[static_cast<std::size_t>(tip.letter)];
+        const double says = tip.call == Call::kRise ? c : 1 - c;
+        rise = odds.rise * says / (odds.rise * says + (1 - odds.rise) * (1 - says));
+      }
+      expected.push_back({rise * odds.up + (1 - rise) * odds.down, slot});
+    }
+    std::sort(expected.rbegin(), expected.rend());
+    sellAll(play.game);
+    const int pick = expected[std::uniform_int_distribution<int>(0, 1)(random)].second;
+    buyWith(play.game, pick, play.game.player.getCash());
+  };
+}
+
+// How often one person with `names` names takes first place from the good
+// field, ranked by net worth and by judgement (equal to a tenth of a per
+// cent, a shared first counts as taken).
+void reportNames(const std::vector<Challenge>& challenges, int players, int names) {
+  const std::vector<std::vector<Played>> good = playField(goodField(players), challenges);
+  const std::vector<int> counts = {11, 28, names};
+  std::vector<int> byWorth(counts.size()), byJudgement(counts.size());
+  for (std::size_t s = 0; s < challenges.size(); ++s) {
+    double bestWorth = 0;
+    long long bestJudged = std::numeric_limits<long long>::min();
+    for (const auto& seeds : good) {
+      bestWorth = std::max(bestWorth, seeds[s].worth);
+      bestJudged = std::max(bestJudged, std::llround(seeds[s].judged * 1000));
+    }
+    double worth = 0;
+    long long judged = std::numeric_limits<long long>::min();
+    for (int name = 0; name < names; ++name) {
+      const Played play = playJudged(nameOfMany(), challenges[s],
+                                     challenges[s].seed ^ (static_cast<std::uint32_t>(name) << 12));
+      worth = std::max(worth, play.worth);
+      judged = std::max(judged, std::llround(play.judged * 1000));
+      for (std::size_t c = 0; c < counts.size(); ++c)
+        if (name + 1 == counts[c]) {
+          byWorth[c] += worth > bestWorth ? 1 : 0;
+          byJudgement[c] += judged >= bestJudged ? 1 : 0;
+        }
+    }
+  }
+  std::printf(
+      "\nOne person with K names, each all in on one of the two best expected moves at "
+      "random, against the good field of %d over %zu seeds of %d days: the share of seeds "
+      "on which a name takes first place\n\n| K | by net worth | by judgement |\n"
+      "|--:|--:|--:|\n",
+      players, challenges.size(), challenges.front().days);
+  for (std::size_t c = 0; c < counts.size(); ++c)
+    if (counts[c] <= names)
+      std::printf("| %d | %.1f%% | %.1f%% |\n", counts[c],
+                  100.0 * byWorth[c] / static_cast<double>(challenges.size()),
+                  100.0 * byJudgement[c] / static_cast<double>(challenges.size()));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seeds = 1000, players = 100, year = 2026, dailies = 366;
+  int seeds = 1000, players = 100, year = 2026, dailies = 366, names = 4096, nameSeeds = 200;
   std::uint32_t from = std::random_device{}();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -433,19 +567,26 @@ int main(int argc, char** argv) {
       year = static_cast<int>(value(7));
     } else if (arg.rfind("--dailies=", 0) == 0) {
       dailies = static_cast<int>(value(10));
+    } else if (arg.rfind("--names=", 0) == 0) {
+      names = static_cast<int>(value(8));
+    } else if (arg.rfind("--name-seeds=", 0) == 0) {
+      nameSeeds = static_cast<int>(value(13));
     } else {
       std::fprintf(stderr,
                    "usage: balance [--seeds=N] [--players=P] [--from=R] [--year=Y] "
-                   "[--dailies=D]\n");
+                   "[--dailies=D] [--names=K] [--name-seeds=S]\n");
       return 2;
     }
   }
   if (seeds < 2 || seeds > 1000000 || players < 2 || players > 10000 || year < 2000 ||
-      year > 9999 || dailies < 1) {
-    std::fprintf(stderr, "balance: seeds and players from 2, a year from 2000, dailies from 1\n");
+      year > 9999 || dailies < 1 || names < 1 || names > 100000 || nameSeeds < 1) {
+    std::fprintf(stderr,
+                 "balance: seeds and players from 2, a year from 2000, dailies, names and name "
+                 "seeds from 1\n");
     return 2;
   }
-  std::printf("balance --seeds=%d --players=%d --from=%u --year=%d\n", seeds, players, from, year);
+  std::printf("balance --seeds=%d --players=%d --from=%u --year=%d --names=%d --name-seeds=%d\n",
+              seeds, players, from, year, names, nameSeeds);
   std::printf(
       "The news: about %d%% of the companies tipped a day, each by one of %d letters, "
       "right",
@@ -467,7 +608,10 @@ int main(int argc, char** argv) {
     }
     reportLadder("Seeds drawn at random", random);
     reportLadder("The dailies", dailies);
-    reportField(random, players);
+    reportField("The project's field", projectField(players), random);
+    reportField("The good field", goodField(players), random);
+    reportNames(std::vector<Challenge>(random.begin(), random.begin() + std::min(seeds, nameSeeds)),
+                players, names);
   }
   return 0;
 }

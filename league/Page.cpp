@@ -50,7 +50,8 @@ constexpr std::string_view kHead =
     "td.way{padding-top:0;padding-bottom:0;vertical-align:middle}svg{display:block}\n"
     "p.none{color:#5b6472}nav{margin-top:1.5rem}.date,.left{white-space:nowrap}\n"
     "span.below{display:none}span.under{display:block;font-size:.8em;color:#5b6472}\n"
-    "@media (max-width:30rem){body{padding:.5rem;font-size:.95rem}th,td{padding:.3rem .2rem}th{font-size:.8em}"
+    "@media (max-width:30rem){body{padding:.5rem;font-size:.95rem}th,td{padding:.3rem "
+    ".2rem}th{font-size:.8em}"
     ".joined,.gain{display:none}span.below{display:block;font-size:.85em;color:#5b6472}"
     "td.name{max-width:5.5rem}svg{width:3rem;height:auto}}\n"
     "</style>\n</head>\n<body>\n";

@@ -65,7 +65,8 @@ TEST(WireTest, WhatIsWrittenReadsBackTheSame) {
                     30,
                     true,
                     *parseTime("2026-12-15T00:00:00Z"),
-                    {{"ann", 123456.78, 1, {100000, 123456.78}, 0.943, 1, 50}, {"株式会社", 99999.5, 30, {}, std::nullopt, 2, 0}}};
+                    {{"ann", 123456.78, 1, {100000, 123456.78}, 0.943, 1, 50},
+                     {"株式会社", 99999.5, 30, {}, std::nullopt, 2, 0}}};
   EXPECT_EQ(read<Table>(write(table)), table);
   const Registration registration{"ann", std::string(64, 'a')};
   EXPECT_EQ(read<Registration>(write(registration)), registration);
@@ -188,12 +189,13 @@ TEST(WireTest, AnythingElseIsRefused) {
   Json trade = Json(Trade{"2026-12-14", 1, 1, true, 1});
   trade["price"] = 1;
   EXPECT_FALSE(read<Trade>(trade.dump())) << "a trade takes no field but its own";
-  const Json standings = Json{{"date", "2026-12-14"},
-                              {"day", 1},
-                              {"days", 30},
-                              {"final", false},
-                              {"closes", "2026-12-14T00:48:00Z"},
-                              {"standings", Json(std::vector<Standing>(1001, {"a", 1, 1, {}, std::nullopt, 0, 0}))}};
+  const Json standings =
+      Json{{"date", "2026-12-14"},
+           {"day", 1},
+           {"days", 30},
+           {"final", false},
+           {"closes", "2026-12-14T00:48:00Z"},
+           {"standings", Json(std::vector<Standing>(1001, {"a", 1, 1, {}, std::nullopt, 0, 0}))}};
   EXPECT_FALSE(read<Table>(standings.dump())) << "a table of more than 1000 lines";
   // A company's industry of 200 bytes is the longest it may have.
   for (const std::size_t length : {std::size_t{200}, std::size_t{201}}) {
@@ -204,7 +206,8 @@ TEST(WireTest, AnythingElseIsRefused) {
   // A name of 200 bytes is the longest a standing may have.
   for (const std::size_t length : {std::size_t{200}, std::size_t{201}}) {
     Json named = standings;
-    named["standings"] = Json(std::vector<Standing>(1, {std::string(length, 'n'), 1, 1, {}, std::nullopt, 0, 0}));
+    named["standings"] =
+        Json(std::vector<Standing>(1, {std::string(length, 'n'), 1, 1, {}, std::nullopt, 0, 0}));
     EXPECT_EQ(read<Table>(named.dump()).has_value(), length == 200) << length;
   }
 }
