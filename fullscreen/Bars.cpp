@@ -152,7 +152,9 @@ void drawKeys(const Board& board, Canvas& canvas) {
                                              "Esc cancel"};
   static constexpr const char* kJournal[] = {"↑↓/kj scroll", "PgUp/PgDn page", "g newest",
                                              "any other key closes"};
-  static constexpr const char* kSummary[] = {"Enter the score table", "q quit"};
+  static constexpr const char* kSummary[] = {"Enter the score table", "r day by day", "q quit"};
+  static constexpr const char* kReview[] = {"↑↓/kj scroll", "PgUp/PgDn page", "any other key back",
+                                            "q quit"};
   static constexpr const char* kScores[] = {"Enter back", "q quit"};
   static constexpr const char* kQuestion[] = {"y quit without saving", "n go on"};
   std::vector<const char*> keys;
@@ -164,6 +166,8 @@ void drawKeys(const Board& board, Canvas& canvas) {
     keys.assign(std::begin(kSummary), std::end(kSummary));
   } else if (board.phase() == Phase::kScores) {
     keys.assign(std::begin(kScores), std::end(kScores));
+  } else if (board.phase() == Phase::kReview) {
+    keys.assign(std::begin(kReview), std::end(kReview));
   } else if (board.phase() == Phase::kAmount) {
     keys.assign(std::begin(kAmount), std::end(kAmount));
     if (board.game().rules.step() == AmountStep::kWholeShares) keys.front() = "0-9 amount";

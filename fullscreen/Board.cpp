@@ -125,7 +125,18 @@ void Board::press(int typed) {
       break;
     case Phase::kSummary:
       if (key == key::kEnter) open(Phase::kScores);
+      if (key == 'r' && end_) {
+        journalTop_ = 0;
+        open(Phase::kReview);
+      }
       if (key == 'q' || key == 'x') phase_ = Phase::kFinished;
+      break;
+    case Phase::kReview:
+      if (key == 'q' || key == 'x') {
+        phase_ = Phase::kFinished;
+      } else if (!scrollList(key, static_cast<int>(end_->hindsight.days.size()))) {
+        close();  // any other key goes back to the summary
+      }
       break;
     case Phase::kScores:
       if (key == 'q' || key == 'x') phase_ = Phase::kFinished;
@@ -186,22 +197,30 @@ void Board::pressChooser(int key) {
   }
 }
 
-void Board::pressJournal(int key) {
-  const int entries = static_cast<int>(game_->journal.entries().size());
+// Scrolls a list of `count` lines by `key`; false when the key does not
+// scroll.
+bool Board::scrollList(int key, int count) {
   const int page = std::max(1, tableRows_);
+  const int last = std::max(0, count - 1);
   if (key == key::kDown) {
-    journalTop_ = std::min(journalTop_ + 1, std::max(0, entries - 1));
+    journalTop_ = std::min(journalTop_ + 1, last);
   } else if (key == key::kUp) {
     journalTop_ = std::max(journalTop_ - 1, 0);
   } else if (key == key::kPageDown) {
-    journalTop_ = std::min(journalTop_ + page, std::max(0, entries - 1));
+    journalTop_ = std::min(journalTop_ + page, last);
   } else if (key == key::kPageUp) {
     journalTop_ = std::max(journalTop_ - page, 0);
   } else if (key == key::kHome) {
     journalTop_ = 0;
   } else {
-    close();  // any other key closes it
+    return false;
   }
+  return true;
+}
+
+void Board::pressJournal(int key) {
+  // Any other key closes it.
+  if (!scrollList(key, static_cast<int>(game_->journal.entries().size()))) close();
 }
 
 // Where purchases move prices within a day, "Today" counts from when the day

@@ -50,6 +50,7 @@ class Board {
     kJournal,      // the trades, newest first
     kSummary,      // a challenge played to its end
     kScores,       // the challenge's score table
+    kReview,       // a finished challenge day by day
     kFinished,     // saved with `q`, or left with `x`
     kWaiting,      // a league's round counted down to, joined once it opens
   };
@@ -159,6 +160,7 @@ class Board {
   // The chart shows the net worth by day instead of the selected company.
   bool chartingWorth() const { return chartingWorth_; }
   // The first journal entry shown, counted from the newest.
+  // How far the journal, or the review of a finished challenge, is scrolled.
   int journalTop() const { return journalTop_; }
 
  private:
@@ -177,6 +179,7 @@ class Board {
   void beginChallenge();
   void endTheDay();
   void pressJournal(int key);
+  bool scrollList(int key, int count);
   void open(Phase overlay);
   void close();
   void answerQuit(int key);

@@ -1,5 +1,7 @@
 // The chooser, and a finished challenge's summary and best scores.
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,60 @@ void drawSummary(const Board& board, Canvas& canvas) {
       row, 0,
       "Net worth, days " + std::to_string(game.day - drawn) + " to " + std::to_string(game.day - 1),
       Style::kHeading);
+}
+
+// Each day of a finished challenge: what was held at its close, the best
+// move that could be known while it was open, what the holdings took of it
+// and what that cost in expected growth.
+void drawReview(const Board& board, Canvas& canvas) {
+  const Game& game = board.game();
+  canvas.write(0, 0, challengeHeading(*board.offer()) + ": day by day", Style::kHeading);
+  const auto& end = board.challengeEnd();
+  if (!end || end->hindsight.days.empty()) {
+    canvas.write(2, 0, "No day to review.");
+    return;
+  }
+  const Hindsight& seen = end->hindsight;
+  const auto name = [&game](int slot) {
+    return slot < 0 ? std::string("cash") : game.stocks[slot]->getName();
+  };
+  // An expected log growth as the per cent it makes of net worth.
+  const auto percent = [](double growth) {
+    return figureIn((std::exp(growth) - 1) * 100, 8, Figure::kPercent);
+  };
+  canvas.write(1, 0,
+               "Took: the share of the day's best the holdings took. Cost: what they gave up of "
+               "it, in expected growth of net worth.");
+  const int width = canvas.width();
+  const int names = std::max(12, (width - 26) / 2);
+  canvas.write(3, 0,
+               fitCells("Day", 4, Align::kRight) + "  " + fitCells("Held", names) + "  " +
+                   fitCells("Best known", names) + "  " + fitCells("Took", 6, Align::kRight) +
+                   "  " + fitCells("Cost", 8, Align::kRight),
+               Style::kHeading);
+  const int rows = canvas.height() - 6;
+  for (int i = 0; i < rows; ++i) {
+    const auto day = static_cast<std::size_t>(board.journalTop() + i);
+    if (day >= seen.days.size()) break;
+    const JudgedDay& judged = seen.days[day];
+    const Hindsight::Held& held = seen.held[day];
+    std::string holding = name(held.largest);
+    if (held.others > 0) holding += " +" + std::to_string(held.others);
+    if (held.largest >= 0 && held.invested < 0.995)
+      holding += ", " + std::to_string(std::lround(held.invested * 100)) + "% in";
+    const std::string best = judged.bestSlot < 0
+                                 ? "cash (nothing to rise)"
+                                 : name(judged.bestSlot) + " " + percent(judged.best);
+    const std::string took =
+        judged.best > 0 ? std::to_string(std::lround(judged.value / judged.best * 100)) + "%" : "-";
+    const int row = 4 + i;
+    canvas.write(row, 0,
+                 fitCells(std::to_string(day + 1), 4, Align::kRight) + "  " +
+                     fitCells(holding, names) + "  " + fitCells(best, names) + "  " +
+                     fitCells(took, 6, Align::kRight) + "  " +
+                     fitCells(percent(judged.cost()), 8, Align::kRight));
+    if (judged.cost() > 0.005) canvas.restyle(row, 0, width, Style::kWarning);
+  }
 }
 
 // The challenge's best scores, the player's highlighted.

@@ -30,6 +30,9 @@ void drawJournal(const Board& board, Canvas& canvas, int top, int rows);
 void drawChooser(const Board& board, Canvas& canvas);
 void drawSummary(const Board& board, Canvas& canvas);
 void drawScores(const Board& board, Canvas& canvas);
+// A finished challenge day by day: what was held at each close, the best
+// move that could be known that day, and what the day's holdings took of it.
+void drawReview(const Board& board, Canvas& canvas);
 
 // Bars.cpp: the status line (or the prompt, or the quit question), the key
 // bar, the help over everything, and what a terminal too small shows.

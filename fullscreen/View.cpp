@@ -28,9 +28,11 @@ void drawBoard(const Board& board, Canvas& canvas) {
     drawChooser(board, canvas);
     return;
   }
-  if (shown == Phase::kSummary || shown == Phase::kScores) {
+  if (shown == Phase::kSummary || shown == Phase::kScores || shown == Phase::kReview) {
     if (shown == Phase::kScores) {
       drawScores(board, canvas);
+    } else if (shown == Phase::kReview) {
+      drawReview(board, canvas);
     } else {
       drawSummary(board, canvas);
     }

@@ -62,7 +62,7 @@ Hindsight hindsightOf(const Game& game) {
   }
   const Prices closing = pricesOf(stocks);
 
-  Hindsight seen{kStartingCash, "cash kept", 0, 0, 0, {}, std::nullopt};
+  Hindsight seen{kStartingCash, "cash kept", 0, 0, 0, {}, std::nullopt, {}};
   std::vector<int> all(Max);
   std::iota(all.begin(), all.end(), 0);
   const auto consider = [&](const std::vector<int>& slots, const std::string& plan) {
@@ -96,6 +96,18 @@ Hindsight hindsightOf(const Game& game) {
       cash = trade.cashAfter;
     }
     seen.days.push_back(judgeDay(growth[day], held, before[day], cash));
+    Hindsight::Held kept;
+    double largest = 0, invested = 0;
+    for (int slot = 0; slot < Max; ++slot) {
+      const double worth = holdingWorth(held[static_cast<std::size_t>(slot)], before[day][slot]);
+      if (!(worth > 0)) continue;
+      invested += worth;
+      if (kept.largest >= 0) ++kept.others;
+      if (worth > largest) largest = worth, kept.largest = slot;
+    }
+    const double total = netWorthOf(cash, held, before[day]);
+    kept.invested = total > 0 ? invested / total : 0;
+    seen.held.push_back(kept);
   }
   if (game.journal.whole()) seen.judgement = judgement(seen.days);
 

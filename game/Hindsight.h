@@ -33,6 +33,15 @@ struct Hindsight {
   // (none when no day had anything to take).
   std::vector<JudgedDay> days;
   std::optional<double> judgement;
+  // What was held at each judged day's close: the company of the largest
+  // holding (-1: cash alone), how many others were held beside it, and the
+  // share of net worth in companies.
+  struct Held {
+    int largest = -1;
+    int others = 0;
+    double invested = 0;
+  };
+  std::vector<Held> held;
 };
 
 // `game` is a challenge played to its end (its journal whole).

@@ -107,6 +107,28 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   const auto highest = std::max_element(byDay.begin(), byDay.end()) - byDay.begin();
   EXPECT_EQ(summary.at(shareRow, static_cast<int>(share.size() + lowest)).glyph, U'▁') << glyphs;
   EXPECT_EQ(summary.at(shareRow, static_cast<int>(share.size() + highest)).glyph, U'█') << glyphs;
+  // Day by day: what was held at each close, the best move known, what the
+  // holdings took of it; any other key goes back.
+  type(board, "r");
+  ASSERT_EQ(board.phase(), Board::Phase::kReview);
+  const Canvas review = screen(board);
+  for (std::size_t day = 0; day < 2; ++day) {
+    const JudgedDay& judgedDay = seen.days[day];
+    const int row = rowWith(review, "   " + std::to_string(day + 1) + "  Bank of America");
+    ASSERT_GE(row, 0) << review.text();
+    const std::string shown = review.line(row);
+    EXPECT_NE(shown.find(", 1% in"), std::string::npos) << "one share, the rest cash: " << shown;
+    const std::string best =
+        judgedDay.bestSlot < 0 ? "cash" : played.stocks[judgedDay.bestSlot]->getName();
+    EXPECT_NE(shown.find("  " + best), std::string::npos) << shown;
+    EXPECT_NE(
+        shown.find(std::to_string(std::lround(judgedDay.value / judgedDay.best * 100)) + "%  "),
+        std::string::npos)
+        << shown;
+  }
+  type(board, "\x1b");
+  EXPECT_EQ(board.phase(), Board::Phase::kSummary);
+  EXPECT_GE(rowWith(screen(board), "r day by day"), 0) << "the summary offers it";
   type(board, "\n");
   EXPECT_EQ(board.phase(), Board::Phase::kScores);
   const Canvas scores = screen(board);
