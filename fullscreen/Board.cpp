@@ -6,6 +6,7 @@
 #include "fullscreen/Status.h"
 #include "game/Days.h"
 #include "game/Figures.h"
+#include "game/Hindsight.h"
 #include "game/LeagueDays.h"
 #include "game/Play.h"
 #include "game/Trades.h"
@@ -197,6 +198,17 @@ void Board::pressChooser(int key) {
   }
 }
 
+// The days of a challenge that have ended, judged by what was held at each
+// close.
+void Board::judgeDays() {
+  daysJudged_.clear();
+  if (!mode_->judgesDays || !game_->journal.whole()) return;
+  const Hindsight seen = hindsightOf(*game_);
+  for (std::size_t day = 0;
+       day + 1 < static_cast<std::size_t>(game_->day) && day < seen.days.size(); ++day)
+    daysJudged_.push_back(judgement(std::span(&seen.days[day], 1)));
+}
+
 // Scrolls a list of `count` lines by `key`; false when the key does not
 // scroll.
 bool Board::scrollList(int key, int count) {
@@ -258,6 +270,7 @@ void Board::pressPlaying(int key) {
       break;
     case 't':
       journalTop_ = 0;
+      judgeDays();
       open(Phase::kJournal);
       break;
     case 'w':

@@ -162,6 +162,9 @@ class Board {
   // The first journal entry shown, counted from the newest.
   // How far the journal, or the review of a finished challenge, is scrolled.
   int journalTop() const { return journalTop_; }
+  // A challenge's judgement of each day that has ended (none for a day with
+  // nothing to take), as the journal was opened; empty in a game not judged.
+  const std::vector<std::optional<double>>& daysJudged() const { return daysJudged_; }
 
  private:
   // The game played, to change.
@@ -180,6 +183,7 @@ class Board {
   void endTheDay();
   void pressJournal(int key);
   bool scrollList(int key, int count);
+  void judgeDays();
   void open(Phase overlay);
   void close();
   void answerQuit(int key);
@@ -243,6 +247,7 @@ class Board {
   std::optional<ChallengeEnd> end_;
   bool chartingWorth_ = false;
   int journalTop_ = 0;
+  std::vector<std::optional<double>> daysJudged_;
 };
 
 }  // namespace tradevane::fullscreen

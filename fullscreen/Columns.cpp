@@ -64,10 +64,15 @@ constexpr Column kCompanyColumns[] = {
 };
 
 constexpr Column kJournalColumns[] = {
-    {"Day", 5, Align::kRight},         {"", 4},
-    {"Shares", 8, Align::kRight},      {"Company", 13, Align::kLeft, 0, kNoEnd, kNoEnd},
-    {"Price", 10, Align::kRight},      {"Amount", 11, Align::kRight},
-    {"Cash after", 12, Align::kRight}, {"Gain", 10, Align::kRight},
+    {"Day", 5, Align::kRight},
+    {"", 4},
+    {"Shares", 8, Align::kRight},
+    {"Company", 13, Align::kLeft, 0, kNoEnd, kNoEnd},
+    {"Price", 10, Align::kRight},
+    {"Amount", 11, Align::kRight},
+    {"Cash after", 12, Align::kRight},
+    {"Gain", 10, Align::kRight},
+    {"Judged", 7, Align::kRight, kDayJudgedFrom, kNoEnd, 0, true},
 };
 
 // A gain in its column: with its sign, and blank for none.

@@ -21,6 +21,7 @@ namespace tradevane::fullscreen {
 inline constexpr int kIndustryInFullFrom = 100;  // "RealEstate" for "Real"
 inline constexpr int kCostAndGainFrom = 110;     // the holding's average cost and gain
 inline constexpr int kInIssueFrom = 132;         // the shares in issue and the share
+inline constexpr int kDayJudgedFrom = 88;        // the journal's judgement of each day
 inline constexpr int kNoEnd = 1 << 30;
 
 // One column of a table.
@@ -85,6 +86,7 @@ enum JournalColumn : std::size_t {
   kAmountColumn,
   kCashAfterColumn,
   kTradeGainColumn,
+  kDayJudgedColumn,  // a judged game's: the judgement of the trade's day, once it ended
 };
 std::span<const Column> journalColumns();
 

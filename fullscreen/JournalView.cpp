@@ -1,6 +1,9 @@
 // The journal of trades, newest first.
 
+#include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "fullscreen/Columns.h"
 #include "fullscreen/Format.h"
@@ -13,7 +16,9 @@ namespace tradevane::fullscreen {
 // cash after it and a sale's gain.
 void drawJournal(const Board& board, Canvas& canvas, int top, int rows) {
   const Game& game = board.game();
-  const TableLayout table(journalColumns(), canvas.width());
+  // A challenge's days are judged once they end (the "news" columns).
+  const std::vector<std::optional<double>>& judged = board.daysJudged();
+  const TableLayout table(journalColumns(), canvas.width(), !judged.empty());
   canvas.write(top, 0, table.heading(), Style::kHeading);
   canvas.restyle(top, 0, canvas.width(), Style::kHeading);
   const auto& entries = game.journal.entries();
@@ -23,7 +28,7 @@ void drawJournal(const Board& board, Canvas& canvas, int top, int rows) {
     if (index < 0) break;
     const JournalEntry& e = entries[static_cast<std::size_t>(index)];
     const int row = top + 1 + i;
-    canvas.write(row, 0, table.row([&e, &game](std::size_t column, int width) -> std::string {
+    canvas.write(row, 0, table.row([&](std::size_t column, int width) -> std::string {
       const auto figure = [width](double value, Figure kind) {
         return figureIn(value, static_cast<std::size_t>(width), kind);
       };
@@ -44,6 +49,11 @@ void drawJournal(const Board& board, Canvas& canvas, int top, int rows) {
           return figure(e.cashAfter, Figure::kMoney);
         case kTradeGainColumn:
           return e.buying ? std::string() : signedMoneyIn(e.gain, static_cast<std::size_t>(width));
+        case kDayJudgedColumn: {
+          const auto day = static_cast<std::size_t>(e.day - 1);
+          if (day >= judged.size() || !judged[day]) return "";
+          return std::to_string(std::lround(*judged[day] * 100)) + "%";
+        }
         default:
           return "";
       }

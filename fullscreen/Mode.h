@@ -10,6 +10,7 @@ struct BoardMode {
   bool endsDays;             // n ends the day here (else the days close on a clock)
   bool keepsGames;           // q saves the game here (else it only leaves)
   bool sendsTrades;          // a trade is made here only once a server has made it
+  bool judgesDays;           // each day that ended is judged here, the market played again
   int sortOrders;            // how many of the sort orders o cycles through
   const char* quitKey;       // q on the key bar
   const char* tooSmallKeys;  // what keys still do on a terminal too small
@@ -27,6 +28,7 @@ inline constexpr BoardMode kFreePlay{
     true,
     true,
     false,
+    false,
     4,  // no news to sort by
     "q save & quit",
     "or press q to save and quit, x to quit.",
@@ -43,6 +45,7 @@ inline constexpr BoardMode kChallengeMode{
     true,
     true,
     false,
+    true,
     5,
     "q save & quit",
     "or press q to save and quit, x to quit.",
@@ -60,6 +63,7 @@ inline constexpr BoardMode kLeagueMode{
     false,
     false,
     true,
+    false,  // the market is the server's
     5,
     "q quit",
     "or press q to quit.",

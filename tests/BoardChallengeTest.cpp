@@ -627,6 +627,41 @@ TEST_F(BoardTest, ASaveOfTheOtherRulesBeginsANewGameSayingSo) {
 
 // The journal scrolls a row or a page at a time, from the newest trade, and
 // never past either end.
+// A challenge's journal gives the judgement of each trade's day once the
+// day has ended, where the terminal has room (88 columns and more).
+TEST_F(BoardTest, AChallengesJournalJudgesEachDayThatEnded) {
+  const ChallengeOffer offer = todayIn(dir.path(), 3);
+  Board board(game, offer);
+  type(board, "3");
+  type(board, std::string(17, 'j') + "b2\n");  // Bank of America, on day 1
+  type(board, "n");
+  type(board, "s1\n");  // and on day 2, not ended
+  type(board, "t");
+  ASSERT_EQ(board.daysJudged().size(), 1u);
+  ASSERT_TRUE(board.daysJudged()[0]);
+  const std::string judged = std::to_string(std::lround(*board.daysJudged()[0] * 100)) + "%";
+  const Canvas wide = screen(board, 100);
+  EXPECT_GE(rowWith(wide, "Judged"), 0) << wide.text();
+  const int first = rowWith(wide, "    1 buy");
+  ASSERT_GE(first, 0) << wide.text();
+  EXPECT_EQ(wide.line(first).substr(wide.line(first).find_last_not_of(' ') + 1 - judged.size(),
+                                    judged.size()),
+            judged)
+      << wide.line(first);
+  const int second = rowWith(wide, "    2 sell");
+  ASSERT_GE(second, 0) << wide.text();
+  EXPECT_EQ(wide.line(second).find('%'), std::string::npos) << "today is not judged yet";
+  EXPECT_EQ(rowWith(screen(board, 80), "Judged"), -1) << "no room at 80 columns";
+
+  // Free play is not judged.
+  std::ostringstream sink;
+  Game freeGame = anotherGame(sink);
+  Board free(freeGame);
+  type(free, "1");
+  type(free, "b1\nnt");
+  EXPECT_TRUE(free.daysJudged().empty());
+}
+
 TEST_F(BoardTest, TheJournalScrollsWithinItsTrades) {
   Board board(game);
   type(board, "1");
