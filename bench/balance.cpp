@@ -3,6 +3,7 @@
 // seeds drawn at random from the whole range and on the dailies of a year.
 //
 //   balance [--seeds=N] [--players=P] [--from=R] [--year=Y] [--dailies=D]
+//           [--names=K] [--name-seeds=S]
 //
 // It prints, for 5 and 30 days:
 //  - the ladder: each strategy's median and mean final net worth, and the
@@ -12,12 +13,18 @@
 //  - the best realistic strategy against the best passive plan chosen in
 //    hindsight (the cash kept, equal weight, or one industry held): how often
 //    it beats it, and by 10% or more;
-//  - the field: P informed players, each with flaws of their own drawn at
-//    random (days missed, the second-best pick taken, cash kept, the cash
-//    spread, and how far they trust the letters), play every seed; the share
-//    of the spread of log net worth on one seed that the player explains, and
-//    the median rank correlation between the players' skill (their average
-//    over all seeds) and one seed's table.
+//  - two fields of P players, the project's (a third trusting the letters as
+//    each reader does, flaws up to 30-40%) and a good one (every player
+//    weighing the records, flaws up to 10%), each player with flaws of its
+//    own drawn at random (days missed, the second-best pick taken, cash kept,
+//    the cash spread): the share of the spread on one seed that the player
+//    explains, of log net worth and of the judgement score, and the median
+//    rank correlation between the players' skill (their average over all
+//    seeds) and one seed's table;
+//  - one person with K names (4,096 unless given), each all in on one of the
+//    two best expected moves at random, against the good field on the first
+//    S seeds (200 unless given): how often a name takes first place, ranked
+//    by net worth and by judgement.
 //
 // N (1,000 unless given) seeds are drawn by a generator seeded with R (a
 // fresh random number unless given, printed so the run can be repeated);
