@@ -8,6 +8,13 @@
 
 namespace tradevane::league {
 
+// The public round a server plays unless told otherwise: each date's 30
+// days of 2 minutes from 19:00 UTC, one live hour that a person can sit
+// through from its first close to its last (evening in Europe, the middle
+// of the day in the Americas). The operator sets another with --opens.
+inline constexpr Schedule kPublicSchedule{std::chrono::minutes(19 * 60), std::chrono::seconds(120),
+                                          kLeagueDays};
+
 // The server's command line.
 struct ServerOptions {
   std::string host = "127.0.0.1";
@@ -21,7 +28,9 @@ struct ServerOptions {
   int threads = 16;             // requests answered at once
   int perAddress = 32;          // connections open from one address
   int connections = 0;          // to PostgreSQL; 0: as many as poolSize says
-  Schedule schedule;            // when rounds open and how long their days last
+  // When rounds open and how long their days last: by default, one live
+  // hour a date that a person sits through (see kPublicSchedule).
+  Schedule schedule = kPublicSchedule;
   // The addresses GET /metrics answers (as limitedAddress(address, 128)
   // writes them); none: it is not served.
   std::vector<std::string> metrics;

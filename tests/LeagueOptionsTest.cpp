@@ -48,8 +48,8 @@ TEST(LeagueOptionsTest, ValuesAreTakenToTheirEdges) {
          return o.host == "127.0.0.1" && o.port == 8470 && o.limit.perSecond == 10 &&
                 o.limit.burst == 20 && o.registrations.perSecond == 5.0 / 60 &&
                 o.registrations.burst == 5 && o.threads == 16 && o.perAddress == 32 &&
-                o.connections == 0 && o.schedule.opens.count() == 0 &&
-                o.schedule.dayLength.count() == 2880;
+                o.connections == 0 && o.schedule.opens.count() == 19 * 60 &&
+                o.schedule.dayLength.count() == 120;
        }},
       {{"--rate", "7"},
        [](const ServerOptions& o) { return o.limit.perSecond == 7 && o.limit.burst == 14; }},

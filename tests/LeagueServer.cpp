@@ -24,6 +24,14 @@ LeagueServer::LeagueServer(std::vector<std::string> args, int port,
   if (std::none_of(args.begin(), args.end(),
                    [](const std::string& arg) { return arg.starts_with("--access-log"); }))
     args.push_back("--access-log=/dev/null");
+  // A test's round is open all day unless it says otherwise: the days of 48
+  // minutes from 00:00 that fill each date.
+  for (const char* option : {"--opens=00:00", "--day-length=48m"}) {
+    const std::string name = std::string(option).substr(0, std::string(option).find('='));
+    if (std::none_of(args.begin(), args.end(),
+                     [&name](const std::string& arg) { return arg.starts_with(name); }))
+      args.push_back(option);
+  }
   Launch launch({}, std::move(args));
   launch.program = kLeagueServer;
   launch.environment = std::move(environment);
