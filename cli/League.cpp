@@ -161,7 +161,42 @@ int printLeagueTable(const std::string& url, const std::string& date, std::ostre
   return 0;
 }
 
+int printLeagueSeason(const std::string& url, std::ostream& out, bool utf8) {
+  const online::LeagueSeason fetched = online::fetchSeason(url);
+  if (!fetched.season) {
+    std::cerr << "tradevane: " << fetched.problem << std::endl;
+    return kFailed;
+  }
+  const wire::Season& season = *fetched.season;
+  if (season.dates == 0) {
+    out << "The league's season: no round has finished yet\n";
+    return 0;
+  }
+  out << "The league's season: " << season.dates << (season.dates == 1 ? " round" : " rounds")
+      << " through " << shownSafely(season.through, utf8)
+      << ", by mean judgement, players of at least " << season.least << "\n";
+  if (season.standings.empty()) out << "  nobody yet\n";
+  for (const wire::SeasonLine& line : season.standings) {
+    std::string text;
+    const std::string number = std::to_string(line.place) + '.';
+    text.append(number.size() < 4 ? 4 - number.size() : 0, ' ');
+    text += number;
+    text += "  " + judgementPercent(line.judgement, 1);
+    text += "  " + shownSafely(line.name, utf8);
+    text += "  " + std::to_string(line.rounds) + (line.rounds == 1 ? " round" : " rounds");
+    out << text << '\n';
+  }
+  return 0;
+}
+
 #else
+
+int printLeagueSeason(const std::string&, std::ostream&, bool) {
+  std::cerr << "tradevane: this build has no league client: it was built without the league's "
+               "libraries"
+            << std::endl;
+  return exit_status::kMisused;
+}
 
 int printLeagueTable(const std::string&, const std::string&, std::ostream&, bool) {
   std::cerr << "tradevane: this build has no league client: it was built without the league's "

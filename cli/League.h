@@ -15,6 +15,8 @@ int playInTheLeague(const std::string& url, std::istream& in, std::ostream& out)
 // (or of `date`'s, when not empty) to `out`, names shown as they are only
 // where the terminal reads UTF-8.
 int printLeagueTable(const std::string& url, const std::string& date, std::ostream& out, bool utf8);
+// Prints the league's season at `url` to `out`, in the same way.
+int printLeagueSeason(const std::string& url, std::ostream& out, bool utf8);
 
 }  // namespace tradevane
 

@@ -88,9 +88,12 @@ int runProgram(int argc, char* argv[]) {
       if (line.options.league) {
         OutputFile file(STDOUT_FILENO);
         std::ostream out(&file);
-        const int status = printLeagueTable(*line.options.league,
-                                            line.options.date ? dateText(*line.options.date) : "",
-                                            out, localeIsUtf8());
+        const int status =
+            line.options.season
+                ? printLeagueSeason(*line.options.league, out, localeIsUtf8())
+                : printLeagueTable(*line.options.league,
+                                   line.options.date ? dateText(*line.options.date) : "", out,
+                                   localeIsUtf8());
         out.flush();
         return statusAfterOutput(file, status);
       }

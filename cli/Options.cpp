@@ -25,6 +25,7 @@ constexpr int kDays = 258;
 constexpr int kScores = 259;
 constexpr int kDate = 260;
 constexpr int kLeague = 261;
+constexpr int kSeason = 262;
 
 constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -37,6 +38,7 @@ constexpr option kLongOptions[] = {
     {"scores", no_argument, nullptr, kScores},
     {"date", required_argument, nullptr, kDate},
     {"league", optional_argument, nullptr, kLeague},
+    {"season", no_argument, nullptr, kSeason},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -135,6 +137,8 @@ std::string combinationProblem(const Options& o) {
            dateText(today) + " (UTC)";
   if (o.challenge && o.saveFileGiven)
     return "a challenge keeps its own save: --save-file goes without --challenge";
+  if (o.season && !(o.scores && o.league)) return "--season goes with --scores --league";
+  if (o.season && o.date) return "--season is the last rounds finished: it goes without --date";
   if (o.league && (o.challenge || o.seed || o.days || o.saveFileGiven))
     return "--league plays the league's round open now: it goes without --challenge, --seed, "
            "--days and --save-file";
@@ -178,6 +182,9 @@ CommandLine parseCommandLine(int argc, char* argv[], const char* leagueUrl) {
         break;
       case kScores:
         line.options.scores = true;
+        break;
+      case kSeason:
+        line.options.season = true;
         break;
       case kLeague: {
         std::string problem;
@@ -235,6 +242,8 @@ std::string usageText() {
          "                        TRADEVANE_LEAGUE) on the whole terminal, against\n"
          "                        everyone else, its days closing on the clock; with\n"
          "                        --scores, print its table (of --date's round)\n"
+         "      --season          with --scores --league, print the league's season: each\n"
+         "                        player's mean judgement over its last rounds finished\n"
          "  -h, --help            show this help and exit\n"
          "  -V, --version         show the version and exit\n"
          "\n"

@@ -30,6 +30,8 @@ struct Options {
   // Plays today's daily of the league at this address on the whole terminal
   // (with --scores, prints its table).
   std::optional<std::string> league;
+  // With --scores --league, prints the league's season instead.
+  bool season = false;
 };
 
 struct CommandLine {

@@ -14,6 +14,7 @@
 #include "league/KeyedDraws.h"
 #include "league/Names.h"
 #include "league/Page.h"
+#include "league/Season.h"
 #include "league/Secrets.h"
 
 namespace tradevane::league {
@@ -185,45 +186,45 @@ wire::Run League::runOf(const Run& run, const Round& round, const std::string& n
   return state;
 }
 
-wire::Table League::tableOf(const std::string& date, const Round& round) {
-  const int day = std::min(round.day, schedule_.days + 1);
-  const std::shared_ptr<const Market> market = marketOf(date);
-  const std::vector<RunLine> runs = store_.runsOf(date);
-  std::unordered_map<std::int64_t, std::vector<wire::Trade>> tradesOf;
+League::Ranked League::ranked(const std::string& date, const Round& round) {
+  Ranked ranked;
+  ranked.day = std::min(round.day, schedule_.days + 1);
+  ranked.market = marketOf(date);
+  ranked.runs = store_.runsOf(date);
   for (const auto& [run, request] : store_.tradesOfDate(date))
     if (std::optional<wire::Trade> trade = wire::read<wire::Trade>(request))
-      tradesOf[run].push_back(std::move(*trade));
+      ranked.trades[run].push_back(std::move(*trade));
   // Judgements equal to a tenth of a per cent are one; none is below all.
   constexpr long long kNone = std::numeric_limits<long long>::min();
-  struct Line {
-    long long judged;
-    std::optional<double> judgement;
-    double worth;
-    const RunLine* run;
-  };
-  std::vector<Line> lines;
-  lines.reserve(runs.size());
-  for (const RunLine& run : runs) {
-    const std::optional<double> judged =
-        judgement(wayOf(*market, run.joined, day, kStartingCash, tradesOf[run.run]).judged);
-    lines.push_back({judged ? std::llround(*judged * 1000) : kNone, judged,
-                     Account{run.cash, run.held}.worth(*market, day), &run});
+  ranked.lines.reserve(ranked.runs.size());
+  for (const RunLine& run : ranked.runs) {
+    const std::optional<double> judged = judgement(
+        wayOf(*ranked.market, run.joined, ranked.day, kStartingCash, ranked.trades[run.run])
+            .judged);
+    ranked.lines.push_back({judged ? std::llround(*judged * 1000) : kNone, judged,
+                            Account{run.cash, run.held}.worth(*ranked.market, ranked.day), &run});
   }
   // The best judgement first; of equal judgements, the first to join (net
   // worth never breaks a tie: a heap of names would win a lottery among
   // equals).
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const Line& a, const Line& b) { return a.judged > b.judged; });
+  std::stable_sort(ranked.lines.begin(), ranked.lines.end(),
+                   [](const RankedLine& a, const RankedLine& b) { return a.judged > b.judged; });
+  return ranked;
+}
+
+wire::Table League::tableOf(const std::string& date, const Round& round) {
+  Ranked all = ranked(date, round);
+  const std::vector<RankedLine>& lines = all.lines;
   wire::Table table;
   table.date = date;
-  table.day = day;
+  table.day = all.day;
   table.days = schedule_.days;
-  table.final = day > schedule_.days;
-  table.closes = dayCloses(round.schedule, *parseDate(date), day);
+  table.final = all.day > schedule_.days;
+  table.closes = dayCloses(round.schedule, *parseDate(date), all.day);
   const std::size_t shown = std::min(lines.size(), static_cast<std::size_t>(kTableLines));
   std::size_t first = 0;  // the first line of the place being shown
   for (std::size_t i = 0; i < shown; ++i) {
-    const Line& line = lines[i];
+    const RankedLine& line = lines[i];
     if (line.judged != lines[first].judged) first = i;
     std::size_t end = i;  // past the last line of the same place
     while (end < lines.size() && lines[end].judged == line.judged) ++end;
@@ -232,13 +233,45 @@ wire::Table League::tableOf(const std::string& date, const Round& round) {
         line.run->name,
         line.worth,
         line.run->joined,
-        wayOf(*market, line.run->joined, day, kStartingCash, tradesOf[line.run->run]).byDay,
+        wayOf(*all.market, line.run->joined, all.day, kStartingCash, all.trades[line.run->run])
+            .byDay,
         line.judgement,
         static_cast<int>(first + 1),
         static_cast<int>(lower * 100 / static_cast<double>(lines.size()))};
     table.standings.push_back(std::move(standing));
   }
   return table;
+}
+
+Response League::season(bool page, const std::string& ifNoneMatch) {
+  const Date current = rounds_.current();
+  const std::optional<Round> now = rounds_.of(current);
+  const std::pair<std::string, int> key{dateText(current), now ? now->day : 0};
+  const auto made = [&] {
+    // The last rounds finished, latest first, each one's judgements worked
+    // out once for every server.
+    std::vector<RoundJudgements> rounds;
+    constexpr int kLookedBack = 2 * kSeasonDates;
+    for (int back = 0; back <= kLookedBack && rounds.size() < kSeasonDates; ++back) {
+      const std::string date = dateText(dateOfDayNumber(dayNumber(current) - back));
+      const std::optional<Round> round = rounds_.of(*parseDate(date));
+      if (!round || round->day <= schedule_.days) continue;
+      const std::string kept = keptDocument(date, "judgements", [&] {
+        RoundJudgements judged{date, {}};
+        for (const RankedLine& line : ranked(date, *round).lines)
+          if (line.judgement) judged.judged.emplace_back(line.run->name, *line.judgement);
+        return judgementsText(judged);
+      });
+      rounds.push_back({date, judgementsOf(kept)});
+    }
+    return seasonOf(rounds, kSeasonLeast, static_cast<std::size_t>(kTableLines));
+  };
+  if (page) {
+    const Shared shown = shared(seasonPages_, key, [&] { return seasonPage(made()); });
+    return {200, "text/html; charset=utf-8", shown.body, std::nullopt, "", ""};
+  }
+  const Shared answered = shared(seasons_, key, [&] { return wire::write(made()); });
+  return cached(answered.body, answered.etag, 60, ifNoneMatch);
 }
 
 std::optional<Player> League::playerOf(const std::string& hash) {
@@ -264,7 +297,8 @@ League::Held League::held() {
   {
     const std::scoped_lock lock(mutex_);
     held.markets = markets_.size();
-    held.documents = tables_.size() + days_.size() + pages_.size();
+    held.documents =
+        tables_.size() + days_.size() + pages_.size() + seasons_.size() + seasonPages_.size();
   }
   const std::scoped_lock lock(playersMutex_);
   held.players = players_.size();
@@ -332,6 +366,10 @@ Response League::route(const Request& request) {
     return refusal(400, "the date is not a date (YYYY-MM-DD)");
   const std::string date = request.date.empty() ? dateText(rounds_.current()) : request.date;
 
+  if (request.path == "/api/season" || request.path == "/season") {
+    if (request.method != "GET") return refusal(405, "the season is read with GET");
+    return season(request.path == "/season", request.ifNoneMatch);
+  }
   if (!request.path.starts_with("/api/")) {
     if (request.method != "GET") return refusal(405, "only GET is served here");
     return page(request.path == "/" ? date : request.path.substr(1), request.host);

@@ -143,7 +143,24 @@ class League {
   Response trade(const Player& player, const Request& request);
 
   wire::Run runOf(const Run& run, const Round& round, const std::string& name);
+  // Every run of `date` at `round`'s day, judged and ranked, best first.
+  struct RankedLine {
+    long long judged;  // to a tenth of a per cent; lowest of all when none
+    std::optional<double> judgement;
+    double worth;
+    const RunLine* run;
+  };
+  struct Ranked {
+    int day = 1;
+    std::shared_ptr<const Market> market;
+    std::vector<RunLine> runs;
+    std::unordered_map<std::int64_t, std::vector<wire::Trade>> trades;  // by run
+    std::vector<RankedLine> lines;
+  };
+  Ranked ranked(const std::string& date, const Round& round);
   wire::Table tableOf(const std::string& date, const Round& round);
+  // The season up to the round open now: the last rounds finished.
+  Response season(bool page, const std::string& ifNoneMatch);
   // The market of `date`, drawn once and kept for the last few dates.
   std::shared_ptr<const Market> marketOf(const std::string& date);
 
@@ -160,6 +177,8 @@ class League {
   // The table's page without its joining address, by date and day (twice
   // the day, and one more when the next round has opened).
   std::map<std::pair<std::string, int>, Shared> pages_;
+  // The season's answer and its page, by the current date and its day.
+  std::map<std::pair<std::string, int>, Shared> seasons_, seasonPages_;
   RateLimiter limiter_;
   std::mutex healthMutex_;  // guards what follows
   std::optional<wire::Time> healthAt_;

@@ -274,7 +274,42 @@ std::string tablePageWithoutHost(const wire::Table& table, std::string_view next
     const std::string after = escapeHtml(next);
     page += " &middot; <a href=\"/" + after + "\">" + after + " &rarr;</a>";
   }
+  page += " &middot; <a href=\"/season\">the season</a>";
   page += "</nav>\n</body>\n</html>\n";
+  return page;
+}
+
+std::string seasonPage(const wire::Season& season) {
+  std::string page = headOf("Tradevane league season");
+  page += "<h1>Tradevane league season</h1>\n<p>";
+  if (season.dates == 0) {
+    page += "No round has finished yet.";
+  } else {
+    page += "Each player's mean judgement over the last " + std::to_string(season.dates) +
+            (season.dates == 1 ? " round" : " rounds") +
+            " finished, through <span class=\"date\">" + escapeHtml(season.through) +
+            "</span>, listed once they have played " + std::to_string(season.least) +
+            " of them: one lucky day is not a season.";
+  }
+  page += "</p>\n";
+  if (season.standings.empty()) {
+    page += "<p class=\"none\">Nobody yet.</p>\n";
+  } else {
+    page +=
+        "<table>\n<thead><tr><th class=\"n\">#</th><th>Name</th><th class=\"n\">Judgement</th>"
+        "<th class=\"n\">Rounds</th></tr></thead>\n<tbody>\n";
+    for (const wire::SeasonLine& line : season.standings) {
+      const std::string name = escapeHtml(line.name);
+      page += "<tr><td class=\"n\">";
+      page += std::to_string(line.place);
+      ((page += "</td><td class=\"name\" title=\"") += name) += "\">";
+      (page += name) += "</td><td class=\"n\">";
+      (page += fixedText(line.judgement * 100, 1)) += "%</td><td class=\"n\">";
+      (page += std::to_string(line.rounds)) += "</td></tr>\n";
+    }
+    page += "</tbody>\n</table>\n";
+  }
+  page += "<nav><a href=\"/\">Today's table</a></nav>\n</body>\n</html>\n";
   return page;
 }
 

@@ -31,6 +31,9 @@ std::string forRequest(std::string page, std::string_view host, wire::Time now);
 // The time left until a moment `left` ahead, as the page says it: "in 2 h
 // 05 min", "in 7 min", "in 40 s", "now".
 std::string countdownText(std::chrono::seconds left);
+// The season's table as a page: each player's mean judgement over the last
+// rounds finished, once it has played enough of them, and how many.
+std::string seasonPage(const wire::Season& season);
 // A date whose round opens at `opens`, counted down from `now`.
 std::string notOpenPage(std::string_view date, wire::Time opens, wire::Time now);
 std::string notFoundPage();

@@ -412,4 +412,13 @@ LeagueTable fetchTable(const std::string& url, const std::string& date) {
   return {std::move(table), ""};
 }
 
+LeagueSeason fetchSeason(const std::string& url) {
+  const Answer answer = exchange(url, "GET", "/api/season", {});
+  if (!answer.problem.empty()) return {std::nullopt, answer.problem};
+  if (answer.status != 200) return {std::nullopt, refusalOf(answer)};
+  std::optional<wire::Season> season = wire::read<wire::Season>(answer.body);
+  if (!season) return {std::nullopt, kUnreadable};
+  return {std::move(season), ""};
+}
+
 }  // namespace tradevane::online

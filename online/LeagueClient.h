@@ -105,6 +105,13 @@ struct LeagueTable {
 };
 LeagueTable fetchTable(const std::string& url, const std::string& date);
 
+// The league's season, or why there is none.
+struct LeagueSeason {
+  std::optional<wire::Season> season;
+  std::string problem;
+};
+LeagueSeason fetchSeason(const std::string& url);
+
 // Why the league at `url` cannot be reached (no answer of any kind within
 // the deadline, or one too large); empty when it answers at all.
 std::string unreachableLeague(const std::string& url);

@@ -321,6 +321,39 @@ TEST(LeagueClientTest, NothingAServerSaysIsTakenUnchecked) {
   }
 }
 
+// The season printed by --scores --league --season: each line's place,
+// mean judgement, name (shown safely) and rounds; an unreadable season is
+// no season.
+TEST(LeagueClientTest, TheSeasonIsPrintedAsTheLeagueGivesIt) {
+  const wire::Season season{
+      "2026-12-14",
+      30,
+      10,
+      {{"ann", 0.9434, 12, 1}, {"\x1b[2Jbob", 0.9431, 10, 1}, {"cy", -0.05, 30, 3}}};
+  for (const bool readable : {true, false}) {
+    RawServer server([&](int fd, const std::string& head) {
+      if (!head.starts_with("GET /api/season")) return say(fd, answer(404, R"({"error":"no"})"));
+      say(fd, answer(200, readable ? wire::write(season) : R"({"dates":"many"})"));
+    });
+    TempDir dir;
+    testing::Launch print(dir.path(), {"--scores", "--league=" + server.url(), "--season"});
+    print.with("LC_ALL", "C.UTF-8");
+    const testing::Outcome shown = testing::run(print, "");
+    if (!readable) {
+      EXPECT_EQ(shown.status, 1);
+      EXPECT_EQ(shown.err, "tradevane: the league's answer cannot be read\n");
+      continue;
+    }
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_EQ(shown.out,
+              "The league's season: 30 rounds through 2026-12-14, by mean judgement, players of "
+              "at least 10\n"
+              "  1.  94.3%  ann  12 rounds\n"
+              "  1.  94.3%  \\e[2Jbob  10 rounds\n"
+              "  3.  -5.0%  cy  30 rounds\n");
+  }
+}
+
 // A name is sent without blanks at either end; an unreachable league says
 // what failed and where.
 TEST(LeagueClientTest, ANameIsTrimmedAndAnUnreachableLeagueSaysWhy) {

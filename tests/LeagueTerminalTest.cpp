@@ -175,6 +175,10 @@ TEST(LeagueTerminalTest, PlaysTheRoundOnTheClockAndOnWhenTheServerComesBack) {
       << shown.out;
   EXPECT_NE(shown.out.find("  ann  joined on day "), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("  bob  joined on day "), std::string::npos) << shown.out;
+  Launch season(dir.path(), {"--scores", "--league=" + url, "--season"});
+  const Outcome seasonShown = run(season, "");
+  EXPECT_EQ(seasonShown.status, 0) << seasonShown.err;
+  EXPECT_EQ(seasonShown.out, "The league's season: no round has finished yet\n");
   Launch earlier(dir.path(), {"--scores", "--league=" + url,
                               "--date=" + dateText(dateOfDayNumber(dayNumber(todayUtc()) - 1))});
   const Outcome none = run(earlier, "");

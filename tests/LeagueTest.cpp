@@ -6,6 +6,7 @@
 #include "league/League.h"
 #include "league/Names.h"
 #include "league/RateLimiter.h"
+#include "league/Season.h"
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -650,6 +651,39 @@ TEST(LeaguePageTest, CountdownsAndEachLinesWayByDay) {
             std::string::npos)
       << page;
   EXPECT_NE(page.find("<td class=\"way\"></td>"), std::string::npos) << page;
+}
+
+// A season lists the players of at least its least rounds by their mean
+// judgement; means equal to a tenth of a per cent share a place. Each
+// round's judgements are kept as text, any name as it is.
+TEST(LeagueSeasonTest, PlayersOfEnoughRoundsByTheirMeanJudgement) {
+  std::vector<RoundJudgements> rounds;
+  for (int i = 0; i < 12; ++i) {
+    RoundJudgements round{dateText(dateOfDayNumber(dayNumber(kToday) - i)), {}};
+    if (i < 10) round.judged.emplace_back("ann", 0.5 + (i % 2 ? 0.1 : -0.1));  // mean 0.5
+    if (i < 9) round.judged.emplace_back("bob", 1.0);                          // one short
+    round.judged.emplace_back("cy", 0.5004);                                   // ann's, to 0.1%
+    round.judged.emplace_back("dan \"\\ 株式会社", -0.25);
+    rounds.push_back(round);
+  }
+  const wire::Season season = seasonOf(rounds, 10, 50);
+  EXPECT_EQ(season.through, kTodayText);
+  EXPECT_EQ(season.dates, 12);
+  ASSERT_EQ(season.standings.size(), 3u);
+  EXPECT_EQ(season.standings[0], (wire::SeasonLine{"cy", 0.5004, 12, 1}));
+  EXPECT_EQ(season.standings[1].name, "ann");
+  EXPECT_DOUBLE_EQ(season.standings[1].judgement, 0.5);
+  EXPECT_EQ(season.standings[1].rounds, 10);
+  EXPECT_EQ(season.standings[1].place, 1) << "a place shared";
+  EXPECT_EQ(season.standings[2], (wire::SeasonLine{"dan \"\\ 株式会社", -0.25, 12, 3}));
+  EXPECT_EQ(seasonOf(rounds, 10, 1).standings.size(), 1u) << "at most the lines asked";
+  EXPECT_TRUE(seasonOf({}, 10, 50).standings.empty());
+
+  auto byName = rounds[0].judged;
+  std::sort(byName.begin(), byName.end());
+  EXPECT_EQ(judgementsOf(judgementsText(rounds[0])), byName) << "kept by name";
+  EXPECT_TRUE(judgementsOf("not json").empty());
+  EXPECT_TRUE(judgementsOf("[1, 2]").empty());
 }
 
 TEST(LeaguePageTest, TheJoinCommandNamesOnlyAHostAsItIsWritten) {
@@ -1846,6 +1880,41 @@ TEST_P(LeagueTest, ARunsPastIsItsDaysAndItsTradesInOrder) {
   EXPECT_EQ(ask("POST", "/api/past", "", ann, kTodayText).status, 405);
   EXPECT_EQ(ask("GET", "/api/past", "", "", kTodayText).status, 401);
   EXPECT_EQ(ask("GET", "/api/past", "", registered("cy"), kTodayText).status, 404);
+}
+
+// The season on the server: the rounds finished, each player of at least
+// ten of the last thirty listed with how many; none before any round ends.
+TEST_P(LeagueTest, TheSeasonListsThePlayersOfTenRoundsAndMore) {
+  Json season = Json::parse(ask("GET", "/api/season").body);
+  EXPECT_EQ(season["dates"], 0);
+  EXPECT_TRUE(season["standings"].empty()) << season;
+  EXPECT_EQ(ask("GET", "/season").status, 200);
+  const std::string ann = registered("ann"), bob = registered("bob");
+  for (int date = 0; date < 10; ++date) {
+    now_ = at(dateOfDayNumber(dayNumber(kToday) + date), 24);
+    joined(ann);
+    if (date > 0) joined(bob);  // one round short
+  }
+  now_ = at(dateOfDayNumber(dayNumber(kToday) + 10), 24);
+  const Response answered = ask("GET", "/api/season");
+  ASSERT_EQ(answered.status, 200) << answered.body;
+  season = Json::parse(answered.body);
+  EXPECT_EQ(season["dates"], 10);
+  EXPECT_EQ(season["through"], dateText(dateOfDayNumber(dayNumber(kToday) + 9)));
+  ASSERT_EQ(season["standings"].size(), 1u) << season;
+  EXPECT_EQ(season["standings"][0]["name"], "ann");
+  EXPECT_EQ(season["standings"][0]["rounds"], 10);
+  EXPECT_EQ(season["standings"][0]["judgement"], 0) << "cash all through";
+  const Response page = ask("GET", "/season");
+  EXPECT_NE(page.body.find("<td class=\"name\" title=\"ann\">ann</td>"), std::string::npos)
+      << page.body;
+  EXPECT_EQ(page.body.find(">bob<"), std::string::npos) << page.body;
+  EXPECT_EQ(ask("POST", "/api/season").status, 405);
+  // One more round for bob: ten, and on it.
+  joined(bob);
+  now_ = at(dateOfDayNumber(dayNumber(kToday) + 11), 24);
+  season = Json::parse(ask("GET", "/api/season").body);
+  EXPECT_EQ(season["standings"].size(), 2u) << season;
 }
 
 TEST_P(LeagueTest, TheGuidesExamplesAreWhatTheLeagueAnswers) {

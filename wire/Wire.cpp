@@ -356,6 +356,41 @@ void from_json(const Json& json, Table& table) {
   table.byJudgement = ranked == "judgement";
 }
 
+void to_json(Json& json, const SeasonLine& line) {
+  json = {{"name", line.name},
+          {"judgement", line.judgement},
+          {"rounds", line.rounds},
+          {"place", line.place}};
+}
+
+void from_json(const Json& json, SeasonLine& line) {
+  line.name = textOf(json, "name", 200);
+  const Json& judged = fieldOf(json, "judgement");
+  if (!judged.is_number() || !std::isfinite(judged.get<double>()) || judged.get<double>() > 1)
+    wrong("judgement", "is not a share of at most 1");
+  line.judgement = judged.get<double>();
+  line.rounds = static_cast<int>(wholeIn(json, "rounds", 1, kLongestChallenge));
+  line.place = static_cast<int>(wholeIn(json, "place", 1, 1 << 30));
+}
+
+void to_json(Json& json, const Season& season) {
+  json = {{"through", season.through},
+          {"dates", season.dates},
+          {"least", season.least},
+          {"standings", season.standings}};
+}
+
+void from_json(const Json& json, Season& season) {
+  season.through = textOf(json, "through", 10);
+  if (!season.through.empty() && !parseDate(season.through))
+    wrong("through", "is not a date (YYYY-MM-DD)");
+  season.dates = static_cast<int>(wholeIn(json, "dates", 0, kLongestChallenge));
+  season.least = static_cast<int>(wholeIn(json, "least", 1, kLongestChallenge));
+  const Json& list = fieldOf(json, "standings");
+  if (!list.is_array() || list.size() > kMostStandings) wrong("standings", "is not a short list");
+  season.standings = list.get<std::vector<SeasonLine>>();
+}
+
 void to_json(Json& json, const ErrorAnswer& answer) { json = {{"error", answer.error}}; }
 
 void from_json(const Json& json, ErrorAnswer& answer) {

@@ -149,6 +149,29 @@ struct Table {
   bool operator==(const Table&) const = default;
 };
 
+// A line of a season's table: a player's mean judgement over the rounds of
+// the season it played, and how many.
+struct SeasonLine {
+  std::string name;
+  double judgement = 0;
+  int rounds = 0;
+  int place = 1;  // shared by means equal to a tenth of a per cent
+
+  bool operator==(const SeasonLine&) const = default;
+};
+
+// A season: the last `dates` finished rounds up to `through` (none: a
+// league with none), and the players who played at least `least` of them,
+// best first.
+struct Season {
+  std::string through;
+  int dates = 0;
+  int least = 10;
+  std::vector<SeasonLine> standings;
+
+  bool operator==(const Season&) const = default;
+};
+
 // A refusal's body: {"error": "..."}.
 struct ErrorAnswer {
   std::string error;
@@ -191,6 +214,10 @@ void to_json(nlohmann::json& json, const Standing& standing);
 void from_json(const nlohmann::json& json, Standing& standing);
 void to_json(nlohmann::json& json, const Table& table);
 void from_json(const nlohmann::json& json, Table& table);
+void to_json(nlohmann::json& json, const SeasonLine& line);
+void from_json(const nlohmann::json& json, SeasonLine& line);
+void to_json(nlohmann::json& json, const Season& season);
+void from_json(const nlohmann::json& json, Season& season);
 void to_json(nlohmann::json& json, const ErrorAnswer& answer);
 void from_json(const nlohmann::json& json, ErrorAnswer& answer);
 void to_json(nlohmann::json& json, const RoundNotOpen& refusal);
