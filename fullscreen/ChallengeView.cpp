@@ -167,7 +167,8 @@ void drawReview(const Board& board, Canvas& canvas) {
                Style::kHeading);
   const int rows = canvas.height() - 6;
   for (int i = 0; i < rows; ++i) {
-    const auto day = static_cast<std::size_t>(board.journalTop() + i);
+    const int shown = board.journalTop() + i;
+    const auto day = static_cast<std::size_t>(shown);
     if (day >= seen.days.size()) break;
     const JudgedDay& judged = seen.days[day];
     const Hindsight::Held& held = seen.held[day];
