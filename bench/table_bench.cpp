@@ -4,7 +4,9 @@
 // cluster of the benchmark's own; then Store::runsOf, timed, against the
 // same statement run by the database's own library (SQLite's stepped, each
 // column's bytes touched; PostgreSQL's answer received whole), each the best
-// of five.
+// of five. Then the whole table as the league works it out once a close on
+// SQLite (every run judged from its trades, two a player, and ranked), the
+// best of three.
 //
 //   table_bench [--players=N]
 
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "game/NumberText.h"
+#include "league/League.h"
 #include "league/Sql.h"
 #include "league/Store.h"
 #include "tests/Harness.h"
@@ -71,7 +74,14 @@ int main(int argc, char** argv) {
           ", 'player " + std::to_string(p) + "', 'k" + std::to_string(p) + "', 't" +
           std::to_string(p) + "'); INSERT INTO runs (player, date, joined, cash, held, version)" +
           " VALUES (" + std::to_string(p) + ", '" + kDate + "', 1, " +
-          std::to_string(1000 + p % 5000) + ".25, '" + tradevane::league::heldText(held) + "', 3)";
+          std::to_string(1000 + p % 5000) + ".25, '" + tradevane::league::heldText(held) +
+          "', 3); INSERT INTO trades (run, key, day, request, answer) VALUES (" +
+          std::to_string(p) +
+          ", 'a', 1, '{\"action\":\"buy\",\"company\":" + std::to_string(p % tradevane::Max + 1) +
+          ",\"date\":\"2026-12-14\",\"day\":1,\"shares\":1}', '{}'), (" + std::to_string(p) +
+          ", 'b', 3, '{\"action\":\"buy\",\"company\":" +
+          std::to_string((p * 7) % tradevane::Max + 1) +
+          ",\"date\":\"2026-12-14\",\"day\":3,\"shares\":1}', '{}')";
       sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
       held.fill(0);
     }
@@ -98,6 +108,24 @@ int main(int argc, char** argv) {
   std::printf("SQLite: %zu runs, the store's read %.1f ms, SQLite's own %.1f ms (%.2fx)\n", read,
               league, own, league / own);
   bool ok = read == static_cast<std::size_t>(players) && bytes > 0;
+  // The table at day 5: a league made afresh each time, so that nothing is
+  // kept from the time before.
+  const tradevane::wire::Time dayFive =
+      std::chrono::sys_days(std::chrono::year(2026) / 12 / 14) + std::chrono::minutes(4 * 48 + 24);
+  std::size_t tableBytes = 0;
+  double table = 1e9;
+  for (int i = 0; i < 3; ++i) {
+    tradevane::league::League made(*store, {}, [dayFive] { return dayFive; }, {100000, 100000},
+                                   {100000, 100000});
+    const Clock::time_point start = Clock::now();
+    tableBytes =
+        made.handle({"GET", "/api/table", kDate, "", "", "127.0.0.1", "", "", "x"}).body.size();
+    table =
+        std::min(table, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::printf("SQLite: the table of %zu runs worked out, judged and ranked, in %.1f ms\n", read,
+              table);
+  ok = ok && tableBytes > 0;
 
   const tradevane::testing::OwnCluster cluster;
   const tradevane::testing::PostgresDatabase database(cluster.url, "table_bench");

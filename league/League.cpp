@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -522,17 +524,43 @@ League::Shared League::tableText(const std::string& date, const Round& round) {
 League::Shared League::shared(std::map<std::pair<std::string, int>, Shared>& kept,
                               const std::pair<std::string, int>& key,
                               const std::function<std::string()>& make) {
+  // One request makes it; the others asking meanwhile wait for that one (a
+  // close's table, judged from every run, is made once, not once a reader).
+  const Making making{&kept, key};
+  std::promise<Shared> promise;
+  std::shared_future<Shared> pending;
   {
     const std::scoped_lock lock(mutex_);
     if (const auto found = kept.find(key); found != kept.end()) return found->second;
+    const auto [at, first] = making_.try_emplace(making);
+    if (!first) {
+      pending = at->second;
+    } else {
+      at->second = promise.get_future().share();
+    }
   }
-  Shared made{make(), ""};
-  made.etag = "\"" + tokenHash(made.body).substr(0, 32) + "\"";
-  const std::scoped_lock lock(mutex_);
-  // A few dates' days at most are asked for: the earliest go first.
-  constexpr std::size_t kKept = 64;
-  if (kept.size() >= kKept && !kept.contains(key)) kept.erase(kept.begin());
-  return kept.emplace(key, std::move(made)).first->second;
+  if (pending.valid()) return pending.get();
+  try {
+    Shared made{make(), ""};
+    made.etag = "\"" + tokenHash(made.body).substr(0, 32) + "\"";
+    {
+      const std::scoped_lock lock(mutex_);
+      // A few dates' days at most are asked for: the earliest go first.
+      constexpr std::size_t kKept = 64;
+      if (kept.size() >= kKept && !kept.contains(key)) kept.erase(kept.begin());
+      kept.emplace(key, made);
+      making_.erase(making);
+    }
+    promise.set_value(made);
+    return made;
+  } catch (...) {
+    {
+      const std::scoped_lock lock(mutex_);
+      making_.erase(making);
+    }
+    promise.set_exception(std::current_exception());
+    throw;
+  }
 }
 
 Response League::registerPlayer(const std::string& text) {

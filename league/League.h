@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -179,6 +180,9 @@ class League {
   std::map<std::pair<std::string, int>, Shared> pages_;
   // The season's answer and its page, by the current date and its day.
   std::map<std::pair<std::string, int>, Shared> seasons_, seasonPages_;
+  // What is being made for one of the maps above, and its answer to come.
+  using Making = std::pair<const void*, std::pair<std::string, int>>;
+  std::map<Making, std::shared_future<Shared>> making_;
   RateLimiter limiter_;
   std::mutex healthMutex_;  // guards what follows
   std::optional<wire::Time> healthAt_;

@@ -1498,6 +1498,9 @@ class FailingStore final : public Store {
  public:
   explicit FailingStore(std::unique_ptr<Store> real) : real_(std::move(real)) {}
   std::atomic<bool> failing{false};
+  // The runs of a date read for a table, each after this long.
+  std::atomic<int> tableReads{0};
+  std::atomic<int> readDelayMs{0};
 
   std::string marketKey() override { return check().marketKey(); }
   bool allowRegistration(std::string_view address, std::int64_t now, std::int64_t since,
@@ -1529,7 +1532,11 @@ class FailingStore final : public Store {
   std::vector<std::pair<std::int64_t, std::string>> tradesOfDate(std::string_view date) override {
     return check().tradesOfDate(date);
   }
-  std::vector<RunLine> runsOf(std::string_view date) override { return check().runsOf(date); }
+  std::vector<RunLine> runsOf(std::string_view date) override {
+    ++tableReads;
+    std::this_thread::sleep_for(std::chrono::milliseconds(readDelayMs.load()));
+    return check().runsOf(date);
+  }
   std::optional<Round> raiseDay(std::string_view date, int day, const Schedule& schedule) override {
     return check().raiseDay(date, day, schedule);
   }
@@ -1645,6 +1652,45 @@ TEST(LeagueStoreTest, AFailingDatabaseIsA503ForEveryRequest) {
   EXPECT_EQ(back.status, 200) << back.body;
   EXPECT_EQ(back.failure, "");
   EXPECT_EQ(Json::parse(back.body)["held"][0], 0) << "the trade refused was not made";
+}
+
+// A close's table is worked out once, however many ask for it at once:
+// the others wait for that one's answer, or its failure.
+TEST(LeagueStoreTest, ATableAskedForAtOnceIsWorkedOutOnce) {
+  TempDir dir;
+  FailingStore store(openSqliteStore((dir.path() / "league.db").string()));
+  League league(
+      store, {}, [] { return during(1); }, RateLimit{1000, 1000});
+  const auto table = [&](const std::string& date) {
+    return league.handle({"GET", "/api/table", date, "", "", "10.0.0.1", "", "", ""});
+  };
+  const Response made =
+      league.handle({"POST", "/api/players", "", "", R"({"name":"ann"})", "10.0.0.1", "", "", ""});
+  ASSERT_EQ(made.status, 201);
+  const std::string token = Json::parse(made.body)["token"];
+  ASSERT_EQ(league.handle({"POST", "/api/daily", "", "Bearer " + token, "", "10.0.0.1", "", "", ""})
+                .status,
+            201);
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "the database failing" : "the database answering");
+    store.tableReads = 0;
+    store.readDelayMs = 300;
+    store.failing = failing;
+    constexpr int kAtOnce = 8;
+    std::vector<Response> answers(kAtOnce);
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kAtOnce; ++i)
+      readers.emplace_back([&, i] { answers[i] = table(failing ? "2026-12-13" : kTodayText); });
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_LE(store.tableReads.load(), 1);
+    for (const Response& answer : answers) {
+      EXPECT_EQ(answer.status, failing ? 503 : 200) << answer.body;
+      EXPECT_EQ(answer.body, answers[0].body);
+    }
+    store.failing = false;
+    store.readDelayMs = 0;
+  }
+  EXPECT_EQ(table("2026-12-13").status, 404) << "a failure is not kept";
 }
 
 // The health check asks the database at most once a second, however often
