@@ -164,12 +164,10 @@ struct Play {
   Tips tips{};
 };
 
-// An informed player's day: every company's expected move at the day's end
-// from the tips as trusted, the companies of the best bought.
-void readNews(Play& play, const Habits& habits, std::mt19937& random) {
-  std::uniform_real_distribution<double> chance(0, 1);
-  if (chance(random) < habits.missed) return;
-  const std::array<double, kLetters> trusted = trustIn(habits.trust, play.seen);
+// Every company's expected move at the day's end from the tips as `trusted`,
+// the best first, with its slot.
+std::vector<std::pair<double, int>> expectedMoves(const Play& play,
+                                                  const std::array<double, kLetters>& trusted) {
   std::vector<std::pair<double, int>> expected;
   for (int slot = 0; slot < Max; ++slot) {
     const Odds& odds = play.odds[static_cast<std::size_t>(slot)];
@@ -183,6 +181,16 @@ void readNews(Play& play, const Habits& habits, std::mt19937& random) {
     expected.push_back({rise * odds.up + (1 - rise) * odds.down, slot});
   }
   std::sort(expected.rbegin(), expected.rend());
+  return expected;
+}
+
+// An informed player's day: every company's expected move at the day's end
+// from the tips as trusted, the companies of the best bought.
+void readNews(Play& play, const Habits& habits, std::mt19937& random) {
+  std::uniform_real_distribution<double> chance(0, 1);
+  if (chance(random) < habits.missed) return;
+  std::vector<std::pair<double, int>> expected =
+      expectedMoves(play, trustIn(habits.trust, play.seen));
   // Companies of one industry tipped alike by one letter share an expected
   // move: a reader spreads the cash over every company of the best move, so
   // that one company's luck is not the whole day's.
@@ -493,20 +501,8 @@ void reportField(const char* what, const std::vector<Habits>& field,
 // best expected moves as the weigher reads them, drawn at random.
 Day nameOfMany() {
   return [](Play& play, const Challenge&, std::mt19937& random) {
-    const std::array<double, kLetters> trusted = letterTrust(play.seen);
-    std::vector<std::pair<double, int>> expected;
-    for (int slot = 0; slot < Max; ++slot) {
-      const Odds& odds = play.odds[static_cast<std::size_t>(slot)];
-      const Tip& tip = play.tips[static_cast<std::size_t>(slot)];
-      double rise = odds.rise;
-      if (tip.call != Call::kNone) {
-        const double c = trusted[static_cast<std::size_t>(tip.letter)];
-        const double says = tip.call == Call::kRise ? c : 1 - c;
-        rise = odds.rise * says / (odds.rise * says + (1 - odds.rise) * (1 - says));
-      }
-      expected.push_back({rise * odds.up + (1 - rise) * odds.down, slot});
-    }
-    std::sort(expected.rbegin(), expected.rend());
+    const std::vector<std::pair<double, int>> expected =
+        expectedMoves(play, letterTrust(play.seen));
     sellAll(play.game);
     const int pick = expected[std::uniform_int_distribution<int>(0, 1)(random)].second;
     buyWith(play.game, pick, play.game.player.getCash());
