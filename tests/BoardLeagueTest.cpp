@@ -373,6 +373,12 @@ TEST_F(BoardTest, ARunTakenUpAgainShowsThePastAsItWasLeft) {
   const Board priced(again, run, otherPrices);
   EXPECT_EQ(priced.game().player.getCash(), run.cash);
   EXPECT_NE(priced.status().find("do not add up"), std::string::npos) << priced.status();
+  LeaguePast shortOfADay = past;  // no prices for the day open: no past to play
+  shortOfADay.prices.pop_back();
+  const Board unplayable(again, run, shortOfADay);
+  EXPECT_NE(unplayable.status().find("do not add up"), std::string::npos) << unplayable.status();
+  EXPECT_EQ(unplayable.game().player.getCash(), run.cash);
+  EXPECT_TRUE(unplayable.game().journal.entries().empty());
   LeaguePast unplayed = past;  // trades of a day not played, that come to nothing
   unplayed.trades.push_back({5, {2, true, 1}});
   unplayed.trades.push_back({5, {2, false, 1}});

@@ -651,6 +651,10 @@ TEST(LeaguePageTest, CountdownsAndEachLinesWayByDay) {
             std::string::npos)
       << page;
   EXPECT_NE(page.find("<td class=\"way\"></td>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<tr><td class=\"n\">1</td><td class=\"name\" title=\"bob\">"),
+            std::string::npos)
+      << "the place the league gave, shared\n"
+      << page;
 }
 
 // A season lists the players of at least its least rounds by their mean

@@ -259,6 +259,99 @@ void expectWrittenAsShown(const std::string& shown) {
   EXPECT_EQ(write(*read), shown) << "the page shows it as the league writes it";
 }
 
+// A run's past, a table's lines and a season: read back as written, and
+// refused past each edge of their forms.
+TEST(WireTest, APastATablesLinesAndASeasonAreReadStrictly) {
+  std::array<double, Max> prices{};
+  prices.fill(10);
+  const Past past{"2026-12-14",
+                  2,
+                  4,
+                  30,
+                  {prices, prices, prices},
+                  {{"2026-12-14", 2, 5, true, 10}, {"2026-12-14", 4, 5, false, 4}}};
+  EXPECT_EQ(read<Past>(write(past)), past);
+  const struct {
+    const char* what;
+    std::function<void(Json&)> change;
+  } pasts[] = {
+      {"a day's prices too many", [](Json& p) { p["prices"].push_back(p["prices"][0]); }},
+      {"a day's prices too few", [](Json& p) { p["prices"].erase(0); }},
+      {"prices that are no list", [](Json& p) { p["prices"] = Json::object(); }},
+      {"22 prices a day", [](Json& p) { p["prices"][1].erase(0); }},
+      {"a trade of another date", [](Json& p) { p["trades"][0]["date"] = "2026-12-15"; }},
+      {"a trade before the day joined", [](Json& p) { p["trades"][0]["day"] = 1; }},
+      {"a trade after the day open", [](Json& p) { p["trades"][1]["day"] = 5; }},
+      {"joined after the day open", [](Json& p) { p["joined"] = 5; }},
+      {"trades that are no list", [](Json& p) { p["trades"] = 1; }},
+  };
+  for (const auto& c : pasts) {
+    Json changed = Json(past);
+    c.change(changed);
+    EXPECT_FALSE(read<Past>(changed.dump())) << c.what;
+  }
+  Json over = Json(past);
+  over["day"] = 31;
+  over["prices"] = Json(std::vector<std::array<double, Max>>(30, prices));
+  EXPECT_TRUE(read<Past>(over.dump())) << "a round over: its end's prices too";
+
+  const Standing line{"ann", 100000, 1, {100000, 100100}, 0.25, 2, 50};
+  const struct {
+    const char* what;
+    std::function<void(Json&)> change;
+    bool taken;
+  } lines[] = {
+      {"as written", [](Json&) {}, true},
+      {"a judgement of exactly 1", [](Json& l) { l["judgement"] = 1; }, true},
+      {"a judgement below zero", [](Json& l) { l["judgement"] = -3.5; }, true},
+      {"a judgement over 1", [](Json& l) { l["judgement"] = 1.5; }, false},
+      {"a judgement as text", [](Json& l) { l["judgement"] = "94%"; }, false},
+      {"a place of 0", [](Json& l) { l["place"] = 0; }, false},
+      {"better than 101%", [](Json& l) { l["betterThan"] = 101; }, false},
+      {"a place without betterThan", [](Json& l) { l.erase("betterThan"); }, false},
+      {"a day's worth below zero", [](Json& l) { l["byDay"][0] = -1; }, false},
+      {"days as text", [](Json& l) { l["byDay"] = "many"; }, false},
+      {"a worth for every day of the longest round and its end",
+       [](Json& l) { l["byDay"] = Json(std::vector<double>(kLongestChallenge + 1, 1.0)); }, true},
+      {"a worth more",
+       [](Json& l) { l["byDay"] = Json(std::vector<double>(kLongestChallenge + 2, 1.0)); }, false},
+  };
+  for (const auto& c : lines) {
+    Json changed = Json(line);
+    c.change(changed);
+    EXPECT_EQ(read<Standing>(changed.dump()).has_value(), c.taken) << c.what;
+  }
+  Json older = Json(line);
+  for (const char* field : {"byDay", "judgement", "place", "betterThan"}) older.erase(field);
+  const std::optional<Standing> before = read<Standing>(older.dump());
+  ASSERT_TRUE(before) << "a line of a server before judgements";
+  EXPECT_FALSE(before->judgement) << "never a judgement of zero";
+  EXPECT_EQ(before->place, 0);
+
+  const Season season{"2026-12-14", 30, 10, {{"ann", 0.5, 12, 1}, {"bob", -0.25, 10, 2}}};
+  EXPECT_EQ(read<Season>(write(season)), season);
+  EXPECT_TRUE(read<Season>(write(Season{"", 0, 10, {}}))) << "a league with no round finished";
+  const struct {
+    const char* what;
+    std::function<void(Json&)> change;
+  } seasons[] = {
+      {"through no date", [](Json& j) { j["through"] = "yesterday"; }},
+      {"a least of 0", [](Json& j) { j["least"] = 0; }},
+      {"a line of no rounds", [](Json& j) { j["standings"][0]["rounds"] = 0; }},
+      {"a line's place of 0", [](Json& j) { j["standings"][0]["place"] = 0; }},
+      {"a mean over 1", [](Json& j) { j["standings"][0]["judgement"] = 1.01; }},
+      {"lines past the most",
+       [](Json& j) {
+         j["standings"] = Json(std::vector<SeasonLine>(kMostStandings + 1, {"a", 0, 1, 1}));
+       }},
+  };
+  for (const auto& c : seasons) {
+    Json changed = Json(season);
+    c.change(changed);
+    EXPECT_FALSE(read<Season>(changed.dump())) << c.what;
+  }
+}
+
 TEST(WireTest, TheManualPagesExamplesAreTheLeaguesMessages) {
   const auto examples = manualExamples();
   std::set<std::string> shown;
