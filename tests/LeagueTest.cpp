@@ -510,9 +510,11 @@ TEST_P(LeagueTest, TheTableRanksByJudgementAndNetWorthNeverBreaksATie) {
   const Json final = Json::parse(ask("GET", "/api/table", "", "", kTodayText).body);
   EXPECT_EQ(final["final"], true);
   ASSERT_EQ(final["standings"].size(), 5u);
-  EXPECT_EQ(final["standings"][4]["name"], "eve");
-  EXPECT_EQ(final["standings"][4]["judgement"], 0) << "held cash through the last close";
-  EXPECT_EQ(final["standings"][4]["place"], final["standings"][2]["place"]);
+  std::map<std::string, Json> ended;
+  for (const Json& row : final["standings"]) ended[row["name"]] = row;
+  EXPECT_EQ(ended["eve"]["judgement"], 0) << "held cash through the last close";
+  EXPECT_EQ(ended["eve"]["place"], ended["bob"]["place"]) << "as the others who held cash";
+  EXPECT_EQ(ended["dan"]["place"], ended["bob"]["place"]);
 }
 
 // The table while live says how to join, with the gain of each player.
