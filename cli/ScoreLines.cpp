@@ -10,6 +10,7 @@
 
 #include "cli/OutputFile.h"
 #include "fullscreen/Format.h"
+#include "fullscreen/Status.h"
 #include "game/Dates.h"
 #include "game/ExitStatus.h"
 #include "game/Places.h"
@@ -92,6 +93,9 @@ void appendChallenge(std::string& text, const ChallengeBest& challenge, const Sc
     text += "  ";
     text += shownSafely(words.when, utf8);
     text += row.attempt == 1 ? "  first try" : "  try " + std::to_string(row.attempt);
+    // A line from before judgements has none: never shown as zero.
+    if (const std::optional<double> judged = table.score(challenge.best[i]).judgement)
+      text += "  judgement " + fullscreen::judgementText(*judged);
     text += '\n';
   }
 }

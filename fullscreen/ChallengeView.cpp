@@ -204,9 +204,10 @@ void drawScores(const Board& board, Canvas& canvas) {
     const int row = 2 + static_cast<int>(i);
     canvas.write(row, 0,
                  fitCells(std::to_string(i + 1) + ".", 4, Align::kRight) + " " +
-                     figureCell(s.worth, 16, Figure::kMoney) + "  " +
-                     fitCells(shownSafely(s.name, true), 16) + "  " + shownSafely(s.when, true) +
-                     "  " + tryText(s.attempt));
+                     figureCell(s.worth, 14, Figure::kMoney) + "  " +
+                     fitCells(shownSafely(s.name, true), 13) + "  " + shownSafely(s.when, true) +
+                     "  " + tryText(s.attempt) +
+                     (s.judgement ? ", judgement " + judgementText(*s.judgement) : ""));
     if (end->recorded.saved && s == end->recorded.score)
       canvas.restyle(row, 0, canvas.width(), Style::kSelected);
   }

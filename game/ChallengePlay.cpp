@@ -82,7 +82,7 @@ ChallengeLook lookAtChallenge(const ChallengeOffer& offer, const FileCalls& call
 namespace {
 
 // The score `game` has made on the offer's challenge, as its try, now.
-Score scoreOf(const Game& game, const ChallengeOffer& offer) {
+Score scoreOf(const Game& game, const ChallengeOffer& offer, std::optional<double> judgement) {
   return {offer.challenge.seed,
           offer.challenge.days,
           netWorth(game),
@@ -90,7 +90,8 @@ Score scoreOf(const Game& game, const ChallengeOffer& offer) {
           localTimeNow(),
           game.journal.attempt(),
           offer.challenge.daily ? dateText(*offer.challenge.daily) : std::string(),
-          offer.challenge.daily ? dateText(offer.playedOn) : std::string()};
+          offer.challenge.daily ? dateText(offer.playedOn) : std::string(),
+          judgement};
 }
 
 // The score of a finished try whose record is missing, recorded now: its save
@@ -103,7 +104,8 @@ std::optional<Recorded> recordLate(const Game& game, const ChallengeOffer& offer
   if (readSaveFile(finished).status != LoadOutcome::Status::kLoaded ||
       !finished.rules.over(finished.day) || finished.journal.attempt() == 0)
     return std::nullopt;
-  Recorded recorded = recordScore(offer.scores, scoreOf(finished, offer), game.fileCalls);
+  Recorded recorded = recordScore(
+      offer.scores, scoreOf(finished, offer, hindsightOf(finished).judgement), game.fileCalls);
   if (recorded.already) return std::nullopt;
   return recorded;
 }
@@ -135,12 +137,12 @@ ChallengeEnd finishChallenge(const Game& game, const ChallengeOffer& offer,
                              const FileCalls& calls) {
   ChallengeEnd end;
   const Challenge& challenge = offer.challenge;
-  end.recorded = recordScore(offer.scores, scoreOf(game, offer), calls);
+  end.hindsight = hindsightOf(game);
+  end.recorded = recordScore(offer.scores, scoreOf(game, offer, end.hindsight.judgement), calls);
   end.saved = writeSaveFile(game, true);
   const ScoreTable table = readScores(offer.scores, calls);
   end.best = bestScores(table, challenge);
   end.streak = dailyStreak(table, playerName(), offer.playedOn);
-  end.hindsight = hindsightOf(game);
   return end;
 }
 

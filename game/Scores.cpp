@@ -15,15 +15,17 @@
 namespace tradevane {
 namespace {
 
-constexpr std::size_t kFields = 8, kUndatedFields = 7, kOlderFields = 6;
+constexpr std::size_t kFields = 9, kFinishedFields = 8, kUndatedFields = 7, kOlderFields = 6;
 constexpr std::string_view kPractice = "practice";
+// A practice's eighth field, in a line of nine: no date it was finished on.
+constexpr std::string_view kNoDate = "-";
 
 using Fields = std::array<std::string_view, kFields>;
 
 // The tab-separated fields of the line that begins at `at` of `text`, in one
 // pass over its bytes, and `at` moved past its line end (carriage returns
-// before it are no part of the last field): eight fields, or the older seven
-// or six; 0 when there are more or fewer.
+// before it are no part of the last field): nine fields, or the older eight,
+// seven or six; 0 when there are more or fewer.
 std::size_t splitLine(std::string_view text, std::size_t& at, Fields& fields) {
   const char* const stop = text.data() + text.size();
   const char* start = text.data() + at;
@@ -70,8 +72,17 @@ std::optional<ScoreRow> rowOf(const Fields& fields, std::size_t count) {
   if (count == 0) return std::nullopt;
   const bool daily = count >= kUndatedFields && fields[6] != kPractice;
   if (daily && !parseDate(fields[6])) return std::nullopt;
-  // Only a daily's line says when it was finished.
-  if (count == kFields && (!daily || !parseDate(fields[7]))) return std::nullopt;
+  // Only a daily's line says when it was finished; a practice's line of nine
+  // says it has no date there.
+  if (count == kFinishedFields && (!daily || !parseDate(fields[7]))) return std::nullopt;
+  if (count == kFields && (daily ? !parseDate(fields[7]) : fields[7] != kNoDate))
+    return std::nullopt;
+  // The judgement: a plain decimal of at most 1.
+  if (count == kFields) {
+    const std::optional<ReadNumber> judged =
+        isPlainDecimal(fields[8]) ? readNumber(fields[8]) : std::nullopt;
+    if (!judged || judged->used != fields[8].size() || !(judged->value <= 1)) return std::nullopt;
+  }
   const auto seed = readWhole(fields[0], 0, kLargestSeed);
   const auto days = readWhole(fields[1], 1, kLongestChallenge);
   const auto attempt = readWhole(fields[5], 1, INT_MAX);
@@ -86,7 +97,8 @@ std::optional<ScoreRow> rowOf(const Fields& fields, std::size_t count) {
   row.attempt = static_cast<std::int32_t>(*attempt);
   row.days = static_cast<std::uint16_t>(*days);
   row.daily = daily;
-  row.streak = daily && row.days == kChallengeDays && (count < kFields || fields[7] == fields[6]);
+  row.streak =
+      daily && row.days == kChallengeDays && (count < kFinishedFields || fields[7] == fields[6]);
   return row;
 }
 
@@ -163,7 +175,8 @@ ScoreTable parseScores(std::string text) {
 
 ScoreTable::Words ScoreTable::words(std::size_t row) const {
   const Fields fields = fieldsAt(text, rows[row].line);
-  return {fields[3], fields[4], fields[6] == kPractice ? std::string_view() : fields[6], fields[7]};
+  return {fields[3], fields[4], fields[6] == kPractice ? std::string_view() : fields[6],
+          fields[7] == kNoDate ? std::string_view() : fields[7], fields[8]};
 }
 
 Score ScoreTable::score(std::size_t row) const {
@@ -176,7 +189,9 @@ Score ScoreTable::score(std::size_t row) const {
                std::string(said.when),
                r.attempt,
                std::string(said.daily),
-               std::string(said.finishedOn)};
+               std::string(said.finishedOn),
+               said.judgement.empty() ? std::nullopt
+                                      : std::optional<double>(readNumber(said.judgement)->value)};
 }
 
 int rankOf(const ScoreTable& table, std::uint32_t row) {
@@ -192,7 +207,13 @@ std::string scoreLine(const Score& score) {
                      formatNumber(score.worth) + "\t" + score.name + "\t" + score.when + "\t" +
                      std::to_string(score.attempt) + "\t" +
                      (score.daily.empty() ? std::string(kPractice) : score.daily);
-  if (!score.daily.empty() && !score.finishedOn.empty()) line.append("\t").append(score.finishedOn);
+  const bool finished = !score.daily.empty() && !score.finishedOn.empty();
+  if (finished || score.judgement)
+    // A daily finished on a date not said: on its own, as a line of seven reads.
+    line.append("\t").append(finished              ? score.finishedOn
+                             : score.daily.empty() ? std::string(kNoDate)
+                                                   : score.daily);
+  if (score.judgement) line.append("\t").append(formatNumber(*score.judgement));
   return line;
 }
 

@@ -34,6 +34,9 @@ struct Score {
   int attempt = 1;
   std::string daily;            // the daily challenge's date, "2026-12-14"; empty for practice
   std::string finishedOn = {};  // a daily's: the date (UTC) it was finished on
+  // The try's judgement (game/Judgement.h); none in a line written before
+  // judgements were, or of a try with no day that had anything to take.
+  std::optional<double> judgement = {};
 
   bool operator==(const Score&) const = default;
 };
@@ -64,6 +67,7 @@ struct ScoreTable {
   // A row's words as the text holds them; the daily's date empty for a practice.
   struct Words {
     std::string_view name, when, daily, finishedOn;
+    std::string_view judgement;  // empty when the line has none
   };
   Words words(std::size_t row) const;
 };

@@ -135,7 +135,8 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   const int mine = rowWith(scores, fullscreen::money(netWorth(played)));
   ASSERT_EQ(mine, 2) << scores.text();
   EXPECT_EQ(scores.line(mine).rfind("  1.", 0), 0u);
-  EXPECT_NE(scores.line(mine).find("first try"), std::string::npos);
+  EXPECT_NE(scores.line(mine).find("first try, judgement " + judged), std::string::npos)
+      << scores.line(mine);
   EXPECT_EQ(scores.at(mine, 0).style, Style::kSelected) << "the player's score stands out";
   type(board, "q");
   EXPECT_TRUE(board.finished());
@@ -536,7 +537,7 @@ TEST_F(BoardTest, AHostileNameIsShownSafelyInTheScoreTable) {
   for (int row = 0; row < scores.height(); ++row)
     for (int column = 0; column < scores.width(); ++column)
       ASSERT_GE(scores.at(row, column).glyph, U' ') << scores.text();
-  EXPECT_GE(rowWith(scores, "\\e]0;PWNED?\\e["), 0) << scores.text();
+  EXPECT_GE(rowWith(scores, "\\e]0;PWNED?"), 0) << scores.text();
   EXPECT_EQ(readScores(offer.scores).score(0).name, "\x1b]0;PWNED\x07\x1b[2J\x1b[31mEVIL")
       << "the table keeps what $USER says";
 }

@@ -240,11 +240,12 @@ TEST(CommandLineTest, ScoresArePrintedBestFirstNewestChallengeFirst) {
   TempDir dir;
   const std::filesystem::path data = dir.path() / "data" / "tradevane";
   std::filesystem::create_directories(data);
-  std::ofstream(data / "scores.tsv") << "7\t3\t101000\tann\t2026-12-13 10:00\t1\n"
-                                     << "20261214\t30\t99000\tbob\t2026-12-14 09:00\t1\n"
-                                     << "a damaged line\n"
-                                     << "7\t3\t105000\tcy\t2026-12-13 11:00\t2\tpractice\n"
-                                     << "11\t1\t98000\tann\t2026-12-12 10:00\t1\t2026-12-12\n";
+  std::ofstream(data / "scores.tsv")
+      << "7\t3\t101000\tann\t2026-12-13 10:00\t1\n"
+      << "20261214\t30\t99000\tbob\t2026-12-14 09:00\t1\n"
+      << "a damaged line\n"
+      << "7\t3\t105000\tcy\t2026-12-13 11:00\t2\tpractice\t-\t0.9349\n"
+      << "11\t1\t98000\tann\t2026-12-12 10:00\t1\t2026-12-12\n";
   Launch scores(dir.path(), {"--scores"});
   scores.with("XDG_DATA_HOME", (dir.path() / "data").string()).with("USER", "ann");
   const Outcome all = run(scores, "");
@@ -255,7 +256,7 @@ TEST(CommandLineTest, ScoresArePrintedBestFirstNewestChallengeFirst) {
             "  1.         99,000.00  bob  2026-12-14 09:00  first try\n"
             "\n"
             "Practice challenge 7, 3 days\n"
-            "  1.        105,000.00  cy  2026-12-13 11:00  try 2\n"
+            "  1.        105,000.00  cy  2026-12-13 11:00  try 2  judgement 93%\n"
             "  2.        101,000.00  ann  2026-12-13 10:00  first try\n"
             "\n"
             "Daily challenge 2026-12-12, 1 day\n"

@@ -116,11 +116,23 @@ TEST(ScoresTest, OnlyAWholeLineOfGoodFieldsIsAScore) {
       {"an endless worth", "7\t30\t-inf\tann\t2026-12-14 12:00\t1", false},
       {"a plus sign", "7\t30\t+5\tann\t2026-12-14 12:00\t1", false},
       {"a worth with an exponent", "7\t30\t9.64e+26\tann\t2026-12-14 12:00\t1", true},
+      {"a practice judged", "7\t30\t1\tann\t2026-12-14 12:00\t1\tpractice\t-\t0.943", true},
+      {"a daily judged", "7\t30\t1\tann\tnow\t1\t2026-12-13\t2026-12-14\t-0.25", true,
+       "2026-12-13"},
+      {"a judgement of 1", "7\t30\t1\tann\tnow\t1\tpractice\t-\t1", true},
+      {"a judgement over 1", "7\t30\t1\tann\tnow\t1\tpractice\t-\t1.5", false},
+      {"a judgement in words", "7\t30\t1\tann\tnow\t1\tpractice\t-\tgood", false},
+      {"an empty judgement", "7\t30\t1\tann\tnow\t1\tpractice\t-\t", false},
+      {"a practice judged with a date", "7\t30\t1\tann\tnow\t1\tpractice\t2026-12-14\t0.5", false},
+      {"a daily judged without its date", "7\t30\t1\tann\tnow\t1\t2026-12-13\t-\t0.5", false},
+      {"a field more than a judgement", "7\t30\t1\tann\tnow\t1\tpractice\t-\t0.5\tx", false},
       {"a byte-order mark",
        "\xEF\xBB\xBF"
        "7\t30\t101000\tann\t2026-12-14 12:00\t1",
        true},
   };
+  EXPECT_EQ(parseScores(cases[1].line).score(0).judgement, std::nullopt)
+      << "a line from before judgements has none";
   for (const auto& c : cases) {
     const ScoreTable table = parseScores(c.line);
     EXPECT_EQ(table.rows.size(), c.good ? 1u : 0u) << c.what;
@@ -241,6 +253,17 @@ TEST(ScoresTest, ADailysFinishIsKeptAndCheckedAsADate) {
   EXPECT_EQ(read.score(0), daily);
   EXPECT_EQ(read.score(1), practice);
   EXPECT_EQ(read.damagedLines, (std::vector<int>{3, 4, 5}));
+
+  // A judged try keeps its judgement; a practice's says it has no date.
+  Score judged = practice;
+  judged.judgement = 0.94;
+  EXPECT_EQ(scoreLine(judged), "7\t30\t1.5\tann\t2026-12-14 12:00\t2\tpractice\t-\t0.94");
+  EXPECT_EQ(parseScores(scoreLine(judged)).score(0), judged);
+  Score dailyJudged = daily;
+  dailyJudged.judgement = -0.5;
+  EXPECT_EQ(parseScores(scoreLine(dailyJudged)).score(0), dailyJudged);
+  dailyJudged.finishedOn.clear();  // finished on its own date, as a line of seven reads
+  EXPECT_EQ(parseScores(scoreLine(dailyJudged)).score(0).finishedOn, "2026-12-12");
 }
 
 // Dates as a daily is named by: real days of the calendar, counted across
