@@ -2,6 +2,7 @@
 // end, score and table.
 
 #include "fullscreen/Status.h"
+#include "game/Judgement.h"
 #include "tests/BoardFixture.h"
 
 namespace tradevane::testing {
@@ -60,6 +61,27 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   EXPECT_GE(rowWith(summary, "Sale             +"), 0) << "one sale, shown once";
   EXPECT_EQ(rowWith(summary, "Best sale"), -1);
   EXPECT_GE(rowWith(summary, "Net worth, days 0 to 2"), 0) << "the start and each day's end";
+  EXPECT_GE(rowWith(summary, "Gain             " +
+                                 fullscreen::signedMoney(netWorth(played) - kStartingCash) + " (" +
+                                 fullscreen::figureIn(
+                                     (netWorth(played) - kStartingCash) / kStartingCash * 100, 12,
+                                     fullscreen::Figure::kPercent) +
+                                 ")"),
+            0)
+      << summary.text();
+  {
+    // The chart from the row under its heading to the row above the status.
+    const auto& worths = played.journal.worthByDay();
+    const int heading = rowWith(summary, "Net worth, days 0 to 2");
+    EXPECT_EQ(summary.line(heading + 1)
+                  .rfind(fullscreen::money(*std::max_element(worths.begin(), worths.end())), 2),
+              2u)
+        << summary.text();
+    EXPECT_NE(summary.line(summary.height() - 3)
+                  .find(fullscreen::money(*std::min_element(worths.begin(), worths.end()))),
+              std::string::npos)
+        << summary.text();
+  }
   EXPECT_GE(rowWith(summary, "Streak           no daily in a row"), 0)
       << "a daily of two days counts for no streak";
   ASSERT_TRUE(board.challengeEnd());
@@ -628,6 +650,52 @@ TEST_F(BoardTest, ASaveOfTheOtherRulesBeginsANewGameSayingSo) {
 
 // The journal scrolls a row or a page at a time, from the newest trade, and
 // never past either end.
+// The review of a long challenge: every day that fits between the heading
+// and the key bar, scrolled by the keys; a day all in the best move known
+// took all of it, and a day that gave up much of it stands out.
+TEST_F(BoardTest, TheReviewShowsEachDayAndScrolls) {
+  const ChallengeOffer offer = offerIn(dir.path(), 9, 25);
+  Board board(game, offer);
+  type(board, "3");
+  // Day 1 all in the best move that could be known, then cash to the end.
+  const Game& played = board.game();
+  const std::array<double, Max> growth = expectedGrowth(
+      played.stocks, played.rules.tips(played.stocks, 1), letterTrust(played.rules.records(1)));
+  const int best =
+      static_cast<int>(std::max_element(growth.begin(), growth.end()) - growth.begin());
+  type(board, std::to_string(best + 1) + "\nba\nn" + std::to_string(best + 1) + "\nsa\n");
+  for (int day = 2; day <= 25; ++day) type(board, "n");
+  ASSERT_EQ(board.phase(), Board::Phase::kSummary);
+  const Hindsight& seen = board.challengeEnd()->hindsight;
+  ASSERT_EQ(seen.days.size(), 25u);
+  type(board, "r");
+  const Canvas review = screen(board);
+  const int first = rowWith(review, "   1  ");
+  ASSERT_GE(first, 0) << review.text();
+  const std::string took =
+      std::to_string(std::lround(seen.days[0].value / seen.days[0].best * 100)) + "%";
+  EXPECT_NE(review.line(first).find("  " + took + "  "), std::string::npos) << review.line(first);
+  EXPECT_GT(seen.days[0].value / seen.days[0].best, 0.9) << "nearly all of it, whole shares";
+  EXPECT_NE(review.at(first, 0).style, Style::kWarning) << "a day that took its best";
+  // Every later day in cash, where a rise was there to take, gave it up.
+  const int second = rowWith(review, "   2  cash");
+  ASSERT_EQ(second, first + 1) << review.text();
+  EXPECT_EQ(review.at(second, 0).style,
+            seen.days[1].cost() > 0.005 ? Style::kWarning : Style::kNormal);
+  // Rows down to the one above the status line; the key bar stays.
+  const int last = review.height() - 3;
+  EXPECT_EQ(review.line(last).rfind("  " + std::to_string(last - first + 1) + "  ", 0), 0u)
+      << review.text();
+  EXPECT_GE(rowWith(review, "↑↓/kj scroll"), review.height() - 1) << review.text();
+  EXPECT_EQ(review.line(review.height() - 2).find('%'), std::string::npos)
+      << "no day under the status line\n"
+      << review.text();
+  type(board, "j");
+  EXPECT_EQ(screen(board).line(first).rfind("   2  cash", 0), 0u) << screen(board).text();
+  type(board, "x");
+  EXPECT_EQ(board.phase(), Board::Phase::kFinished) << "x leaves, as on the summary";
+}
+
 // A challenge's journal gives the judgement of each trade's day once the
 // day has ended, where the terminal has room (88 columns and more).
 TEST_F(BoardTest, AChallengesJournalJudgesEachDayThatEnded) {

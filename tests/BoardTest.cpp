@@ -41,6 +41,20 @@ TEST_F(BoardTest, TheChooserPreselectsContinueWhenThereIsASave) {
     EXPECT_EQ(fresh.day, c.day) << c.name;
     EXPECT_GE(rowWith(screen(board), board.status().substr(0, 20)), 0) << c.name;
   }
+  // A save's name too long for the chooser is cut at its 60 columns.
+  writeSave(7);
+  std::ostringstream sink;
+  Game fresh = anotherGame(sink);
+  const std::string longName = game.saveFile + std::string(80, 'x');
+  std::filesystem::copy_file(game.saveFile, longName);
+  fresh.saveFile = longName;
+  const Board board(fresh);
+  const Canvas chooser = screen(board, 100);
+  const int second = rowWith(chooser, "2  Continue Game: day 7 in ");
+  ASSERT_GE(second, 0) << chooser.text();
+  const std::string line = chooser.line(second);
+  const std::size_t begins = line.find("  2  Continue");
+  EXPECT_EQ(fullscreen::cellsOf(std::string_view(line).substr(begins)), 60) << line;
 }
 
 TEST_F(BoardTest, TheTableShowsEveryFigureAndFollowsTheSelection) {
