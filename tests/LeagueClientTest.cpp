@@ -787,13 +787,15 @@ TEST(LeagueClientTest, ARoundNotOpenYetIsWaitedForOnTheBoard) {
     run.available = market.issued();
     const wire::Day day{"2026-12-14", 1, 30, opens, opens + std::chrono::minutes(10), market.on(1)};
     std::atomic<int> joins{0};
+    std::atomic<bool> refusedOpen{false};
     RawServer server([&](int fd, const std::string& head) {
       if (head.starts_with("POST /api/players")) {
         say(fd, answer(201, wire::write(wire::Registration{"ann", kToken})));
       } else if (head.starts_with("POST /api/daily")) {
-        // Refused until a second after it opens, as a server a little behind.
+        // Refused before it opens, and once more after, as a server a little
+        // behind (however late a loaded machine asks).
         ++joins;
-        if (std::chrono::system_clock::now() < opens + std::chrono::seconds(1)) {
+        if (std::chrono::system_clock::now() < opens || !refusedOpen.exchange(true)) {
           say(fd, answer(409, wire::write(wire::RoundNotOpen{
                                   "no round is open: the round of 2026-12-14 opens at " +
                                       wire::timeText(opens),
