@@ -199,6 +199,20 @@ inline constexpr int kTableLines = 50;
 
 // A refusal's body: {"error": message}.
 std::string errorBody(const std::string& message);
+
+// The forms of the league's answers, shared by the files that answer: a
+// refusal, a JSON answer, and one any cache may keep for `seconds` (an
+// unchanged answer to a request that names its tag is 304 with no body).
+namespace answers {
+Response refusal(int status, const std::string& message);
+Response answer(int status, std::string body);
+Response cached(const std::string& body, const std::string& etag, long long seconds,
+                const std::string& ifNoneMatch);
+// The refusal of a date whose round nobody saw open.
+std::string noRound(const std::string& date);
+// A closed day's document never changes: caches may keep it a day.
+inline constexpr long long kKeptADay = 86400;
+}  // namespace answers
 // The answer when the database fails or gives no answer in time: a 503, with
 // what failed for the operator's log and counts.
 Response storeFailure(const StoreError& error);
