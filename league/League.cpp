@@ -156,10 +156,7 @@ std::shared_ptr<const Market> League::marketOf(const std::string& date) {
   return markets_.emplace(date, std::move(market)).first->second;
 }
 
-int League::dayOpenNow() {
-  const std::optional<Round> round = rounds_.of(rounds_.current());
-  return round ? round->day : schedule_.days + 1;
-}
+int League::dayOpenNow() { return std::min(rounds_.openByClock(), schedule_.days + 1); }
 
 wire::Run League::runOf(const Run& run, const Round& round, const std::string& name) {
   const std::shared_ptr<const Market> market = marketOf(run.date);

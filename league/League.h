@@ -101,7 +101,9 @@ class League {
   };
   Held held();
 
-  // The day open now in the current round (0: not yet; days + 1: over).
+  // The day open now in the current round by this server's clock (0: not
+  // yet; days + 1: over), asked of no store: a gauge that a database which
+  // stalls must not hold up.
   int dayOpenNow();
 
   // The latest round opened, when it is still open on a schedule other than

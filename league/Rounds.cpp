@@ -51,6 +51,18 @@ std::optional<Round> Rounds::raise(const std::string& date, int day, const Sched
   return seen;
 }
 
+int Rounds::openByClock() {
+  const wire::Time now = now_();
+  const Date date = roundDate(schedule_, now);
+  Schedule schedule = schedule_;
+  {
+    const std::scoped_lock lock(mutex_);
+    if (const auto seen = rounds_.find(dateText(date)); seen != rounds_.end())
+      schedule = seen->second.schedule;
+  }
+  return dayAt(schedule, date, now);
+}
+
 Date Rounds::current() {
   const Date byClock = roundDate(schedule_, now_());
   std::string latest;

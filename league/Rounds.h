@@ -37,6 +37,11 @@ class Rounds {
   std::optional<Round> raise(const std::string& date, int day, const Schedule& schedule);
   // The date of the round open now, or over last.
   Date current();
+  // The day open now by this server's clock in the round of its date, on
+  // the schedule that round was last seen with here (this server's when
+  // not seen): asked of no store, for the operator's gauges, which a
+  // database that stalls must not hold up.
+  int openByClock();
 
   // The latest round opened, when it is still open and the schedule it keeps
   // since it opened is not the one this server was given (which holds from

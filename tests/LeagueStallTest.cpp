@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -87,7 +88,15 @@ TEST(LeagueStallTest, APausedPostgresIsAnswered503WithinSecondsAndServiceComesBa
   TempDir dir;
   OwnCluster cluster(dir.path() / "postgres");
   if (cluster.url().empty()) GTEST_SKIP() << cluster.missing();
-  LeagueServer server({"--database", cluster.url(), "--metrics=127.0.0.1"});
+  // Days of 10 s from this minute, so that a close can come while the
+  // database is paused.
+  const std::time_t started = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&started, &utc);
+  char minute[8];
+  std::snprintf(minute, sizeof minute, "%02d:%02d", utc.tm_hour, utc.tm_min);
+  LeagueServer server({"--database", cluster.url(), "--metrics=127.0.0.1", "--day-length=10s",
+                       std::string("--opens=") + minute});
   ASSERT_TRUE(server.listening());
   httplib::Client client("127.0.0.1", server.port());
   client.set_read_timeout(10, 0);
@@ -115,8 +124,20 @@ TEST(LeagueStallTest, APausedPostgresIsAnswered503WithinSecondsAndServiceComesBa
     EXPECT_LT(answer.took, kBound) << r.what;
   }
 
-  // Each told the operator as a stall, not as an error.
+  // Each told the operator as a stall, not as an error, and told after a
+  // close that came while the database was paused: the gauges ask it nothing.
+  const auto tens = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())
+                        .time_since_epoch()
+                        .count() /
+                    10;
+  std::this_thread::sleep_until(
+      std::chrono::system_clock::time_point(std::chrono::seconds((tens + 1) * 10)) +
+      std::chrono::milliseconds(300));
+  const Timed metrics = timed([&] { return client.Get("/metrics"); });
+  EXPECT_EQ(metrics.status, 200);
+  EXPECT_LT(metrics.took, std::chrono::milliseconds(500)) << "nothing waited for the database";
   const std::map<std::string, double> stalled = stallsOf(client);
+  ASSERT_FALSE(stalled.empty());
   EXPECT_GE(stalled.at("tradevane_league_database_stalls_total"), 4);
   EXPECT_EQ(stalled.at("tradevane_league_database_errors_total"), 0);
 
