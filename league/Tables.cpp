@@ -234,7 +234,10 @@ League::Shared League::shared(std::map<std::pair<std::string, int>, Shared>& kep
   if (pending.valid()) return pending.get();
   try {
     Shared made{make(), ""};
-    made.etag = "\"" + tokenHash(made.body).substr(0, 32) + "\"";
+    // Appended: "\"" + ... draws a false -Wrestrict from GCC 12.
+    made.etag = '"';
+    made.etag += tokenHash(made.body).substr(0, 32);
+    made.etag += '"';
     {
       const std::scoped_lock lock(mutex_);
       // A few dates' days at most are asked for: the earliest go first.
