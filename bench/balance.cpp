@@ -411,41 +411,41 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b) {
   return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
-// The project's field: each player's ways drawn at random, a third of them
-// trusting every letter alike (the follower's flaw) and a third only the
-// best record (the learner's).
-std::vector<Habits> projectField(int players) {
-  std::mt19937 random(20261215);
+// A field of `players`, each player's ways drawn at random from `seed`: how
+// it trusts the letters (only when `trustDrawn`; else it weighs them), and
+// its flaws, each up to its most.
+struct Flaws {
+  double missed, secondBest, kept;
+};
+std::vector<Habits> drawField(int players, std::uint32_t seed, bool trustDrawn, const Flaws& most) {
+  std::mt19937 random(seed);
   std::uniform_real_distribution<double> uniform(0, 1);
   std::vector<Habits> field;
   for (int p = 0; p < players; ++p) {
     Habits habits;
-    habits.trust = static_cast<Trust>(std::uniform_int_distribution<int>(0, 2)(random));
-    habits.missed = 0.3 * uniform(random);
-    habits.secondBest = 0.4 * uniform(random);
-    habits.kept = 0.3 * uniform(random);
+    if (trustDrawn)
+      habits.trust = static_cast<Trust>(std::uniform_int_distribution<int>(0, 2)(random));
+    habits.missed = most.missed * uniform(random);
+    habits.secondBest = most.secondBest * uniform(random);
+    habits.kept = most.kept * uniform(random);
     habits.spread = std::uniform_int_distribution<int>(1, 3)(random);
     field.push_back(habits);
   }
   return field;
 }
 
+// The project's field: a third of the players trust every letter alike
+// (the follower's flaw) and a third only the best record (the learner's),
+// with flaws up to 30% and 40%.
+std::vector<Habits> projectField(int players) {
+  return drawField(players, 20261215, true, {0.3, 0.4, 0.3});
+}
+
 // The good field: every player weighs the letters' records, with small
 // flaws of their own (up to 10% of days missed, of second-best picks and of
 // cash kept out, and 1 to 3 picks).
 std::vector<Habits> goodField(int players) {
-  std::mt19937 random(20270103);
-  std::uniform_real_distribution<double> uniform(0, 1);
-  std::vector<Habits> field;
-  for (int p = 0; p < players; ++p) {
-    Habits habits;
-    habits.missed = 0.1 * uniform(random);
-    habits.secondBest = 0.1 * uniform(random);
-    habits.kept = 0.1 * uniform(random);
-    habits.spread = std::uniform_int_distribution<int>(1, 3)(random);
-    field.push_back(habits);
-  }
-  return field;
+  return drawField(players, 20270103, false, {0.1, 0.1, 0.1});
 }
 
 // By player and seed: each play of `field` on `challenges`.
