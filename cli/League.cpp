@@ -22,15 +22,7 @@ namespace {
 
 using exit_status::kFailed;
 
-}  // namespace
-
-#if defined(TRADEVANE_LEAGUE_CLIENT) && defined(TRADEVANE_FULL_SCREEN)
-
-namespace {
-
-// Once a round is over, where the player finished: the rank, the gain to
-// share and the table's page. Nothing while the round goes on, or when the
-// table cannot be had.
+#ifdef TRADEVANE_LEAGUE_CLIENT
 // A line's place: the one the league gave, or, from a league that gave
 // none, its order.
 std::size_t placeOf(const std::vector<wire::Standing>& rows, std::size_t index) {
@@ -43,7 +35,17 @@ std::string judgementPercent(double judgement, int decimals) {
   std::snprintf(text, sizeof text, "%.*f%%", decimals, judgement * 100);
   return text;
 }
+#endif
 
+}  // namespace
+
+#if defined(TRADEVANE_LEAGUE_CLIENT) && defined(TRADEVANE_FULL_SCREEN)
+
+namespace {
+
+// Once a round is over, where the player finished: the rank, the gain to
+// share and the table's page. Nothing while the round goes on, or when the
+// table cannot be had.
 void printFinish(const std::string& url, const std::string& date, const std::string& name,
                  std::ostream& out) {
   const online::LeagueTable fetched = online::fetchTable(url, date);
@@ -178,9 +180,7 @@ int printLeagueSeason(const std::string& url, std::ostream& out, bool utf8) {
   if (season.standings.empty()) out << "  nobody yet\n";
   for (const wire::SeasonLine& line : season.standings) {
     std::string text;
-    const std::string number = std::to_string(line.place) + '.';
-    text.append(number.size() < 4 ? 4 - number.size() : 0, ' ');
-    text += number;
+    appendRank(text, static_cast<std::size_t>(line.place));
     text += "  " + judgementPercent(line.judgement, 1);
     text += "  " + shownSafely(line.name, utf8);
     text += "  " + std::to_string(line.rounds) + (line.rounds == 1 ? " round" : " rounds");

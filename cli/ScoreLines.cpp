@@ -19,11 +19,15 @@
 
 namespace tradevane {
 
-void appendRankedScore(std::string& line, std::size_t rank, double worth, std::string_view name,
-                       bool utf8) {
+void appendRank(std::string& line, std::size_t rank) {
   const std::string number = std::to_string(rank) + '.';
   line.append(number.size() < 4 ? 4 - number.size() : 0, ' ');
   line += number;
+}
+
+void appendRankedScore(std::string& line, std::size_t rank, double worth, std::string_view name,
+                       bool utf8) {
+  appendRank(line, rank);
   line += fullscreen::figureCell(worth, 18, fullscreen::Figure::kMoney);
   line += "  ";
   line += shownSafely(name, utf8);

@@ -11,9 +11,13 @@ namespace tradevane {
 
 // The score tables that --scores prints.
 
-// A line of a score table as --scores prints it, in `line`: the rank (1 the
-// best) right-aligned in four cells, the net worth in eighteen, then the
-// name, shown as it is only where the terminal reads UTF-8.
+// A rank (1 the best) as a table's line begins, in `line`: "  1.",
+// right-aligned in four cells.
+void appendRank(std::string& line, std::size_t rank);
+
+// A line of a score table as --scores prints it, in `line`: the rank, the
+// net worth in eighteen cells, then the name, shown as it is only where the
+// terminal reads UTF-8.
 void appendRankedScore(std::string& line, std::size_t rank, double worth, std::string_view name,
                        bool utf8);
 

@@ -119,8 +119,7 @@ void Board::takeNextDay(const LeagueAnswer& answer) {
     return;
   }
   // The account as the league has it, whatever this board made of it.
-  const bool changedElsewhere = answer.told->cash != run_.cash || answer.told->held != run_.held ||
-                                (answer.told->trades >= 0 && answer.told->trades != run_.trades);
+  const bool changedElsewhere = madeElsewhere(run_, *answer.told);
   run_ = *answer.told;
   if (answer.past) {
     // Trades this board did not make: the round played again as the league

@@ -35,6 +35,11 @@ void setMarketAndAccount(Game& game, const LeagueRun& told) {
 
 }  // namespace
 
+bool madeElsewhere(const LeagueRun& known, const LeagueRun& told) {
+  return told.cash != known.cash || told.held != known.held ||
+         (told.trades >= 0 && told.trades != known.trades);
+}
+
 Rules toldRules(int days) { return Rules::drawnBy(days, std::make_shared<DrawnByTheServer>()); }
 
 std::unique_ptr<Game> leagueGame(std::ostream& quiet, const LeagueRun& told) {

@@ -96,6 +96,11 @@ class LeagueDays {
   virtual int answerReady() const { return -1; }
 };
 
+// Whether the run as the server `told` it is not the one `known` here: its
+// account differs, or its count of trades (where the server counts them):
+// a trade made elsewhere, one whose answer was lost, or a restore.
+bool madeElsewhere(const LeagueRun& known, const LeagueRun& told);
+
 // The rules a league is played by here: the challenge's, for `days` days,
 // judging trades; the market is the server's, so they never end a day.
 Rules toldRules(int days);

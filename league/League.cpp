@@ -382,11 +382,7 @@ Response League::past(const Player& player, const std::string& date) {
   past.joined = run->joined;
   past.day = std::min(round->day, schedule_.days + 1);
   past.days = schedule_.days;
-  for (int day = past.joined; day <= past.day; ++day) {
-    std::array<double, Max>& prices = past.prices.emplace_back();
-    const std::vector<wire::Company> companies = market->on(day);
-    for (std::size_t slot = 0; slot < Max; ++slot) prices[slot] = companies[slot].price;
-  }
+  for (int day = past.joined; day <= past.day; ++day) past.prices.push_back(market->prices(day));
   // Each trade kept, in the order its answer counts it.
   std::vector<std::pair<std::int64_t, wire::Trade>> made;
   for (const KeptTrade& kept : store_.tradesOf(run->id)) {

@@ -158,7 +158,7 @@ class League {
     std::shared_ptr<const Market> market;
     std::vector<RunLine> runs;
     std::unordered_map<std::int64_t, std::vector<wire::Trade>> trades;  // by run
-    std::vector<RankedLine> lines;
+    std::vector<RankedLine> lines;  // pointing into runs, which a move keeps in place
   };
   Ranked ranked(const std::string& date, const Round& round);
   wire::Table tableOf(const std::string& date, const Round& round);

@@ -33,11 +33,15 @@ Market::Market(const std::string& key, const std::string& date, int days)
   }
 }
 
-double Account::worth(const Market& market, int day) const {
-  const std::vector<wire::Company>& companies = market.on(day);
+std::array<double, Max> Market::prices(int day) const {
+  const std::vector<wire::Company>& companies = on(day);
   std::array<double, Max> prices{};
   for (std::size_t slot = 0; slot < Max; ++slot) prices[slot] = companies[slot].price;
-  return netWorthOf(cash, held, prices);
+  return prices;
+}
+
+double Account::worth(const Market& market, int day) const {
+  return netWorthOf(cash, held, market.prices(day));
 }
 
 Judged judgeTrade(const Market& market, int day, const Account& account, int slot, bool buying,
@@ -69,20 +73,17 @@ RunWay wayOf(const Market& market, int joined, int day, double cash,
   RunWay way;
   auto next = trades.begin();
   for (int shown = joined; shown <= day; ++shown) {
-    const std::vector<wire::Company>& companies = market.on(shown);
+    const std::array<double, Max> prices = market.prices(shown);
     for (; next != trades.end() && next->day == shown; ++next) {
       const auto slot = static_cast<std::size_t>(next->company - 1);
       const auto shares = static_cast<double>(next->shares);
-      const double amount = shares * companies[slot].price;
+      const double amount = shares * prices[slot];
       account.cash += next->buying ? -amount : amount;
       account.held[slot] += next->buying ? shares : -shares;
     }
-    way.byDay.push_back(account.worth(market, shown));
-    if (shown < day && shown <= market.days()) {
-      std::array<double, Max> prices{};
-      for (std::size_t slot = 0; slot < Max; ++slot) prices[slot] = companies[slot].price;
+    way.byDay.push_back(netWorthOf(account.cash, account.held, prices));
+    if (shown < day && shown <= market.days())
       way.judged.push_back(judgeDay(market.growth(shown), account.held, prices, account.cash));
-    }
   }
   return way;
 }

@@ -23,6 +23,8 @@ class Market {
   int days() const { return days_; }
   // The companies on `day` (1 to days + 1: the round's end, with no news).
   const std::vector<wire::Company>& on(int day) const { return companies_.at(day - 1); }
+  // The companies' prices on `day`, in order.
+  std::array<double, Max> prices(int day) const;
   // Each company's shares in issue.
   const std::array<double, Max>& issued() const { return issued_; }
   // The rules that trades are judged by: the challenge's, on this market.

@@ -106,6 +106,21 @@ constexpr char kTargetMark = '\x02';
 constexpr std::string_view kLeftMark = "\x03";
 constexpr std::string_view kRefreshMark = "\x04";
 
+// The start of a page titled `title` that counts down to `target` and is
+// loaded again after it (a plain head when there is no target).
+std::string countingDownTo(std::optional<wire::Time> target, std::string_view title) {
+  if (!target) return headOf(title);
+  std::string start(1, kTargetMark);
+  start += std::to_string(target->time_since_epoch().count());
+  start += '\n';
+  // The refresh's seconds are its mark until each request puts them in.
+  std::string refresh = "<meta http-equiv=\"refresh\" content=\"";
+  refresh += kRefreshMark;
+  refresh += "\">\n";
+  start += headOf(title, refresh);
+  return start;
+}
+
 // "12:48 UTC (in 7 min)": a moment and the time left to it.
 std::string momentText(wire::Time time, std::string_view date) {
   return utcText(time, date) + " <span class=\"left\">(" + std::string(kLeftMark) + ")</span>";
@@ -200,12 +215,8 @@ std::string tablePageWithoutHost(const wire::Table& table, std::string_view next
   const std::string date = escapeHtml(table.date);
   // The moment the page counts down to: the next close, or the next round's
   // opening once this one is over.
-  const std::optional<wire::Time> target = table.final ? nextOpens : table.closes;
-  std::string page;
-  if (target) page = kTargetMark + std::to_string(target->time_since_epoch().count()) + "\n";
-  page += headOf("Tradevane league " + date, target ? "<meta http-equiv=\"refresh\" content=\"" +
-                                                          std::string(kRefreshMark) + "\">\n"
-                                                    : "");
+  std::string page =
+      countingDownTo(table.final ? nextOpens : table.closes, "Tradevane league " + date);
   // The date is never broken at its hyphens on a narrow screen.
   page += "<h1>Tradevane league <span class=\"date\">" + date + "</span></h1>\n";
   page += "<p>Everyone plays the same market of " + std::to_string(Max) + " companies from " +
@@ -314,9 +325,7 @@ std::string seasonPage(const wire::Season& season) {
 }
 
 std::string notOpenPage(std::string_view date, wire::Time opens, wire::Time now) {
-  std::string page = kTargetMark + std::to_string(opens.time_since_epoch().count()) + "\n";
-  page += headOf("Not open yet",
-                 "<meta http-equiv=\"refresh\" content=\"" + std::string(kRefreshMark) + "\">\n");
+  std::string page = countingDownTo(opens, "Not open yet");
   page += "<h1>Not open yet</h1>\n<p>The round of <span class=\"date\">" + escapeHtml(date) +
           "</span> opens at " + momentText(opens, date) +
           ".</p>\n<p>Today's table is at <a href=\"/\">/</a>.</p>\n</body>\n</html>\n";

@@ -93,8 +93,9 @@ Response League::season(bool page, const std::string& ifNoneMatch) {
     std::vector<RoundJudgements> rounds;
     constexpr int kLookedBack = 2 * kSeasonDates;
     for (int back = 0; back <= kLookedBack && rounds.size() < kSeasonDates; ++back) {
-      const std::string date = dateText(dateOfDayNumber(dayNumber(current) - back));
-      const std::optional<Round> round = rounds_.of(*parseDate(date));
+      const Date day = dateOfDayNumber(dayNumber(current) - back);
+      const std::string date = dateText(day);
+      const std::optional<Round> round = rounds_.of(day);
       if (!round || round->day <= schedule_.days) continue;
       const std::string kept = keptDocument(date, "judgements", [&] {
         RoundJudgements judged{date, {}};

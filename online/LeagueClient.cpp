@@ -172,6 +172,18 @@ std::string newKey() {
   return key;
 }
 
+// A public message of the league at `path`, or why there is none.
+template <typename Message>
+std::pair<std::optional<Message>, std::string> fetched(const std::string& url,
+                                                       const std::string& path) {
+  const Answer answer = exchange(url, "GET", path, {});
+  if (!answer.problem.empty()) return {std::nullopt, answer.problem};
+  if (answer.status != 200) return {std::nullopt, refusalOf(answer)};
+  std::optional<Message> message = wire::read<Message>(answer.body);
+  if (!message) return {std::nullopt, kUnreadable};
+  return {std::move(message), ""};
+}
+
 std::string dayPath(const std::string& date, int day) {
   return "/api/days/" + date + "/" + std::to_string(day);
 }
@@ -379,9 +391,6 @@ LeagueAnswer LeagueClient::nextDay(const LeagueRun& run) {
   told.cash = now->cash;
   told.held = now->held;
   told.trades = now->trades;
-  // Trades this side did not make (elsewhere, or whose answer was lost):
-  // the past as the server keeps it, once the next day is known.
-  const bool madeElsewhere = now->trades >= 0 && (run.trades < 0 || now->trades != run.trades);
   const Answer market = exchange(url_, "GET", dayPath(run.date, run.day + 1), {}, "", &cancelled_);
   if (!market.problem.empty())
     return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, market.problem, {}};
@@ -393,8 +402,10 @@ LeagueAnswer LeagueClient::nextDay(const LeagueRun& run) {
     return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, kUnreadable, {}};
   takeDay(told, *day);
   told.closes = day->closes - offset_;
+  // Trades this side did not make: the past as the server keeps it, once
+  // the next day is known.
   std::optional<LeaguePast> past;
-  if (madeElsewhere || told.cash != run.cash || told.held != run.held) past = pastOf(told);
+  if (madeElsewhere(run, told)) past = pastOf(told);
   return {LeagueAnswer::Outcome::kAnswered, told, "", std::move(past)};
 }
 
@@ -403,22 +414,14 @@ std::string unreachableLeague(const std::string& url) {
 }
 
 LeagueTable fetchTable(const std::string& url, const std::string& date) {
-  const Answer answer =
-      exchange(url, "GET", date.empty() ? "/api/table" : "/api/table?date=" + date, {});
-  if (!answer.problem.empty()) return {std::nullopt, answer.problem};
-  if (answer.status != 200) return {std::nullopt, refusalOf(answer)};
-  std::optional<wire::Table> table = wire::read<wire::Table>(answer.body);
-  if (!table) return {std::nullopt, kUnreadable};
-  return {std::move(table), ""};
+  auto [table, problem] =
+      fetched<wire::Table>(url, date.empty() ? "/api/table" : "/api/table?date=" + date);
+  return {std::move(table), std::move(problem)};
 }
 
 LeagueSeason fetchSeason(const std::string& url) {
-  const Answer answer = exchange(url, "GET", "/api/season", {});
-  if (!answer.problem.empty()) return {std::nullopt, answer.problem};
-  if (answer.status != 200) return {std::nullopt, refusalOf(answer)};
-  std::optional<wire::Season> season = wire::read<wire::Season>(answer.body);
-  if (!season) return {std::nullopt, kUnreadable};
-  return {std::move(season), ""};
+  auto [season, problem] = fetched<wire::Season>(url, "/api/season");
+  return {std::move(season), std::move(problem)};
 }
 
 }  // namespace tradevane::online

@@ -80,9 +80,8 @@ int letterIn(const Json& json, const char* field) {
   return 0;
 }
 
-// Numbers by company, 23 of them.
-std::array<double, Max> byCompany(const Json& json, const char* field) {
-  const Json& list = fieldOf(json, field);
+// Numbers by company, 23 of them, in `list` (named `field` in a refusal).
+std::array<double, Max> numbersByCompany(const Json& list, const char* field) {
   if (!list.is_array() || list.size() != Max) wrong(field, "is not a list of 23 numbers");
   std::array<double, Max> numbers{};
   for (std::size_t slot = 0; slot < Max; ++slot) {
@@ -91,6 +90,19 @@ std::array<double, Max> byCompany(const Json& json, const char* field) {
     if (!std::isfinite(numbers[slot]) || numbers[slot] < 0) wrong(field, "is out of range");
   }
   return numbers;
+}
+
+std::array<double, Max> byCompany(const Json& json, const char* field) {
+  return numbersByCompany(fieldOf(json, field), field);
+}
+
+// A judgement: a share of the best of at most 1, below zero when the
+// holdings were expected to fall.
+double judgementIn(const Json& json) {
+  const Json& judged = fieldOf(json, "judgement");
+  if (!judged.is_number() || !std::isfinite(judged.get<double>()) || judged.get<double>() > 1)
+    wrong("judgement", "is not a share of at most 1");
+  return judged.get<double>();
 }
 
 void checkDays(const char* field, int day, int days) {
@@ -274,7 +286,7 @@ void from_json(const Json& json, Past& past) {
   if (!prices.is_array() || prices.size() != daysShown)
     wrong("prices", "is not a list of each day's prices from the day joined");
   past.prices.clear();
-  for (const Json& day : prices) past.prices.push_back(byCompany(Json{{"prices", day}}, "prices"));
+  for (const Json& day : prices) past.prices.push_back(numbersByCompany(day, "prices"));
   const Json& trades = fieldOf(json, "trades");
   if (!trades.is_array() || trades.size() > static_cast<std::size_t>(kMostPastTrades))
     wrong("trades", "is not a list of at most a round's trades");
@@ -314,13 +326,7 @@ void from_json(const Json& json, Standing& standing) {
     }
   }
   standing.judgement.reset();
-  if (json.contains("judgement")) {
-    const Json& judged = json["judgement"];
-    // Below zero when the holdings were expected to fall; never above 1.
-    if (!judged.is_number() || !std::isfinite(judged.get<double>()) || judged.get<double>() > 1)
-      wrong("judgement", "is not a share of at most 1");
-    standing.judgement = judged.get<double>();
-  }
+  if (json.contains("judgement")) standing.judgement = judgementIn(json);
   standing.place =
       json.contains("place") ? static_cast<int>(wholeIn(json, "place", 1, 1 << 30)) : 0;
   standing.betterThan =
@@ -365,10 +371,7 @@ void to_json(Json& json, const SeasonLine& line) {
 
 void from_json(const Json& json, SeasonLine& line) {
   line.name = textOf(json, "name", 200);
-  const Json& judged = fieldOf(json, "judgement");
-  if (!judged.is_number() || !std::isfinite(judged.get<double>()) || judged.get<double>() > 1)
-    wrong("judgement", "is not a share of at most 1");
-  line.judgement = judged.get<double>();
+  line.judgement = judgementIn(json);
   line.rounds = static_cast<int>(wholeIn(json, "rounds", 1, kLongestChallenge));
   line.place = static_cast<int>(wholeIn(json, "place", 1, 1 << 30));
 }
