@@ -23,6 +23,10 @@ using Json = nlohmann::json;
 using answers::answer;
 using answers::refusal;
 
+// The refusal of a private round to anyone not in it, as of one that is
+// not there.
+constexpr const char* kNoSuchRound = "no round has that code";
+
 // The refusal of a request past its allowance under `limit`.
 Response tooManyRequests(const RateLimit& limit) {
   return refusal(429, "too many requests: at most " +
@@ -129,13 +133,14 @@ Response storeFailure(const StoreError& error) {
 }
 
 League::League(Store& store, Schedule schedule, std::function<wire::Time()> now, RateLimit limit,
-               RateLimit registrations)
+               RateLimit registrations, PrivateLimits rounds)
     : store_(store),
       schedule_(schedule),
       now_(std::move(now)),
       marketKey_(store.marketKey()),
       limit_(limit),
       registrations_(registrations),
+      limits_(rounds),
       rounds_(store, schedule, now_) {
   if (const std::string problem = keyProblem(marketKey_); !problem.empty())
     throw std::invalid_argument(problem);
@@ -150,15 +155,48 @@ std::shared_ptr<const Market> League::marketOf(const std::string& date) {
   // and both draw the same.
   auto market = std::make_shared<const Market>(marketKey_, date, schedule_.days);
   const std::scoped_lock lock(mutex_);
-  // A few dates are asked for at once at most: the earliest goes first.
-  constexpr std::size_t kDatesKept = 4;
-  if (markets_.size() >= kDatesKept && !markets_.contains(date)) markets_.erase(markets_.begin());
+  // A few dates are asked for at once, and the private rounds playing.
+  constexpr std::size_t kMarketsKept = 16;
+  makeRoomFor(markets_, date, kMarketsKept);
   return markets_.emplace(date, std::move(market)).first->second;
+}
+
+std::optional<PrivateRound> League::privateRound(const std::string& code) {
+  {
+    const std::scoped_lock lock(mutex_);
+    if (const auto found = privateRounds_.find(code); found != privateRounds_.end())
+      return found->second;
+  }
+  // None is not kept: a code is made only once it is in the store.
+  std::optional<PrivateRound> read = store_.privateRound(code, schedule_.days);
+  if (!read || !parseDate(read->date)) return std::nullopt;
+  const std::scoped_lock lock(mutex_);
+  constexpr std::size_t kPrivateRoundsKept = 4096;
+  makeRoomFor(privateRounds_, code, kPrivateRoundsKept);
+  privateRounds_.emplace(code, *read);
+  return read;
+}
+
+League::Named League::named(const std::string& name) {
+  if (const std::optional<Date> date = parseDate(name)) return {*date, rounds_.of(*date), false};
+  if (!wire::isRoundCode(name)) return {Date{}, std::nullopt, true};
+  const std::optional<PrivateRound> own = privateRound(name);
+  if (!own) return {Date{}, std::nullopt, true};
+  return {*parseDate(own->date), rounds_.of(*own), true};
+}
+
+bool League::admits(const std::string& name, const std::string& hash,
+                    std::optional<Player>& player) {
+  if (parseDate(name)) return true;
+  if (hash.empty()) return false;
+  if (!player) player = playerOf(hash);
+  return player && store_.run(player->id, name).has_value();
 }
 
 int League::dayOpenNow() { return std::min(rounds_.openByClock(), schedule_.days + 1); }
 
-wire::Run League::runOf(const Run& run, const Round& round, const std::string& name) {
+wire::Run League::runOf(const Run& run, const Named& named, const std::string& name) {
+  const Round& round = *named.round;
   const std::shared_ptr<const Market> market = marketOf(run.date);
   const int shown = std::min(round.day, schedule_.days + 1);
   const Account account{run.cash, run.held};
@@ -170,8 +208,7 @@ wire::Run League::runOf(const Run& run, const Round& round, const std::string& n
   state.days = schedule_.days;
   state.finished = shown > schedule_.days;
   state.now = now_();
-  const std::optional<Date> date = parseDate(run.date);
-  state.closes = dayCloses(round.schedule, *date, shown);
+  state.closes = dayCloses(round.schedule, named.date, shown);
   state.cash = run.cash;
   state.netWorth = account.worth(*market, shown);
   state.held = run.held;
@@ -206,6 +243,7 @@ League::Held League::held() {
     held.markets = markets_.size();
     held.documents =
         tables_.size() + days_.size() + pages_.size() + seasons_.size() + seasonPages_.size();
+    held.privateRounds = privateRounds_.size();
   }
   const std::scoped_lock lock(playersMutex_);
   held.players = players_.size();
@@ -268,10 +306,11 @@ Response League::route(const Request& request) {
                         limit_))
     return tooManyRequests(limit_);
 
-  // The date a request names; the current round's when none.
-  if (!request.date.empty() && !parseDate(request.date))
-    return refusal(400, "the date is not a date (YYYY-MM-DD)");
+  // The round a request names; the current round's when none.
+  if (!request.date.empty() && !wire::isRoundName(request.date))
+    return refusal(400, "the date is not a date (YYYY-MM-DD) nor a round's code");
   const std::string date = request.date.empty() ? dateText(rounds_.current()) : request.date;
+  const auto admitted = [&](const std::string& name) { return admits(name, hash, player); };
 
   if (request.path == "/api/season" || request.path == "/season") {
     if (request.method != "GET") return refusal(405, "the season is read with GET");
@@ -279,15 +318,27 @@ Response League::route(const Request& request) {
   }
   if (!request.path.starts_with("/api/")) {
     if (request.method != "GET") return refusal(405, "only GET is served here");
-    return page(request.path == "/" ? date : request.path.substr(1), request.host);
+    // A date's page at /D, and a private round's, to whoever holds its
+    // code, at /r/CODE.
+    if (request.path.starts_with("/r/")) {
+      const std::string code = request.path.substr(3);
+      if (!wire::isRoundCode(code))
+        return {404, "text/html; charset=utf-8", notFoundPage(), std::nullopt, "", ""};
+      return page(code, request.host);
+    }
+    const std::string shown = request.path == "/" ? date : request.path.substr(1);
+    if (!parseDate(shown))
+      return {404, "text/html; charset=utf-8", notFoundPage(), std::nullopt, "", ""};
+    return page(shown, request.host);
   }
   if (request.path == "/api/table") {
     if (request.method != "GET") return refusal(405, "the table is read with GET");
+    if (!admitted(date)) return refusal(404, kNoSuchRound);
     return table(date, request.ifNoneMatch);
   }
   if (request.path.starts_with("/api/days/")) {
     if (request.method != "GET") return refusal(405, "a day is read with GET");
-    return day(request.path, request.ifNoneMatch);
+    return day(request.path, request.ifNoneMatch, admitted);
   }
   if (request.path == "/api/players") {
     if (request.method != "POST") return refusal(405, "a player is registered with POST");
@@ -307,15 +358,26 @@ Response League::route(const Request& request) {
                               " a minute");
     return registerPlayer(request.body);
   }
-  if (request.path != "/api/daily" && request.path != "/api/trades" && request.path != "/api/past")
+  if (request.path != "/api/daily" && request.path != "/api/trades" &&
+      request.path != "/api/past" && request.path != "/api/rounds")
     return refusal(404, "no such address");
   if (token.empty()) return refusal(401, "no token: send \"Authorization: Bearer TOKEN\"");
   if (!player) player = playerOf(hash);
   if (!player) return refusal(401, "the token is not a player's");
+  if (request.path == "/api/rounds") {
+    if (request.method != "POST") return refusal(405, "a round is made with POST");
+    return makeRound(*player, request.body);
+  }
   if (request.path == "/api/daily" && request.method == "POST") {
+    if (request.body.empty()) return join(*player);
     std::string problem;
-    if (!request.body.empty() && !objectOf(request.body, {}, problem)) return refusal(400, problem);
-    return join(*player);
+    const std::optional<Json> body = objectOf(request.body, {"round"}, problem);
+    if (!body) return refusal(400, problem);
+    if (!body->contains("round")) return join(*player);
+    const Json& code = (*body)["round"];
+    if (!code.is_string() || !wire::isRoundCode(code.get<std::string>()))
+      return refusal(400, "\"round\" is not a round's code (16 letters and digits)");
+    return joinPrivate(*player, code.get<std::string>());
   }
   if (request.path == "/api/daily" && request.method == "GET") return runState(*player, date);
   if (request.path == "/api/past") {
@@ -360,21 +422,110 @@ Response League::join(const Player& player) {
     return refusal(409, "you have joined the round of " + text + " already");
   const std::optional<Run> run = store_.run(player.id, text);
   if (!run) return refusal(503, "the run just begun cannot be read; try again");
-  return answer(201, wire::write(runOf(*run, *round, player.name)));
+  return answer(201, wire::write(runOf(*run, {date, round, false}, player.name)));
+}
+
+Response League::joinPrivate(const Player& player, const std::string& code) {
+  const Named asked = named(code);
+  if (!asked.round) {
+    if (privateRound(code)) return refusal(409, "the round " + code + " is over");
+    return refusal(404, kNoSuchRound);
+  }
+  const int day = asked.round->day;
+  if (day > schedule_.days) return refusal(409, "the round " + code + " is over");
+  if (day == 0) {
+    wire::RoundNotOpen notOpen;
+    notOpen.date = code;
+    notOpen.opens = dayOpens(asked.round->schedule, asked.date, 1);
+    notOpen.error = "the round " + code + " opens at " + wire::timeText(notOpen.opens);
+    return answer(409, wire::write(notOpen));
+  }
+  switch (store_.joinRound(player.id, code, day, kStartingCash, limits_.members)) {
+    case Store::Joined::kJoined:
+      break;
+    case Store::Joined::kAlready:
+      return refusal(409, "you have joined the round " + code + " already");
+    case Store::Joined::kFull:
+      return refusal(409, "the round " + code + " is full: it has its " +
+                              std::to_string(limits_.members) + " players");
+  }
+  const std::optional<Run> run = store_.run(player.id, code);
+  if (!run) return refusal(503, "the run just begun cannot be read; try again");
+  return answer(201, wire::write(runOf(*run, asked, player.name)));
+}
+
+Response League::makeRound(const Player& player, const std::string& text) {
+  std::string problem;
+  const std::optional<Json> body = text.empty()
+                                       ? std::optional<Json>(Json::object())
+                                       : objectOf(text, {"startsIn", "dayLength"}, problem);
+  if (!body) return refusal(400, problem);
+  // A field's whole number of seconds from `least` to `most`; `fallback`
+  // when it is not given.
+  const auto seconds = [&](const char* field, std::chrono::seconds fallback,
+                           std::chrono::seconds least,
+                           std::chrono::seconds most) -> std::optional<std::chrono::seconds> {
+    if (!body->contains(field)) return fallback;
+    const Json& value = (*body)[field];
+    // A number past 2^63, read as signed, would wrap: it is refused first.
+    if (!value.is_number_integer() ||
+        (value.is_number_unsigned() &&
+         value.get<std::uint64_t>() > static_cast<std::uint64_t>(most.count())))
+      return std::nullopt;
+    const std::chrono::seconds read(value.get<std::int64_t>());
+    if (read < least || read > most) return std::nullopt;
+    return read;
+  };
+  const std::optional<std::chrono::seconds> startsIn =
+      seconds("startsIn", kRoundStartsIn, std::chrono::seconds(0), limits_.furthestStart);
+  if (!startsIn)
+    return refusal(400, "\"startsIn\" is not a whole number of seconds from 0 to " +
+                            std::to_string(limits_.furthestStart.count()));
+  const std::optional<std::chrono::seconds> dayLength =
+      seconds("dayLength", kRoundDayLength, limits_.shortestDay, limits_.longestDay);
+  if (!dayLength)
+    return refusal(400, "\"dayLength\" is not a whole number of seconds from " +
+                            std::to_string(limits_.shortestDay.count()) + " to " +
+                            std::to_string(limits_.longestDay.count()));
+  const wire::Time now = now_();
+  // It opens at a whole minute, as a date's round does.
+  const wire::Time opens = std::chrono::ceil<std::chrono::minutes>(now + *startsIn);
+  const std::chrono::sys_days date = std::chrono::floor<std::chrono::days>(opens);
+  PrivateRound round{"", player.id, now.time_since_epoch().count(),
+                     dateText(dateOfDayNumber(date.time_since_epoch().count())),
+                     Schedule{std::chrono::duration_cast<std::chrono::minutes>(opens - date),
+                              *dayLength, schedule_.days}};
+  constexpr std::int64_t kADay = 24 * 60 * 60;
+  // A code drawn twice, of 2^80, is drawn again.
+  for (int tries = 0; tries < 3; ++tries) {
+    round.code = newRoundCode();
+    switch (store_.makeRound(round, round.made - kADay, limits_.roundsADay)) {
+      case Store::Made::kMade:
+        return answer(
+            201, wire::write(wire::MadeRound{
+                     round.code, opens, static_cast<int>(dayLength->count()), schedule_.days}));
+      case Store::Made::kTooMany:
+        return refusal(429, "at most " + std::to_string(limits_.roundsADay) +
+                                " rounds made by one player in a day");
+      case Store::Made::kCodeTaken:
+        break;
+    }
+  }
+  return refusal(503, "no new code could be kept; try again");
 }
 
 Response League::runState(const Player& player, const std::string& date) {
   const std::optional<Run> run = store_.run(player.id, date);
   if (!run) return refusal(404, "you have not joined the round of " + date);
-  const std::optional<Round> round = rounds_.of(*parseDate(date));
-  if (!round) return refusal(503, "the round cannot be read; try again");
-  return answer(200, wire::write(runOf(*run, *round, player.name)));
+  const Named round = named(date);
+  if (!round.round) return refusal(503, "the round cannot be read; try again");
+  return answer(200, wire::write(runOf(*run, round, player.name)));
 }
 
 Response League::past(const Player& player, const std::string& date) {
   const std::optional<Run> run = store_.run(player.id, date);
   if (!run) return refusal(404, "you have not joined the round of " + date);
-  const std::optional<Round> round = rounds_.of(*parseDate(date));
+  const std::optional<Round> round = named(date).round;
   if (!round) return refusal(503, "the round cannot be read; try again");
   const std::shared_ptr<const Market> market = marketOf(date);
   wire::Past past;
@@ -432,7 +583,6 @@ Response League::trade(const Player& player, const Request& request) {
   if (!read) return tagged(refusal(400, problem), TradeOutcome::kMalformed);
   const wire::Trade& asked = *read;
   const std::string canonical = wire::write(asked);
-  const Date date = *parseDate(asked.date);
   // A request made again gets the answer it got, whenever it comes.
   const auto again = [&](const KeptTrade& found) {
     if (found.request != canonical)
@@ -449,6 +599,7 @@ Response League::trade(const Player& player, const Request& request) {
                   TradeOutcome::kNotJoined);
   if (trading->kept) return again(*trading->kept);
 
+  const Named where = named(asked.date);
   const auto notOpen = [&](const std::optional<Round>& round) {
     const auto closed = [](const std::string& message) {
       return tagged(refusal(409, message), TradeOutcome::kDayClosed);
@@ -457,12 +608,12 @@ Response League::trade(const Player& player, const Request& request) {
       return closed("the round of " + asked.date + " is over");
     if (round->day == 0)
       return closed("the round of " + asked.date + " opens at " +
-                    wire::timeText(dayOpens(round->schedule, date, 1)));
+                    wire::timeText(dayOpens(round->schedule, where.date, 1)));
     return closed("day " + std::to_string(asked.day) + " is not open: day " +
                   std::to_string(round->day) + " is, until " +
-                  wire::timeText(dayOpens(round->schedule, date, round->day + 1)));
+                  wire::timeText(dayOpens(round->schedule, where.date, round->day + 1)));
   };
-  const std::optional<Round> round = rounds_.of(date);
+  const std::optional<Round>& round = where.round;
   if (!round || round->day == 0 || asked.day != round->day) return notOpen(round);
   const int open = round->day;
 
@@ -484,14 +635,14 @@ Response League::trade(const Player& player, const Request& request) {
     after.held = judged.after->held;
     Run counted = after;
     ++counted.version;  // this trade's
-    const std::string state = wire::write(runOf(counted, *round, player.name));
+    const std::string state = wire::write(runOf(counted, where, player.name));
     const Store::Kept kept =
         store_.keepTrade(after, open, request.idempotencyKey, canonical, state);
     if (kept == Store::Kept::kKept) return tagged(answer(200, state), TradeOutcome::kKept);
     if (kept == Store::Kept::kDayOver)
       // Another server has opened a later day, whatever this one's clock
       // says: this one knows it from now on.
-      return notOpen(rounds_.raise(asked.date, open, round->schedule));
+      return notOpen(rounds_.raise(asked.date, where.date, open, round->schedule));
     // The key taken by the same request at once, or the run changed: read
     // again.
     trading = readRun();

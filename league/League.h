@@ -73,6 +73,20 @@ struct Response {
 // minute, in bursts of 5.
 inline constexpr RateLimit kRegistrations{5.0 / 60, 5};
 
+// The rounds among friends that a server allows unless told otherwise: how
+// many a player may make in a day, how many players one may have, the
+// length of its days, and how far ahead it may start.
+struct PrivateLimits {
+  int roundsADay = 5;
+  int members = 50;
+  std::chrono::seconds shortestDay{60}, longestDay = kLongestDay;
+  std::chrono::seconds furthestStart{24 * 60 * 60};
+};
+// A round among friends that its maker does not time: it opens in two
+// minutes (at the next whole minute after), with days of two minutes.
+inline constexpr std::chrono::seconds kRoundStartsIn{120};
+inline constexpr std::chrono::seconds kRoundDayLength{120};
+
 // The league's answers, each worked out from the store, the clock and the
 // market key (the API and its messages: tradevane-league(6), wire/Wire.h):
 //   POST /api/players       {"name"}      -> 201 Registration
@@ -82,7 +96,14 @@ inline constexpr RateLimit kRegistrations{5.0 / 60, 5};
 //                                         -> 200 the Run after it
 //   GET  /api/days/D/N                    -> 200 the Day, public and cached to its close
 //   GET  /api/table[?date=D]              -> 200 the Table, cached to the next close
-//   GET  /  and  /D                       -> the table as a web page
+//   POST /api/rounds  {"startsIn","dayLength"}
+//                                         -> 201 MadeRound: a private round
+//   POST /api/daily   {"round": CODE}     -> 201 the player's Run of that round
+//   GET  /  and  /D  and  /r/CODE         -> the table as a web page
+// D, in a query's date= and a day's address, names a round: a date, or a
+// private round's code. A private round's table, days and runs are there
+// only for its players (404 to anyone else); its page, for whoever holds
+// its code.
 // A refusal is a 4xx status with {"error": "..."} and changes nothing; a
 // database that fails or does not answer in time is a 503, with the same body.
 class League {
@@ -90,14 +111,23 @@ class League {
   // Throws std::invalid_argument when the store's market key cannot be one
   // (keyProblem() says why).
   League(Store& store, Schedule schedule, std::function<wire::Time()> now, RateLimit limit,
-         RateLimit registrations = kRegistrations);
+         RateLimit registrations = kRegistrations, PrivateLimits rounds = {});
 
   Response handle(const Request& request);
+
+  // The round a request names (a date, or a private round's code): the date
+  // its days are timed from, and the round as it stands (none: no round is
+  // played under that name).
+  struct Named {
+    Date date;
+    std::optional<Round> round;
+    bool own = false;  // a private round
+  };
 
   // What the league holds in memory, each bounded however many dates, days
   // and players are asked for.
   struct Held {
-    std::size_t markets = 0, datesOpened = 0, documents = 0, players = 0;
+    std::size_t markets = 0, datesOpened = 0, documents = 0, players = 0, privateRounds = 0;
   };
   Held held();
 
@@ -125,9 +155,17 @@ class League {
   // The player whose token hashes to `hash`, from the store, known here from
   // now on; none when there is none.
   std::optional<Player> playerOf(const std::string& hash);
-  Response page(const std::string& date, const std::string& host);
-  Response table(const std::string& date, const std::string& ifNoneMatch);
-  Response day(const std::string& path, const std::string& ifNoneMatch);
+  // The private round of `code`, read once and kept here (it never
+  // changes); none when there is none.
+  std::optional<PrivateRound> privateRound(const std::string& code);
+  Named named(const std::string& name);
+  // Whether the round of `name` may be shown to the player of `hash`: a
+  // date's to anyone, a private round's only to its players.
+  bool admits(const std::string& name, const std::string& hash, std::optional<Player>& player);
+  Response page(const std::string& name, const std::string& host);
+  Response table(const std::string& name, const std::string& ifNoneMatch);
+  Response day(const std::string& path, const std::string& ifNoneMatch,
+               const std::function<bool(const std::string&)>& admitted);
   // The document of `date` kept in the store under `name`, made by `make`
   // and kept when there is none.
   std::string keptDocument(const std::string& date, const std::string& name,
@@ -135,17 +173,19 @@ class League {
   // The table of `date`'s round at `round`'s day, as /api/table serves it:
   // kept here to the next close, and a finished round's from the store,
   // worked out once for every server.
-  Shared tableText(const std::string& date, const Round& round);
+  Shared tableText(const std::string& name, const Named& round);
   // The answer kept in `kept` under `key`, made by `make` when there is none.
   Shared shared(std::map<std::pair<std::string, int>, Shared>& kept,
                 const std::pair<std::string, int>& key, const std::function<std::string()>& make);
   Response registerPlayer(const std::string& body);
   Response join(const Player& player);
+  Response joinPrivate(const Player& player, const std::string& code);
+  Response makeRound(const Player& player, const std::string& body);
   Response runState(const Player& player, const std::string& date);
   Response past(const Player& player, const std::string& date);
   Response trade(const Player& player, const Request& request);
 
-  wire::Run runOf(const Run& run, const Round& round, const std::string& name);
+  wire::Run runOf(const Run& run, const Named& round, const std::string& name);
   // Every run of `date` at `round`'s day, judged and ranked, best first.
   struct RankedLine {
     long long judged;  // to a tenth of a per cent; lowest of all when none
@@ -161,7 +201,7 @@ class League {
     std::vector<RankedLine> lines;  // pointing into runs, which a move keeps in place
   };
   Ranked ranked(const std::string& date, const Round& round);
-  wire::Table tableOf(const std::string& date, const Round& round);
+  wire::Table tableOf(const std::string& name, const Named& round);
   // The season up to the round open now: the last rounds finished.
   Response season(bool page, const std::string& ifNoneMatch);
   // The market of `date`, drawn once and kept for the last few dates.
@@ -173,9 +213,11 @@ class League {
   std::string marketKey_;
   RateLimit limit_;
   RateLimit registrations_;
+  PrivateLimits limits_;
   Rounds rounds_;
   std::mutex mutex_;  // guards what follows
   std::map<std::string, std::shared_ptr<const Market>> markets_;
+  std::map<std::string, PrivateRound> privateRounds_;  // by code
   std::map<std::pair<std::string, int>, Shared> tables_, days_;
   // The table's page without its joining address, by date and day (twice
   // the day, and one more when the next round has opened).

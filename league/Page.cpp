@@ -213,12 +213,15 @@ std::string forRequest(std::string page, std::string_view host, wire::Time now) 
 std::string tablePageWithoutHost(const wire::Table& table, std::string_view next,
                                  std::optional<wire::Time> nextOpens) {
   const std::string date = escapeHtml(table.date);
+  // A date's round, or a round among friends named by its code.
+  const bool own = !parseDate(table.date);
+  const std::string title = own ? "Tradevane round " : "Tradevane league ";
   // The moment the page counts down to: the next close, or the next round's
   // opening once this one is over.
-  std::string page =
-      countingDownTo(table.final ? nextOpens : table.closes, "Tradevane league " + date);
+  std::string page = countingDownTo(table.final ? nextOpens : table.closes, title + date);
   // The date is never broken at its hyphens on a narrow screen.
-  page += "<h1>Tradevane league <span class=\"date\">" + date + "</span></h1>\n";
+  page += "<h1>" + title + "<span class=\"date\">" + date + "</span></h1>\n";
+  if (own) page += "<p>A round among friends: its players alone are listed.</p>\n";
   page += "<p>Everyone plays the same market of " + std::to_string(Max) + " companies from " +
           groupedText(kStartingCash, 0) + " in cash, " + std::to_string(table.days) +
           " days, each day closing for everyone at once. ";
@@ -274,7 +277,9 @@ std::string tablePageWithoutHost(const wire::Table& table, std::string_view next
     page += "</tbody>\n</table>\n";
   }
   if (!table.final) {
-    page += "<p>Join with <code>tradevane --league " + std::string(kHostMark) + "</code>.</p>\n";
+    page += "<p>Join with <code>tradevane --league " + std::string(kHostMark);
+    if (own) page += " --round " + date;
+    page += "</code>.</p>\n";
   }
   page += "<nav>";
   if (const std::optional<Date> shown = parseDate(table.date)) {
@@ -326,8 +331,9 @@ std::string seasonPage(const wire::Season& season) {
 
 std::string notOpenPage(std::string_view date, wire::Time opens, wire::Time now) {
   std::string page = countingDownTo(opens, "Not open yet");
-  page += "<h1>Not open yet</h1>\n<p>The round of <span class=\"date\">" + escapeHtml(date) +
-          "</span> opens at " + momentText(opens, date) +
+  page += "<h1>Not open yet</h1>\n<p>The round " + std::string(parseDate(date) ? "of " : "") +
+          "<span class=\"date\">" + escapeHtml(date) + "</span> opens at " +
+          momentText(opens, date) +
           ".</p>\n<p>Today's table is at <a href=\"/\">/</a>.</p>\n</body>\n</html>\n";
   return forRequest(std::move(page), "", now);
 }

@@ -157,6 +157,54 @@ class PostgresStore final : public Store {
                found.whole(0, 4)};
   }
 
+  Made makeRound(const PrivateRound& round, std::int64_t since, int most) override {
+    const Pool::Lent conn(pool_);
+    conn->run("BEGIN");
+    // One round counted at a time for its owner, on every server.
+    conn->run("SELECT 1 FROM players WHERE id = $1 FOR UPDATE", {round.owner});
+    if (conn->run(sql::kRoundsMadeSince, {round.owner, since}).whole(0, 0) >= most) {
+      conn->run("ROLLBACK");
+      return Made::kTooMany;
+    }
+    const bool made = conn->run(sql::kMakeRound, {std::string_view(round.code), round.owner,
+                                                  round.made, std::string_view(round.date),
+                                                  std::int64_t{round.schedule.opens.count()},
+                                                  std::int64_t{round.schedule.dayLength.count()}})
+                          .changed() == 1;
+    conn->run(made ? "COMMIT" : "ROLLBACK");
+    return made ? Made::kMade : Made::kCodeTaken;
+  }
+
+  std::optional<PrivateRound> privateRound(std::string_view code, int days) override {
+    const Pool::Lent conn(pool_);
+    const Result found = conn->run(sql::kPrivateRound, {code});
+    if (found.rows() == 0) return std::nullopt;
+    return privateRoundRead(code, found.whole(0, 0), found.whole(0, 1), found.text(0, 2),
+                            found.whole(0, 3), found.whole(0, 4), days);
+  }
+
+  Joined joinRound(std::int64_t player, std::string_view code, int joined, double cash,
+                   int most) override {
+    const Pool::Lent conn(pool_);
+    conn->run("BEGIN");
+    // One member counted at a time for a round, on every server.
+    conn->run("SELECT 1 FROM private_rounds WHERE code = $1 FOR UPDATE", {code});
+    Joined outcome = Joined::kJoined;
+    if (conn->run(sql::kRun, {player, code}).rows() > 0) {
+      outcome = Joined::kAlready;
+    } else if (conn->run(sql::kRunsIn, {code}).whole(0, 0) >= most) {
+      outcome = Joined::kFull;
+    } else {
+      const std::string held = heldText({});
+      if (conn->run(sql::kStartRun,
+                    {player, code, std::int64_t{joined}, cash, std::string_view(held)})
+              .changed() != 1)
+        outcome = Joined::kAlready;
+    }
+    conn->run(outcome == Joined::kJoined ? "COMMIT" : "ROLLBACK");
+    return outcome;
+  }
+
   std::optional<TradingRun> tradingRun(std::int64_t player, std::string_view date,
                                        std::string_view key, int day) override {
     const Pool::Lent conn(pool_);

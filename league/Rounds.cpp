@@ -26,28 +26,43 @@ std::optional<Round> Rounds::of(const Date& date) {
   }
   // A later day than any seen here: kept, so that a clock set back (here or
   // on another server) never opens a closed day again.
-  return raise(text, dayAt(schedule, date, now), schedule);
+  return raise(text, date, dayAt(schedule, date, now), schedule);
 }
 
-std::optional<Round> Rounds::raise(const std::string& date, int day, const Schedule& schedule) {
-  std::optional<Round> kept = store_.raiseDay(date, day, schedule);
+std::optional<Round> Rounds::of(const PrivateRound& round) {
+  const Date date = *parseDate(round.date);
+  const int day = dayAt(round.schedule, date, now_());
+  {
+    const std::scoped_lock lock(mutex_);
+    if (const auto seen = rounds_.find(round.code);
+        seen != rounds_.end() && seen->second.day >= day)
+      return seen->second;
+  }
+  return raise(round.code, date, day, round.schedule);
+}
+
+std::optional<Round> Rounds::raise(const std::string& name, const Date& date, int day,
+                                   const Schedule& schedule) {
+  std::optional<Round> kept = store_.raiseDay(name, day, schedule);
   // The round opened on another schedule, which holds to its end: its day
   // is the one that schedule gives.
   if (kept && kept->schedule != schedule) {
-    const int byKept = dayAt(kept->schedule, *parseDate(date), now_());
-    if (byKept > kept->day) kept = store_.raiseDay(date, byKept, kept->schedule);
+    const int byKept = dayAt(kept->schedule, date, now_());
+    if (byKept > kept->day) kept = store_.raiseDay(name, byKept, kept->schedule);
   }
   if (!kept) {
     if (day == 0) return Round{0, schedule};
     return std::nullopt;
   }
   const std::scoped_lock lock(mutex_);
-  constexpr std::size_t kDatesSeen = 64;
-  if (rounds_.size() >= kDatesSeen && !rounds_.contains(date)) rounds_.erase(rounds_.begin());
-  Round& seen = rounds_.try_emplace(date, *kept).first->second;
+  // Dates, and the private rounds playing beside them.
+  constexpr std::size_t kRoundsSeen = 256;
+  makeRoomFor(rounds_, name, kRoundsSeen);
+  Round& seen = rounds_.try_emplace(name, *kept).first->second;
   seen.day = std::max(seen.day, kept->day);
   seen.schedule = kept->schedule;
-  if (seen.day >= 1 && date > latest_) latest_ = date;
+  // Only a date's round is the league's current one.
+  if (seen.day >= 1 && name == dateText(date) && name > latest_) latest_ = name;
   return seen;
 }
 

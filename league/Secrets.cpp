@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "wire/Wire.h"
+
 namespace tradevane::league {
 
 namespace {
@@ -29,6 +31,16 @@ std::string newSecret(std::size_t bytes) {
   if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1)
     throw std::runtime_error("the system's random generator failed");
   return hex(random.data(), random.size());
+}
+
+std::string newRoundCode() {
+  static_assert(wire::kRoundCodeLetters.size() == 32);
+  std::array<unsigned char, wire::kRoundCodeLength> random{};
+  if (RAND_bytes(random.data(), static_cast<int>(random.size())) != 1)
+    throw std::runtime_error("the system's random generator failed");
+  std::string code;
+  for (const unsigned char byte : random) code += wire::kRoundCodeLetters[byte % 32];
+  return code;
 }
 
 std::string tokenHash(std::string_view token) {

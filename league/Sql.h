@@ -25,6 +25,18 @@ inline constexpr const char* kDocumentsTable =
     "CREATE TABLE IF NOT EXISTS documents (date TEXT NOT NULL, name TEXT NOT NULL,\n"
     "  body TEXT NOT NULL, PRIMARY KEY (date, name));\n";
 
+// The rounds among friends: each one's code (which names its runs, its
+// round and its documents where a date names a public round's), who made
+// it and when (in seconds of the clock), and the date and schedule it plays
+// on (its first day's opening in minutes after that date's midnight, its
+// days' length in seconds). Made with the schema, and added to a database
+// of an older version.
+inline constexpr const char* kPrivateRoundsTable =
+    "CREATE TABLE IF NOT EXISTS private_rounds (code TEXT PRIMARY KEY,\n"
+    "  owner BIGINT NOT NULL REFERENCES players(id), made BIGINT NOT NULL,\n"
+    "  date TEXT NOT NULL, opens INTEGER NOT NULL, day_length INTEGER NOT NULL);\n"
+    "CREATE INDEX IF NOT EXISTS private_rounds_by_owner ON private_rounds (owner, made);\n";
+
 // The tables, made on the first start; `key` is the type of a table's own
 // key, numbered by the database (the one place the two differ).
 inline std::string schema(std::string_view key) {
@@ -46,7 +58,7 @@ inline std::string schema(std::string_view key) {
          "CREATE INDEX trades_by_day ON trades (run, day);\n"
          "CREATE TABLE rounds (date TEXT PRIMARY KEY, day INTEGER NOT NULL,\n"
          "  opens INTEGER NOT NULL DEFAULT -1, day_length INTEGER NOT NULL DEFAULT -1);\n" +
-         std::string(kRegistrationsTable) + kDocumentsTable;
+         std::string(kRegistrationsTable) + kDocumentsTable + kPrivateRoundsTable;
 }
 inline constexpr const char* kSqliteKey = "INTEGER PRIMARY KEY";
 inline constexpr const char* kPostgresKey = "BIGSERIAL PRIMARY KEY";
@@ -101,9 +113,10 @@ inline constexpr const char* kUpdateRun =
 // at a time; PostgreSQL's trades are kept by a function of their own).
 inline constexpr const char* kRoundDay = "SELECT day FROM rounds WHERE date = $1";
 inline constexpr const char* kRound = "SELECT day, opens, day_length FROM rounds WHERE date = $1";
-// The latest date whose round has opened (dates as text sort as dates).
+// The latest date whose round has opened (dates as text sort as dates; a
+// private round's code is no date).
 inline constexpr const char* kLatestRound =
-    "SELECT coalesce(max(date), '') FROM rounds WHERE day >= 1";
+    "SELECT coalesce(max(date), '') FROM rounds WHERE day >= 1 AND date LIKE '____-__-__'";
 
 // A registration from an address, allowed when fewer than its most were made
 // from there since a moment: the old ones forgotten, then counted, then this
@@ -141,6 +154,17 @@ inline constexpr const char* kRaiseDay =
 inline constexpr const char* kDocument = "SELECT body FROM documents WHERE date = $1 AND name = $2";
 inline constexpr const char* kKeepDocument =
     "INSERT INTO documents (date, name, body) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING";
+
+// A private round made, counted against its owner's allowance.
+inline constexpr const char* kRoundsMadeSince =
+    "SELECT count(*) FROM private_rounds WHERE owner = $1 AND made >= $2";
+inline constexpr const char* kMakeRound =
+    "INSERT INTO private_rounds (code, owner, made, date, opens, day_length)"
+    " VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT DO NOTHING";
+inline constexpr const char* kPrivateRound =
+    "SELECT owner, made, date, opens, day_length FROM private_rounds WHERE code = $1";
+// How many runs a round has: a private round's members.
+inline constexpr const char* kRunsIn = "SELECT count(*) FROM runs WHERE date = $1";
 
 // From version 4: rounds kept no schedule.
 inline constexpr const char* kRoundSchedules =

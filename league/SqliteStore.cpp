@@ -121,6 +121,48 @@ class SqliteStore final : public Store {
                found.whole(4)};
   }
 
+  Made makeRound(const PrivateRound& round, std::int64_t since, int most) override {
+    const std::scoped_lock lock(mutex_);
+    Transaction transaction(db_);
+    {
+      Database::Statement made = db_.run(sql::kRoundsMadeSince, {round.owner, since});
+      if (made.step() && made.whole(0) >= most) return Made::kTooMany;
+    }
+    db_.exec(sql::kMakeRound,
+             {std::string_view(round.code), round.owner, round.made, std::string_view(round.date),
+              std::int64_t{round.schedule.opens.count()},
+              std::int64_t{round.schedule.dayLength.count()}});
+    if (db_.changes() != 1) return Made::kCodeTaken;
+    transaction.commit();
+    return Made::kMade;
+  }
+
+  std::optional<PrivateRound> privateRound(std::string_view code, int days) override {
+    const Read db(*this);
+    Database::Statement found = db->run(sql::kPrivateRound, {code});
+    if (!found.step()) return std::nullopt;
+    return privateRoundRead(code, found.whole(0), found.whole(1), found.text(2), found.whole(3),
+                            found.whole(4), days);
+  }
+
+  // The writer's transactions are one at a time: the count and the run
+  // made after it are one step for every server.
+  Joined joinRound(std::int64_t player, std::string_view code, int joined, double cash,
+                   int most) override {
+    const std::scoped_lock lock(mutex_);
+    Transaction transaction(db_);
+    if (db_.run(sql::kRun, {player, code}).step()) return Joined::kAlready;
+    {
+      Database::Statement members = db_.run(sql::kRunsIn, {code});
+      if (members.step() && members.whole(0) >= most) return Joined::kFull;
+    }
+    const std::string held = heldText({});
+    db_.exec(sql::kStartRun, {player, code, std::int64_t{joined}, cash, std::string_view(held)});
+    if (db_.changes() != 1) return Joined::kAlready;
+    transaction.commit();
+    return Joined::kJoined;
+  }
+
   std::optional<TradingRun> tradingRun(std::int64_t player, std::string_view date,
                                        std::string_view key, int day) override {
     const Read db(*this);

@@ -63,8 +63,11 @@ void setUpSchema(const SchemaDatabase& database) {
       for (std::size_t i = 0; i < players.size(); ++i)
         database.first(sql::kSetNameKey, {std::string_view(keys[i]), players[i].id});
     }
-    database.script(sql::kRoundSchedules);
-    database.script(sql::kDocumentsTable);
+    if (older < 5) {
+      database.script(sql::kRoundSchedules);
+      database.script(sql::kDocumentsTable);
+    }
+    database.script(sql::kPrivateRoundsTable);
     database.first(sql::kUpdateSchemaVersion, {std::string_view(version)});
   } else if (found != version) {
     throw StoreError("the database's schema is version " +
@@ -81,6 +84,13 @@ Round roundRead(std::int64_t day, std::int64_t opens, std::int64_t dayLength,
     round.schedule.dayLength = std::chrono::seconds(dayLength);
   }
   return round;
+}
+
+PrivateRound privateRoundRead(std::string_view code, std::int64_t owner, std::int64_t made,
+                              std::string date, std::int64_t opens, std::int64_t dayLength,
+                              int days) {
+  return {std::string(code), owner, made, std::move(date),
+          Schedule{std::chrono::minutes(opens), std::chrono::seconds(dayLength), days}};
 }
 
 bool raiseWrites(const std::optional<Round>& kept, int day, const Schedule& schedule) {

@@ -82,12 +82,24 @@ struct Round {
   Schedule schedule;
 };
 
+// A round among friends, as its maker asked for it: its code (wire's
+// isRoundCode), which names it where a date names a public round; its
+// maker, and when it was made (seconds of the clock); and the date and
+// schedule its days are timed by, as a public round's are.
+struct PrivateRound {
+  std::string code;
+  std::int64_t owner = 0;
+  std::int64_t made = 0;
+  std::string date;  // YYYY-MM-DD
+  Schedule schedule;
+};
+
 // The version of the schema this program creates and reads. A database of
 // an older version is brought to this one as it is opened: from 2 or 3, its
 // players' name keys made again by nameKey (see renamedKeys), whose keys were
 // looser before; from 4, its rounds given room for their schedules, and the
-// documents table made.
-inline constexpr int kSchemaVersion = 5;
+// documents table made; from 5, the private rounds' table made.
+inline constexpr int kSchemaVersion = 6;
 inline constexpr int kOldestSchemaVersion = 2;
 
 // A statement's values, as both stores bind them.
@@ -134,6 +146,20 @@ class Store {
   // there is one already.
   virtual bool startRun(std::int64_t player, std::string_view date, int joined, double cash) = 0;
   virtual std::optional<Run> run(std::int64_t player, std::string_view date) = 0;
+
+  // Keeps `round` when its owner has made fewer than `most` since `since`
+  // (seconds of the clock), counted on every server at once.
+  enum class Made { kMade, kTooMany, kCodeTaken };
+  virtual Made makeRound(const PrivateRound& round, std::int64_t since, int most) = 0;
+  // The private round of `code` (its schedule's days: `days`); none when
+  // there is none.
+  virtual std::optional<PrivateRound> privateRound(std::string_view code, int days) = 0;
+  // Starts the player's run of the private round of `code` as startRun
+  // does, when it has fewer than `most` runs (counted on every server at
+  // once); kAlready when the player has one, whatever the count.
+  enum class Joined { kJoined, kAlready, kFull };
+  virtual Joined joinRound(std::int64_t player, std::string_view code, int joined, double cash,
+                           int most) = 0;
 
   // The player's run of `date` as a trade reads it, in one read: the run,
   // the trade kept for it under `key` (none when there is none) and how many
@@ -207,6 +233,10 @@ std::optional<std::array<double, Max>> parseHeld(std::string_view text);
 // `schedule` stands for it).
 Round roundRead(std::int64_t day, std::int64_t opens, std::int64_t dayLength,
                 const Schedule& schedule);
+// A private round as read from its row.
+PrivateRound privateRoundRead(std::string_view code, std::int64_t owner, std::int64_t made,
+                              std::string date, std::int64_t opens, std::int64_t dayLength,
+                              int days);
 // Whether raiseDay writes, given the round as read (none: not kept); when it
 // does not, it answers the round as read.
 bool raiseWrites(const std::optional<Round>& kept, int day, const Schedule& schedule);

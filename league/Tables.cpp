@@ -26,6 +26,19 @@ using answers::kKeptADay;
 using answers::noRound;
 using answers::refusal;
 
+namespace {
+
+// A private round's answer, for its players alone: kept by no cache.
+Response privately(const League::Named& round, Response response) {
+  if (round.own) {
+    response.maxAge.reset();
+    response.etag.clear();
+  }
+  return response;
+}
+
+}  // namespace
+
 League::Ranked League::ranked(const std::string& date, const Round& round) {
   Ranked ranked;
   ranked.day = std::min(round.day, schedule_.days + 1);
@@ -52,7 +65,8 @@ League::Ranked League::ranked(const std::string& date, const Round& round) {
   return ranked;
 }
 
-wire::Table League::tableOf(const std::string& date, const Round& round) {
+wire::Table League::tableOf(const std::string& date, const Named& named) {
+  const Round& round = *named.round;
   Ranked all = ranked(date, round);
   const std::vector<RankedLine>& lines = all.lines;
   wire::Table table;
@@ -60,7 +74,7 @@ wire::Table League::tableOf(const std::string& date, const Round& round) {
   table.day = all.day;
   table.days = schedule_.days;
   table.final = all.day > schedule_.days;
-  table.closes = dayCloses(round.schedule, *parseDate(date), all.day);
+  table.closes = dayCloses(round.schedule, named.date, all.day);
   const std::size_t shown = std::min(lines.size(), static_cast<std::size_t>(kTableLines));
   std::size_t first = 0;  // the first line of the place being shown
   for (std::size_t i = 0; i < shown; ++i) {
@@ -116,29 +130,30 @@ Response League::season(bool page, const std::string& ifNoneMatch) {
 }
 
 Response League::page(const std::string& date, const std::string& host) {
-  const std::optional<Date> shown = parseDate(date);
-  const std::optional<Round> round = shown ? rounds_.of(*shown) : std::nullopt;
+  const Named shown = named(date);
+  const std::optional<Round>& round = shown.round;
   if (!round) return {404, "text/html; charset=utf-8", notFoundPage(), std::nullopt, "", ""};
   if (round->day == 0)
     return {404,
             "text/html; charset=utf-8",
-            notOpenPage(date, dayOpens(round->schedule, *shown, 1), now_()),
+            notOpenPage(date, dayOpens(round->schedule, shown.date, 1), now_()),
             std::nullopt,
             "",
             ""};
-  const Date next = dateOfDayNumber(dayNumber(*shown) + 1);
-  const std::optional<Round> nextRound = rounds_.of(next);
+  // A date's round is followed by the next date's; a private round by none.
+  const Date next = dateOfDayNumber(dayNumber(shown.date) + 1);
+  const std::optional<Round> nextRound = shown.own ? std::nullopt : rounds_.of(next);
   const bool nextOpen = nextRound && nextRound->day > 0;
   // When the next round opens, while that is still to come.
   std::optional<wire::Time> nextOpens;
-  if (!nextOpen) {
+  if (!nextOpen && !shown.own) {
     const wire::Time opens = dayOpens(nextRound ? nextRound->schedule : schedule_, next, 1);
     if (opens > now_()) nextOpens = opens;
   }
   // Made once a close, from the table as /api/table gives it.
   const Shared page = shared(pages_, {date, round->day * 2 + (nextOpen ? 1 : 0)}, [&] {
-    std::optional<wire::Table> read = wire::read<wire::Table>(tableText(date, *round).body);
-    if (!read) read = tableOf(date, *round);
+    std::optional<wire::Table> read = wire::read<wire::Table>(tableText(date, shown).body);
+    if (!read) read = tableOf(date, shown);
     return tablePageWithoutHost(*read, nextOpen ? dateText(next) : "", nextOpens);
   });
   return {200, "text/html; charset=utf-8", forRequest(page.body, host, now_()), std::nullopt, "",
@@ -146,54 +161,56 @@ Response League::page(const std::string& date, const std::string& host) {
 }
 
 Response League::table(const std::string& date, const std::string& ifNoneMatch) {
-  const Date shown = *parseDate(date);
-  const std::optional<Round> round = rounds_.of(shown);
+  const Named shown = named(date);
+  const std::optional<Round>& round = shown.round;
   if (!round) return refusal(404, noRound(date));
   const int day = round->day;
   if (day == 0)
     return refusal(404, "the round of " + date + " opens at " +
-                            wire::timeText(dayOpens(round->schedule, shown, 1)));
+                            wire::timeText(dayOpens(round->schedule, shown.date, 1)));
   // The table changes only at a close (a trade moves no net worth at the
   // day's prices): worked out once a day, and kept by caches until the close.
-  const Shared table = tableText(date, *round);
-  const wire::Time closes = dayCloses(round->schedule, shown, day);
+  const Shared table = tableText(date, shown);
+  const wire::Time closes = dayCloses(round->schedule, shown.date, day);
   const long long seconds = day > schedule_.days ? kKeptADay : (closes - now_()).count();
-  return cached(table.body, table.etag, seconds, ifNoneMatch);
+  return privately(shown, cached(table.body, table.etag, seconds, ifNoneMatch));
 }
 
-Response League::day(const std::string& path, const std::string& ifNoneMatch) {
-  // /api/days/YYYY-MM-DD/N
+Response League::day(const std::string& path, const std::string& ifNoneMatch,
+                     const std::function<bool(const std::string&)>& admitted) {
+  // /api/days/D/N, D a date or a private round's code
   const std::string rest = path.substr(std::string_view("/api/days/").size());
   const std::size_t slash = rest.find('/');
-  const std::optional<Date> date =
-      slash == std::string::npos ? std::nullopt : parseDate(rest.substr(0, slash));
+  const std::string name = slash == std::string::npos ? "" : rest.substr(0, slash);
   const std::string number = slash == std::string::npos ? "" : rest.substr(slash + 1);
-  if (!date || number.empty() || number.size() > 4 ||
+  if (!wire::isRoundName(name) || number.empty() || number.size() > 4 ||
       !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return refusal(404, "no such address: a day is at /api/days/YYYY-MM-DD/N");
+  if (!admitted(name)) return refusal(404, "no round has that code");
   const int asked = std::stoi(number);
   if (asked < 1 || asked > schedule_.days + 1)
     return refusal(404, "a round has days 1 to " + std::to_string(schedule_.days) +
                             " and its end, " + std::to_string(schedule_.days + 1));
-  const std::optional<Round> round = rounds_.of(*date);
-  if (!round) return refusal(404, noRound(dateText(*date)));
+  const Named shown = named(name);
+  const std::optional<Round>& round = shown.round;
+  if (!round) return refusal(404, noRound(name));
   const int open = round->day;
-  const wire::Time opens = dayOpens(round->schedule, *date, asked);
+  const wire::Time opens = dayOpens(round->schedule, shown.date, asked);
   if (asked > open)
-    return refusal(404, "day " + std::to_string(asked) + " of " + dateText(*date) + " opens at " +
-                            wire::timeText(opens));
-  const wire::Time closes = dayCloses(round->schedule, *date, asked);
+    return refusal(
+        404, "day " + std::to_string(asked) + " of " + name + " opens at " + wire::timeText(opens));
+  const wire::Time closes = dayCloses(round->schedule, shown.date, asked);
   // Never changed once open: written once, and kept by any cache to its close.
-  const Shared document = shared(days_, {dateText(*date), asked}, [&] {
-    return keptDocument(dateText(*date), "day " + std::to_string(asked), [&] {
-      const std::shared_ptr<const Market> market = marketOf(dateText(*date));
-      return wire::write(wire::Day{dateText(*date), asked, schedule_.days, opens, closes,
-                                   market->on(asked), market->rules().records(asked)});
+  const Shared document = shared(days_, {name, asked}, [&] {
+    return keptDocument(name, "day " + std::to_string(asked), [&] {
+      const std::shared_ptr<const Market> market = marketOf(name);
+      return wire::write(wire::Day{name, asked, schedule_.days, opens, closes, market->on(asked),
+                                   market->rules().records(asked)});
     });
   });
   const long long seconds =
       asked < open || asked > schedule_.days ? kKeptADay : (closes - now_()).count();
-  return cached(document.body, document.etag, seconds, ifNoneMatch);
+  return privately(shown, cached(document.body, document.etag, seconds, ifNoneMatch));
 }
 
 std::string League::keptDocument(const std::string& date, const std::string& name,
@@ -206,8 +223,9 @@ std::string League::keptDocument(const std::string& date, const std::string& nam
   return body;
 }
 
-League::Shared League::tableText(const std::string& date, const Round& round) {
-  const std::function<std::string()> made = [&] { return wire::write(tableOf(date, round)); };
+League::Shared League::tableText(const std::string& date, const Named& named) {
+  const Round& round = *named.round;
+  const std::function<std::string()> made = [&] { return wire::write(tableOf(date, named)); };
   // Once the last day has closed, no run changes: kept once for every server.
   const bool final = round.day > schedule_.days;
   return shared(tables_, {date, round.day},
@@ -241,9 +259,9 @@ League::Shared League::shared(std::map<std::pair<std::string, int>, Shared>& kep
     made.etag += '"';
     {
       const std::scoped_lock lock(mutex_);
-      // A few dates' days at most are asked for: the earliest go first.
+      // A few dates' days at most are asked for, and the private rounds'.
       constexpr std::size_t kKept = 64;
-      if (kept.size() >= kKept && !kept.contains(key)) kept.erase(kept.begin());
+      makeRoomFor(kept, key, kKept);
       kept.emplace(key, made);
       making_.erase(making);
     }

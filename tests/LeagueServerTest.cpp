@@ -450,8 +450,8 @@ TEST(LeagueServerTest, ADatabaseThatCannotWorkIsRefusedAtStart) {
       {"a key that is not hexadecimal",
        sql("UPDATE meta SET value = 'z' || substr(value, 2) WHERE name = 'market key'"),
        "not hexadecimal"},
-      {"a schema of a later version", sql("UPDATE meta SET value = '6' WHERE name = 'schema'"),
-       "schema is version 6; this server reads version 5"},
+      {"a schema of a later version", sql("UPDATE meta SET value = '7' WHERE name = 'schema'"),
+       "schema is version 7; this server reads version 6"},
       {"a file that cannot be written",
        [](const fs::path&, const std::string& file) {
          fs::permissions(file, fs::perms::owner_read);

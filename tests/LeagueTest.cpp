@@ -103,7 +103,7 @@ class LeagueTest : public ::testing::TestWithParam<std::string> {
     league_.reset();
     league_ = std::make_unique<League>(
         *store_, schedule, [this] { return now_.load(); }, RateLimit{100000, 100000},
-        RateLimit{100000, 100000});
+        RateLimit{100000, 100000}, limits_);
   }
 
   Response ask(const std::string& method, const std::string& path, const std::string& body = "",
@@ -157,6 +157,7 @@ class LeagueTest : public ::testing::TestWithParam<std::string> {
   std::unique_ptr<Store> store_;
   std::unique_ptr<League> league_;
   std::atomic<wire::Time> now_{during(1)};
+  PrivateLimits limits_;
 };
 
 // What one store does its own way: SQLite's commits of trades together,
@@ -902,6 +903,8 @@ TEST_P(PostgresLeagueTest, ATradeAndARaiseOfTheDayWaitForEachOther) {
 // However many dates are asked for, the league holds a few of each in
 // memory: the markets drawn, the days seen opened and the documents made.
 TEST_P(LeagueTest, WhatIsHeldInMemoryIsBoundedHoweverManyDatesAreAsked) {
+  limits_.roundsADay = 1000;
+  restart();
   const std::string ann = registered("ann");
   joined(ann);
   for (int back = 1; back <= 70; ++back) {
@@ -910,11 +913,21 @@ TEST_P(LeagueTest, WhatIsHeldInMemoryIsBoundedHoweverManyDatesAreAsked) {
     ASSERT_EQ(ask("GET", "/api/table", "", "", date).status, 200) << date;
     ASSERT_EQ(ask("GET", "/api/days/" + date + "/1").status, 200) << date;
   }
+  // Rounds among friends beside them, each one's page asked for once.
+  std::vector<std::string> codes;
+  for (int i = 0; i < 200; ++i) {
+    const Response made = ask("POST", "/api/rounds", R"({"startsIn":0})", ann);
+    ASSERT_EQ(made.status, 201) << made.body;
+    codes.push_back(Json::parse(made.body)["code"]);
+  }
+  now_ = now_.load() + std::chrono::minutes(1);
+  for (const std::string& code : codes) ASSERT_EQ(ask("GET", "/r/" + code).status, 200) << code;
   const League::Held held = league_->held();
-  EXPECT_EQ(held.markets, 4u);
-  EXPECT_EQ(held.datesOpened, 64u);
-  EXPECT_EQ(held.documents, 128u) << "64 tables and 64 days";
+  EXPECT_EQ(held.markets, 16u);
+  EXPECT_EQ(held.datesOpened, 256u);
+  EXPECT_EQ(held.documents, 192u) << "64 tables, 64 days and 64 pages";
   EXPECT_EQ(held.players, 1u);
+  EXPECT_EQ(held.privateRounds, 200u);
   EXPECT_EQ(run(ann)["day"], 1) << "today's round as it was";
 }
 
@@ -1254,6 +1267,228 @@ TEST_P(LeagueTest, TheSharedAnswersAreCachedToTheClose) {
   EXPECT_FALSE(ask("GET", "/api/daily", "", ann).maxAge) << "a player's own is never cached";
 }
 
+// A round among friends: made by one player, joined by code by two, played
+// through its closes on its own market, its table and page listing only
+// them, and every part of it not there for a third.
+TEST_P(LeagueTest, APrivateRoundIsPlayedByItsPlayersAlone) {
+  now_ = at(kToday, 100, 30);  // 01:40:30, day 3 of the date's round
+  const std::string ann = registered("ann"), bob = registered("bob"), cy = registered("cy");
+  joined(cy);
+  const Response made = ask("POST", "/api/rounds", "", ann);
+  ASSERT_EQ(made.status, 201) << made.body;
+  const std::optional<wire::MadeRound> round = wire::read<wire::MadeRound>(made.body);
+  ASSERT_TRUE(round) << made.body;
+  EXPECT_TRUE(wire::isRoundCode(round->code)) << round->code;
+  EXPECT_EQ(round->opens, at(kToday, 103)) << "in two minutes, at the whole minute after";
+  EXPECT_EQ(round->dayLength, 120);
+  EXPECT_EQ(round->days, kLeagueDays);
+  const std::string code = round->code;
+  const std::string join = Json{{"round", code}}.dump();
+
+  // Before it opens, a join is told when it will.
+  const Response early = ask("POST", "/api/daily", join, bob);
+  EXPECT_EQ(early.status, 409);
+  const std::optional<wire::RoundNotOpen> notOpen = wire::read<wire::RoundNotOpen>(early.body);
+  ASSERT_TRUE(notOpen) << early.body;
+  EXPECT_EQ(notOpen->date, code);
+  EXPECT_EQ(notOpen->opens, at(kToday, 103));
+  EXPECT_EQ(ask("GET", "/r/" + code).status, 404) << "not open yet";
+
+  now_ = at(kToday, 103, 10);
+  const Response first = ask("POST", "/api/daily", join, ann);
+  ASSERT_EQ(first.status, 201) << first.body;
+  const Json annRun = Json::parse(first.body);
+  EXPECT_EQ(annRun["date"], code);
+  EXPECT_EQ(annRun["day"], 1);
+  EXPECT_EQ(annRun["closes"], wire::timeText(at(kToday, 105)));
+  ASSERT_EQ(ask("POST", "/api/daily", join, bob).status, 201);
+  EXPECT_EQ(ask("POST", "/api/daily", join, bob).status, 409) << "joined twice";
+
+  // The round's own market, from the key and its code: not the date's.
+  const Response day1 = ask("GET", "/api/days/" + code + "/1", "", ann);
+  ASSERT_EQ(day1.status, 200) << day1.body;
+  EXPECT_FALSE(day1.maxAge) << "a private round's day is kept by no cache";
+  const Response public1 = ask("GET", "/api/days/" + std::string(kTodayText) + "/1");
+  EXPECT_NE(Json::parse(day1.body)["companies"], Json::parse(public1.body)["companies"]);
+
+  // Its parts are not there for a player not in it, nor for nobody.
+  for (const std::string& token : {cy, std::string()}) {
+    const std::string who = token.empty() ? "no token" : "cy";
+    EXPECT_EQ(ask("GET", "/api/table", "", token, code).status, 404) << who;
+    EXPECT_EQ(ask("GET", "/api/days/" + code + "/1", "", token).status, 404) << who;
+  }
+  EXPECT_EQ(ask("GET", "/api/daily", "", cy, code).status, 404);
+  EXPECT_EQ(ask("GET", "/api/past", "", cy, code).status, 404);
+  EXPECT_EQ(traded(cy, trade(1, 1, 1, "buy", code.c_str()), "cy-1").status, 404);
+
+  // Played through its closes: ann buys each day, bob holds cash.
+  EXPECT_EQ(traded(ann, trade(1, 1, 10, "buy", code.c_str()), "ann-1").status, 200);
+  now_ = at(kToday, 105, 5);
+  EXPECT_EQ(run(ann, code)["day"], 2);
+  EXPECT_EQ(traded(ann, trade(1, 2, 10, "buy", code.c_str()), "ann-2").status, 409)
+      << "day 1 has closed";
+  now_ = at(kToday, 103 + 2 * kLeagueDays, 1);
+  const Response final = ask("GET", "/api/table", "", bob, code);
+  ASSERT_EQ(final.status, 200) << final.body;
+  const std::optional<wire::Table> table = wire::read<wire::Table>(final.body);
+  ASSERT_TRUE(table) << final.body;
+  EXPECT_TRUE(table->final);
+  EXPECT_EQ(table->date, code);
+  std::vector<std::string> names;
+  for (const wire::Standing& line : table->standings) names.push_back(line.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"ann", "bob"}));
+  EXPECT_EQ(ask("POST", "/api/daily", join, cy).status, 409) << "over";
+
+  const Response page = ask("GET", "/r/" + code);
+  ASSERT_EQ(page.status, 200) << page.body;
+  EXPECT_NE(page.body.find("Tradevane round <span class=\"date\">" + code), std::string::npos)
+      << page.body;
+  EXPECT_NE(page.body.find(">ann<"), std::string::npos);
+  EXPECT_EQ(page.body.find(">cy<"), std::string::npos) << "only its players";
+  EXPECT_EQ(ask("GET", "/" + code).status, 404) << "a round's page is at /r/CODE";
+  // The date's own table never lists them.
+  const Response today = ask("GET", "/api/table", "", "", kTodayText);
+  EXPECT_EQ(today.body.find("\"ann\""), std::string::npos) << today.body;
+  EXPECT_NE(today.body.find("\"cy\""), std::string::npos) << today.body;
+}
+
+// While a private round is live its page says how to join it.
+TEST_P(LeagueTest, APrivateRoundsPageSaysHowToJoinIt) {
+  const std::string ann = registered("ann");
+  const Response made = ask("POST", "/api/rounds", R"({"startsIn":0,"dayLength":600})", ann);
+  ASSERT_EQ(made.status, 201) << made.body;
+  const std::string code = Json::parse(made.body)["code"];
+  now_ = now_.load() + std::chrono::minutes(1);
+  ASSERT_EQ(ask("POST", "/api/daily", Json{{"round", code}}.dump(), ann).status, 201);
+  const Response page = ask("GET", "/r/" + code);
+  ASSERT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("tradevane --league http://league.test:8470 --round " + code),
+            std::string::npos)
+      << page.body;
+  EXPECT_EQ(page.body.find("href=\"/2026-12-13\""), std::string::npos) << "no date before it";
+}
+
+// What a private round may be is checked, and the server's limits hold,
+// each refusal saying why and changing nothing.
+TEST_P(LeagueTest, APrivateRoundsRefusalsSayWhyAndChangeNothing) {
+  limits_ = PrivateLimits{3, 2, std::chrono::seconds(60), std::chrono::seconds(600),
+                          std::chrono::seconds(3600)};
+  restart();
+  const std::string ann = registered("ann"), bob = registered("bob"), cy = registered("cy");
+  const std::string unknown(wire::kRoundCodeLength, 'a');
+  const struct {
+    const char* what;
+    std::string method, path, body, token, date;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"a round made without a token", "POST", "/api/rounds", "", "", "", 401, "no token"},
+      {"a round read with GET", "GET", "/api/rounds", "", ann, "", 405, "POST"},
+      {"a start before now", "POST", "/api/rounds", R"({"startsIn":-1})", ann, "", 400,
+       "startsIn\\\" is not a whole number of seconds from 0 to 3600"},
+      {"a start too far ahead", "POST", "/api/rounds", R"({"startsIn":3601})", ann, "", 400,
+       "from 0 to 3600"},
+      {"a start as text", "POST", "/api/rounds", R"({"startsIn":"60"})", ann, "", 400, "startsIn"},
+      {"a start of a fraction", "POST", "/api/rounds", R"({"startsIn":1.5})", ann, "", 400,
+       "startsIn"},
+      {"a start past 2^63", "POST", "/api/rounds", R"({"startsIn":18446744073709551615})", ann, "",
+       400, "startsIn"},
+      {"days too short", "POST", "/api/rounds", R"({"dayLength":59})", ann, "", 400,
+       "dayLength\\\" is not a whole number of seconds from 60 to 600"},
+      {"days too long", "POST", "/api/rounds", R"({"dayLength":601})", ann, "", 400, "dayLength"},
+      {"an unknown field", "POST", "/api/rounds", R"({"days":3})", ann, "", 400,
+       "unknown field \\\"days"},
+      {"a body that is not JSON", "POST", "/api/rounds", "{", ann, "", 400, "not JSON"},
+      {"a code of the wrong form", "POST", "/api/daily", R"({"round":"abc"})", ann, "", 400,
+       "not a round's code"},
+      {"a code with a letter left out of codes", "POST", "/api/daily",
+       Json{{"round", std::string(wire::kRoundCodeLength, 'l')}}.dump(), ann, "", 400,
+       "not a round's code"},
+      {"a code that is no text", "POST", "/api/daily", R"({"round":7})", ann, "", 400,
+       "not a round's code"},
+      {"an unknown code", "POST", "/api/daily", Json{{"round", unknown}}.dump(), ann, "", 404,
+       "no round has that code"},
+      {"an unknown code's table", "GET", "/api/table", "", ann, unknown, 404,
+       "no round has that code"},
+      {"an unknown code's day", "GET", "/api/days/" + unknown + "/1", "", ann, "", 404,
+       "no round has that code"},
+      {"a name that is no date nor code", "GET", "/api/table", "", ann, "tomorrow", 400,
+       "nor a round's code"},
+  };
+  for (const auto& c : cases) {
+    const Response got = ask(c.method, c.path, c.body, c.token, c.date);
+    EXPECT_EQ(got.status, c.status) << c.what << ": " << got.body;
+    EXPECT_NE(got.body.find(c.said), std::string::npos) << c.what << ": " << got.body;
+  }
+  EXPECT_EQ(ask("GET", "/r/" + unknown).status, 404);
+  EXPECT_EQ(ask("GET", "/r/..%2f").status, 404);
+
+  // Three rounds a day for a player: the fourth is refused, and none of
+  // the refusals above made one.
+  std::vector<std::string> codes;
+  for (int i = 0; i < 3; ++i) {
+    const Response made = ask("POST", "/api/rounds", R"({"startsIn":0})", ann);
+    ASSERT_EQ(made.status, 201) << i << ": " << made.body;
+    codes.push_back(Json::parse(made.body)["code"]);
+  }
+  EXPECT_NE(codes[0], codes[1]);
+  const Response fourth = ask("POST", "/api/rounds", "", ann);
+  EXPECT_EQ(fourth.status, 429);
+  EXPECT_NE(fourth.body.find("at most 3 rounds made by one player in a day"), std::string::npos)
+      << fourth.body;
+  EXPECT_EQ(ask("POST", "/api/rounds", "", bob).status, 201) << "each player's own";
+
+  // Two players a round: the third is refused, and not listed.
+  now_ = now_.load() + std::chrono::minutes(1);
+  const std::string join = Json{{"round", codes[0]}}.dump();
+  ASSERT_EQ(ask("POST", "/api/daily", join, ann).status, 201);
+  ASSERT_EQ(ask("POST", "/api/daily", join, bob).status, 201);
+  const Response full = ask("POST", "/api/daily", join, cy);
+  EXPECT_EQ(full.status, 409);
+  EXPECT_NE(full.body.find("is full: it has its 2 players"), std::string::npos) << full.body;
+  EXPECT_EQ(ask("POST", "/api/daily", join, ann).status, 409) << "ann is in it already";
+  EXPECT_EQ(ask("GET", "/api/table", "", cy, codes[0]).status, 404);
+  const Response table = ask("GET", "/api/table", "", ann, codes[0]);
+  EXPECT_EQ(Json::parse(table.body)["standings"].size(), 2u) << table.body;
+
+  // A day later, ann may make rounds again.
+  now_ = now_.load() + std::chrono::hours(24);
+  EXPECT_EQ(ask("POST", "/api/rounds", "", ann).status, 201);
+}
+
+// Players joining a round at once, on every server, never pass its limit.
+TEST_P(LeagueTest, PlayersJoiningAtOnceNeverPassARoundsLimit) {
+  limits_.members = 5;
+  restart();
+  const std::string ann = registered("ann");
+  const Response made = ask("POST", "/api/rounds", R"({"startsIn":0})", ann);
+  ASSERT_EQ(made.status, 201);
+  const std::string join = Json{{"round", Json::parse(made.body)["code"]}}.dump();
+  now_ = now_.load() + std::chrono::minutes(1);
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 12; ++i) tokens.push_back(registered("p" + std::to_string(i)));
+  // Each on a league of its own, as on servers of their own.
+  std::vector<std::unique_ptr<League>> servers;
+  for (int i = 0; i < 3; ++i)
+    servers.push_back(std::make_unique<League>(
+        *store_, Schedule{}, [this] { return now_.load(); }, RateLimit{100000, 100000},
+        RateLimit{100000, 100000}, limits_));
+  std::atomic<int> joinedAll{0}, full{0};
+  {
+    std::vector<std::jthread> joiners;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      joiners.emplace_back([&, i] {
+        const Response got = servers[i % servers.size()]->handle(
+            {"POST", "/api/daily", "", "Bearer " + tokens[i], join, "127.0.0.1", "", "", ""});
+        if (got.status == 201) ++joinedAll;
+        if (got.status == 409 && got.body.find("full") != std::string::npos) ++full;
+      });
+  }
+  EXPECT_EQ(joinedAll.load(), 5);
+  EXPECT_EQ(full.load(), 7);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, LeagueTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param; });
 INSTANTIATE_TEST_SUITE_P(Store, SqliteLeagueTest, ::testing::Values("sqlite"),
@@ -1525,6 +1760,16 @@ class FailingStore final : public Store {
   }
   std::optional<Run> run(std::int64_t player, std::string_view date) override {
     return check().run(player, date);
+  }
+  Made makeRound(const PrivateRound& round, std::int64_t since, int most) override {
+    return check().makeRound(round, since, most);
+  }
+  std::optional<PrivateRound> privateRound(std::string_view code, int days) override {
+    return check().privateRound(code, days);
+  }
+  Joined joinRound(std::int64_t player, std::string_view code, int joined, double cash,
+                   int most) override {
+    return check().joinRound(player, code, joined, cash, most);
   }
   std::optional<TradingRun> tradingRun(std::int64_t player, std::string_view date,
                                        std::string_view key, int day) override {
@@ -2086,7 +2331,9 @@ TEST_P(LeagueTest, ADatabaseOfTheVersionBeforeHasItsNameKeysMadeAgain) {
   store_.reset();
   const std::string version = GetParam() == "sqlite" ? "2" : "3";
   sql("UPDATE meta SET value = '" + version + "' WHERE name = 'schema'");
-  // What those versions had not: registrations, documents and the rounds' schedules.
+  // What those versions had not: registrations, documents, the rounds'
+  // schedules and the private rounds.
+  sql("DROP TABLE private_rounds");
   sql("DROP TABLE registrations");
   sql("DROP TABLE documents");
   sql("ALTER TABLE rounds DROP COLUMN opens");
@@ -2099,6 +2346,11 @@ TEST_P(LeagueTest, ADatabaseOfTheVersionBeforeHasItsNameKeysMadeAgain) {
   EXPECT_EQ(kept->day, 9) << "a round of no schedule takes the one it is raised on";
   EXPECT_EQ(store_->raiseDay("2026-12-13", 0, Schedule{})->schedule, given);
   EXPECT_TRUE(store_->allowRegistration("10.0.0.1", 100, 40, 5)) << "the table made";
+  EXPECT_EQ(store_->makeRound({std::string(wire::kRoundCodeLength, 'b'),
+                               store_->playerByToken("hash-ann")->id, 100, kTodayText, given},
+                              0, 5),
+            Store::Made::kMade)
+      << "the private rounds' table made";
   EXPECT_FALSE(store_->addPlayer("\uff41nn", nameKey("\uff41nn"), "hash-wide"));
   EXPECT_FALSE(store_->addPlayer("barn", nameKey("barn"), "hash-barn-2"));
   EXPECT_FALSE(store_->addPlayer("BilI", nameKey("BilI"), "hash-bili"));
@@ -2114,6 +2366,32 @@ TEST_P(LeagueTest, ADatabaseOfTheVersionBeforeHasItsNameKeysMadeAgain) {
   // Made once: opened again, it is of this version and changes nothing.
   store_ = open();
   EXPECT_FALSE(store_->addPlayer("ANN", nameKey("ANN"), "hash-ann-2"));
+}
+
+// A database of version 5 gains the private rounds' table, and keeps its
+// rounds' schedules and documents as they were.
+TEST_P(LeagueTest, ADatabaseOfVersion5GainsPrivateRounds) {
+  league_.reset();
+  ASSERT_TRUE(store_->addPlayer("Ann", "ann", "hash-ann"));
+  const Schedule kept{std::chrono::minutes(60), std::chrono::seconds(90), kLeagueDays};
+  ASSERT_TRUE(store_->raiseDay("2026-12-13", 4, kept));
+  store_->keepDocument("2026-12-13", "table", "{}");
+  store_.reset();
+  sql("UPDATE meta SET value = '5' WHERE name = 'schema'");
+  sql("DROP TABLE private_rounds");
+  store_ = open();
+  EXPECT_EQ(store_->raiseDay("2026-12-13", 0, Schedule{})->schedule, kept);
+  EXPECT_EQ(store_->document("2026-12-13", "table"), "{}");
+  const std::int64_t ann = store_->playerByToken("hash-ann")->id;
+  const PrivateRound round{std::string(wire::kRoundCodeLength, 'c'), ann, 100, kTodayText, kept};
+  ASSERT_EQ(store_->makeRound(round, 0, 5), Store::Made::kMade);
+  const std::optional<PrivateRound> read = store_->privateRound(round.code, kLeagueDays);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(std::tie(read->owner, read->made, read->date, read->schedule),
+            std::tie(round.owner, round.made, round.date, round.schedule));
+  EXPECT_EQ(store_->makeRound(round, 0, 5), Store::Made::kCodeTaken);
+  ASSERT_TRUE(store_->raiseDay(round.code, 1, kept));
+  EXPECT_EQ(store_->latestRound(), "2026-12-13") << "a code is no date";
 }
 
 // Names that now share a key keep their own: the first registered takes the

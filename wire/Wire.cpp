@@ -1,5 +1,6 @@
 #include "wire/Wire.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -55,9 +56,9 @@ std::string textOf(const Json& json, const char* field, std::size_t longest) {
   return text;
 }
 
-std::string dateOf(const Json& json, const char* field) {
-  std::string text = textOf(json, field, 10);
-  if (!parseDate(text)) wrong(field, "is not a date (YYYY-MM-DD)");
+std::string roundNameOf(const Json& json, const char* field) {
+  std::string text = textOf(json, field, kRoundCodeLength);
+  if (!isRoundName(text)) wrong(field, "is not a date (YYYY-MM-DD) nor a round's code");
   return text;
 }
 
@@ -147,6 +148,14 @@ bool isToken(std::string_view text) {
   return true;
 }
 
+bool isRoundCode(std::string_view text) {
+  return text.size() == kRoundCodeLength && std::all_of(text.begin(), text.end(), [](char c) {
+           return kRoundCodeLetters.find(c) != std::string_view::npos;
+         });
+}
+
+bool isRoundName(std::string_view text) { return isRoundCode(text) || parseDate(text); }
+
 void to_json(Json& json, const Trade& trade) {
   json = {{"date", trade.date},
           {"day", trade.day},
@@ -162,7 +171,7 @@ void from_json(const Json& json, Trade& trade) {
         name != "shares")
       throw Json::other_error::create(501, "unknown field \"" + name + "\"",
                                       static_cast<const Json*>(nullptr));
-  trade.date = dateOf(json, "date");
+  trade.date = roundNameOf(json, "date");
   trade.day = dayIn(json, "day");
   trade.company = static_cast<int>(wholeIn(json, "company", 1, Max));
   const std::string action = textOf(json, "action", 4);
@@ -206,7 +215,7 @@ void to_json(Json& json, const Day& day) {
 }
 
 void from_json(const Json& json, Day& day) {
-  day.date = dateOf(json, "date");
+  day.date = roundNameOf(json, "date");
   day.day = dayIn(json, "day");
   day.days = static_cast<int>(wholeIn(json, "days", 1, kLongestChallenge));
   checkDays("day", day.day, day.days);
@@ -249,7 +258,7 @@ void to_json(Json& json, const Run& run) {
 }
 
 void from_json(const Json& json, Run& run) {
-  run.date = dateOf(json, "date");
+  run.date = roundNameOf(json, "date");
   run.joined = dayIn(json, "joined");
   run.day = dayIn(json, "day");
   run.days = static_cast<int>(wholeIn(json, "days", 1, kLongestChallenge));
@@ -274,7 +283,7 @@ void to_json(Json& json, const Past& past) {
 }
 
 void from_json(const Json& json, Past& past) {
-  past.date = dateOf(json, "date");
+  past.date = roundNameOf(json, "date");
   past.joined = dayIn(json, "joined");
   past.day = dayIn(json, "day");
   past.days = static_cast<int>(wholeIn(json, "days", 1, kLongestChallenge));
@@ -344,7 +353,7 @@ void to_json(Json& json, const Table& table) {
 }
 
 void from_json(const Json& json, Table& table) {
-  table.date = dateOf(json, "date");
+  table.date = roundNameOf(json, "date");
   table.day = dayIn(json, "day");
   table.days = static_cast<int>(wholeIn(json, "days", 1, kLongestChallenge));
   checkDays("day", table.day, table.days);
@@ -406,7 +415,7 @@ void to_json(Json& json, const RoundNotOpen& refusal) {
 
 void from_json(const Json& json, RoundNotOpen& refusal) {
   refusal.error = textOf(json, "error", 1000);
-  refusal.date = dateOf(json, "date");
+  refusal.date = roundNameOf(json, "date");
   refusal.opens = timeOf(json, "opens");
 }
 
@@ -418,6 +427,21 @@ void from_json(const Json& json, Registration& registration) {
   registration.name = textOf(json, "name", 200);
   registration.token = textOf(json, "token", 64);
   if (!isToken(registration.token)) wrong("token", "is not 64 hexadecimal digits");
+}
+
+void to_json(Json& json, const MadeRound& made) {
+  json = {{"code", made.code},
+          {"opens", timeText(made.opens)},
+          {"dayLength", made.dayLength},
+          {"days", made.days}};
+}
+
+void from_json(const Json& json, MadeRound& made) {
+  made.code = textOf(json, "code", kRoundCodeLength);
+  if (!isRoundCode(made.code)) wrong("code", "is not a round's code");
+  made.opens = timeOf(json, "opens");
+  made.dayLength = static_cast<int>(wholeIn(json, "dayLength", 1, 86400));
+  made.days = static_cast<int>(wholeIn(json, "days", 1, kLongestChallenge));
 }
 
 }  // namespace tradevane::wire

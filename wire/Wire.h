@@ -40,9 +40,9 @@ inline constexpr Time kLatestTime =
     std::chrono::sys_days(std::chrono::year(2200) / 1 / 1) - std::chrono::seconds(1);
 
 // One trade asked for: `shares` of `company` (1 to 23), bought or sold, on
-// `day` of the round of `date`.
+// `day` of the round `date` names.
 struct Trade {
-  std::string date;  // YYYY-MM-DD
+  std::string date;  // the round's name: YYYY-MM-DD, or a private round's code
   int day = 1;
   int company = 1;
   bool buying = true;
@@ -200,6 +200,26 @@ struct Registration {
 // The form of a player's token: 64 lower-case hexadecimal digits.
 bool isToken(std::string_view text);
 
+// A private round's code, the invite its maker passes on: 16 of the 32
+// letters and digits below (80 bits drawn at random), which no date reads
+// as. A round's name, in every message's "date", is the date of a public
+// round (YYYY-MM-DD) or a private round's code.
+inline constexpr std::size_t kRoundCodeLength = 16;
+inline constexpr std::string_view kRoundCodeLetters = "abcdefghijkmnpqrstuvwxyz23456789";
+bool isRoundCode(std::string_view text);
+bool isRoundName(std::string_view text);
+
+// A private round just made: its code, when its first day opens, and its
+// days' length and count.
+struct MadeRound {
+  std::string code;
+  Time opens{};
+  int dayLength = 120;  // in seconds
+  int days = 30;
+
+  bool operator==(const MadeRound&) const = default;
+};
+
 void to_json(nlohmann::json& json, const Trade& trade);
 void from_json(const nlohmann::json& json, Trade& trade);
 void to_json(nlohmann::json& json, const Company& company);
@@ -224,6 +244,8 @@ void to_json(nlohmann::json& json, const RoundNotOpen& refusal);
 void from_json(const nlohmann::json& json, RoundNotOpen& refusal);
 void to_json(nlohmann::json& json, const Registration& registration);
 void from_json(const nlohmann::json& json, Registration& registration);
+void to_json(nlohmann::json& json, const MadeRound& made);
+void from_json(const nlohmann::json& json, MadeRound& made);
 
 // A message read from `text`, or nullopt when it is not one (not JSON, or
 // any field not as the message's form says).
