@@ -14,6 +14,7 @@
 #ifdef TRADEVANE_FULL_SCREEN
 #include "fullscreen/Terminal.h"
 #endif
+#include "cli/Options.h"
 #include "game/ExitStatus.h"
 
 namespace tradevane {
@@ -35,6 +36,40 @@ std::string judgementPercent(double judgement, int decimals) {
   std::snprintf(text, sizeof text, "%.*f%%", decimals, judgement * 100);
   return text;
 }
+
+// A round's name as a line starts with it: "league 2027-01-03", or "round
+// CODE" for a round among friends; and the address of its page.
+std::string roundTitle(const std::string& name) {
+  return (wire::isRoundCode(name) ? "round " : "league ") + name;
+}
+std::string pageOf(const std::string& url, const std::string& name) {
+  return shownSafely(url, false) + (wire::isRoundCode(name) ? "/r/" : "/") + name;
+}
+
+// A round's code as typed, in the letters codes are made of (which are
+// lower-case); empty when it is none.
+std::string codeTyped(const std::string& typed) {
+  std::string code = typed;
+  for (char& c : code)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return wire::isRoundCode(code) ? code : "";
+}
+
+// The token kept for the league at `url`, or why there is none (said on
+// standard error).
+std::optional<online::KeptName> keptToken(const std::string& url) {
+  std::string problem;
+  const std::filesystem::path file = online::tokenFile(problem);
+  if (file.empty()) {
+    std::cerr << "tradevane: nowhere to keep the league's token: " << problem << std::endl;
+    return std::nullopt;
+  }
+  std::optional<online::KeptName> kept = online::keptName(file, url);
+  if (!kept)
+    std::cerr << "tradevane: no name is kept for the league at " << shownSafely(url, false)
+              << ": play it once (tradevane --league URL) to have one" << std::endl;
+  return kept;
+}
 #endif
 
 }  // namespace
@@ -47,29 +82,41 @@ namespace {
 // share and the table's page. Nothing while the round goes on, or when the
 // table cannot be had.
 void printFinish(const std::string& url, const std::string& date, const std::string& name,
-                 std::ostream& out) {
-  const online::LeagueTable fetched = online::fetchTable(url, date);
+                 const std::string& token, std::ostream& out) {
+  const online::LeagueTable fetched =
+      online::fetchTable(url, date, wire::isRoundCode(date) ? token : "");
   if (!fetched.table || !fetched.table->final) return;
   const std::vector<wire::Standing>& rows = fetched.table->standings;
   const auto mine = std::find_if(rows.begin(), rows.end(),
                                  [&name](const wire::Standing& row) { return row.name == name; });
   if (mine == rows.end()) {
-    out << "Not among the best " << rows.size() << " of the league's round of " << date << ".\n";
+    out << "Not among the best " << rows.size() << " of the " << roundTitle(date) << ".\n";
   } else {
     const double gain = (mine->netWorth / kStartingCash - 1) * 100;
     char percent[32];
     std::snprintf(percent, sizeof percent, "%+.2f%%", gain);
-    out << "Tradevane league " << date << ": " << percent << ", "
+    out << "Tradevane " << roundTitle(date) << ": " << percent << ", "
         << (mine->judgement ? "judgement " + judgementPercent(*mine->judgement, 0) + ", " : "")
         << ordinal(placeOf(rows, static_cast<std::size_t>(mine - rows.begin()))) << " of "
         << rows.size() << "\n";
   }
-  out << "The table: " << shownSafely(url, false) << "/" << date << std::endl;
+  out << "The table: " << pageOf(url, date) << std::endl;
 }
 
 }  // namespace
 
-int playInTheLeague(const std::string& url, std::istream& in, std::ostream& out) {
+int playInTheLeague(const std::string& url, const LeagueRound& round, std::istream& in,
+                    std::ostream& out) {
+  std::string code;
+  if (!round.code.empty()) {
+    code = codeTyped(round.code);
+    if (code.empty()) {
+      std::cerr << "tradevane: '" << shownSafely(round.code, false)
+                << "' is not a round's code: give the 16 letters and digits passed on to you\n"
+                << kTryHelp << std::endl;
+      return exit_status::kMisused;
+    }
+  }
   std::string problem;
   const std::filesystem::path file = online::tokenFile(problem);
   if (file.empty()) {
@@ -105,7 +152,23 @@ int playInTheLeague(const std::string& url, std::istream& in, std::ostream& out)
       return kFailed;
     }
   }
-  online::LeagueClient client(url, kept->token);
+  if (round.make) {
+    const auto seconds = [](const std::optional<std::chrono::seconds>& length) {
+      return length ? std::optional<int>(static_cast<int>(length->count())) : std::nullopt;
+    };
+    const online::MadeRound made =
+        online::makeRound(url, kept->token, seconds(round.startsIn), seconds(round.dayLength));
+    if (!made.made) {
+      std::cerr << "tradevane: " << made.problem << std::endl;
+      return kFailed;
+    }
+    code = made.made->code;
+    out << "Your round among friends opens at " << wire::timeText(made.made->opens) << ": "
+        << made.made->days << " days of " << made.made->dayLength << " seconds.\n"
+        << "Pass the code on: tradevane --league " << shownSafely(url, false) << " --round " << code
+        << "\nIts table: " << pageOf(url, code) << std::endl;
+  }
+  online::LeagueClient client(url, kept->token, code);
   const online::Joined joined = client.join();
   if (!joined.told && !joined.opens) {
     std::cerr << "tradevane: " << joined.problem << std::endl;
@@ -117,13 +180,13 @@ int playInTheLeague(const std::string& url, std::istream& in, std::ostream& out)
                   : fullscreen::playLeagueWhenOpen(client, joined.date, *joined.opens);
   (ending.toError ? std::cerr : out) << ending.message << std::endl;
   if (ending.status == 0)
-    printFinish(url, joined.told ? joined.told->date : joined.date, kept->name, out);
+    printFinish(url, joined.told ? joined.told->date : joined.date, kept->name, kept->token, out);
   return ending.status;
 }
 
 #else
 
-int playInTheLeague(const std::string&, std::istream&, std::ostream&) {
+int playInTheLeague(const std::string&, const LeagueRound&, std::istream&, std::ostream&) {
   std::cerr << "tradevane: this build has no league client: it was built without the league's "
                "libraries or without curses"
             << std::endl;
@@ -136,13 +199,28 @@ int playInTheLeague(const std::string&, std::istream&, std::ostream&) {
 
 int printLeagueTable(const std::string& url, const std::string& date, std::ostream& out,
                      bool utf8) {
-  const online::LeagueTable fetched = online::fetchTable(url, date);
+  // A round among friends is its players' alone: asked for with the token.
+  std::string token;
+  std::string name = date;
+  if (!date.empty() && !parseDate(date)) {
+    name = codeTyped(date);
+    if (name.empty()) {
+      std::cerr << "tradevane: '" << shownSafely(date, false)
+                << "' is not a round's code: give the 16 letters and digits passed on to you\n"
+                << kTryHelp << std::endl;
+      return exit_status::kMisused;
+    }
+    const std::optional<online::KeptName> kept = keptToken(url);
+    if (!kept) return kFailed;
+    token = kept->token;
+  }
+  const online::LeagueTable fetched = online::fetchTable(url, name, token);
   if (!fetched.table) {
     std::cerr << "tradevane: " << fetched.problem << std::endl;
     return kFailed;
   }
   const wire::Table& table = *fetched.table;
-  out << "League " << table.date << ", "
+  out << (wire::isRoundCode(table.date) ? "Round " : "League ") << table.date << ", "
       << (table.final
               ? "final"
               : "live at day " + std::to_string(table.day) + " of " + std::to_string(table.days))

@@ -88,24 +88,29 @@ int runProgram(int argc, char* argv[]) {
       if (line.options.league) {
         OutputFile file(STDOUT_FILENO);
         std::ostream out(&file);
-        const int status =
-            line.options.season
-                ? printLeagueSeason(*line.options.league, out, localeIsUtf8())
-                : printLeagueTable(*line.options.league,
-                                   line.options.date ? dateText(*line.options.date) : "", out,
-                                   localeIsUtf8());
+        const int status = line.options.season
+                               ? printLeagueSeason(*line.options.league, out, localeIsUtf8())
+                               : printLeagueTable(*line.options.league,
+                                                  line.options.round  ? *line.options.round
+                                                  : line.options.date ? dateText(*line.options.date)
+                                                                      : "",
+                                                  out, localeIsUtf8());
         out.flush();
         return statusAfterOutput(file, status);
       }
       return printScores(line.options);
     case CommandLine::Action::kMisuse:
-      std::cerr << "tradevane: " << line.problem << "\nTry 'tradevane --help'." << std::endl;
+      std::cerr << "tradevane: " << line.problem << '\n' << kTryHelp << std::endl;
       return kMisused;
     case CommandLine::Action::kPlay:
       break;
   }
 
-  if (line.options.league) return playInTheLeague(*line.options.league, std::cin, std::cout);
+  if (line.options.league)
+    return playInTheLeague(*line.options.league,
+                           {line.options.newRound, line.options.startsIn, line.options.dayLength,
+                            line.options.round.value_or("")},
+                           std::cin, std::cout);
   // A save of a challenge is never written over by a free game: neither
   // front end is started on it.
   if (const SaveSummary save = summariseSaveFile(line.options.saveFile, Rules::freePlay());

@@ -26,6 +26,10 @@ constexpr int kScores = 259;
 constexpr int kDate = 260;
 constexpr int kLeague = 261;
 constexpr int kSeason = 262;
+constexpr int kNewRound = 263;
+constexpr int kRound = 264;
+constexpr int kStartsIn = 265;
+constexpr int kDayLength = 266;
 
 constexpr option kLongOptions[] = {
     {"help", no_argument, nullptr, 'h'},
@@ -39,6 +43,10 @@ constexpr option kLongOptions[] = {
     {"date", required_argument, nullptr, kDate},
     {"league", optional_argument, nullptr, kLeague},
     {"season", no_argument, nullptr, kSeason},
+    {"new-round", no_argument, nullptr, kNewRound},
+    {"round", required_argument, nullptr, kRound},
+    {"starts-in", required_argument, nullptr, kStartsIn},
+    {"day-length", required_argument, nullptr, kDayLength},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -82,6 +90,16 @@ std::string takeValue(int option, const char* value, Options& options) {
       return std::string("invalid number of days '") + value + "': give a whole number from 1 to " +
              std::to_string(kLongestChallenge);
     options.days = static_cast<int>(*days);
+  } else if (option == kStartsIn || option == kDayLength) {
+    // What a league allows is the league's to say; these are the widest.
+    const bool start = option == kStartsIn;
+    const std::optional<std::chrono::seconds> length =
+        start ? readLength(value, std::chrono::seconds(0), std::chrono::hours(24))
+              : readLength(value, std::chrono::seconds(1), std::chrono::hours(24));
+    if (!length)
+      return std::string(start ? "invalid start '" : "invalid day length '") + value +
+             "': give seconds (90s) or minutes (2m), up to a day";
+    (start ? options.startsIn : options.dayLength) = *length;
   } else {
     options.date = parseDate(value);
     if (!options.date && parseCalendarDay(value))
@@ -139,6 +157,14 @@ std::string combinationProblem(const Options& o) {
     return "a challenge keeps its own save: --save-file goes without --challenge";
   if (o.season && !(o.scores && o.league)) return "--season goes with --scores --league";
   if (o.season && o.date) return "--season is the last rounds finished: it goes without --date";
+  if ((o.newRound || o.round) && !o.league) return "--new-round and --round go with --league";
+  if (o.newRound && o.round) return "--new-round makes a round and --round names one: give one";
+  if (o.newRound && o.scores)
+    return "--new-round plays the round it makes: it goes without --scores";
+  if ((o.startsIn || o.dayLength) && !o.newRound)
+    return "--starts-in and --day-length go with --new-round";
+  if (o.round && (o.date || o.season))
+    return "--round names a round: it goes without --date and --season";
   if (o.league && (o.challenge || o.seed || o.days || o.saveFileGiven))
     return "--league plays the league's round open now: it goes without --challenge, --seed, "
            "--days and --save-file";
@@ -171,6 +197,8 @@ CommandLine parseCommandLine(int argc, char* argv[], const char* leagueUrl) {
       case kSeed:
       case kDays:
       case kDate:
+      case kStartsIn:
+      case kDayLength:
         if (std::string problem = takeValue(option, optarg, line.options); !problem.empty())
           return misuse(problem);
         break;
@@ -185,6 +213,12 @@ CommandLine parseCommandLine(int argc, char* argv[], const char* leagueUrl) {
         break;
       case kSeason:
         line.options.season = true;
+        break;
+      case kNewRound:
+        line.options.newRound = true;
+        break;
+      case kRound:
+        line.options.round = optarg;
         break;
       case kLeague: {
         std::string problem;
@@ -244,6 +278,13 @@ std::string usageText() {
          "                        --scores, print its table (of --date's round)\n"
          "      --season          with --scores --league, print the league's season: each\n"
          "                        player's mean judgement over its last rounds finished\n"
+         "      --new-round       with --league, make a round among friends and play it:\n"
+         "                        its code, to pass on, is printed\n"
+         "      --starts-in=LENGTH  with --new-round, when it opens: seconds (90s) or\n"
+         "                        minutes (2m) from now (default 2m)\n"
+         "      --day-length=LENGTH  with --new-round, its days' length (default 2m)\n"
+         "      --round=CODE      with --league, play the round among friends of CODE;\n"
+         "                        with --scores, print its table\n"
          "  -h, --help            show this help and exit\n"
          "  -V, --version         show the version and exit\n"
          "\n"

@@ -1,6 +1,7 @@
 #ifndef TRADEVANE_CLI_OPTIONS_H_
 #define TRADEVANE_CLI_OPTIONS_H_
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,14 @@ struct Options {
   std::optional<std::string> league;
   // With --scores --league, prints the league's season instead.
   bool season = false;
+  // With --league: makes a private round and plays it, opening in
+  // `startsIn` with days of `dayLength` (the league's defaults when none);
+  // or plays the private round of the code `round` (with --scores, prints
+  // its table). The code is as typed: its form is the league client's to
+  // check.
+  bool newRound = false;
+  std::optional<std::string> round;
+  std::optional<std::chrono::seconds> startsIn, dayLength;
 };
 
 struct CommandLine {
@@ -52,6 +61,9 @@ struct CommandLine {
 // `leagueUrl` is TRADEVANE_LEAGUE's value, the address that --league without
 // one plays.
 CommandLine parseCommandLine(int argc, char* argv[], const char* leagueUrl = nullptr);
+
+// What a misuse of the command line is said with, after its problem.
+inline constexpr const char* kTryHelp = "Try 'tradevane --help'.";
 
 // The text of --help and of --version.
 std::string usageText();

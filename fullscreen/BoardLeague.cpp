@@ -14,7 +14,7 @@
 namespace tradevane::fullscreen {
 
 Board::Board(LeagueDays& league, const LeagueRun& told, const std::optional<LeaguePast>& past)
-    : mode_(&kLeagueMode), title_(leagueTitle(told)), league_(&league), run_(told) {
+    : mode_(&kLeagueMode), title_(leagueTitle(told.date)), league_(&league), run_(told) {
   status_ = leagueBegunStatus(run_);
   playRun(past);
   phase_ = Phase::kPlaying;
@@ -27,7 +27,7 @@ Board::Board(LeagueDays& league, const LeagueRun& told, const std::optional<Leag
 
 Board::Board(LeagueDays& league, const std::string& date,
              std::chrono::system_clock::time_point opens)
-    : mode_(&kLeagueMode), title_("League " + date), league_(&league) {
+    : mode_(&kLeagueMode), title_(leagueTitle(date)), league_(&league) {
   run_.date = date;
   run_.closes = opens;
   phase_ = Phase::kWaiting;
@@ -102,7 +102,7 @@ void Board::takeJoined(const LeagueAnswer& answer) {
     return;
   }
   run_ = *answer.told;
-  title_ = leagueTitle(run_);
+  title_ = leagueTitle(run_.date);
   status_ = leagueBegunStatus(run_);
   playRun(answer.past);
   phase_ = run_.finished ? Phase::kFinished : Phase::kPlaying;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fullscreen/Format.h"
+#include "game/Dates.h"
 
 namespace tradevane::fullscreen {
 
@@ -127,11 +128,15 @@ std::string challengeTitle(const ChallengeOffer& offer) {
                                : "Practice " + std::to_string(offer.challenge.seed);
 }
 
-std::string leagueTitle(const LeagueRun& told) { return "League " + told.date; }
+std::string leagueTitle(const std::string& round) {
+  // A date names the league's own round; anything else, a round among
+  // friends by its code.
+  return (parseDate(round) ? "League " : "Round ") + round;
+}
 
 std::string leagueBegunStatus(const LeagueRun& told) {
-  if (told.finished) return leagueTitle(told) + " is over";
-  return leagueTitle(told) + ": day " + std::to_string(told.day) + " of " +
+  if (told.finished) return leagueTitle(told.date) + " is over";
+  return leagueTitle(told.date) + ": day " + std::to_string(told.day) + " of " +
          std::to_string(told.days) + "; each trade goes to the league as it is made";
 }
 
@@ -197,11 +202,11 @@ std::string leagueSendingStatus(bool buying, double amount, const std::string& n
 std::string leagueBusyStatus() { return "Still waiting for the league's answer to the last trade"; }
 
 std::string leagueFinishedStatus(const LeagueRun& told, double worth) {
-  return leagueTitle(told) + " is over: net worth " + money(worth);
+  return leagueTitle(told.date) + " is over: net worth " + money(worth);
 }
 
 std::string leagueLeftStatus(const LeagueRun& told, bool tradeOut) {
-  return "Left " + leagueTitle(told) + " on day " + std::to_string(told.day) +
+  return "Left " + leagueTitle(told.date) + " on day " + std::to_string(told.day) +
          (tradeOut ? "; the last trade was out: the league may have made it"
                    : "; every trade made is the league's");
 }

@@ -54,8 +54,9 @@ std::string dayEndStatus(const DayEnd& end, const std::string& biggestMover);
 // What a challenge is called: "Daily 2026-12-14", "Practice 42"; and the
 // same with its length, "Daily 2026-12-14, 30 days".
 std::string challengeTitle(const ChallengeOffer& offer);
-// A league's daily: "League 2026-12-14".
-std::string leagueTitle(const LeagueRun& told);
+// A league's round: "League 2026-12-14", or "Round CODE" for one among
+// friends.
+std::string leagueTitle(const std::string& round);
 std::string leagueBegunStatus(const LeagueRun& told);
 // How long until a close: "07:12", "1:07:12".
 std::string countdownText(std::chrono::seconds left);

@@ -129,6 +129,17 @@ std::optional<long long> readInteger(std::string_view text) {
                                    : -static_cast<long long>(magnitude);
 }
 
+std::optional<std::chrono::seconds> readLength(std::string_view text, std::chrono::seconds least,
+                                               std::chrono::seconds most) {
+  if (text.size() < 2 || (text.back() != 's' && text.back() != 'm')) return std::nullopt;
+  const std::optional<long long> number =
+      readWhole(text.substr(0, text.size() - 1), 0, most.count());
+  if (!number) return std::nullopt;
+  const std::chrono::seconds length(text.back() == 'm' ? *number * 60 : *number);
+  if (length < least || length > most) return std::nullopt;
+  return length;
+}
+
 std::optional<long long> readWhole(std::string_view text, long long least, long long most) {
   if (text.empty() || !std::all_of(text.begin(), text.end(), isDigit)) return std::nullopt;
   const std::optional<long long> value = readInteger(text);

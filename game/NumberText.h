@@ -2,6 +2,7 @@
 #define TRADEVANE_GAME_NUMBERTEXT_H_
 
 #include <charconv>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -41,6 +42,11 @@ std::optional<long long> readInteger(std::string_view text);
 // A whole number written in plain decimal digits and nothing else (no sign,
 // no blank), from `least` to `most`; nullopt otherwise.
 std::optional<long long> readWhole(std::string_view text, long long least, long long most);
+
+// A length of time as a command line gives it: whole seconds ("90s") or
+// minutes ("2m"), from `least` to `most`; nullopt otherwise.
+std::optional<std::chrono::seconds> readLength(std::string_view text, std::chrono::seconds least,
+                                               std::chrono::seconds most);
 
 // printf's %.*g of `value`: 999, 0.01, 1e+06, inf, -nan.
 std::string generalText(double value, int precision);

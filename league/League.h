@@ -79,7 +79,7 @@ inline constexpr RateLimit kRegistrations{5.0 / 60, 5};
 struct PrivateLimits {
   int roundsADay = 5;
   int members = 50;
-  std::chrono::seconds shortestDay{60}, longestDay = kLongestDay;
+  std::chrono::seconds shortestDay = kShortestDay, longestDay = kLongestDay;
   std::chrono::seconds furthestStart{24 * 60 * 60};
 };
 // A round among friends that its maker does not time: it opens in two

@@ -33,17 +33,6 @@ std::optional<std::chrono::minutes> readOpens(const std::string& text) {
   return std::chrono::minutes(*hours * 60 + *minutes);
 }
 
-// Ns or Nm, from 10 seconds to 48 minutes.
-std::optional<std::chrono::seconds> readDayLength(const std::string& text) {
-  if (text.size() < 2 || (text.back() != 's' && text.back() != 'm')) return std::nullopt;
-  const std::optional<long long> number =
-      readWhole(text.substr(0, text.size() - 1), 1, kLongestDay.count());
-  if (!number) return std::nullopt;
-  const std::chrono::seconds length(text.back() == 'm' ? *number * 60 : *number);
-  if (length < kShortestDay || length > kLongestDay) return std::nullopt;
-  return length;
-}
-
 // Takes the value of the option `arg` into `options`; what is wrong with it,
 // or empty.
 std::string takeValue(const std::string& arg, const std::string& value, ServerOptions& options) {
@@ -83,7 +72,7 @@ std::string takeValue(const std::string& arg, const std::string& value, ServerOp
     if (!opens) return "--opens needs a time of day, HH:MM (UTC)";
     options.schedule.opens = *opens;
   } else if (arg == "--day-length") {
-    const std::optional<std::chrono::seconds> length = readDayLength(value);
+    const std::optional<std::chrono::seconds> length = readLength(value, kShortestDay, kLongestDay);
     if (!length) return "--day-length needs 10s to 48m (seconds: Ns, minutes: Nm)";
     options.schedule.dayLength = *length;
   } else {
@@ -97,6 +86,10 @@ std::string takeValue(const std::string& arg, const std::string& value, ServerOp
       options.perAddress = static_cast<int>(*number);
     } else if (arg == "--threads") {
       options.threads = static_cast<int>(std::min(*number, 1000LL));
+    } else if (arg == "--rounds-a-day") {
+      options.rounds.roundsADay = static_cast<int>(*number);
+    } else if (arg == "--round-players") {
+      options.rounds.members = static_cast<int>(*number);
     } else {
       options.connections = static_cast<int>(std::min(*number, 1000LL));
     }
@@ -137,7 +130,8 @@ ServerCommandLine parseServerCommandLine(const std::vector<std::string>& args,
                             arg == "--rate" || arg == "--threads" || arg == "--connections" ||
                             arg == "--opens" || arg == "--day-length" || arg == "--registrations" ||
                             arg == "--trust-proxy" || arg == "--access-log" ||
-                            arg == "--per-address" || arg == "--metrics";
+                            arg == "--per-address" || arg == "--metrics" ||
+                            arg == "--rounds-a-day" || arg == "--round-players";
     if (!takesValue) return misuse("unknown option '" + args[i] + "'");
     if (!hasValue) {
       if (i + 1 >= args.size()) return misuse("option '" + arg + "' needs a value");
@@ -180,6 +174,8 @@ std::string serverUsage() {
          "  --opens=HH:MM        when each date's round opens, UTC (default 19:00)\n"
          "  --day-length=LENGTH  each day's length, 10s to 48m (default 2m: a round\n"
          "                       of one live hour; 48m fills its date)\n"
+         "  --rounds-a-day=N     private rounds one player may make in a day (default 5)\n"
+         "  --round-players=N    players a private round may have (default 50)\n"
          "  -h, --help           show this help and exit\n"
          "      --version        show the version and exit\n"
          "\n"

@@ -31,6 +31,8 @@ struct ServerOptions {
   // When rounds open and how long their days last: by default, one live
   // hour a date that a person sits through (see kPublicSchedule).
   Schedule schedule = kPublicSchedule;
+  // What rounds among friends may be.
+  PrivateLimits rounds;
   // The addresses GET /metrics answers (as limitedAddress(address, 128)
   // writes them); none: it is not served.
   std::vector<std::string> metrics;

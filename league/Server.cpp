@@ -148,7 +148,7 @@ std::unique_ptr<League> openLeague(const ServerOptions& options, std::unique_ptr
     return std::make_unique<League>(
         *store, options.schedule,
         [] { return std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()); },
-        options.limit, options.registrations);
+        options.limit, options.registrations, options.rounds);
   } catch (const StoreError& error) {
     std::cerr << "tradevane-league: " << error.what() << std::endl;
   } catch (const std::invalid_argument& error) {

@@ -172,11 +172,14 @@ std::string newKey() {
   return key;
 }
 
-// A public message of the league at `path`, or why there is none.
+// A message of the league at `path` (asked for with `token`, when one is
+// given), or why there is none.
 template <typename Message>
 std::pair<std::optional<Message>, std::string> fetched(const std::string& url,
-                                                       const std::string& path) {
-  const Answer answer = exchange(url, "GET", path, {});
+                                                       const std::string& path,
+                                                       const std::string& token = "") {
+  const Answer answer =
+      exchange(url, "GET", path, token.empty() ? httplib::Headers{} : authorized(token));
   if (!answer.problem.empty()) return {std::nullopt, answer.problem};
   if (answer.status != 200) return {std::nullopt, refusalOf(answer)};
   std::optional<Message> message = wire::read<Message>(answer.body);
@@ -209,8 +212,8 @@ Registered registerName(const std::string& url, const std::string& name) {
   return {"", refusalOf(made), made.status == 400 || made.status == 409};
 }
 
-LeagueClient::LeagueClient(std::string url, std::string token)
-    : url_(std::move(url)), token_(std::move(token)) {
+LeagueClient::LeagueClient(std::string url, std::string token, std::string round)
+    : url_(std::move(url)), token_(std::move(token)), round_(std::move(round)) {
   if (::pipe2(ready_, O_CLOEXEC | O_NONBLOCK) != 0) ready_[0] = ready_[1] = -1;
 }
 
@@ -298,11 +301,15 @@ Joined LeagueClient::join() {
   if (!wire::isToken(token_))
     return {std::nullopt, "the kept token is not a league token", "", {}, {}};
   auto sent = std::chrono::system_clock::now();
-  Answer answer = exchange(url_, "POST", "/api/daily", authorized(token_), "", &cancelled_);
+  Answer answer =
+      exchange(url_, "POST", "/api/daily", authorized(token_),
+               round_.empty() ? "" : nlohmann::json{{"round", round_}}.dump(), &cancelled_);
   // Joined before, or no round open: the run as it stands, if there is one.
   if (answer.problem.empty() && answer.status == 409) {
     sent = std::chrono::system_clock::now();
-    const Answer run = exchange(url_, "GET", "/api/daily", authorized(token_), "", &cancelled_);
+    const Answer run =
+        exchange(url_, "GET", round_.empty() ? "/api/daily" : "/api/daily?date=" + round_,
+                 authorized(token_), "", &cancelled_);
     if (run.problem.empty() && run.status == 404) {
       Joined none{std::nullopt, refusalOf(answer), "", {}, {}};
       // No round open: the next, when the server says which.
@@ -317,14 +324,15 @@ Joined LeagueClient::join() {
   if (!answer.problem.empty()) return {std::nullopt, answer.problem, "", {}, {}};
   if (answer.status != 200 && answer.status != 201)
     return {std::nullopt, refusalOf(answer), "", {}, {}};
-  const std::optional<wire::Run> run = runOf(answer.body, "");
+  const std::optional<wire::Run> run = runOf(answer.body, round_);
   if (!run) return {std::nullopt, kUnreadable, "", {}, {}};
   // The server's clock is read in whole seconds, at a moment after the
   // request was sent: at most a second past `now` when it was. The offset is
   // taken as the most it can be, so that a close is never shown later than
   // it comes (a trade sent at "closes in 00:01" is one the server takes).
   offset_ = run->now + std::chrono::seconds(1) - sent;
-  const Answer market = exchange(url_, "GET", dayPath(run->date, run->day), {}, "", &cancelled_);
+  const Answer market =
+      exchange(url_, "GET", dayPath(run->date, run->day), authorized(token_), "", &cancelled_);
   if (!market.problem.empty()) return {std::nullopt, market.problem, "", {}, {}};
   if (market.status != 200) return {std::nullopt, refusalOf(market), "", {}, {}};
   const std::optional<wire::Day> day = wire::read<wire::Day>(market.body);
@@ -391,7 +399,8 @@ LeagueAnswer LeagueClient::nextDay(const LeagueRun& run) {
   told.cash = now->cash;
   told.held = now->held;
   told.trades = now->trades;
-  const Answer market = exchange(url_, "GET", dayPath(run.date, run.day + 1), {}, "", &cancelled_);
+  const Answer market =
+      exchange(url_, "GET", dayPath(run.date, run.day + 1), authorized(token_), "", &cancelled_);
   if (!market.problem.empty())
     return {LeagueAnswer::Outcome::kUnreachable, std::nullopt, market.problem, {}};
   // Not open yet by the server's clock, a little behind this one's: asked again.
@@ -413,10 +422,25 @@ std::string unreachableLeague(const std::string& url) {
   return exchange(url, "GET", "/healthz", {}).problem;
 }
 
-LeagueTable fetchTable(const std::string& url, const std::string& date) {
+LeagueTable fetchTable(const std::string& url, const std::string& date, const std::string& token) {
   auto [table, problem] =
-      fetched<wire::Table>(url, date.empty() ? "/api/table" : "/api/table?date=" + date);
+      fetched<wire::Table>(url, date.empty() ? "/api/table" : "/api/table?date=" + date, token);
+  if (table && !date.empty() && table->date != date) return {std::nullopt, kUnreadable};
   return {std::move(table), std::move(problem)};
+}
+
+MadeRound makeRound(const std::string& url, const std::string& token, std::optional<int> startsIn,
+                    std::optional<int> dayLength) {
+  if (!wire::isToken(token)) return {std::nullopt, "the kept token is not a league token"};
+  nlohmann::json asked = nlohmann::json::object();
+  if (startsIn) asked["startsIn"] = *startsIn;
+  if (dayLength) asked["dayLength"] = *dayLength;
+  const Answer made = exchange(url, "POST", "/api/rounds", authorized(token), asked.dump());
+  if (!made.problem.empty()) return {std::nullopt, made.problem};
+  if (made.status != 201) return {std::nullopt, refusalOf(made)};
+  std::optional<wire::MadeRound> round = wire::read<wire::MadeRound>(made.body);
+  if (!round) return {std::nullopt, kUnreadable};
+  return {std::move(round), ""};
 }
 
 LeagueSeason fetchSeason(const std::string& url) {

@@ -51,8 +51,9 @@ struct Joined {
 // board's wait watches it beside the keyboard and the signals.
 class LeagueClient final : public LeagueDays {
  public:
-  // `token` must be a league token (wire::isToken).
-  LeagueClient(std::string url, std::string token);
+  // `token` must be a league token (wire::isToken). The round joined is the
+  // league's open one, or the private round of `round` when it is a code.
+  LeagueClient(std::string url, std::string token, std::string round = "");
   // Stops a request still out (at once, whatever the server is sending) and
   // waits for its thread.
   ~LeagueClient() override;
@@ -80,6 +81,7 @@ class LeagueClient final : public LeagueDays {
 
   std::string url_;
   std::string token_;
+  std::string round_;  // a private round's code; empty: the league's own
   // The server's clock less this machine's, as measured when joining: the
   // most it can be, so that a close is never shown later than it comes.
   std::chrono::system_clock::duration offset_{};
@@ -98,12 +100,24 @@ class LeagueClient final : public LeagueDays {
 };
 
 // A round's table (of the current round when `date` is empty), or why there
-// is none.
+// is none; a private round's (`date` its code) is asked for with the
+// player's `token`.
 struct LeagueTable {
   std::optional<wire::Table> table;
   std::string problem;
 };
-LeagueTable fetchTable(const std::string& url, const std::string& date);
+LeagueTable fetchTable(const std::string& url, const std::string& date,
+                       const std::string& token = "");
+
+// A private round made by the player of `token`: when it opens, in seconds
+// from now, and its days' length (the league's defaults when none), or
+// why there is none.
+struct MadeRound {
+  std::optional<wire::MadeRound> made;
+  std::string problem;
+};
+MadeRound makeRound(const std::string& url, const std::string& token, std::optional<int> startsIn,
+                    std::optional<int> dayLength);
 
 // The league's season, or why there is none.
 struct LeagueSeason {

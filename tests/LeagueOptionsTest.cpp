@@ -49,10 +49,15 @@ TEST(LeagueOptionsTest, ValuesAreTakenToTheirEdges) {
                 o.limit.burst == 20 && o.registrations.perSecond == 5.0 / 60 &&
                 o.registrations.burst == 5 && o.threads == 16 && o.perAddress == 32 &&
                 o.connections == 0 && o.schedule.opens.count() == 19 * 60 &&
-                o.schedule.dayLength.count() == 120;
+                o.schedule.dayLength.count() == 120 && o.rounds.roundsADay == 5 &&
+                o.rounds.members == 50;
        }},
       {{"--rate", "7"},
        [](const ServerOptions& o) { return o.limit.perSecond == 7 && o.limit.burst == 14; }},
+      {{"--rounds-a-day=1", "--round-players", "100000"},
+       [](const ServerOptions& o) {
+         return o.rounds.roundsADay == 1 && o.rounds.members == 100000;
+       }},
       // As the limits write a client: IPv6 whole, IPv4 mapped as IPv4.
       {{"--metrics=127.0.0.1,2001:DB8::1,::ffff:10.0.0.2"},
        [](const ServerOptions& o) {
@@ -93,6 +98,8 @@ TEST(LeagueOptionsTest, ValuesPastTheirEdgesAreRefused) {
       {{"--day-length", "10h"}, length},
       {{"--threads", "0"}, "option '--threads' needs a whole number from 1 to 100000"},
       {{"--rate=100001"}, "option '--rate' needs a whole number from 1 to 100000"},
+      {{"--rounds-a-day=0"}, "option '--rounds-a-day' needs a whole number from 1 to 100000"},
+      {{"--round-players=-1"}, "option '--round-players' needs a whole number from 1 to 100000"},
       {{"--trust-proxy", "proxy.example"}, "--trust-proxy needs the proxy's IP address"},
       {{"--trust-proxy", std::string(65, 'a')}, "--trust-proxy needs the proxy's IP address"},
       {{"--data="}, "--data needs a file"},

@@ -193,5 +193,77 @@ TEST(LeagueTerminalTest, PlaysTheRoundOnTheClockAndOnWhenTheServerComesBack) {
       << unreachable.err;
 }
 
+// A player makes a round among friends in one command and passes its code
+// on; two friends join it by the code while it waits to open, and the table
+// lists the three of them, and nobody else.
+TEST(LeagueTerminalTest, ARoundAmongFriendsIsMadeInOneCommandAndJoinedByItsCode) {
+  TRADEVANE_SKIP_WITHOUT_BOARD();
+  TempDir dir;
+  LeagueServer server({"--data", (dir.path() / "league.db").string()});
+  ASSERT_TRUE(server.listening());
+  const std::string url = server.url();
+  const auto player = [&](const std::string& name, std::vector<std::string> args) {
+    Launch game(dir.path(), std::move(args));
+    game.with("XDG_CONFIG_HOME", (dir.path() / name).string()).with("LC_ALL", "C.UTF-8");
+    return game;
+  };
+  // Someone in the league's own round, who is not a friend.
+  {
+    Terminal dan(player("dan", {"--league", url}), kWide);
+    EXPECT_SHOWN(dan, "Your name in the league");
+    dan.type("dan\r");
+    EXPECT_SHOWN(dan, "League " + dateText(todayUtc()) + ", day ");
+    dan.type("q");
+    EXPECT_EQ(dan.exitStatus(), 0);
+  }
+  Terminal ann(
+      player("ann", {"--league", url, "--new-round", "--starts-in=0s", "--day-length=10s"}), kWide);
+  EXPECT_SHOWN(ann, "Your name in the league");
+  ann.type("ann\r");
+  EXPECT_SHOWN(ann, " opens in ");
+  std::smatch found;
+  const std::string waiting = ann.text();
+  ASSERT_TRUE(std::regex_search(waiting, found, std::regex("Round ([a-z2-9]{16}) opens in")))
+      << waiting;
+  const std::string code = found[1];
+  // The code as a friend types it, in capitals.
+  std::string typed = code;
+  for (char& c : typed) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::vector<std::unique_ptr<Terminal>> friends;
+  for (const std::string name : {"bob", "cy"}) {
+    friends.push_back(
+        std::make_unique<Terminal>(player(name, {"--league", url, "--round", typed}), kWide));
+    Terminal& terminal = *friends.back();
+    EXPECT_SHOWN(terminal, "Your name in the league");
+    terminal.type(name + "\r");
+    EXPECT_SHOWN(terminal, "Round " + code + " opens in ");
+  }
+  // It opens at the whole minute after it was made.
+  const auto opened = [](Terminal& terminal) {
+    return terminal.waitFor("day 1 of 30, closes in", std::chrono::seconds(75));
+  };
+  ASSERT_TRUE(opened(ann)) << ann.text();
+  for (auto& terminal : friends) ASSERT_TRUE(opened(*terminal)) << terminal->text();
+  for (Terminal* terminal : {&ann, friends[0].get(), friends[1].get()}) {
+    terminal->type("q");
+    EXPECT_EQ(terminal->exitStatus(), 0);
+  }
+  EXPECT_SHOWN(ann, "Pass the code on: tradevane --league " + url + " --round " + code);
+
+  Launch table = player("ann", {"--scores", "--league=" + url, "--round=" + code});
+  const Outcome shown = run(table, "");
+  EXPECT_EQ(shown.status, 0) << shown.err;
+  EXPECT_EQ(shown.out.rfind("Round " + code + ", live at day ", 0), 0u) << shown.out;
+  for (const char* name :
+       {"  ann  joined on day 1", "  bob  joined on day 1", "  cy  joined on day 1"})
+    EXPECT_NE(shown.out.find(name), std::string::npos) << shown.out;
+  EXPECT_EQ(shown.out.find("dan"), std::string::npos) << shown.out;
+  // Not for dan, who is not in it.
+  const Outcome refused =
+      run(player("dan", {"--scores", "--league=" + url, "--round=" + code}), "");
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("no round has that code"), std::string::npos) << refused.err;
+}
+
 }  // namespace
 }  // namespace tradevane::testing
