@@ -9,15 +9,16 @@
 
 namespace tradevane::league {
 
-// A league's market of one date, drawn under the server's secret key, so that
-// nothing smaller than the key stands between it and any draw: no seed to
-// search, and no draw of one day that tells another.
+// A league's market of one round, drawn under the server's secret key, so
+// that nothing smaller than the key stands between it and any draw: no seed
+// to search, and no draw of one day that tells another.
 //
 // Each draw is HMAC-SHA256, under the key's bytes, of the text
 //   "tradevane-league DATE day D company C STREAM"
-// (DATE as YYYY-MM-DD, D the day that ends, C the company from 1 to 23,
-// STREAM "roll", "tipped", "letter", "right" or "deal"). Its 32 bytes are read as four 64-bit
-// big-endian numbers; the first below the largest multiple of 100 that fits
+// (DATE the round's name: its date as YYYY-MM-DD, or the code of a round
+// among friends; D the day that ends, C the company from 1 to 23, STREAM
+// "roll", "tipped", "letter", "right" or "deal"). Its 32 bytes are read as
+// four 64-bit big-endian numbers; the first below the largest multiple of 100 that fits
 // in 64 bits gives the draw, its remainder by 100 plus 1, so that each draw
 // from 1 to 100 is equally likely. (When all four are past it, which has a
 // chance below 2^-240, the text gets " again" and is drawn anew.)

@@ -70,6 +70,10 @@ TEST(WireTest, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(read<Table>(write(table)), table);
   const Registration registration{"ann", std::string(64, 'a')};
   EXPECT_EQ(read<Registration>(write(registration)), registration);
+  const MadeRound made{"k7q2mxhw9dfr3tbp", *parseTime("2026-12-14T01:42:00Z"), 120, 30};
+  EXPECT_EQ(read<MadeRound>(write(made)), made);
+  const Trade inRound{"k7q2mxhw9dfr3tbp", 2, 5, false, 3};
+  EXPECT_EQ(read<Trade>(write(inRound)), inRound) << "a round's code names it as a date does";
   EXPECT_EQ(write(ErrorAnswer{"no"}), R"({"error":"no"})");
 }
 
@@ -117,6 +121,10 @@ TEST(WireTest, AnythingElseIsRefused) {
   } runs[] = {
       {"a date with an escape", "date", "\x1b[31m2026-12-14"},
       {"a date that is no date", "date", "2026-13-01"},
+      {"a code of 15 letters", "date", "k7q2mxhw9dfr3tb"},
+      {"a code of 17 letters", "date", "k7q2mxhw9dfr3tbpp"},
+      {"a code in capitals", "date", "K7Q2MXHW9DFR3TBP"},
+      {"a code with a letter no code has", "date", "k7q2mxhw9dfr3tbl"},
       {"a day past the round", "day", 32},
       {"a day of 0", "day", 0},
       {"a day that is text", "day", "3"},
@@ -184,6 +192,27 @@ TEST(WireTest, AnythingElseIsRefused) {
   for (const auto& c : tokens) {
     EXPECT_FALSE(isToken(c.token)) << c.what;
     EXPECT_FALSE(read<Registration>(Json{{"name", "ann"}, {"token", c.token}}.dump())) << c.what;
+  }
+
+  const Json made =
+      Json(MadeRound{"k7q2mxhw9dfr3tbp", *parseTime("2026-12-14T01:42:00Z"), 120, 30});
+  const struct {
+    const char* what;
+    const char* field;
+    Json value;
+  } rounds[] = {
+      {"a code that is a date", "code", "2026-12-14"},
+      {"a code of 15 letters", "code", "k7q2mxhw9dfr3tb"},
+      {"a code with a zero", "code", "k7q2mxhw9dfr3tb0"},
+      {"an opening in another form", "opens", "01:42"},
+      {"days of no length", "dayLength", 0},
+      {"no days", "days", 0},
+      {"days past the longest challenge", "days", kLongestChallenge + 1},
+  };
+  for (const auto& c : rounds) {
+    Json changed = made;
+    changed[c.field] = c.value;
+    EXPECT_FALSE(read<MadeRound>(changed.dump())) << c.what;
   }
 
   Json trade = Json(Trade{"2026-12-14", 1, 1, true, 1});
@@ -375,12 +404,14 @@ TEST(WireTest, TheManualPagesExamplesAreTheLeaguesMessages) {
       expectWrittenAsShown<Registration>(text);
     } else if (name == "ErrorAnswer") {
       expectWrittenAsShown<ErrorAnswer>(text);
+    } else if (name == "MadeRound") {
+      expectWrittenAsShown<MadeRound>(text);
     } else {
       ADD_FAILURE() << "an example of no message: " << name;
     }
   }
-  EXPECT_EQ(shown,
-            (std::set<std::string>{"Trade", "Day", "Run", "Table", "Registration", "ErrorAnswer"}));
+  EXPECT_EQ(shown, (std::set<std::string>{"Trade", "Day", "Run", "Table", "Registration",
+                                          "ErrorAnswer", "MadeRound"}));
 }
 
 }  // namespace
