@@ -495,7 +495,7 @@ Response League::makeRound(const Player& player, const std::string& text) {
                      dateText(dateOfDayNumber(date.time_since_epoch().count())),
                      Schedule{std::chrono::duration_cast<std::chrono::minutes>(opens - date),
                               *dayLength, schedule_.days}};
-  constexpr std::int64_t kADay = 24 * 60 * 60;
+  constexpr std::int64_t kADay = std::int64_t{24} * 60 * 60;
   // A code drawn twice, of 2^80, is drawn again.
   for (int tries = 0; tries < 3; ++tries) {
     round.code = newRoundCode();
