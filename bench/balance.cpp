@@ -13,6 +13,10 @@
 //  - the best realistic strategy against the best passive plan chosen in
 //    hindsight (the cash kept, equal weight, or one industry held): how often
 //    it beats it, and by 10% or more;
+//  - how deep the news is: how often and by how much in log net worth the
+//    weigher beats the lookup rule (the letters ranked by their records take
+//    the chances in that order), and what a player told the deal gains over
+//    it (the headroom), on the random seeds and on the dailies;
 //  - two fields of P players, the project's (a third trusting the letters as
 //    each reader does, flaws up to 30-40%) and a good one (every player
 //    weighing the records, flaws up to 10%), each player with flaws of its
@@ -119,11 +123,14 @@ enum class Trust {
   kAlike,       // every letter at the chances' average
   kBestRecord,  // only the letter with the best record so far
   kWeighed,     // each letter by the deals its record makes likely
+  kLookup,      // the chances in the order of the records, best first
+  kTold,        // told the deal: each letter at its own chance
 };
 
 // The chance that each letter is right, as a player who trusts so sees it
 // from the records.
-std::array<double, kLetters> trustIn(Trust trust, const LetterRecords& records) {
+std::array<double, kLetters> trustIn(Trust trust, const LetterRecords& records,
+                                     const Chances& dealt) {
   std::array<double, kLetters> chance{};
   const double average =
       std::accumulate(kLetterChances.begin(), kLetterChances.end(), 0.0) / 100 / kLetters;
@@ -143,6 +150,24 @@ std::array<double, kLetters> trustIn(Trust trust, const LetterRecords& records) 
     // Every deal of the chances to the letters, weighed by how likely it
     // makes the records: the judgement's own reading.
     return letterTrust(records);
+  } else if (trust == Trust::kLookup) {
+    // The rule a player settles on after a round: rank the letters by their
+    // records and take the chances in that order, the best for the best.
+    std::array<int, kLetters> order{};
+    std::iota(order.begin(), order.end(), 0);
+    const auto rate = [&records](int letter) {
+      const LetterRecord& r = records[static_cast<std::size_t>(letter)];
+      return (r.right + 1.0) / (r.calls + 2.0);
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&rate](int a, int b) { return rate(a) > rate(b); });
+    std::array<int, kLetters> chances = kLetterChances;
+    std::sort(chances.rbegin(), chances.rend());
+    for (std::size_t i = 0; i < order.size(); ++i)
+      chance[static_cast<std::size_t>(order[i])] = chances[i] / 100.0;
+  } else if (trust == Trust::kTold) {
+    for (std::size_t letter = 0; letter < chance.size(); ++letter)
+      chance[letter] = dealt[letter] / 100.0;
   }
   return chance;
 }
@@ -190,7 +215,7 @@ void readNews(Play& play, const Habits& habits, std::mt19937& random) {
   std::uniform_real_distribution<double> chance(0, 1);
   if (chance(random) < habits.missed) return;
   std::vector<std::pair<double, int>> expected =
-      expectedMoves(play, trustIn(habits.trust, play.seen));
+      expectedMoves(play, trustIn(habits.trust, play.seen, play.game.rules.chances()));
   // Companies of one industry tipped alike by one letter share an expected
   // move: a reader spreads the cash over every company of the best move, so
   // that one company's luck is not the whole day's.
@@ -411,6 +436,30 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b) {
   return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
+// How deep the news is: the best realistic play (the weigher) against the
+// rule a player settles on after a round (the lookup: the letters ranked by
+// their records take the chances in that order), and against a player told
+// the deal, which no realistic play can know (the headroom), in log net worth.
+void reportDepth(const std::vector<Challenge>& challenges) {
+  std::vector<double> weigher, lookup, told;
+  for (const Challenge& challenge : challenges) {
+    weigher.push_back(playOnce(reading({Trust::kWeighed}), challenge, challenge.seed));
+    lookup.push_back(playOnce(reading({Trust::kLookup}), challenge, challenge.seed));
+    told.push_back(playOnce(reading({Trust::kTold}), challenge, challenge.seed));
+  }
+  std::vector<double> gap, headroom;
+  for (std::size_t i = 0; i < challenges.size(); ++i) {
+    gap.push_back(std::log(weigher[i]) - std::log(lookup[i]));
+    headroom.push_back(std::log(told[i]) - std::log(weigher[i]));
+  }
+  std::printf(
+      "\nDepth over %zu seeds of %d days: the weigher beats the lookup rule on %.1f%% of them, "
+      "by %.4f in mean log net worth; told the deal, a player gains %.4f in log over the "
+      "weigher (the headroom).\n",
+      challenges.size(), challenges.front().days, share(weigher, lookup, 1), mean(gap),
+      mean(headroom));
+}
+
 // A field of `players`, each player's ways drawn at random from `seed`: how
 // it trusts the letters (only when `trustDrawn`; else it weighs them), and
 // its flaws, each up to its most.
@@ -611,6 +660,8 @@ int main(int argc, char** argv) {
     }
     reportLadder("Seeds drawn at random", random);
     reportLadder("The dailies", dailies);
+    reportDepth(random);
+    reportDepth(dailies);
     reportField("The project's field", projectField(players), random);
     reportField("The good field", goodField(players), random);
     reportNames(std::vector<Challenge>(random.begin(), random.begin() + std::min(seeds, nameSeeds)),

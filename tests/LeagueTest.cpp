@@ -1467,7 +1467,11 @@ TEST_P(LeagueTest, PlayersJoiningAtOnceNeverPassARoundsLimit) {
   const std::string join = Json{{"round", Json::parse(made.body)["code"]}}.dump();
   now_ = now_.load() + std::chrono::minutes(1);
   std::vector<std::string> tokens;
-  for (int i = 0; i < 12; ++i) tokens.push_back(registered("p" + std::to_string(i)));
+  for (int i = 0; i < 12; ++i) {
+    std::string name = "p";
+    name += std::to_string(i);
+    tokens.push_back(registered(name));
+  }
   // Each on a league of its own, as on servers of their own.
   std::vector<std::unique_ptr<League>> servers;
   for (int i = 0; i < 3; ++i)

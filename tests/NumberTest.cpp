@@ -84,7 +84,9 @@ TEST(NumberTest, AgreesWithTheStreamWhereItWorksTheDigitsOutItself) {
     return value;
   };
   for (int exponent = -320; exponent < 300; ++exponent) {
-    const std::string power = "e" + std::to_string(exponent);
+    // Appended: "e" + ... draws a false -Wrestrict from GCC 12 in Release.
+    std::string power = "e";
+    power += std::to_string(exponent);
     for (const char* digits : {"1", "9.999994", "9.999995", "9.999996", "1.000005", "1.0000050001",
                                "1.0000049999", "1.234565", "2.5"})
       values.push_back(decimal(digits + power));
