@@ -28,7 +28,8 @@ struct Access {
 
 // The line, in the Common Log Format followed by the time the answer took in
 // microseconds (Apache's %D): 203.0.113.7 - - [14/Dec/2026:00:01:07 +0000]
-// "GET /api/table HTTP/1.1" 200 154 412. The path and the method and version
+// "GET /api/table HTTP/1.1" 200 154 412. A part of the path that is a
+// round's code is written as "-" (/r/-, /api/days/-/3). The path and the method and version
 // are cut to 200 and 16 bytes, and a control character, a quote or DEL in
 // any of them becomes ?, so that a line is one line whatever was asked.
 std::string accessLine(const Access& access);

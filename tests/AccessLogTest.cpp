@@ -37,6 +37,16 @@ TEST(AccessLogTest, ALineIsTheCommonLogFormatWithTheTimeTakenAndOneLineWhateverW
   EXPECT_EQ(
       accessLine(access),
       "203.0.113.9 - - [14/Dec/2026:00:01:07 +0000] \"GET /api/table HTTP/1.1\" 200 154 412\n");
+  // A round's code is a secret of its players, kept out of the log.
+  for (const auto& [asked, logged] : {std::pair{"/r/k7q2mxhw9dfr3tbp", "/r/-"},
+                                      {"/api/days/k7q2mxhw9dfr3tbp/3", "/api/days/-/3"},
+                                      {"/api/days/2026-12-14/3", "/api/days/2026-12-14/3"},
+                                      {"/r/k7q2mxhw9dfr3tbpp", "/r/k7q2mxhw9dfr3tbpp"},
+                                      {"//k7q2mxhw9dfr3tbp/", "//-/"}}) {
+    access.path = asked;
+    EXPECT_NE(accessLine(access).find(std::string(" ") + logged + " HTTP/1.1"), std::string::npos)
+        << accessLine(access);
+  }
   const std::string hostile = "/\"a\x1b[2J\nb\x7f" + std::string(300, 'p');
   access.path = hostile;
   access.method = "GET\r\n";
