@@ -1457,8 +1457,9 @@ TEST_P(LeagueTest, APrivateRoundsRefusalsSayWhyAndChangeNothing) {
   EXPECT_EQ(ask("POST", "/api/rounds", "", ann).status, 201);
 }
 
-// Players joining a round at once, on every server, never pass its limit.
-TEST_P(LeagueTest, PlayersJoiningAtOnceNeverPassARoundsLimit) {
+// Players joining a round at once, on every server, never pass its limit,
+// nor does a player making rounds at once pass the rounds of a day.
+TEST_P(LeagueTest, PlayersJoiningAtOnceNeverPassARoundsLimits) {
   limits_.members = 5;
   restart();
   const std::string ann = registered("ann");
@@ -1491,6 +1492,21 @@ TEST_P(LeagueTest, PlayersJoiningAtOnceNeverPassARoundsLimit) {
   }
   EXPECT_EQ(joinedAll.load(), 5);
   EXPECT_EQ(full.load(), 7);
+
+  // Nor do one player's rounds made at once pass the rounds of a day.
+  std::atomic<int> kept{0}, refused{0};
+  {
+    std::vector<std::jthread> makers;
+    for (std::size_t i = 0; i < 12; ++i)
+      makers.emplace_back([&, i] {
+        const Response got = servers[i % servers.size()]->handle(
+            {"POST", "/api/rounds", "", "Bearer " + ann, "", "127.0.0.1", "", "", ""});
+        if (got.status == 201) ++kept;
+        if (got.status == 429) ++refused;
+      });
+  }
+  EXPECT_EQ(kept.load(), limits_.roundsADay - 1) << "one made before";
+  EXPECT_EQ(refused.load(), 12 - (limits_.roundsADay - 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, LeagueTest, ::testing::Values("sqlite", "postgres"),
