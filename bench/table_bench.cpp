@@ -31,6 +31,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr const char* kDate = "2026-12-14";
 
+// Holdings as the store keeps them, in the hexadecimal of SQL's literals.
+std::string hexOf(const std::array<double, tradevane::Max>& held) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char byte : tradevane::league::heldBytes(held)) {
+    const auto b = static_cast<unsigned char>(byte);
+    hex += kDigits[b >> 4];
+    hex += kDigits[b & 15];
+  }
+  return hex;
+}
+
 template <class Work>
 double bestOfFive(Work&& work) {
   double best = 1e9;
@@ -74,7 +86,7 @@ int main(int argc, char** argv) {
           ", 'player " + std::to_string(p) + "', 'k" + std::to_string(p) + "', 't" +
           std::to_string(p) + "'); INSERT INTO runs (player, date, joined, cash, held, version)" +
           " VALUES (" + std::to_string(p) + ", '" + kDate + "', 1, " +
-          std::to_string(1000 + p % 5000) + ".25, '" + tradevane::league::heldText(held) +
+          std::to_string(1000 + p % 5000) + ".25, X'" + hexOf(held) +
           "', 3); INSERT INTO trades (run, key, day, request, answer) VALUES (" +
           std::to_string(p) +
           ", 'a', 1, '{\"action\":\"buy\",\"company\":" + std::to_string(p % tradevane::Max + 1) +
@@ -143,8 +155,8 @@ int main(int argc, char** argv) {
         " 't' || g FROM generate_series(1, " +
         std::to_string(players) +
         ") g; INSERT INTO runs (player, date, joined, cash, held, version) SELECT g, '" + kDate +
-        "', 1, 1000.25 + g % 5000, '" + tradevane::league::heldText(held) +
-        "', 3 FROM generate_series(1, " + std::to_string(players) + ") g; ANALYZE";
+        "', 1, 1000.25 + g % 5000, '\\x" + hexOf(held) + "', 3 FROM generate_series(1, " +
+        std::to_string(players) + ") g; ANALYZE";
     PGconn* conn = PQconnectdb(database.url().c_str());
     PGresult* filled = PQexec(conn, fill.c_str());
     ok = PQresultStatus(filled) == PGRES_COMMAND_OK && ok;

@@ -30,8 +30,19 @@
 namespace tradevane::league::postgres {
 
 // A parameter as the text PostgreSQL reads: numbers in the shortest form
-// that reads back exactly, whatever the locale.
+// that reads back exactly, whatever the locale; bytes in hexadecimal.
 inline std::string textOf(const SqlValue& value) {
+  if (const auto* bytes = std::get_if<Bytes>(&value)) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text = "\\x";
+    text.reserve(2 + 2 * bytes->data.size());
+    for (const char byte : bytes->data) {
+      const auto b = static_cast<unsigned char>(byte);
+      text += kDigits[b >> 4];
+      text += kDigits[b & 15];
+    }
+    return text;
+  }
   if (const auto* whole = std::get_if<std::int64_t>(&value)) return std::to_string(*whole);
   if (const auto* number = std::get_if<double>(&value)) {
     char text[64];
@@ -62,6 +73,23 @@ class Result {
   std::string text(int row, int column) const {
     return std::string(PQgetvalue(result_, row, column),
                        static_cast<std::size_t>(PQgetlength(result_, row, column)));
+  }
+  // A bytea column's bytes, from the hexadecimal PostgreSQL writes them in
+  // ("\x0a1b..."); empty when it is not that.
+  std::string bytes(int row, int column) const {
+    const std::string_view text(PQgetvalue(result_, row, column),
+                                static_cast<std::size_t>(PQgetlength(result_, row, column)));
+    if (!text.starts_with("\\x") || text.size() % 2 != 0) return "";
+    const auto digit = [](char c) {
+      return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    std::string bytes((text.size() - 2) / 2, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const int high = digit(text[2 + 2 * i]), low = digit(text[3 + 2 * i]);
+      if (high < 0 || low < 0) return "";
+      bytes[i] = static_cast<char>(high * 16 + low);
+    }
+    return bytes;
   }
   std::int64_t whole(int row, int column) const {
     std::int64_t value = 0;

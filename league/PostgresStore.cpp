@@ -37,7 +37,7 @@ std::string keepTradeFunction() {
   const std::string lock = std::to_string(kRoundLock);
   return "CREATE OR REPLACE FUNCTION tradevane_keep_trade(trade_run BIGINT, trade_key TEXT,\n"
          "  trade_day INTEGER, trade_request TEXT, trade_answer TEXT, run_date TEXT,\n"
-         "  run_cash DOUBLE PRECISION, run_held TEXT, run_version BIGINT) RETURNS TEXT AS $$\n"
+         "  run_cash DOUBLE PRECISION, run_held BYTEA, run_version BIGINT) RETURNS TEXT AS $$\n"
          "DECLARE opened INTEGER;\n"
          "BEGIN\n"
          "  PERFORM pg_advisory_xact_lock_shared(" +
@@ -65,9 +65,9 @@ constexpr const char* kKeepTradeCall =
 // wait on this lock.
 constexpr std::int64_t kSchemaLock = 84700001;
 
-std::array<double, Max> heldOf(const std::string& text) {
-  const std::optional<std::array<double, Max>> held = parseHeld(text);
-  if (!held) throw StoreError("a run's holdings cannot be read: " + text);
+std::array<double, Max> heldOf(std::string_view bytes) {
+  const std::optional<std::array<double, Max>> held = heldOfBytes(bytes);
+  if (!held) throw StoreError("a run's holdings cannot be read");
   return *held;
 }
 
@@ -81,6 +81,7 @@ class PostgresStore final : public Store {
     SchemaDatabase database;
     database.empty = conn->run("SELECT to_regclass('meta') IS NULL").text(0, 0) == "t";
     database.key = sql::kPostgresKey;
+    database.bytes = sql::kPostgresBytes;
     database.script = [&conn](const char* sql) { conn->script(sql); };
     database.first = [&conn](const char* sql, std::initializer_list<SqlValue> values) {
       const Result result = conn->run(sql, values);
@@ -94,7 +95,21 @@ class PostgresStore final : public Store {
         players.push_back({all.whole(row, 0), all.text(row, 1)});
       return players;
     };
+    database.rows = [&conn](const char* sql) {
+      std::vector<std::pair<std::int64_t, std::string>> rows;
+      const Result all = conn->run(sql);
+      rows.reserve(static_cast<std::size_t>(all.rows()));
+      for (int row = 0; row < all.rows(); ++row)
+        rows.emplace_back(all.whole(row, 0), all.text(row, 1));
+      return rows;
+    };
     setUpSchema(database);
+    // The function as servers before version 6 made it, on holdings kept
+    // as text: dropped, or a call would find two.
+    conn->script(
+        "SET LOCAL client_min_messages = warning;"
+        " DROP FUNCTION IF EXISTS tradevane_keep_trade(BIGINT, TEXT, INTEGER, TEXT, TEXT, TEXT,"
+        " DOUBLE PRECISION, TEXT, BIGINT)");
     conn->script(keepTradeFunction().c_str());
     try {
       conn->run(sql::kProbeWrite);
@@ -141,9 +156,8 @@ class PostgresStore final : public Store {
 
   bool startRun(std::int64_t player, std::string_view date, int joined, double cash) override {
     const Pool::Lent conn(pool_);
-    const std::string held = heldText({});
-    return conn->run(sql::kStartRun,
-                     {player, date, std::int64_t{joined}, cash, std::string_view(held)})
+    const std::string held = heldBytes({});
+    return conn->run(sql::kStartRun, {player, date, std::int64_t{joined}, cash, Bytes{held}})
                .changed() == 1;
   }
 
@@ -153,7 +167,7 @@ class PostgresStore final : public Store {
     if (found.rows() == 0) return std::nullopt;
     return Run{found.whole(0, 0),  player,
                std::string(date),  static_cast<int>(found.whole(0, 1)),
-               found.number(0, 2), heldOf(found.text(0, 3)),
+               found.number(0, 2), heldOf(found.bytes(0, 3)),
                found.whole(0, 4)};
   }
 
@@ -195,9 +209,8 @@ class PostgresStore final : public Store {
     } else if (conn->run(sql::kRunsIn, {code}).whole(0, 0) >= most) {
       outcome = Joined::kFull;
     } else {
-      const std::string held = heldText({});
-      if (conn->run(sql::kStartRun,
-                    {player, code, std::int64_t{joined}, cash, std::string_view(held)})
+      const std::string held = heldBytes({});
+      if (conn->run(sql::kStartRun, {player, code, std::int64_t{joined}, cash, Bytes{held}})
               .changed() != 1)
         outcome = Joined::kAlready;
     }
@@ -212,7 +225,7 @@ class PostgresStore final : public Store {
     if (found.rows() == 0) return std::nullopt;
     TradingRun trading{
         Run{found.whole(0, 0), player, std::string(date), static_cast<int>(found.whole(0, 1)),
-            found.number(0, 2), heldOf(found.text(0, 3)), found.whole(0, 4)},
+            found.number(0, 2), heldOf(found.bytes(0, 3)), found.whole(0, 4)},
         std::nullopt, static_cast<int>(found.whole(0, 7))};
     if (!found.null(0, 5)) trading.kept = KeptTrade{found.text(0, 5), found.text(0, 6)};
     return trading;
@@ -222,12 +235,11 @@ class PostgresStore final : public Store {
   Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
                  std::string_view answer) override {
     const Pool::Lent conn(pool_);
-    const std::string held = heldText(after.held);
-    const std::string kept =
-        conn->run(kKeepTradeCall,
-                  {after.id, key, std::int64_t{day}, request, answer, std::string_view(after.date),
-                   after.cash, std::string_view(held), after.version})
-            .text(0, 0);
+    const std::string held = heldBytes(after.held);
+    const std::string kept = conn->run(kKeepTradeCall, {after.id, key, std::int64_t{day}, request,
+                                                        answer, std::string_view(after.date),
+                                                        after.cash, Bytes{held}, after.version})
+                                 .text(0, 0);
     if (kept == "kept") return Kept::kKept;
     if (kept == "day over") return Kept::kDayOver;
     if (kept == "key taken") return Kept::kKeyTaken;
@@ -262,7 +274,7 @@ class PostgresStore final : public Store {
     lines.reserve(static_cast<std::size_t>(found.rows()));
     for (int row = 0; row < found.rows(); ++row)
       lines.push_back({found.text(row, 0), static_cast<int>(found.whole(row, 1)),
-                       found.number(row, 2), heldOf(found.text(row, 3)), found.whole(row, 4)});
+                       found.number(row, 2), heldOf(found.bytes(row, 3)), found.whole(row, 4)});
     return lines;
   }
 

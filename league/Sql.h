@@ -39,7 +39,7 @@ inline constexpr const char* kPrivateRoundsTable =
 
 // The tables, made on the first start; `key` is the type of a table's own
 // key, numbered by the database (the one place the two differ).
-inline std::string schema(std::string_view key) {
+inline std::string schema(std::string_view key, std::string_view bytes) {
   const std::string id(key);
   return "CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);\n"
          "CREATE TABLE players (id " +
@@ -50,7 +50,9 @@ inline std::string schema(std::string_view key) {
          id +
          ", player BIGINT NOT NULL REFERENCES players(id),\n"
          "  date TEXT NOT NULL, joined INTEGER NOT NULL, cash DOUBLE PRECISION NOT NULL,\n"
-         "  held TEXT NOT NULL, version BIGINT NOT NULL, UNIQUE (player, date));\n"
+         "  held " +
+         std::string(bytes) +
+         " NOT NULL, version BIGINT NOT NULL, UNIQUE (player, date));\n"
          "CREATE INDEX runs_by_date ON runs (date);\n"
          "CREATE TABLE trades (run BIGINT NOT NULL REFERENCES runs(id), key TEXT NOT NULL,\n"
          "  day INTEGER NOT NULL, request TEXT NOT NULL, answer TEXT NOT NULL,\n"
@@ -62,6 +64,8 @@ inline std::string schema(std::string_view key) {
 }
 inline constexpr const char* kSqliteKey = "INTEGER PRIMARY KEY";
 inline constexpr const char* kPostgresKey = "BIGSERIAL PRIMARY KEY";
+inline constexpr const char* kSqliteBytes = "BLOB";
+inline constexpr const char* kPostgresBytes = "BYTEA";
 
 inline constexpr const char* kSchemaVersion = "SELECT value FROM meta WHERE name = 'schema'";
 inline constexpr const char* kSetSchemaVersion =
@@ -165,6 +169,17 @@ inline constexpr const char* kPrivateRound =
     "SELECT owner, made, date, opens, day_length FROM private_rounds WHERE code = $1";
 // How many runs a round has: a private round's members.
 inline constexpr const char* kRunsIn = "SELECT count(*) FROM runs WHERE date = $1";
+
+// From version 5: each run's holdings kept as text, which is kept aside
+// while their bytes are written, then dropped.
+inline std::string heldAsBytes(std::string_view bytes) {
+  return "ALTER TABLE runs RENAME COLUMN held TO held_text;\n"
+         "ALTER TABLE runs ADD COLUMN held " +
+         std::string(bytes) + " NOT NULL DEFAULT '';\n";
+}
+inline constexpr const char* kHeldTexts = "SELECT id, held_text FROM runs";
+inline constexpr const char* kSetHeld = "UPDATE runs SET held = $1 WHERE id = $2";
+inline constexpr const char* kDropHeldTexts = "ALTER TABLE runs DROP COLUMN held_text;\n";
 
 // From version 4: rounds kept no schedule.
 inline constexpr const char* kRoundSchedules =

@@ -84,6 +84,9 @@ class Database {
             bound = sqlite3_bind_int64(statement_, at, *integer);
           } else if (const auto* real = std::get_if<double>(&value)) {
             bound = sqlite3_bind_double(statement_, at, *real);
+          } else if (const auto* bytes = std::get_if<Bytes>(&value)) {
+            bound = sqlite3_bind_blob(statement_, at, bytes->data.data(),
+                                      static_cast<int>(bytes->data.size()), SQLITE_TRANSIENT);
           } else {
             const std::string_view characters = std::get<std::string_view>(value);
             bound = sqlite3_bind_text(statement_, at, characters.data(),
@@ -116,6 +119,15 @@ class Database {
     std::int64_t whole(int column) { return sqlite3_column_int64(statement_, column); }
     bool null(int column) { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
     double number(int column) { return sqlite3_column_double(statement_, column); }
+    // A column's bytes, as they are until the next step.
+    std::string_view bytes(int column) {
+      const void* data = sqlite3_column_blob(statement_, column);
+      return data == nullptr
+                 ? std::string_view()
+                 : std::string_view(
+                       static_cast<const char*>(data),
+                       static_cast<std::size_t>(sqlite3_column_bytes(statement_, column)));
+    }
     std::string text(int column) {
       const auto* bytes = sqlite3_column_text(statement_, column);
       return bytes == nullptr

@@ -29,9 +29,9 @@ namespace {
 using sqlite::Database;
 using sqlite::Transaction;
 
-std::array<double, Max> heldOf(const std::string& text) {
-  const std::optional<std::array<double, Max>> held = parseHeld(text);
-  if (!held) throw StoreError("a run's holdings cannot be read: " + text);
+std::array<double, Max> heldOf(std::string_view bytes) {
+  const std::optional<std::array<double, Max>> held = heldOfBytes(bytes);
+  if (!held) throw StoreError("a run's holdings cannot be read");
   return *held;
 }
 
@@ -106,8 +106,8 @@ class SqliteStore final : public Store {
 
   bool startRun(std::int64_t player, std::string_view date, int joined, double cash) override {
     const std::scoped_lock lock(mutex_);
-    const std::string held = heldText({});
-    db_.exec(sql::kStartRun, {player, date, std::int64_t{joined}, cash, std::string_view(held)});
+    const std::string held = heldBytes({});
+    db_.exec(sql::kStartRun, {player, date, std::int64_t{joined}, cash, Bytes{held}});
     return db_.changes() == 1;
   }
 
@@ -117,7 +117,7 @@ class SqliteStore final : public Store {
     if (!found.step()) return std::nullopt;
     return Run{found.whole(0),    player,
                std::string(date), static_cast<int>(found.whole(1)),
-               found.number(2),   heldOf(found.text(3)),
+               found.number(2),   heldOf(found.bytes(3)),
                found.whole(4)};
   }
 
@@ -156,8 +156,8 @@ class SqliteStore final : public Store {
       Database::Statement members = db_.run(sql::kRunsIn, {code});
       if (members.step() && members.whole(0) >= most) return Joined::kFull;
     }
-    const std::string held = heldText({});
-    db_.exec(sql::kStartRun, {player, code, std::int64_t{joined}, cash, std::string_view(held)});
+    const std::string held = heldBytes({});
+    db_.exec(sql::kStartRun, {player, code, std::int64_t{joined}, cash, Bytes{held}});
     if (db_.changes() != 1) return Joined::kAlready;
     transaction.commit();
     return Joined::kJoined;
@@ -170,7 +170,7 @@ class SqliteStore final : public Store {
     if (!found.step()) return std::nullopt;
     TradingRun trading{
         Run{found.whole(0), player, std::string(date), static_cast<int>(found.whole(1)),
-            found.number(2), heldOf(found.text(3)), found.whole(4)},
+            found.number(2), heldOf(found.bytes(3)), found.whole(4)},
         std::nullopt, static_cast<int>(found.whole(7))};
     if (!found.null(5)) trading.kept = KeptTrade{found.text(5), found.text(6)};
     return trading;
@@ -213,7 +213,7 @@ class SqliteStore final : public Store {
     Database::Statement found = db->run(sql::kRunsOf, {date});
     while (found.step())
       lines.push_back({found.text(0), static_cast<int>(found.whole(1)), found.number(2),
-                       heldOf(found.text(3)), found.whole(4)});
+                       heldOf(found.bytes(3)), found.whole(4)});
     return lines;
   }
 
@@ -299,9 +299,9 @@ class SqliteStore final : public Store {
     if (db_.changes() != 1) {
       kept = Kept::kKeyTaken;
     } else {
-      const std::string held = heldText(write.after.held);
+      const std::string held = heldBytes(write.after.held);
       db_.exec(sql::kUpdateRun,
-               {write.after.cash, std::string_view(held), write.after.id, write.after.version});
+               {write.after.cash, Bytes{held}, write.after.id, write.after.version});
       if (db_.changes() != 1) kept = Kept::kRunChanged;
     }
     if (kept != Kept::kKept) db_.exec("ROLLBACK TO trade");
@@ -323,6 +323,7 @@ class SqliteStore final : public Store {
     SchemaDatabase database;
     database.empty = tables.whole(0) == 0;
     database.key = sql::kSqliteKey;
+    database.bytes = sql::kSqliteBytes;
     database.script = [this](const char* sql) { db_.script(sql); };
     database.first = [this](const char* sql, std::initializer_list<SqlValue> values) {
       Database::Statement statement = db_.run(sql, values);
@@ -336,6 +337,12 @@ class SqliteStore final : public Store {
       Database::Statement found = db_.run(sql::kPlayers);
       while (found.step()) players.push_back({found.whole(0), found.text(1)});
       return players;
+    };
+    database.rows = [this](const char* sql) {
+      std::vector<std::pair<std::int64_t, std::string>> rows;
+      Database::Statement found = db_.run(sql);
+      while (found.step()) rows.emplace_back(found.whole(0), found.text(1));
+      return rows;
     };
     setUpSchema(database);
     try {

@@ -3,7 +3,10 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -22,6 +25,30 @@ std::string heldText(const std::array<double, Max>& held) {
     text.append(number, written.ptr);
   }
   return text;
+}
+
+std::string heldBytes(const std::array<double, Max>& held) {
+  static_assert(sizeof(double) == 8 && std::numeric_limits<double>::is_iec559);
+  std::string bytes(Max * 8, '\0');
+  for (std::size_t slot = 0; slot < Max; ++slot) {
+    const auto bits = std::bit_cast<std::uint64_t>(held[slot]);
+    for (std::size_t i = 0; i < 8; ++i)
+      bytes[slot * 8 + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+  }
+  return bytes;
+}
+
+std::optional<std::array<double, Max>> heldOfBytes(std::string_view bytes) {
+  if (bytes.size() != Max * 8) return std::nullopt;
+  std::array<double, Max> held{};
+  for (std::size_t slot = 0; slot < Max; ++slot) {
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+      bits |= std::uint64_t{static_cast<unsigned char>(bytes[slot * 8 + i])} << (8 * i);
+    held[slot] = std::bit_cast<double>(bits);
+    if (!(held[slot] >= 0)) return std::nullopt;
+  }
+  return held;
 }
 
 std::optional<std::array<double, Max>> parseHeld(std::string_view text) {
@@ -44,7 +71,7 @@ std::optional<std::array<double, Max>> parseHeld(std::string_view text) {
 void setUpSchema(const SchemaDatabase& database) {
   const std::string version = std::to_string(kSchemaVersion);
   if (database.empty) {
-    database.script(sql::schema(database.key).c_str());
+    database.script(sql::schema(database.key, database.bytes).c_str());
     database.first(sql::kSetSchemaVersion, {std::string_view(version)});
     const std::string key = newSecret();
     database.first(sql::kSetMarketKey, {std::string_view(key)});
@@ -68,6 +95,20 @@ void setUpSchema(const SchemaDatabase& database) {
       database.script(sql::kDocumentsTable);
     }
     database.script(sql::kPrivateRoundsTable);
+    if (older < 6) {
+      // Each run's holdings from their text to their bytes: a text that
+      // cannot be read fails the whole change, and the database stays as it
+      // was.
+      database.script(sql::heldAsBytes(database.bytes).c_str());
+      for (const auto& [run, text] : database.rows(sql::kHeldTexts)) {
+        const std::optional<std::array<double, Max>> held = parseHeld(text);
+        if (!held)
+          throw StoreError("run " + std::to_string(run) + "'s holdings cannot be read: " + text);
+        const std::string bytes = heldBytes(*held);
+        database.first(sql::kSetHeld, {Bytes{bytes}, run});
+      }
+      database.script(sql::kDropHeldTexts);
+    }
     database.first(sql::kUpdateSchemaVersion, {std::string_view(version)});
   } else if (found != version) {
     throw StoreError("the database's schema is version " +

@@ -98,24 +98,32 @@ struct PrivateRound {
 // an older version is brought to this one as it is opened: from 2 or 3, its
 // players' name keys made again by nameKey (see renamedKeys), whose keys were
 // looser before; from 4, its rounds given room for their schedules, and the
-// documents table made; from 5, the private rounds' table made.
+// documents table made; from 5, the private rounds' table made and each
+// run's holdings kept as bytes (heldBytes) instead of text.
 inline constexpr int kSchemaVersion = 6;
 inline constexpr int kOldestSchemaVersion = 2;
 
+// Bytes bound as bytes, not text: a run's holdings.
+struct Bytes {
+  std::string_view data;
+};
 // A statement's values, as both stores bind them.
-using SqlValue = std::variant<std::int64_t, double, std::string_view>;
+using SqlValue = std::variant<std::int64_t, double, std::string_view, Bytes>;
 
 // What setting a schema up asks of a store's database, inside the one
 // transaction the store holds for it.
 struct SchemaDatabase {
-  bool empty = true;     // no schema yet
-  const char* key = "";  // the type of a table's own key (sql::kSqliteKey, ...)
+  bool empty = true;       // no schema yet
+  const char* key = "";    // the type of a table's own key (sql::kSqliteKey, ...)
+  const char* bytes = "";  // the type of bytes (sql::kSqliteBytes, ...)
   // Runs statements without parameters, one after another.
   std::function<void(const char* sql)> script;
   // Runs a statement: the first column of its first row, "" when it has none.
   std::function<std::string(const char* sql, std::initializer_list<SqlValue> values)> first;
   // Every player, as kPlayers reads them.
   std::function<std::vector<Player>()> players;
+  // Every row of a statement of two columns, a number and a text.
+  std::function<std::vector<std::pair<std::int64_t, std::string>>(const char* sql)> rows;
 };
 // Makes the schema of an empty database (with a new market key), brings one
 // of kOldestSchemaVersion to this version, and refuses any other version; in
@@ -223,9 +231,14 @@ unsigned usableCores();
 // servers and the operator's tools find room; at least 1.
 int poolSize(unsigned cores, int threads, int databaseAllows);
 
-// A run's holdings in the one text they are kept in: 23 numbers, each in
-// the shortest form that reads back exactly, separated by blanks; and back
-// (nullopt when the text is not that).
+// A run's holdings as they are kept: 23 numbers, each the 8 bytes of its
+// IEEE 754 binary64 form, the least significant first, so that reading a
+// run is a copy; and back (nullopt when the bytes are not that: of another
+// length, or a number below zero or not a number).
+std::string heldBytes(const std::array<double, Max>& held);
+std::optional<std::array<double, Max>> heldOfBytes(std::string_view bytes);
+// The text they were kept in before version 6: 23 numbers, each in the
+// shortest form that reads back exactly, separated by blanks; and back.
 std::string heldText(const std::array<double, Max>& held);
 std::optional<std::array<double, Max>> parseHeld(std::string_view text);
 

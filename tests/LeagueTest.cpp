@@ -933,6 +933,22 @@ TEST_P(LeagueTest, WhatIsHeldInMemoryIsBoundedHoweverManyDatesAreAsked) {
 
 // A statement that fails inside a trade's transaction leaves nothing of the
 // trade and the connection as good as before: the next trade on it is made.
+// Holdings of every size a trade leaves are read back as they were kept, on
+// both stores (PostgreSQL sends them as hexadecimal).
+TEST_P(LeagueTest, AKeptRunsHoldingsAreReadBackExactly) {
+  ASSERT_TRUE(store_->addPlayer("ann", "ann", "hash"));
+  const std::int64_t ann = store_->playerByToken("hash")->id;
+  ASSERT_TRUE(store_->startRun(ann, kTodayText, 1, kStartingCash));
+  ASSERT_TRUE(store_->raiseDay(kTodayText, 1, Schedule{}));
+  league::Run after = *store_->run(ann, kTodayText);
+  for (std::size_t slot = 0; slot < Max; ++slot)
+    after.held[slot] = slot == 0 ? 1e15 : static_cast<double>(slot) / 7;
+  ASSERT_EQ(store_->keepTrade(after, 1, "k", "request", "answer"), Store::Kept::kKept);
+  EXPECT_EQ(store_->run(ann, kTodayText)->held, after.held);
+  EXPECT_EQ(store_->runsOf(kTodayText).at(0).held, after.held);
+  EXPECT_EQ(store_->tradingRun(ann, kTodayText, "k", 1)->run.held, after.held);
+}
+
 TEST_P(LeagueTest, AFailureInsideATradeLeavesNothingAndTheConnectionSound) {
   if (GetParam() == "postgres") {
     store_ = openPostgresStore(database_->url(), 1);  // one connection, which each call reuses
@@ -2388,22 +2404,46 @@ TEST_P(LeagueTest, ADatabaseOfTheVersionBeforeHasItsNameKeysMadeAgain) {
   EXPECT_FALSE(store_->addPlayer("ANN", nameKey("ANN"), "hash-ann-2"));
 }
 
-// A database of version 5 gains the private rounds' table, and keeps its
-// rounds' schedules and documents as they were.
-TEST_P(LeagueTest, ADatabaseOfVersion5GainsPrivateRounds) {
+// A database of version 5 gains the private rounds' table and its runs'
+// holdings as bytes, read exactly from their text, and keeps its rounds'
+// schedules and documents as they were; a holding's text that cannot be
+// read leaves it all as it was.
+TEST_P(LeagueTest, ADatabaseOfVersion5GainsPrivateRoundsAndHoldingsAsBytes) {
   league_.reset();
   ASSERT_TRUE(store_->addPlayer("Ann", "ann", "hash-ann"));
+  ASSERT_TRUE(store_->addPlayer("Bob", "bob", "hash-bob"));
+  const std::int64_t annId = store_->playerByToken("hash-ann")->id;
+  const std::int64_t bobId = store_->playerByToken("hash-bob")->id;
+  ASSERT_TRUE(store_->startRun(annId, kTodayText, 1, 1234.5));
+  ASSERT_TRUE(store_->startRun(bobId, kTodayText, 2, kStartingCash));
   const Schedule kept{std::chrono::minutes(60), std::chrono::seconds(90), kLeagueDays};
   ASSERT_TRUE(store_->raiseDay("2026-12-13", 4, kept));
   store_->keepDocument("2026-12-13", "table", "{}");
   store_.reset();
-  sql("UPDATE meta SET value = '5' WHERE name = 'schema'");
-  sql("DROP TABLE private_rounds");
+  std::array<double, Max> held{};
+  held[0] = 0.1;
+  held[7] = 1e15;
+  held[22] = 123456789;
+  // As version 5 kept them: the holdings as text.
+  const auto asVersion5 = [&](const std::string& annHeld) {
+    sql("UPDATE meta SET value = '5' WHERE name = 'schema'");
+    sql("DROP TABLE IF EXISTS private_rounds");
+    sql("ALTER TABLE runs DROP COLUMN held");
+    sql("ALTER TABLE runs ADD COLUMN held TEXT NOT NULL DEFAULT '" + heldText({}) + "'");
+    sql("UPDATE runs SET held = '" + annHeld + "' WHERE player = " + std::to_string(annId));
+  };
+  asVersion5("0.1 0 x");
+  EXPECT_THROW(open(), StoreError) << "a holding that cannot be read";
+  sql("UPDATE runs SET held = '" + heldText(held) + "' WHERE player = " + std::to_string(annId));
   store_ = open();
+  const std::optional<league::Run> ann = store_->run(annId, kTodayText);
+  ASSERT_TRUE(ann);
+  EXPECT_EQ(ann->held, held) << "read exactly";
+  EXPECT_EQ(ann->cash, 1234.5);
+  EXPECT_EQ(store_->run(bobId, kTodayText)->held, (std::array<double, Max>{}));
   EXPECT_EQ(store_->raiseDay("2026-12-13", 0, Schedule{})->schedule, kept);
   EXPECT_EQ(store_->document("2026-12-13", "table"), "{}");
-  const std::int64_t ann = store_->playerByToken("hash-ann")->id;
-  const PrivateRound round{std::string(wire::kRoundCodeLength, 'c'), ann, 100, kTodayText, kept};
+  const PrivateRound round{std::string(wire::kRoundCodeLength, 'c'), annId, 100, kTodayText, kept};
   ASSERT_EQ(store_->makeRound(round, 0, 5), Store::Made::kMade);
   const std::optional<PrivateRound> read = store_->privateRound(round.code, kLeagueDays);
   ASSERT_TRUE(read);
@@ -2412,6 +2452,38 @@ TEST_P(LeagueTest, ADatabaseOfVersion5GainsPrivateRounds) {
   EXPECT_EQ(store_->makeRound(round, 0, 5), Store::Made::kCodeTaken);
   ASSERT_TRUE(store_->raiseDay(round.code, 1, kept));
   EXPECT_EQ(store_->latestRound(), "2026-12-13") << "a code is no date";
+}
+
+// A run's holdings are kept as the bytes of each number and read back
+// exactly; bytes that are not 23 numbers of no less than zero are none.
+TEST(LeagueStoreTest, HoldingsAreKeptAsTheirBytesAndReadBackExactly) {
+  std::array<double, Max> held{};
+  held[0] = 1;
+  held[1] = 0.1;
+  held[2] = 1e15;
+  held[3] = std::numeric_limits<double>::denorm_min();
+  held[4] = std::numeric_limits<double>::max();
+  const std::string bytes = heldBytes(held);
+  ASSERT_EQ(bytes.size(), Max * 8);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\0\0\0\0\0\0\xf0\x3f", 8))
+      << "1 as binary64, the least significant byte first";
+  EXPECT_EQ(heldOfBytes(bytes), held);
+  const auto with = [&](std::size_t slot, double value) {
+    std::array<double, Max> changed = held;
+    changed[slot] = value;
+    return heldBytes(changed);
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"one byte short", bytes.substr(1)},
+      {"one byte more", bytes + '\0'},
+      {"none", ""},
+      {"a holding below zero", with(5, -1)},
+      {"a holding that is not a number", with(22, std::nan(""))},
+  };
+  for (const auto& c : cases) EXPECT_FALSE(heldOfBytes(c.bytes)) << c.what;
 }
 
 // Names that now share a key keep their own: the first registered takes the
