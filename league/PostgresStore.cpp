@@ -82,6 +82,11 @@ class PostgresStore final : public Store {
     database.empty = conn->run("SELECT to_regclass('meta') IS NULL").text(0, 0) == "t";
     database.key = sql::kPostgresKey;
     database.bytes = sql::kPostgresBytes;
+    database.bytesConstant = [](const std::string& hex) {
+      std::string constant = "'\\x";
+      (constant += hex) += "'::bytea";
+      return constant;
+    };
     database.script = [&conn](const char* sql) { conn->script(sql); };
     database.first = [&conn](const char* sql, std::initializer_list<SqlValue> values) {
       const Result result = conn->run(sql, values);

@@ -37,6 +37,10 @@ inline constexpr const char* kPrivateRoundsTable =
     "  date TEXT NOT NULL, opens INTEGER NOT NULL, day_length INTEGER NOT NULL);\n"
     "CREATE INDEX IF NOT EXISTS private_rounds_by_owner ON private_rounds (owner, made);\n";
 
+// A run's holdings are 23 numbers of 8 bytes: anything else (the text a
+// server before version 6 would write) is refused by the database.
+inline constexpr const char* kHeldSize = "CHECK (length(held) = 184)";
+
 // The tables, made on the first start; `key` is the type of a table's own
 // key, numbered by the database (the one place the two differ).
 inline std::string schema(std::string_view key, std::string_view bytes) {
@@ -51,8 +55,8 @@ inline std::string schema(std::string_view key, std::string_view bytes) {
          ", player BIGINT NOT NULL REFERENCES players(id),\n"
          "  date TEXT NOT NULL, joined INTEGER NOT NULL, cash DOUBLE PRECISION NOT NULL,\n"
          "  held " +
-         std::string(bytes) +
-         " NOT NULL, version BIGINT NOT NULL, UNIQUE (player, date));\n"
+         std::string(bytes) + " NOT NULL " + kHeldSize +
+         ", version BIGINT NOT NULL, UNIQUE (player, date));\n"
          "CREATE INDEX runs_by_date ON runs (date);\n"
          "CREATE TABLE trades (run BIGINT NOT NULL REFERENCES runs(id), key TEXT NOT NULL,\n"
          "  day INTEGER NOT NULL, request TEXT NOT NULL, answer TEXT NOT NULL,\n"
@@ -171,11 +175,12 @@ inline constexpr const char* kPrivateRound =
 inline constexpr const char* kRunsIn = "SELECT count(*) FROM runs WHERE date = $1";
 
 // From version 5: each run's holdings kept as text, which is kept aside
-// while their bytes are written, then dropped.
-inline std::string heldAsBytes(std::string_view bytes) {
+// while their bytes are written, then dropped; `none` is the bytes of no
+// holding as the database writes a constant of its type.
+inline std::string heldAsBytes(std::string_view bytes, std::string_view none) {
   return "ALTER TABLE runs RENAME COLUMN held TO held_text;\n"
          "ALTER TABLE runs ADD COLUMN held " +
-         std::string(bytes) + " NOT NULL DEFAULT '';\n";
+         std::string(bytes) + " NOT NULL DEFAULT " + std::string(none) + " " + kHeldSize + ";\n";
 }
 inline constexpr const char* kHeldTexts = "SELECT id, held_text FROM runs";
 inline constexpr const char* kSetHeld = "UPDATE runs SET held = $1 WHERE id = $2";

@@ -324,6 +324,11 @@ class SqliteStore final : public Store {
     database.empty = tables.whole(0) == 0;
     database.key = sql::kSqliteKey;
     database.bytes = sql::kSqliteBytes;
+    database.bytesConstant = [](const std::string& hex) {
+      std::string constant = "x'";
+      (constant += hex) += '\'';
+      return constant;
+    };
     database.script = [this](const char* sql) { db_.script(sql); };
     database.first = [this](const char* sql, std::initializer_list<SqlValue> values) {
       Database::Statement statement = db_.run(sql, values);

@@ -99,7 +99,9 @@ void setUpSchema(const SchemaDatabase& database) {
       // Each run's holdings from their text to their bytes: a text that
       // cannot be read fails the whole change, and the database stays as it
       // was.
-      database.script(sql::heldAsBytes(database.bytes).c_str());
+      database.script(sql::heldAsBytes(database.bytes, database.bytesConstant(std::string(
+                                                           2 * heldBytes({}).size(), '0')))
+                          .c_str());
       for (const auto& [run, text] : database.rows(sql::kHeldTexts)) {
         const std::optional<std::array<double, Max>> held = parseHeld(text);
         if (!held)

@@ -116,6 +116,8 @@ struct SchemaDatabase {
   bool empty = true;       // no schema yet
   const char* key = "";    // the type of a table's own key (sql::kSqliteKey, ...)
   const char* bytes = "";  // the type of bytes (sql::kSqliteBytes, ...)
+  // A constant of that type in SQL, of `hex` (hexadecimal digits).
+  std::function<std::string(const std::string& hex)> bytesConstant;
   // Runs statements without parameters, one after another.
   std::function<void(const char* sql)> script;
   // Runs a statement: the first column of its first row, "" when it has none.

@@ -93,6 +93,24 @@ class LeagueTest : public ::testing::TestWithParam<std::string> {
     sqlite3_close(db);
   }
 
+  // Whether `statement` runs on the test's database without an error.
+  bool sqlSucceeds(const std::string& statement) {
+    if (GetParam() == "postgres") {
+      PGconn* conn = PQconnectdb(database_->url().c_str());
+      PGresult* result = PQexec(conn, statement.c_str());
+      const bool succeeded = PQresultStatus(result) == PGRES_COMMAND_OK;
+      PQclear(result);
+      PQfinish(conn);
+      return succeeded;
+    }
+    sqlite3* db = nullptr;
+    sqlite3_open((dir_.path() / "league.db").c_str(), &db);
+    const bool succeeded =
+        sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return succeeded;
+  }
+
   // Another store on the test's database, as a server started again opens.
   std::unique_ptr<Store> open() {
     if (GetParam() == "postgres") return openPostgresStore(database_->url(), 4);
@@ -947,6 +965,9 @@ TEST_P(LeagueTest, AKeptRunsHoldingsAreReadBackExactly) {
   EXPECT_EQ(store_->run(ann, kTodayText)->held, after.held);
   EXPECT_EQ(store_->runsOf(kTodayText).at(0).held, after.held);
   EXPECT_EQ(store_->tradingRun(ann, kTodayText, "k", 1)->run.held, after.held);
+  // A server before holdings were bytes writes text: the database refuses it.
+  EXPECT_FALSE(sqlSucceeds("UPDATE runs SET held = '" + heldText(after.held) + "'"));
+  EXPECT_EQ(store_->run(ann, kTodayText)->held, after.held);
 }
 
 TEST_P(LeagueTest, AFailureInsideATradeLeavesNothingAndTheConnectionSound) {
@@ -2441,6 +2462,8 @@ TEST_P(LeagueTest, ADatabaseOfVersion5GainsPrivateRoundsAndHoldingsAsBytes) {
   EXPECT_EQ(ann->held, held) << "read exactly";
   EXPECT_EQ(ann->cash, 1234.5);
   EXPECT_EQ(store_->run(bobId, kTodayText)->held, (std::array<double, Max>{}));
+  EXPECT_FALSE(sqlSucceeds("UPDATE runs SET held = '" + heldText({}) + "'"))
+      << "text is refused as in a database made as this one";
   EXPECT_EQ(store_->raiseDay("2026-12-13", 0, Schedule{})->schedule, kept);
   EXPECT_EQ(store_->document("2026-12-13", "table"), "{}");
   const PrivateRound round{std::string(wire::kRoundCodeLength, 'c'), annId, 100, kTodayText, kept};
