@@ -448,7 +448,7 @@ TEST_P(LeagueTest, TheTableRanksByJudgementAndNetWorthNeverBreaksATie) {
   // and dan keep their cash, and eve joins on the last day.
   const Market market(store_->marketKey(), kTodayText, kLeagueDays);
   const std::string ann = registered("ann"), bob = registered("bob"), cy = registered("cy"),
-                    dan = registered("dan"), eve = registered("eve");
+                    dan = registered("dan"), eve = registered("eve"), fay = registered("fay");
   for (const std::string& player : {ann, bob, cy, dan}) joined(player);
   int key = 0;
   const auto allIn = [&](const std::string& player, int day, int slot) {
@@ -516,19 +516,22 @@ TEST_P(LeagueTest, TheTableRanksByJudgementAndNetWorthNeverBreaksATie) {
                                                           : dan)["netWorth"])
         << name;
 
-  // Joined on the last day, eve has no judgement until its close: below
-  // every judged line, and not zero.
+  // Joined on the last day, eve and fay have no judgement until its close:
+  // below every judged line, and not zero.
   now_ = during(kLeagueDays);
   joined(eve);
+  joined(fay);
   const Json last = Json::parse(ask("GET", "/api/table").body);
-  ASSERT_EQ(last["standings"].size(), 5u);
+  ASSERT_EQ(last["standings"].size(), 6u);
   EXPECT_EQ(last["standings"][4]["name"], "eve");
   EXPECT_FALSE(last["standings"][4].contains("judgement")) << last["standings"][4];
   EXPECT_EQ(last["standings"][4]["place"], 5);
+  EXPECT_EQ(last["standings"][5]["place"], 5);
+  EXPECT_EQ(last["standings"][0]["betterThan"], 83) << "five of six, in whole per cent";
   now_ = at(kToday, 48 * kLeagueDays);
   const Json final = Json::parse(ask("GET", "/api/table", "", "", kTodayText).body);
   EXPECT_EQ(final["final"], true);
-  ASSERT_EQ(final["standings"].size(), 5u);
+  ASSERT_EQ(final["standings"].size(), 6u);
   std::map<std::string, Json> ended;
   for (const Json& row : final["standings"]) ended[row["name"]] = row;
   EXPECT_EQ(ended["eve"]["judgement"], 0) << "held cash through the last close";
@@ -1066,7 +1069,11 @@ TEST_P(LeagueTest, RegistrationsAreCountedByEveryServerTogether) {
   EXPECT_EQ(registration(*second, "10.0.0.3"), 429) << "the sixth, on a server that saw two";
   EXPECT_EQ(registration(*first, "10.0.0.3"), 429);
   EXPECT_EQ(registration(*second, "10.0.0.4"), 201) << "another address";
-  clock = clock.load() + std::chrono::seconds(61);
+  // Half a minute on, each server's own bucket has room for two: the
+  // database's count of the last minute still refuses.
+  clock = clock.load() + std::chrono::seconds(30);
+  EXPECT_EQ(registration(*first, "10.0.0.3"), 429) << "the five of the last minute counted";
+  clock = clock.load() + std::chrono::seconds(31);
   EXPECT_EQ(registration(*second, "10.0.0.3"), 201) << "a minute on";
 }
 
@@ -1234,6 +1241,35 @@ TEST_P(SqliteLeagueTest, AGroupOfTradesWhoseCommitFailsKeepsNoneOfThem) {
     EXPECT_EQ(traded(tokens[p], trade(1, 4, 1), p == kGroup ? "poison" : "grouped").status, 200);
     EXPECT_EQ(run(tokens[p])["held"][3], 1) << p;
   }
+}
+
+// Two trades under one key, kept in one group: the first is made, and the
+// second is told the key was used for another trade, never answered as made.
+TEST_P(SqliteLeagueTest, TwoTradesUnderOneKeyInOneGroupAreMadeOnce) {
+  const std::string ann = registered("ann"), bob = registered("bob");
+  joined(ann);
+  joined(bob);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_.path() / "league.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  Response first, fourth, sixth;
+  {
+    std::vector<std::jthread> trades;
+    trades.emplace_back([&] { first = traded(bob, trade(1, 4, 1), "first"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    trades.emplace_back([&] { fourth = traded(ann, trade(1, 4, 3), "one-key"); });
+    trades.emplace_back([&] { sixth = traded(ann, trade(1, 6, 2), "one-key"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  sqlite3_close(other);
+  EXPECT_EQ(first.status, 200) << first.body;
+  EXPECT_EQ((fourth.status == 200) + (sixth.status == 200), 1) << fourth.body << "\n" << sixth.body;
+  const Response& refused = fourth.status == 200 ? sixth : fourth;
+  EXPECT_EQ(refused.status, 422) << refused.body;
+  const Json state = run(ann);
+  EXPECT_EQ(state["held"][3], fourth.status == 200 ? 3 : 0);
+  EXPECT_EQ(state["held"][5], sixth.status == 200 ? 2 : 0);
 }
 
 // More trades in a day than a person makes are refused, however many are
