@@ -475,13 +475,18 @@ TEST_P(LeagueTest, TheTableRanksByJudgementAndNetWorthNeverBreaksATie) {
       return market.on(day + 1)[slot].price / market.on(day)[slot].price;
     };
     const double worth = run(ann)["netWorth"].get<double>();
+    // A company that takes nearly all of the cash (a share costs under 1% of
+    // it) with shares enough for both: what is left over never decides.
+    const auto fits = [&](int slot) {
+      const double price = market.on(day)[slot].price;
+      return price < worth * 0.01 && market.issued()[slot] * price > 3 * worth;
+    };
     int best = -1, lucky = -1;
     for (int slot = 0; slot < Max; ++slot)
-      if (market.on(day)[slot].price < worth * 0.9 && (best < 0 || growth[slot] > growth[best]))
-        best = slot;
+      if (fits(slot) && (best < 0 || growth[slot] > growth[best])) best = slot;
     for (int slot = 0; slot < Max && !luckTaken; ++slot)
-      if (market.on(day)[slot].price < worth * 0.9 && growth[slot] < growth[best] - 0.005 &&
-          rose(slot) > rose(best) && (lucky < 0 || rose(slot) > rose(lucky)))
+      if (fits(slot) && growth[slot] < growth[best] - 0.005 && rose(slot) > rose(best) &&
+          (lucky < 0 || rose(slot) > rose(lucky)))
         lucky = slot;
     ASSERT_GT(growth[best], 0) << "a day with a rise to take";
     allIn(ann, day, best);
@@ -527,7 +532,13 @@ TEST_P(LeagueTest, TheTableRanksByJudgementAndNetWorthNeverBreaksATie) {
   EXPECT_FALSE(last["standings"][4].contains("judgement")) << last["standings"][4];
   EXPECT_EQ(last["standings"][4]["place"], 5);
   EXPECT_EQ(last["standings"][5]["place"], 5);
-  EXPECT_EQ(last["standings"][0]["betterThan"], 83) << "five of six, in whole per cent";
+  // Each line beats the share of the six placed below it, in whole per cent
+  // (five of six: 83).
+  for (const Json& row : last["standings"]) {
+    int lower = 0;
+    for (const Json& other : last["standings"]) lower += other["place"] > row["place"] ? 1 : 0;
+    EXPECT_EQ(row["betterThan"], lower * 100 / 6) << row;
+  }
   now_ = at(kToday, 48 * kLeagueDays);
   const Json final = Json::parse(ask("GET", "/api/table", "", "", kTodayText).body);
   EXPECT_EQ(final["final"], true);
