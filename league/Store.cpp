@@ -27,9 +27,12 @@ std::string heldText(const std::array<double, Max>& held) {
   return text;
 }
 
+// Each number's 8 bytes.
+constexpr std::size_t kHeldBytes = std::size_t{Max} * 8;
+
 std::string heldBytes(const std::array<double, Max>& held) {
   static_assert(sizeof(double) == 8 && std::numeric_limits<double>::is_iec559);
-  std::string bytes(Max * 8, '\0');
+  std::string bytes(kHeldBytes, '\0');
   for (std::size_t slot = 0; slot < Max; ++slot) {
     const auto bits = std::bit_cast<std::uint64_t>(held[slot]);
     for (std::size_t i = 0; i < 8; ++i)
@@ -39,7 +42,7 @@ std::string heldBytes(const std::array<double, Max>& held) {
 }
 
 std::optional<std::array<double, Max>> heldOfBytes(std::string_view bytes) {
-  if (bytes.size() != Max * 8) return std::nullopt;
+  if (bytes.size() != kHeldBytes) return std::nullopt;
   std::array<double, Max> held{};
   for (std::size_t slot = 0; slot < Max; ++slot) {
     std::uint64_t bits = 0;
