@@ -170,8 +170,9 @@ int main(int argc, char** argv) {
   int rows = 0;
   const double itsOwn = bestOfFive([&] {
     const char* const values[] = {kDate};
+    // In binary, as the store asks for it.
     PGresult* result = PQexecParams(conn, tradevane::league::sql::kRunsOf, 1, nullptr, values,
-                                    nullptr, nullptr, 0);
+                                    nullptr, nullptr, 1);
     rows = PQntuples(result);
     PQclear(result);
   });

@@ -11,6 +11,8 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -69,16 +71,22 @@ class Result {
     return state != nullptr ? state : "";
   }
   int rows() const { return PQntuples(result_); }
+  std::string_view field(int row, int column) const {
+    return {PQgetvalue(result_, row, column),
+            static_cast<std::size_t>(PQgetlength(result_, row, column))};
+  }
+  bool binary(int column) const { return PQfformat(result_, column) == 1; }
   bool null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
   std::string text(int row, int column) const {
     return std::string(PQgetvalue(result_, row, column),
                        static_cast<std::size_t>(PQgetlength(result_, row, column)));
   }
-  // A bytea column's bytes, from the hexadecimal PostgreSQL writes them in
-  // ("\x0a1b..."); empty when it is not that.
+  // A bytea column's bytes: as they are in a binary result, else from the
+  // hexadecimal PostgreSQL writes them in (a backslash, x, then two digits a
+  // byte); empty when it is not that.
   std::string bytes(int row, int column) const {
-    const std::string_view text(PQgetvalue(result_, row, column),
-                                static_cast<std::size_t>(PQgetlength(result_, row, column)));
+    const std::string_view text = field(row, column);
+    if (binary(column)) return std::string(text);
     if (!text.starts_with("\\x") || text.size() % 2 != 0) return "";
     const auto digit = [](char c) {
       return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
@@ -91,16 +99,33 @@ class Result {
     }
     return bytes;
   }
+  // A whole number: of 2, 4 or 8 bytes, the most significant first, in a
+  // binary result.
   std::int64_t whole(int row, int column) const {
+    const std::string_view read = field(row, column);
+    if (binary(column)) {
+      if (read.size() != 2 && read.size() != 4 && read.size() != 8) return 0;
+      std::uint64_t bits = 0;
+      for (const char byte : read) bits = bits << 8 | static_cast<unsigned char>(byte);
+      const unsigned shift = 64 - 8 * static_cast<unsigned>(read.size());
+      return static_cast<std::int64_t>(bits << shift) >> shift;
+    }
     std::int64_t value = 0;
-    const std::string field = text(row, column);
-    std::from_chars(field.data(), field.data() + field.size(), value);
+    std::from_chars(read.data(), read.data() + read.size(), value);
     return value;
   }
+  // A double precision number: its 8 bytes, the most significant first, in
+  // a binary result.
   double number(int row, int column) const {
+    const std::string_view read = field(row, column);
+    if (binary(column)) {
+      if (read.size() != 8) return 0;
+      std::uint64_t bits = 0;
+      for (const char byte : read) bits = bits << 8 | static_cast<unsigned char>(byte);
+      return std::bit_cast<double>(bits);
+    }
     double value = 0;
-    const std::string field = text(row, column);
-    std::from_chars(field.data(), field.data() + field.size(), value);
+    std::from_chars(read.data(), read.data() + read.size(), value);
     return value;
   }
   // How many rows a command changed.
@@ -132,9 +157,13 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   // Runs `sql` with its parameters bound ($1, $2, ...), prepared on the
-  // connection the first time; a failure is thrown, but for a broken unique
-  // key, which the result says.
-  Result run(const char* sql, std::initializer_list<SqlValue> values = {}) {
+  // connection the first time, its result in text or, for a long read of
+  // text, whole numbers, double precision and bytes alone, in binary (no
+  // number written out and read back); a failure is thrown, but for a broken
+  // unique key, which the result says.
+  enum class Format { kText = 0, kBinary = 1 };
+  Result run(const char* sql, std::initializer_list<SqlValue> values = {},
+             Format format = Format::kText) {
     std::vector<std::string> texts;
     texts.reserve(values.size());
     for (const SqlValue& value : values) texts.push_back(textOf(value));
@@ -142,8 +171,9 @@ class Connection {
     params.reserve(texts.size());
     for (const std::string& text : texts) params.push_back(text.c_str());
     const std::string& name = prepared(sql, static_cast<int>(params.size()));
-    return checked(answer(PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
-                                              params.data(), nullptr, nullptr, 0)));
+    return checked(
+        answer(PQsendQueryPrepared(conn_, name.c_str(), static_cast<int>(params.size()),
+                                   params.data(), nullptr, nullptr, static_cast<int>(format))));
   }
 
   // Runs statements without parameters, one after another.

@@ -274,7 +274,9 @@ class PostgresStore final : public Store {
 
   std::vector<RunLine> runsOf(std::string_view date) override {
     const Pool::Lent conn(pool_);
-    const Result found = conn->run(sql::kRunsOf, {date});
+    // Every run of a round, in binary: each run's numbers and holdings as
+    // they are kept.
+    const Result found = conn->run(sql::kRunsOf, {date}, postgres::Connection::Format::kBinary);
     std::vector<RunLine> lines;
     lines.reserve(static_cast<std::size_t>(found.rows()));
     for (int row = 0; row < found.rows(); ++row)
