@@ -34,6 +34,7 @@
 #include "league/Market.h"
 #include "league/Metrics.h"
 #include "league/Page.h"
+#include "league/PostgresConnection.h"
 #include "league/Secrets.h"
 #include "tests/Harness.h"
 #include "tests/LeagueServer.h"
@@ -881,6 +882,30 @@ TEST_P(LeagueTest, ServersWithClocksApartKeepNoTradeOfADayAnotherHasClosed) {
 // A trade in flight and another server opening the next day exclude each
 // other: a trade that waits while the day is raised is refused once the
 // raise is kept, and a raise waits for the trades being kept.
+// An answer asked for in binary reads as the same answer in text: whole
+// numbers of every width and sign, double precision, bytes and text.
+TEST_P(PostgresLeagueTest, AnAnswerInBinaryReadsAsInText) {
+  postgres::Connection conn(database_->url());
+  for (const auto format :
+       {postgres::Connection::Format::kText, postgres::Connection::Format::kBinary}) {
+    const postgres::Result got = conn.run(
+        "SELECT -5::int2, -70000::int4, -5000000000::int8, 7::int8, -2.5::float8,"
+        " '\\x00ff41'::bytea, 'ann'::text",
+        {}, format);
+    const std::string what = format == postgres::Connection::Format::kText ? "text" : "binary";
+    EXPECT_EQ(got.whole(0, 0), -5) << what;
+    EXPECT_EQ(got.whole(0, 1), -70000) << what;
+    EXPECT_EQ(got.whole(0, 2), -5000000000) << what;
+    EXPECT_EQ(got.whole(0, 3), 7) << what;
+    EXPECT_EQ(got.number(0, 4), -2.5) << what;
+    EXPECT_EQ(got.bytes(0, 5), std::string("\0\xff"
+                                           "A",
+                                           3))
+        << what;
+    EXPECT_EQ(got.text(0, 6), "ann") << what;
+  }
+}
+
 TEST_P(PostgresLeagueTest, ATradeAndARaiseOfTheDayWaitForEachOther) {
   const std::string ann = registered("ann");
   joined(ann);
