@@ -882,6 +882,39 @@ TEST_P(LeagueTest, ServersWithClocksApartKeepNoTradeOfADayAnotherHasClosed) {
 // A trade in flight and another server opening the next day exclude each
 // other: a trade that waits while the day is raised is refused once the
 // raise is kept, and a raise waits for the trades being kept.
+// A statement that waits past its time for a lock another holds is a stall
+// of the database (a 503, counted as a stall), not an error; one inside a
+// transaction leaves its connection sound for the next call.
+TEST_P(PostgresLeagueTest, ALockHeldPastItsTimeIsAStall) {
+  const std::unique_ptr<Store> one = openPostgresStore(database_->url(), 1);
+  ASSERT_TRUE(one->addPlayer("ann", "ann", "hash"));
+  const std::int64_t ann = one->playerByToken("hash")->id;
+  const PrivateRound round{std::string(wire::kRoundCodeLength, 'd'), ann, 100, kTodayText,
+                           Schedule{}};
+  ASSERT_EQ(one->makeRound(round, 0, 5), Store::Made::kMade);
+  PGconn* other = PQconnectdb(database_->url().c_str());
+  for (const char* statement : {"BEGIN", "LOCK TABLE runs IN ACCESS EXCLUSIVE MODE"}) {
+    PGresult* result = PQexec(other, statement);
+    ASSERT_EQ(PQresultStatus(result), PGRES_COMMAND_OK) << PQerrorMessage(other);
+    PQclear(result);
+  }
+  for (const bool inTransaction : {false, true}) {
+    try {
+      if (inTransaction)
+        one->joinRound(ann, round.code, 1, kStartingCash, 5);
+      else
+        one->run(ann, kTodayText);
+      ADD_FAILURE() << "read past a lock held";
+    } catch (const StoreError& error) {
+      EXPECT_TRUE(error.stalled) << error.what();
+    }
+  }
+  PQclear(PQexec(other, "ROLLBACK"));
+  PQfinish(other);
+  EXPECT_EQ(one->joinRound(ann, round.code, 1, kStartingCash, 5), Store::Joined::kJoined)
+      << "on the one connection, the failed transaction rolled back";
+}
+
 // An answer asked for in binary reads as the same answer in text: whole
 // numbers of every width and sign, double precision, bytes and text.
 TEST_P(PostgresLeagueTest, AnAnswerInBinaryReadsAsInText) {
