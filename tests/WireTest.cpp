@@ -72,6 +72,12 @@ TEST(WireTest, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(read<Registration>(write(registration)), registration);
   const MadeRound made{"k7q2mxhw9dfr3tbp", *parseTime("2026-12-14T01:42:00Z"), 120, 30};
   EXPECT_EQ(read<MadeRound>(write(made)), made);
+  // A line of a server before places and judgements: none of them, never 0%
+  // or first.
+  const std::optional<Standing> older =
+      read<Standing>(R"({"name":"ann","netWorth":100000.5,"joined":2})");
+  ASSERT_TRUE(older);
+  EXPECT_EQ(*older, (Standing{"ann", 100000.5, 2, {}, std::nullopt, 0, 0}));
   const Trade inRound{"k7q2mxhw9dfr3tbp", 2, 5, false, 3};
   EXPECT_EQ(read<Trade>(write(inRound)), inRound) << "a round's code names it as a date does";
   EXPECT_EQ(write(ErrorAnswer{"no"}), R"({"error":"no"})");
