@@ -160,6 +160,8 @@ TEST(LeagueTerminalTest, PlaysTheRoundOnTheClockAndOnWhenTheServerComesBack) {
     EXPECT_SHOWN(terminal, "Witchcraft Company inc.");
     terminal.type("t");
     EXPECT_SHOWN(terminal, "Cash after");
+    // The journal's rows may come after its head on a loaded machine.
+    EXPECT_SHOWN(terminal, " buy ");
     EXPECT_NE(lineWith(terminal.text(), " buy ").find("Witchcraft Company inc."), std::string::npos)
         << terminal.text();
     terminal.type("qq");
