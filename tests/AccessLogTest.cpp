@@ -47,6 +47,16 @@ TEST(AccessLogTest, ALineIsTheCommonLogFormatWithTheTimeTakenAndOneLineWhateverW
     EXPECT_NE(accessLine(access).find(std::string(" ") + logged + " HTTP/1.1"), std::string::npos)
         << accessLine(access);
   }
+  // The client and the method are cut to 64 and 16 bytes.
+  const std::string client(70, 'c'), method(20, 'M');
+  access.path = "/";
+  access.client = client;
+  access.method = method;
+  EXPECT_EQ(accessLine(access).rfind(std::string(64, 'c') + " - - [", 0), 0u) << accessLine(access);
+  EXPECT_NE(accessLine(access).find("] \"" + std::string(16, 'M') + " / HTTP"), std::string::npos)
+      << accessLine(access);
+  access.client = "203.0.113.9";
+  access.method = "GET";
   const std::string hostile = "/\"a\x1b[2J\nb\x7f" + std::string(300, 'p');
   access.path = hostile;
   access.method = "GET\r\n";
