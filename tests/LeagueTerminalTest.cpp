@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <regex>
+#include <thread>
 
 #include "game/Dates.h"
 #include "tests/Harness.h"
@@ -218,6 +219,10 @@ TEST(LeagueTerminalTest, ARoundAmongFriendsIsMadeInOneCommandAndJoinedByItsCode)
     dan.type("q");
     EXPECT_EQ(dan.exitStatus(), 0);
   }
+  // Made between seconds 2 and 45 of a minute, the round opens at the next
+  // whole minute, once the friends have come to wait for it.
+  while (std::time(nullptr) % 60 < 2 || std::time(nullptr) % 60 > 45)
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
   Terminal ann(
       player("ann", {"--league", url, "--new-round", "--starts-in=0s", "--day-length=10s"}), kWide);
   EXPECT_SHOWN(ann, "Your name in the league");
