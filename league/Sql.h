@@ -37,13 +37,18 @@ inline constexpr const char* kPrivateRoundsTable =
     "  date TEXT NOT NULL, opens INTEGER NOT NULL, day_length INTEGER NOT NULL);\n"
     "CREATE INDEX IF NOT EXISTS private_rounds_by_owner ON private_rounds (owner, made);\n";
 
-// A run's holdings are 23 numbers of 8 bytes: anything else (the text a
-// server before version 6 would write) is refused by the database.
-inline constexpr const char* kHeldSize = "CHECK (length(held) = 184)";
+// A run's holdings are their form's byte and 9 bytes a company held, at most
+// 23 (Store.h's heldBytes): anything else, such as the text a server before
+// version 6 would write, is refused by the database. `form` is that byte as
+// the database writes a constant of its type.
+inline std::string heldCheck(std::string_view form) {
+  return "CHECK (length(held) % 9 = 1 AND length(held) <= 208 AND substr(held, 1, 1) = " +
+         std::string(form) + ")";
+}
 
 // The tables, made on the first start; `key` is the type of a table's own
 // key, numbered by the database (the one place the two differ).
-inline std::string schema(std::string_view key, std::string_view bytes) {
+inline std::string schema(std::string_view key, std::string_view bytes, std::string_view form) {
   const std::string id(key);
   return "CREATE TABLE meta (name TEXT PRIMARY KEY, value TEXT NOT NULL);\n"
          "CREATE TABLE players (id " +
@@ -55,7 +60,7 @@ inline std::string schema(std::string_view key, std::string_view bytes) {
          ", player BIGINT NOT NULL REFERENCES players(id),\n"
          "  date TEXT NOT NULL, joined INTEGER NOT NULL, cash DOUBLE PRECISION NOT NULL,\n"
          "  held " +
-         std::string(bytes) + " NOT NULL " + kHeldSize +
+         std::string(bytes) + " NOT NULL " + heldCheck(form) +
          ", version BIGINT NOT NULL, UNIQUE (player, date));\n"
          "CREATE INDEX runs_by_date ON runs (date);\n"
          "CREATE TABLE trades (run BIGINT NOT NULL REFERENCES runs(id), key TEXT NOT NULL,\n"
@@ -176,11 +181,14 @@ inline constexpr const char* kRunsIn = "SELECT count(*) FROM runs WHERE date = $
 
 // From version 5: each run's holdings kept as text, which is kept aside
 // while their bytes are written, then dropped; `none` is the bytes of no
-// holding as the database writes a constant of its type.
-inline std::string heldAsBytes(std::string_view bytes, std::string_view none) {
+// holding and `form` the form's byte, as the database writes constants of
+// its type.
+inline std::string heldAsBytes(std::string_view bytes, std::string_view none,
+                               std::string_view form) {
   return "ALTER TABLE runs RENAME COLUMN held TO held_text;\n"
          "ALTER TABLE runs ADD COLUMN held " +
-         std::string(bytes) + " NOT NULL DEFAULT " + std::string(none) + " " + kHeldSize + ";\n";
+         std::string(bytes) + " NOT NULL DEFAULT " + std::string(none) + " " + heldCheck(form) +
+         ";\n";
 }
 inline constexpr const char* kHeldTexts = "SELECT id, held_text FROM runs";
 inline constexpr const char* kSetHeld = "UPDATE runs SET held = $1 WHERE id = $2";

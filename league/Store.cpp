@@ -27,29 +27,33 @@ std::string heldText(const std::array<double, Max>& held) {
   return text;
 }
 
-// Each number's 8 bytes.
-constexpr std::size_t kHeldBytes = std::size_t{Max} * 8;
-
 std::string heldBytes(const std::array<double, Max>& held) {
   static_assert(sizeof(double) == 8 && std::numeric_limits<double>::is_iec559);
-  std::string bytes(kHeldBytes, '\0');
+  std::string bytes(1, kHeldForm);
   for (std::size_t slot = 0; slot < Max; ++slot) {
+    if (!(held[slot] > 0)) continue;
+    bytes += static_cast<char>(slot);
     const auto bits = std::bit_cast<std::uint64_t>(held[slot]);
-    for (std::size_t i = 0; i < 8; ++i)
-      bytes[slot * 8 + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    for (std::size_t i = 0; i < 8; ++i) bytes += static_cast<char>((bits >> (8 * i)) & 0xFF);
   }
   return bytes;
 }
 
 std::optional<std::array<double, Max>> heldOfBytes(std::string_view bytes) {
-  if (bytes.size() != kHeldBytes) return std::nullopt;
+  if (bytes.empty() || bytes.front() != kHeldForm || (bytes.size() - 1) % 9 != 0)
+    return std::nullopt;
   std::array<double, Max> held{};
-  for (std::size_t slot = 0; slot < Max; ++slot) {
+  int last = -1;
+  for (std::size_t at = 1; at < bytes.size(); at += 9) {
+    const int slot = static_cast<unsigned char>(bytes[at]);
+    if (slot <= last || slot >= Max) return std::nullopt;
     std::uint64_t bits = 0;
     for (std::size_t i = 0; i < 8; ++i)
-      bits |= std::uint64_t{static_cast<unsigned char>(bytes[slot * 8 + i])} << (8 * i);
-    held[slot] = std::bit_cast<double>(bits);
-    if (!(held[slot] >= 0)) return std::nullopt;
+      bits |= std::uint64_t{static_cast<unsigned char>(bytes[at + 1 + i])} << (8 * i);
+    const auto shares = std::bit_cast<double>(bits);
+    if (!(shares > 0)) return std::nullopt;
+    held[static_cast<std::size_t>(slot)] = shares;
+    last = slot;
   }
   return held;
 }
@@ -74,7 +78,8 @@ std::optional<std::array<double, Max>> parseHeld(std::string_view text) {
 void setUpSchema(const SchemaDatabase& database) {
   const std::string version = std::to_string(kSchemaVersion);
   if (database.empty) {
-    database.script(sql::schema(database.key, database.bytes).c_str());
+    database.script(
+        sql::schema(database.key, database.bytes, database.bytesConstant("01")).c_str());
     database.first(sql::kSetSchemaVersion, {std::string_view(version)});
     const std::string key = newSecret();
     database.first(sql::kSetMarketKey, {std::string_view(key)});
@@ -102,8 +107,8 @@ void setUpSchema(const SchemaDatabase& database) {
       // Each run's holdings from their text to their bytes: a text that
       // cannot be read fails the whole change, and the database stays as it
       // was.
-      database.script(sql::heldAsBytes(database.bytes, database.bytesConstant(std::string(
-                                                           2 * heldBytes({}).size(), '0')))
+      database.script(sql::heldAsBytes(database.bytes, database.bytesConstant("01"),
+                                       database.bytesConstant("01"))
                           .c_str());
       for (const auto& [run, text] : database.rows(sql::kHeldTexts)) {
         const std::optional<std::array<double, Max>> held = parseHeld(text);

@@ -233,10 +233,14 @@ unsigned usableCores();
 // servers and the operator's tools find room; at least 1.
 int poolSize(unsigned cores, int threads, int databaseAllows);
 
-// A run's holdings as they are kept: 23 numbers, each the 8 bytes of its
-// IEEE 754 binary64 form, the least significant first, so that reading a
-// run is a copy; and back (nullopt when the bytes are not that: of another
-// length, or a number below zero or not a number).
+// A run's holdings as they are kept: the byte kHeldForm, then for each
+// company held (above zero), in order, its number (0 to 22) in a byte and
+// the 8 bytes of its holding's IEEE 754 binary64 form, the least
+// significant first, so that reading a run is a copy of the few it holds;
+// and back (nullopt when the bytes are not that: another first byte, a
+// company out of order or of no number, a holding of 0, below it or not a
+// number, or bytes left over).
+inline constexpr char kHeldForm = '\x01';
 std::string heldBytes(const std::array<double, Max>& held);
 std::optional<std::array<double, Max>> heldOfBytes(std::string_view bytes);
 // The text they were kept in before version 6: 23 numbers, each in the

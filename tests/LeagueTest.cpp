@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -1037,8 +1038,14 @@ TEST_P(LeagueTest, AKeptRunsHoldingsAreReadBackExactly) {
   EXPECT_EQ(store_->run(ann, kTodayText)->held, after.held);
   EXPECT_EQ(store_->runsOf(kTodayText).at(0).held, after.held);
   EXPECT_EQ(store_->tradingRun(ann, kTodayText, "k", 1)->run.held, after.held);
-  // A server before holdings were bytes writes text: the database refuses it.
-  EXPECT_FALSE(sqlSucceeds("UPDATE runs SET held = '" + heldText(after.held) + "'"));
+  // A server before holdings were bytes writes text: the database refuses
+  // it, even text of a length bytes could have (46: the form's byte and 5
+  // companies).
+  std::array<double, Max> ten{};
+  ten[0] = 10;
+  ASSERT_EQ(heldText(ten).size(), 46u);
+  for (const auto& text : {heldText(after.held), heldText(ten)})
+    EXPECT_FALSE(sqlSucceeds("UPDATE runs SET held = '" + text + "'")) << text;
   EXPECT_EQ(store_->run(ann, kTodayText)->held, after.held);
 }
 
@@ -2582,36 +2589,47 @@ TEST_P(LeagueTest, ADatabaseOfVersion5GainsPrivateRoundsAndHoldingsAsBytes) {
   EXPECT_EQ(store_->latestRound(), "2026-12-13") << "a code is no date";
 }
 
-// A run's holdings are kept as the bytes of each number and read back
-// exactly; bytes that are not 23 numbers of no less than zero are none.
+// A run's holdings are kept as the bytes of each company held and read back
+// exactly; bytes of any other form are none.
 TEST(LeagueStoreTest, HoldingsAreKeptAsTheirBytesAndReadBackExactly) {
   std::array<double, Max> held{};
   held[0] = 1;
   held[1] = 0.1;
   held[2] = 1e15;
   held[3] = std::numeric_limits<double>::denorm_min();
-  held[4] = std::numeric_limits<double>::max();
+  held[22] = std::numeric_limits<double>::max();
   const std::string bytes = heldBytes(held);
-  ASSERT_EQ(bytes.size(), Max * 8);
-  EXPECT_EQ(bytes.substr(0, 8), std::string("\0\0\0\0\0\0\xf0\x3f", 8))
-      << "1 as binary64, the least significant byte first";
+  // The form's byte, then company 0 and 1 as binary64, the least
+  // significant byte first.
+  EXPECT_EQ(bytes.substr(0, 10), std::string("\x01\x00\0\0\0\0\0\0\xf0\x3f", 10));
+  EXPECT_EQ(bytes.size(), 1u + 5 * 9) << "the five companies held, no more";
   EXPECT_EQ(heldOfBytes(bytes), held);
-  const auto with = [&](std::size_t slot, double value) {
-    std::array<double, Max> changed = held;
-    changed[slot] = value;
-    return heldBytes(changed);
+  EXPECT_EQ(heldBytes({}), "\x01") << "nothing held";
+  EXPECT_EQ(heldOfBytes("\x01"), (std::array<double, Max>{}));
+  // One company's 9 bytes, as they are kept.
+  const auto entry = [](int slot, double shares) {
+    std::string kept(1, static_cast<char>(slot));
+    const auto bits = std::bit_cast<std::uint64_t>(shares);
+    for (int i = 0; i < 8; ++i) kept += static_cast<char>((bits >> (8 * i)) & 0xFF);
+    return kept;
   };
   const struct {
     const char* what;
     std::string bytes;
   } cases[] = {
-      {"one byte short", bytes.substr(1)},
-      {"one byte more", bytes + '\0'},
       {"none", ""},
-      {"a holding below zero", with(5, -1)},
-      {"a holding that is not a number", with(22, std::nan(""))},
+      {"another form", "\x02" + entry(0, 1)},
+      {"one byte short", bytes.substr(0, bytes.size() - 1)},
+      {"one byte more", bytes + '\0'},
+      {"companies out of order", "\x01" + entry(3, 1) + entry(2, 1)},
+      {"a company twice", "\x01" + entry(3, 1) + entry(3, 2)},
+      {"a company of no number", "\x01" + entry(23, 1)},
+      {"a holding of 0", "\x01" + entry(4, 0)},
+      {"a holding below zero", "\x01" + entry(4, -1)},
+      {"a holding that is not a number", "\x01" + entry(4, std::nan(""))},
   };
   for (const auto& c : cases) EXPECT_FALSE(heldOfBytes(c.bytes)) << c.what;
+  EXPECT_TRUE(heldOfBytes("\x01" + entry(2, 1) + entry(3, 1))) << "in order";
 }
 
 // Names that now share a key keep their own: the first registered takes the
