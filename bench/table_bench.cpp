@@ -21,6 +21,7 @@
 
 #include "game/NumberText.h"
 #include "league/League.h"
+#include "league/PostgresConnection.h"
 #include "league/Sql.h"
 #include "league/Store.h"
 #include "tests/Harness.h"
@@ -31,16 +32,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr const char* kDate = "2026-12-14";
 
-// Holdings as the store keeps them, in the hexadecimal of SQL's literals.
+// Holdings as the store keeps them, in the hexadecimal of SQL's literals:
+// PostgreSQL's form of them without its "\x".
 std::string hexOf(const std::array<double, tradevane::Max>& held) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const char byte : tradevane::league::heldBytes(held)) {
-    const auto b = static_cast<unsigned char>(byte);
-    hex += kDigits[b >> 4];
-    hex += kDigits[b & 15];
-  }
-  return hex;
+  const std::string bytes = tradevane::league::heldBytes(held);
+  return tradevane::league::postgres::textOf(tradevane::league::Bytes{bytes}).substr(2);
 }
 
 template <class Work>

@@ -47,23 +47,33 @@ std::string pageOf(const std::string& url, const std::string& name) {
 }
 
 // A round's code as typed, in the letters codes are made of (which are
-// lower-case); empty when it is none.
+// lower-case); empty, said as a misuse of the command line, when it is none.
 std::string codeTyped(const std::string& typed) {
   std::string code = typed;
   for (char& c : code)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return wire::isRoundCode(code) ? code : "";
+  if (wire::isRoundCode(code)) return code;
+  std::cerr << "tradevane: '" << shownSafely(typed, false)
+            << "' is not a round's code: give the 16 letters and digits passed on to you\n"
+            << kTryHelp << std::endl;
+  return "";
+}
+
+// The file the leagues' tokens are kept in; empty, said on standard error,
+// when there is nowhere to keep them.
+std::filesystem::path tokenFileOrSay() {
+  std::string problem;
+  std::filesystem::path file = online::tokenFile(problem);
+  if (file.empty())
+    std::cerr << "tradevane: nowhere to keep the league's token: " << problem << std::endl;
+  return file;
 }
 
 // The token kept for the league at `url`, or why there is none (said on
 // standard error).
 std::optional<online::KeptName> keptToken(const std::string& url) {
-  std::string problem;
-  const std::filesystem::path file = online::tokenFile(problem);
-  if (file.empty()) {
-    std::cerr << "tradevane: nowhere to keep the league's token: " << problem << std::endl;
-    return std::nullopt;
-  }
+  const std::filesystem::path file = tokenFileOrSay();
+  if (file.empty()) return std::nullopt;
   std::optional<online::KeptName> kept = online::keptName(file, url);
   if (!kept)
     std::cerr << "tradevane: no name is kept for the league at " << shownSafely(url, false)
@@ -110,19 +120,10 @@ int playInTheLeague(const std::string& url, const LeagueRound& round, std::istre
   std::string code;
   if (!round.code.empty()) {
     code = codeTyped(round.code);
-    if (code.empty()) {
-      std::cerr << "tradevane: '" << shownSafely(round.code, false)
-                << "' is not a round's code: give the 16 letters and digits passed on to you\n"
-                << kTryHelp << std::endl;
-      return exit_status::kMisused;
-    }
+    if (code.empty()) return exit_status::kMisused;
   }
-  std::string problem;
-  const std::filesystem::path file = online::tokenFile(problem);
-  if (file.empty()) {
-    std::cerr << "tradevane: nowhere to keep the league's token: " << problem << std::endl;
-    return kFailed;
-  }
+  const std::filesystem::path file = tokenFileOrSay();
+  if (file.empty()) return kFailed;
   std::optional<online::KeptName> kept = online::keptName(file, url);
   // A league that cannot be reached is said before a name is asked for.
   if (!kept) {
@@ -204,12 +205,7 @@ int printLeagueTable(const std::string& url, const std::string& date, std::ostre
   std::string name = date;
   if (!date.empty() && !parseDate(date)) {
     name = codeTyped(date);
-    if (name.empty()) {
-      std::cerr << "tradevane: '" << shownSafely(date, false)
-                << "' is not a round's code: give the 16 letters and digits passed on to you\n"
-                << kTryHelp << std::endl;
-      return exit_status::kMisused;
-    }
+    if (name.empty()) return exit_status::kMisused;
     const std::optional<online::KeptName> kept = keptToken(url);
     if (!kept) return kFailed;
     token = kept->token;

@@ -241,6 +241,13 @@ using wire::kMostTradesADay;
 // The most lines of a table.
 inline constexpr int kTableLines = 50;
 
+namespace requests {
+// A request's body as a JSON object of no fields but `known`, or why not.
+std::optional<nlohmann::json> objectOf(const std::string& body,
+                                       std::initializer_list<std::string_view> known,
+                                       std::string& problem);
+}  // namespace requests
+
 // A refusal's body: {"error": message}.
 std::string errorBody(const std::string& message);
 
@@ -252,8 +259,13 @@ Response refusal(int status, const std::string& message);
 Response answer(int status, std::string body);
 Response cached(const std::string& body, const std::string& etag, long long seconds,
                 const std::string& ifNoneMatch);
+// A web page of the league, kept by no cache.
+Response webPage(int status, std::string body);
 // The refusal of a date whose round nobody saw open.
 std::string noRound(const std::string& date);
+// The refusal of a private round to anyone not in it, as of one that is
+// not there.
+inline constexpr const char* kNoSuchRound = "no round has that code";
 // A closed day's document never changes: caches may keep it a day.
 inline constexpr long long kKeptADay = 86400;
 }  // namespace answers

@@ -77,10 +77,7 @@ class Result {
   }
   bool binary(int column) const { return PQfformat(result_, column) == 1; }
   bool null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
-  std::string text(int row, int column) const {
-    return std::string(PQgetvalue(result_, row, column),
-                       static_cast<std::size_t>(PQgetlength(result_, row, column)));
-  }
+  std::string text(int row, int column) const { return std::string(field(row, column)); }
   // A bytea column's bytes: as they are in a binary result, else from the
   // hexadecimal PostgreSQL writes them in (a backslash, x, then two digits a
   // byte); empty when it is not that.

@@ -180,14 +180,13 @@ inline constexpr const char* kPrivateRound =
 inline constexpr const char* kRunsIn = "SELECT count(*) FROM runs WHERE date = $1";
 
 // From version 5: each run's holdings kept as text, which is kept aside
-// while their bytes are written, then dropped; `none` is the bytes of no
-// holding and `form` the form's byte, as the database writes constants of
-// its type.
-inline std::string heldAsBytes(std::string_view bytes, std::string_view none,
-                               std::string_view form) {
+// while their bytes are written, then dropped; `form` is the form's byte as
+// the database writes a constant of its type (alone, the bytes of nothing
+// held).
+inline std::string heldAsBytes(std::string_view bytes, std::string_view form) {
   return "ALTER TABLE runs RENAME COLUMN held TO held_text;\n"
          "ALTER TABLE runs ADD COLUMN held " +
-         std::string(bytes) + " NOT NULL DEFAULT " + std::string(none) + " " + heldCheck(form) +
+         std::string(bytes) + " NOT NULL DEFAULT " + std::string(form) + " " + heldCheck(form) +
          ";\n";
 }
 inline constexpr const char* kHeldTexts = "SELECT id, held_text FROM runs";

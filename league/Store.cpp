@@ -107,9 +107,8 @@ void setUpSchema(const SchemaDatabase& database) {
       // Each run's holdings from their text to their bytes: a text that
       // cannot be read fails the whole change, and the database stays as it
       // was.
-      database.script(sql::heldAsBytes(database.bytes, database.bytesConstant("01"),
-                                       database.bytesConstant("01"))
-                          .c_str());
+      const std::string form = database.bytesConstant("01");
+      database.script(sql::heldAsBytes(database.bytes, form).c_str());
       for (const auto& [run, text] : database.rows(sql::kHeldTexts)) {
         const std::optional<std::array<double, Max>> held = parseHeld(text);
         if (!held)

@@ -123,7 +123,7 @@ Response League::season(bool page, const std::string& ifNoneMatch) {
   };
   if (page) {
     const Shared shown = shared(seasonPages_, key, [&] { return seasonPage(made()); });
-    return {200, "text/html; charset=utf-8", shown.body, std::nullopt, "", ""};
+    return answers::webPage(200, shown.body);
   }
   const Shared answered = shared(seasons_, key, [&] { return wire::write(made()); });
   return cached(answered.body, answered.etag, 60, ifNoneMatch);
@@ -132,14 +132,10 @@ Response League::season(bool page, const std::string& ifNoneMatch) {
 Response League::page(const std::string& date, const std::string& host) {
   const Named shown = named(date);
   const std::optional<Round>& round = shown.round;
-  if (!round) return {404, "text/html; charset=utf-8", notFoundPage(), std::nullopt, "", ""};
+  if (!round) return answers::webPage(404, notFoundPage());
   if (round->day == 0)
-    return {404,
-            "text/html; charset=utf-8",
-            notOpenPage(date, dayOpens(round->schedule, shown.date, 1), now_()),
-            std::nullopt,
-            "",
-            ""};
+    return answers::webPage(404,
+                            notOpenPage(date, dayOpens(round->schedule, shown.date, 1), now_()));
   // A date's round is followed by the next date's; a private round by none.
   const Date next = dateOfDayNumber(dayNumber(shown.date) + 1);
   const std::optional<Round> nextRound = shown.own ? std::nullopt : rounds_.of(next);
@@ -156,8 +152,7 @@ Response League::page(const std::string& date, const std::string& host) {
     if (!read) read = tableOf(date, shown);
     return tablePageWithoutHost(*read, nextOpen ? dateText(next) : "", nextOpens);
   });
-  return {200, "text/html; charset=utf-8", forRequest(page.body, host, now_()), std::nullopt, "",
-          ""};
+  return answers::webPage(200, forRequest(page.body, host, now_()));
 }
 
 Response League::table(const std::string& date, const std::string& ifNoneMatch) {
@@ -186,7 +181,7 @@ Response League::day(const std::string& path, const std::string& ifNoneMatch,
   if (!wire::isRoundName(name) || number.empty() || number.size() > 4 ||
       !std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return refusal(404, "no such address: a day is at /api/days/YYYY-MM-DD/N");
-  if (!admitted(name)) return refusal(404, "no round has that code");
+  if (!admitted(name)) return refusal(404, answers::kNoSuchRound);
   const int asked = std::stoi(number);
   if (asked < 1 || asked > schedule_.days + 1)
     return refusal(404, "a round has days 1 to " + std::to_string(schedule_.days) +
