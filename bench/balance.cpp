@@ -2,7 +2,7 @@
 // challenge's rules (whole shares, no more than are available, the cash) on
 // seeds drawn at random from the whole range and on the dailies of a year.
 //
-//   balance [--seeds=N] [--players=P] [--from=R] [--year=Y] [--dailies=D]
+//   balance [--seeds=N] [--players=P] [--from=R] [--first-daily=DATE] [--dailies=D]
 //           [--names=K] [--name-seeds=S]
 //
 // It prints, for 5 and 30 days:
@@ -32,8 +32,8 @@
 //
 // N (1,000 unless given) seeds are drawn by a generator seeded with R (a
 // fresh random number unless given, printed so the run can be repeated);
-// the dailies are the first D (all unless given) of year Y (2026 unless
-// given). P is 100 unless given.
+// the dailies are D (365 unless given) from DATE on (the first daily of the
+// latest news's rules unless given). P is 100 unless given.
 // It exits non-zero only on a bad argument: its figures are for reading.
 
 #include <algorithm>
@@ -120,17 +120,28 @@ Odds oddsOf(const Stock& stock) {
 
 // How a player weighs the letters.
 enum class Trust {
-  kAlike,       // every letter at the chances' average
-  kBestRecord,  // only the letter with the best record so far
-  kWeighed,     // each letter by the deals its record makes likely
-  kLookup,      // the chances in the order of the records, best first
-  kTold,        // told the deal: each letter at its own chance
+  kAlike,         // every letter at the chances' average
+  kBestRecord,    // only the letter with the best record so far
+  kWeighed,       // each letter by the deals its whole record makes likely
+  kFiltered,      // the same, day by day, allowing for a deal dealt again
+  kLookup,        // the chances in the order of the records, best first
+  kRecentLookup,  // the same from the last kRecentDays days' records alone
+  kTold,          // told the deal standing: each letter at its own chance
 };
+constexpr std::size_t kRecentDays = 2;
 
 // The chance that each letter is right, as a player who trusts so sees it
-// from the records.
-std::array<double, kLetters> trustIn(Trust trust, const LetterRecords& records,
+// from the records (summed and day by day), `dealt` the deal standing.
+std::array<double, kLetters> trustIn(Trust trust, const LetterRecords& whole,
+                                     const std::vector<LetterRecords>& history, NewsRules rules,
                                      const Chances& dealt) {
+  LetterRecords records = whole;
+  if (trust == Trust::kRecentLookup) {
+    const std::size_t from = history.size() - std::min(history.size(), kRecentDays);
+    records = newsRecords(std::span(history).subspan(from));
+    trust = Trust::kLookup;
+  }
+
   std::array<double, kLetters> chance{};
   const double average =
       std::accumulate(kLetterChances.begin(), kLetterChances.end(), 0.0) / 100 / kLetters;
@@ -150,6 +161,8 @@ std::array<double, kLetters> trustIn(Trust trust, const LetterRecords& records,
     // Every deal of the chances to the letters, weighed by how likely it
     // makes the records: the judgement's own reading.
     return letterTrust(records);
+  } else if (trust == Trust::kFiltered) {
+    return letterTrust(history, rules);
   } else if (trust == Trust::kLookup) {
     // The rule a player settles on after a round: rank the letters by their
     // records and take the chances in that order, the best for the best.
@@ -181,13 +194,21 @@ struct Habits {
   int spread = 1;         // the fewest picks the cash is spread over
 };
 
-// One play of a challenge: the game, and what the player has seen.
+// One play of a challenge: the game, and what the player has seen: the
+// letters' records, summed and day by day.
 struct Play {
   Game& game;
   std::array<Odds, Max> odds;
   LetterRecords seen{};
+  std::vector<LetterRecords> days{};
   Tips tips{};
 };
+
+std::array<double, kLetters> trustIn(Trust trust, const Play& play) {
+  const Rules& rules = play.game.rules;
+  return trustIn(trust, play.seen, play.days, rules.challenge()->news,
+                 rules.chances(play.game.day));
+}
 
 // Every company's expected move at the day's end from the tips as `trusted`,
 // the best first, with its slot.
@@ -214,8 +235,7 @@ std::vector<std::pair<double, int>> expectedMoves(const Play& play,
 void readNews(Play& play, const Habits& habits, std::mt19937& random) {
   std::uniform_real_distribution<double> chance(0, 1);
   if (chance(random) < habits.missed) return;
-  std::vector<std::pair<double, int>> expected =
-      expectedMoves(play, trustIn(habits.trust, play.seen, play.game.rules.chances()));
+  std::vector<std::pair<double, int>> expected = expectedMoves(play, trustIn(habits.trust, play));
   // Companies of one industry tipped alike by one letter share an expected
   // move: a reader spreads the cash over every company of the best move, so
   // that one company's luck is not the whole day's.
@@ -267,7 +287,7 @@ Played playJudged(const Day& day, const Challenge& challenge, std::uint32_t flaw
   std::ostream sink(&nowhere);
   Game game(sink, Rules::of(challenge));
   startNewGame(game);
-  Play play{game, {}, {}, {}};
+  Play play{game, {}, {}, {}, {}};
   for (int slot = 0; slot < Max; ++slot)
     play.odds[static_cast<std::size_t>(slot)] = oddsOf(*game.stocks[slot]);
   std::mt19937 random(flaws);
@@ -277,21 +297,23 @@ Played playJudged(const Day& day, const Challenge& challenge, std::uint32_t flaw
     std::array<double, Max> before{};
     for (int slot = 0; slot < Max; ++slot) before[slot] = game.stocks[slot]->getvalue();
     const std::array<double, Max> growth =
-        expectedGrowth(game.stocks, play.tips, letterTrust(play.seen));
+        expectedGrowth(game.stocks, play.tips, game.rules.trust(game.day));
     day(play, challenge, random);
     std::array<double, Max> held{};
     for (int slot = 0; slot < Max; ++slot) held[slot] = game.stocks[slot]->getOwned();
     judged.push_back(judgeDay(growth, held, before, game.player.getCash()));
     endDay(game);
     // The records, as the board shows them: each tip against the move.
+    LetterRecords& today = play.days.emplace_back();
     for (int slot = 0; slot < Max; ++slot) {
       const Tip& tip = play.tips[static_cast<std::size_t>(slot)];
       if (tip.call == Call::kNone) continue;
-      LetterRecord& record = play.seen[static_cast<std::size_t>(tip.letter)];
+      LetterRecord& record = today[static_cast<std::size_t>(tip.letter)];
       ++record.calls;
       const bool rose = game.stocks[slot]->getvalue() > before[slot];
       record.right += rose == (tip.call == Call::kRise) ? 1 : 0;
     }
+    play.seen = newsRecords(play.days);
   }
   return {netWorth(game), judgement(judged).value_or(0)};
 }
@@ -331,10 +353,12 @@ std::vector<Rung> ladder() {
        })},
       {"follower", "buys the best expected move, trusting every letter alike",
        reading({Trust::kAlike})},
-      {"learner", "trusts only the letter with the best record so far",
-       reading({Trust::kBestRecord})},
-      {"weigher", "weighs each letter by its record, reading a bad one backwards",
+      {"weigher", "weighs each letter by its whole record, reading a bad one backwards",
        reading({Trust::kWeighed})},
+      {"reader", "ranks the letters by the last 2 days' records, the best the likeliest right",
+       reading({Trust::kRecentLookup})},
+      {"tracker", "weighs the record day by day, allowing for a new deal any night",
+       reading({Trust::kFiltered})},
       {"oracle", "knows the day's end (the scale, not a way to play)",
        [](Play& play, const Challenge& challenge, std::mt19937&) {
          sellAll(play.game);
@@ -441,23 +465,25 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b) {
 // their records take the chances in that order), and against a player told
 // the deal, which no realistic play can know (the headroom), in log net worth.
 void reportDepth(const std::vector<Challenge>& challenges) {
-  std::vector<double> weigher, lookup, told;
+  std::vector<double> best, lookup, recent, told;
   for (const Challenge& challenge : challenges) {
-    weigher.push_back(playOnce(reading({Trust::kWeighed}), challenge, challenge.seed));
+    best.push_back(playOnce(reading({Trust::kFiltered}), challenge, challenge.seed));
     lookup.push_back(playOnce(reading({Trust::kLookup}), challenge, challenge.seed));
+    recent.push_back(playOnce(reading({Trust::kRecentLookup}), challenge, challenge.seed));
     told.push_back(playOnce(reading({Trust::kTold}), challenge, challenge.seed));
   }
-  std::vector<double> gap, headroom;
-  for (std::size_t i = 0; i < challenges.size(); ++i) {
-    gap.push_back(std::log(weigher[i]) - std::log(lookup[i]));
-    headroom.push_back(std::log(told[i]) - std::log(weigher[i]));
-  }
+  const auto gap = [](const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> logs;
+    for (std::size_t i = 0; i < a.size(); ++i) logs.push_back(std::log(a[i]) - std::log(b[i]));
+    return mean(logs);
+  };
   std::printf(
-      "\nDepth over %zu seeds of %d days: the weigher beats the lookup rule on %.1f%% of them, "
-      "by %.4f in mean log net worth; told the deal, a player gains %.4f in log over the "
-      "weigher (the headroom).\n",
-      challenges.size(), challenges.front().days, share(weigher, lookup, 1), mean(gap),
-      mean(headroom));
+      "\nDepth over %zu seeds of %d days: the tracker beats the lookup rule of the whole record "
+      "on %.1f%% of them, by %.4f in mean log net worth, and the lookup rule of the last %zu "
+      "days on %.1f%%, by %.4f; told the deal standing, a player gains %.4f in log over the "
+      "tracker (the headroom).\n",
+      challenges.size(), challenges.front().days, share(best, lookup, 1), gap(best, lookup),
+      kRecentDays, share(best, recent, 1), gap(best, recent), gap(told, best));
 }
 
 // A field of `players`, each player's ways drawn at random from `seed`: how
@@ -473,7 +499,11 @@ std::vector<Habits> drawField(int players, std::uint32_t seed, bool trustDrawn, 
   for (int p = 0; p < players; ++p) {
     Habits habits;
     if (trustDrawn)
-      habits.trust = static_cast<Trust>(std::uniform_int_distribution<int>(0, 2)(random));
+      habits.trust =
+          std::array{Trust::kAlike, Trust::kBestRecord,
+                     Trust::kFiltered}[std::uniform_int_distribution<std::size_t>(0, 2)(random)];
+    else
+      habits.trust = Trust::kFiltered;
     habits.missed = most.missed * uniform(random);
     habits.secondBest = most.secondBest * uniform(random);
     habits.kept = most.kept * uniform(random);
@@ -484,13 +514,13 @@ std::vector<Habits> drawField(int players, std::uint32_t seed, bool trustDrawn, 
 }
 
 // The project's field: a third of the players trust every letter alike
-// (the follower's flaw) and a third only the best record (the learner's),
-// with flaws up to 30% and 40%.
+// (the follower's flaw), a third only the letter with the best record so far,
+// and a third track the records, with flaws up to 30% and 40%.
 std::vector<Habits> projectField(int players) {
   return drawField(players, 20261215, true, {0.3, 0.4, 0.3});
 }
 
-// The good field: every player weighs the letters' records, with small
+// The good field: every player tracks the letters' records, with small
 // flaws of their own (up to 10% of days missed, of second-best picks and of
 // cash kept out, and 1 to 3 picks).
 std::vector<Habits> goodField(int players) {
@@ -551,7 +581,7 @@ void reportField(const char* what, const std::vector<Habits>& field,
 Day nameOfMany() {
   return [](Play& play, const Challenge&, std::mt19937& random) {
     const std::vector<std::pair<double, int>> expected =
-        expectedMoves(play, letterTrust(play.seen));
+        expectedMoves(play, trustIn(Trust::kFiltered, play));
     sellAll(play.game);
     const int pick = expected[std::uniform_int_distribution<int>(0, 1)(random)].second;
     buyWith(play.game, pick, play.game.player.getCash());
@@ -602,8 +632,9 @@ void reportNames(const std::vector<Challenge>& challenges, int players, int name
 }  // namespace
 
 int main(int argc, char** argv) {
-  int seeds = 1000, players = 100, year = 2026, dailies = 366, names = 4096, nameSeeds = 200;
+  int seeds = 1000, players = 100, dailies = 365, names = 4096, nameSeeds = 200;
   std::uint32_t from = std::random_device{}();
+  Date firstDaily = kRedealtDailiesFrom;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const auto value = [&arg](std::size_t at) {
@@ -615,8 +646,8 @@ int main(int argc, char** argv) {
       players = static_cast<int>(value(10));
     } else if (arg.rfind("--from=", 0) == 0) {
       from = static_cast<std::uint32_t>(value(7));
-    } else if (arg.rfind("--year=", 0) == 0) {
-      year = static_cast<int>(value(7));
+    } else if (arg.rfind("--first-daily=", 0) == 0 && parseDate(arg.substr(14))) {
+      firstDaily = *parseDate(arg.substr(14));
     } else if (arg.rfind("--dailies=", 0) == 0) {
       dailies = static_cast<int>(value(10));
     } else if (arg.rfind("--names=", 0) == 0) {
@@ -625,32 +656,36 @@ int main(int argc, char** argv) {
       nameSeeds = static_cast<int>(value(13));
     } else {
       std::fprintf(stderr,
-                   "usage: balance [--seeds=N] [--players=P] [--from=R] [--year=Y] "
+                   "usage: balance [--seeds=N] [--players=P] [--from=R] [--first-daily=DATE] "
                    "[--dailies=D] [--names=K] [--name-seeds=S]\n");
       return 2;
     }
   }
-  if (seeds < 2 || seeds > 1000000 || players < 2 || players > 10000 || year < 2000 ||
-      year > 9999 || dailies < 1 || names < 1 || names > 100000 || nameSeeds < 1) {
+  if (seeds < 2 || seeds > 1000000 || players < 2 || players > 10000 || dailies < 1 ||
+      dailies > 36500 || names < 1 || names > 100000 || nameSeeds < 1) {
     std::fprintf(stderr,
-                 "balance: seeds and players from 2, a year from 2000, dailies, names and name "
-                 "seeds from 1\n");
+                 "balance: seeds and players from 2, dailies, names and name seeds from 1\n");
     return 2;
   }
-  std::printf("balance --seeds=%d --players=%d --from=%u --year=%d --names=%d --name-seeds=%d\n",
-              seeds, players, from, year, names, nameSeeds);
+  std::printf(
+      "balance --seeds=%d --players=%d --from=%u --first-daily=%s --dailies=%d --names=%d "
+      "--name-seeds=%d\n",
+      seeds, players, from, dateText(firstDaily).c_str(), dailies, names, nameSeeds);
   std::printf(
       "The news: about %d%% of the companies tipped a day, each by one of %d letters, "
       "right",
       kTippedPercent, kLetters);
   for (std::size_t i = 0; i < kLetterChances.size(); ++i)
     std::printf("%s%d%%", i == 0 ? " " : ", ", kLetterChances[i]);
-  std::printf(" of the time, dealt anew each challenge.\n");
+  std::printf(
+      " of the time, dealt anew each challenge and again, unannounced, on any night from day %d "
+      "with a chance of %d%%.\n",
+      kFirstRedealDay, kRedealPercent);
   std::mt19937 pick(from);
   std::vector<std::uint32_t> drawn;
   for (int i = 0; i < seeds; ++i) drawn.push_back(static_cast<std::uint32_t>(pick()));
-  const long first = dayNumber(Date{year, 1, 1});
-  const long days = std::min<long>(dailies, dayNumber(Date{year + 1, 1, 1}) - first);
+  const long first = dayNumber(firstDaily);
+  const long days = dailies;
   for (const int length : {5, kChallengeDays}) {
     std::vector<Challenge> random, dailies;
     for (const std::uint32_t seed : drawn) random.emplace_back(seed, length);

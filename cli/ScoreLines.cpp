@@ -88,6 +88,8 @@ void appendChallenge(std::string& text, const ChallengeBest& challenge, const Sc
   }
   text += ", ";
   text += fullscreen::daysText(challenge.days);
+  // A practice of a seed played under the news of before is another market.
+  if (!challenge.daily && challenge.news == NewsRules::kOneDeal) text += ", news dealt once";
   text += '\n';
   if (challenge.best.empty()) text += "  no score recorded\n";
   for (std::size_t i = 0; i < challenge.best.size(); ++i) {
@@ -131,18 +133,19 @@ int printScores(const Options& options) {
     appendChallenge(text, challenge, table, utf8);
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
   };
-  if (options.seed && options.days) {
-    print({*options.seed, *options.days, false,
-           bestRows(table, Challenge{*options.seed, *options.days})});
-  } else if (options.seed) {
-    // Every length of the seed's practice recorded; the usual length, with
-    // no score, when none is.
+  if (options.seed) {
+    // Every length of the seed's practice recorded (or the one asked for),
+    // under either news; that length, or the usual, with no score, when none
+    // is.
     forEachChallengeBest(table, [&](const ChallengeBest& challenge) {
-      if (!challenge.daily && challenge.seed == *options.seed) print(challenge);
+      if (!challenge.daily && challenge.seed == *options.seed &&
+          challenge.days == options.days.value_or(challenge.days))
+        print(challenge);
     });
+    const int days = options.days.value_or(kChallengeDays);
     if (first)
-      print({*options.seed, kChallengeDays, false,
-             bestRows(table, Challenge{*options.seed, kChallengeDays})});
+      print({*options.seed, days, false, kLatestNews,
+             bestRows(table, Challenge{*options.seed, days})});
   } else {
     forEachChallengeBest(table, print);
   }

@@ -97,8 +97,7 @@ void drawSummary(const Board& board, Canvas& canvas) {
             (seen.tipsReversed > 0 ? " (" + std::to_string(seen.tipsReversed) + " read backwards)"
                                    : std::string()) +
             ", " + std::to_string(seen.tipsRight) + " went your way");
-    canvas.write(row++, 0,
-                 "Letters          " + chancesWords(game.rules.chances()) + ", the chances dealt");
+    canvas.write(row++, 0, "Letters          " + dealsWords(game.rules.deals(game.day - 1)));
     if (seen.judgement)
       canvas.write(row++, 0,
                    "Judgement        " + judgementText(*seen.judgement) +

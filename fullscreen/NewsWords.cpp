@@ -41,6 +41,20 @@ std::string chancesWords(const Chances& chances) {
   return words;
 }
 
+std::string dealsWords(const std::vector<Chances>& deals) {
+  if (deals.empty()) return "";
+  std::vector<std::size_t> changed;
+  for (std::size_t day = 1; day < deals.size(); ++day)
+    if (deals[day] != deals[day - 1]) changed.push_back(day + 1);
+  std::string words = chancesWords(deals.back());
+  if (changed.empty()) return words + ", the chances dealt";
+  words += " at the end, changed on day";
+  words += changed.size() == 1 ? " " : "s ";
+  for (std::size_t i = 0; i < changed.size(); ++i)
+    words += (i == 0 ? "" : i + 1 == changed.size() ? " and " : ", ") + std::to_string(changed[i]);
+  return words;
+}
+
 // The letters, how many companies they tip, the chances they are dealt
 // (never which is whose), and how a letter that is nearly always wrong is
 // read.

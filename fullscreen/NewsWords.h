@@ -21,6 +21,10 @@ std::string recordsLine(const LetterRecords& records);
 // A finished challenge's letters and the chances they were dealt:
 // "A 90%, B 10%, C 95%, D 60%".
 std::string chancesWords(const Chances& chances);
+// The same from the deal of each day (day 1's first), the last standing:
+// "A 90%, B 10%, C 95%, D 60%, the chances dealt", or, when the deal changed,
+// "A 90%, B 10%, C 95%, D 60% at the end, changed on days 9 and 17".
+std::string dealsWords(const std::vector<Chances>& deals);
 // How the news works, in the help's few lines, and how a letter that is
 // nearly always wrong is read.
 std::vector<std::string> newsHelp();

@@ -26,11 +26,27 @@ inline constexpr int kLongestChallenge = 3650;
 // So every player of a challenge sees the same prices on the same day,
 // whatever they trade, and a challenge saved and continued meets the prices of
 // one played in one sitting.
+// The rules of the news, by version. A challenge keeps the rules it was
+// begun under.
+enum class NewsRules : unsigned char {
+  kOneDeal = 1,  // the chances are dealt once, for the whole challenge
+  kRedealt = 2,  // and dealt again, unannounced, on any night at kRedealPercent
+};
+inline constexpr NewsRules kLatestNews = NewsRules::kRedealt;
+// The first daily played under NewsRules::kRedealt; the dailies before it
+// keep the news they had.
+inline constexpr Date kRedealtDailiesFrom{2027, 1, 4};
+// The news rules a new challenge is played under: a daily's by its date, a
+// practice's the latest.
+inline NewsRules newsRulesFor(const std::optional<Date>& daily) {
+  return daily && *daily < kRedealtDailiesFrom ? NewsRules::kOneDeal : kLatestNews;
+}
+
 struct Challenge {
   // (A constructor, so that a practice is written Challenge{seed, days}.)
   Challenge(std::uint32_t seed = 0, int days = kChallengeDays,
             std::optional<Date> daily = std::nullopt)
-      : seed(seed), days(days), daily(daily) {}
+      : seed(seed), days(days), daily(daily), news(newsRulesFor(daily)) {}
 
   std::uint32_t seed = 0;
   int days = kChallengeDays;
@@ -38,6 +54,8 @@ struct Challenge {
   // own, so that no practice (a seed typed) plays a date's daily; none for a
   // practice.
   std::optional<Date> daily;
+  // The news's rules: a save or a score from before kRedealt keeps kOneDeal.
+  NewsRules news = kLatestNews;
 
   bool operator==(const Challenge&) const = default;
 };
@@ -48,7 +66,7 @@ enum class Stream {
   kTipped,    // whether the news tips the company for the day's end
   kTipRight,  // whether that tip is right
   kLetter,    // which newsletter tips the company
-  kDeal,      // the deal of the newsletters' chances (day 1's only)
+  kDeal,      // the deal of the newsletters' chances, and whether it is dealt again
 };
 
 // Where a challenge's draws come from. The offline challenge draws from its

@@ -8,6 +8,7 @@
 #include "game/Days.h"
 #include "game/Figures.h"
 #include "game/Places.h"
+#include "game/SaveFile.h"
 
 namespace tradevane {
 
@@ -26,6 +27,18 @@ ChallengeOffer offerOf(const Challenge& challenge, const std::filesystem::path& 
   offer.challenge = challenge;
   offer.saveFile = (folder / name).string();
   offer.scores = folder;
+  // A try of this challenge begun under the news's rules of before is
+  // continued under them; once it is finished, the next try plays the
+  // latest.
+  const SaveSummary save = summariseSaveFile(offer.saveFile, Rules::of(challenge));
+  if (Challenge saved = save.savedChallenge.value_or(challenge); save.otherRules) {
+    saved.news = challenge.news;
+    if (saved == challenge) {
+      const Rules before = Rules::of(*save.savedChallenge);
+      const SaveSummary under = summariseSaveFile(offer.saveFile, before);
+      if (under.day && !before.over(*under.day)) offer.challenge = *save.savedChallenge;
+    }
+  }
   return offer;
 }
 
@@ -91,7 +104,8 @@ Score scoreOf(const Game& game, const ChallengeOffer& offer, std::optional<doubl
           game.journal.attempt(),
           offer.challenge.daily ? dateText(*offer.challenge.daily) : std::string(),
           offer.challenge.daily ? dateText(offer.playedOn) : std::string(),
-          judgement};
+          judgement,
+          offer.challenge.news};
 }
 
 // The score of a finished try whose record is missing, recorded now: its save

@@ -55,7 +55,7 @@ Hindsight hindsightOf(const Game& game) {
   for (int day = 1; !game.rules.over(day); ++day) {
     news.push_back(game.rules.tips(stocks, day));
     before.push_back(pricesOf(stocks));
-    trust.push_back(letterTrust(game.rules.records(day)));
+    trust.push_back(game.rules.trust(day));
     growth.push_back(expectedGrowth(stocks, news.back(), trust.back()));
     if (!replay.endDay()) break;
     after.push_back(pricesOf(stocks));

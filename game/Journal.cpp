@@ -111,6 +111,9 @@ std::string Journal::blockText(const Rules& rules) const {
     text += " daily ";
     text += dateText(*challenge->daily);
   }
+  // The news's rules, when they are not the first's.
+  if (challenge && challenge->news != NewsRules::kOneDeal)
+    text += " news " + std::to_string(static_cast<int>(challenge->news));
   if (attempt_ > 0) text += "\ntry " + std::to_string(attempt_);
   // Each number appended after its blank rather than " " + ..., which GCC 12
   // warns of wrongly (-Wrestrict).
@@ -146,12 +149,22 @@ std::optional<Rules> readRules(std::string_view& text) {
   const std::optional<long long> days = readWhole(nextWord(words), 1, kLongestChallenge);
   if (!seed || !days) return std::nullopt;
   Challenge challenge{static_cast<std::uint32_t>(*seed), static_cast<int>(*days)};
+  std::string_view word = nextWord(words);
   // A daily's: "daily" and its date after them.
-  if (!words.empty()) {
-    if (nextWord(words) != "daily") return std::nullopt;
-    challenge.daily = parseDate(words);
+  if (word == "daily") {
+    challenge.daily = parseDate(nextWord(words));
     if (!challenge.daily) return std::nullopt;
+    word = nextWord(words);
   }
+  // The news's rules: "news 2"; a line without them is from before there
+  // were others than the first's.
+  challenge.news = NewsRules::kOneDeal;
+  if (word == "news") {
+    if (nextWord(words) != "2") return std::nullopt;
+    challenge.news = NewsRules::kRedealt;
+    word = nextWord(words);
+  }
+  if (!word.empty() || !words.empty()) return std::nullopt;
   return Rules::of(challenge);
 }
 

@@ -8,35 +8,6 @@
 
 namespace tradevane {
 
-std::array<double, kLetters> letterTrust(const LetterRecords& records) {
-  std::array<int, kLetters> deal{0, 1, 2, 3};
-  std::array<double, 24> logLikelihood{};
-  std::array<std::array<int, kLetters>, 24> deals{};
-  std::size_t count = 0;
-  do {
-    double log = 0;
-    for (std::size_t letter = 0; letter < kLetters; ++letter) {
-      const double c = kLetterChances[static_cast<std::size_t>(deal[letter])] / 100.0;
-      log += records[letter].right * std::log(c) +
-             (records[letter].calls - records[letter].right) * std::log(1 - c);
-    }
-    logLikelihood[count] = log;
-    deals[count] = deal;
-    ++count;
-  } while (std::next_permutation(deal.begin(), deal.end()));
-  const double most = *std::max_element(logLikelihood.begin(), logLikelihood.end());
-  std::array<double, kLetters> trust{};
-  double total = 0;
-  for (std::size_t d = 0; d < count; ++d) {
-    const double weight = std::exp(logLikelihood[d] - most);
-    total += weight;
-    for (std::size_t letter = 0; letter < kLetters; ++letter)
-      trust[letter] += weight * kLetterChances[static_cast<std::size_t>(deals[d][letter])] / 100.0;
-  }
-  for (double& chance : trust) chance /= total;
-  return trust;
-}
-
 std::array<double, Max> expectedGrowth(const Stocks& stocks, const Tips& tips,
                                        const std::array<double, kLetters>& trust) {
   std::array<double, Max> growth{};

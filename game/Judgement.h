@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "game/LetterTrust.h"
 #include "game/News.h"
 #include "game/OpeningMarket.h"
 
@@ -14,12 +15,6 @@ namespace tradevane {
 // known while each day was open (the move tables, the day's tips and the
 // letters' records before it), whatever the day's roll then did. Two players
 // who hold the same on the same days get the same judgement.
-
-// The chance that each letter's tip is right, as the records make it likely:
-// each deal of kLetterChances to the letters weighed by how likely it makes
-// the records, the deals equally likely before any record (each letter then
-// at the chances' average).
-std::array<double, kLetters> letterTrust(const LetterRecords& records);
 
 // Each company's expected log growth over the end of a day: the mean of
 // log(1 + move / 100) over the rolls of its table as `stocks` stand, the

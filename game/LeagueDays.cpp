@@ -40,10 +40,14 @@ bool madeElsewhere(const LeagueRun& known, const LeagueRun& told) {
          (told.trades >= 0 && told.trades != known.trades);
 }
 
-Rules toldRules(int days) { return Rules::drawnBy(days, std::make_shared<DrawnByTheServer>()); }
+NewsRules roundNewsRules(std::string_view round) { return newsRulesFor(parseDate(round)); }
+
+Rules toldRules(int days, NewsRules news) {
+  return Rules::drawnBy(days, std::make_shared<DrawnByTheServer>(), news);
+}
 
 std::unique_ptr<Game> leagueGame(std::ostream& quiet, const LeagueRun& told) {
-  auto game = std::make_unique<Game>(quiet, toldRules(told.days));
+  auto game = std::make_unique<Game>(quiet, toldRules(told.days, roundNewsRules(told.date)));
   setMarketAndAccount(*game, told);
   game->history.restart(game->stocks);
   game->journal.costAtPrices(game->stocks);
@@ -56,7 +60,7 @@ ReplayedGame replayedGame(std::ostream& quiet, const LeagueRun& told, const Leag
   const int days = told.day - told.joined + 1;
   if (days < 1 || past.prices.size() != static_cast<std::size_t>(days))
     return {leagueGame(quiet, told), true};
-  auto game = std::make_unique<Game>(quiet, toldRules(told.days));
+  auto game = std::make_unique<Game>(quiet, toldRules(told.days, roundNewsRules(told.date)));
   const auto setPrices = [&](int day) {
     const std::array<double, Max>& prices =
         past.prices[static_cast<std::size_t>(day - told.joined)];

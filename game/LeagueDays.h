@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/DayTrades.h"
@@ -101,9 +102,14 @@ class LeagueDays {
 // a trade made elsewhere, one whose answer was lost, or a restore.
 bool madeElsewhere(const LeagueRun& known, const LeagueRun& told);
 
+// The news's rules of the round named `round` (its date, or a round among
+// friends' code): a date's by the dailies' (Challenge.h), a code's the latest.
+NewsRules roundNewsRules(std::string_view round);
+
 // The rules a league is played by here: the challenge's, for `days` days,
-// judging trades; the market is the server's, so they never end a day.
-Rules toldRules(int days);
+// judging trades, the news under `news`; the market is the server's, so they
+// never end a day.
+Rules toldRules(int days, NewsRules news);
 
 // A game of the league's round as `told`: the challenge's rules, its length,
 // and the market and account that the server gave.

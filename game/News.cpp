@@ -17,18 +17,21 @@ bool right(const MarketDraws& draws, int day, int slot, int chance) {
   return draws.draw(day, slot, Stream::kTipRight) <= chance;
 }
 
-}  // namespace
+// The slot whose deal draw says whether the chances are dealt again that day.
+constexpr int kRedealSlot = Max - 1;
 
-Chances dealtChances(const MarketDraws& draws) {
-  // Fisher-Yates over the chances, each choice from the deal's draws of day 1
-  // (slot by slot), a draw that would favour a choice passed over.
+// A deal from `day`'s deal draws: Fisher-Yates over the chances, each choice
+// from the next slot's draw, a draw that would favour a choice passed over.
+// (Three choices take a draw each, and only one draw in a hundred is passed
+// over, so the slots before kRedealSlot are never all used.)
+Chances dealOf(const MarketDraws& draws, int day) {
   Chances chances = kLetterChances;
   int slot = 0;
   for (int last = kLetters - 1; last > 0; --last) {
     const int choices = last + 1;
     int pick = 0;
-    while (slot < Max) {
-      const int draw = draws.draw(1, slot++, Stream::kDeal);
+    while (slot < kRedealSlot) {
+      const int draw = draws.draw(day, slot++, Stream::kDeal);
       if (draw <= 100 - 100 % choices) {
         pick = (draw - 1) % choices;
         break;
@@ -39,8 +42,24 @@ Chances dealtChances(const MarketDraws& draws) {
   return chances;
 }
 
-Tips marketTips(const MarketDraws& draws, int day, const Stocks& stocks) {
-  const Chances chances = dealtChances(draws);
+}  // namespace
+
+std::vector<Chances> dealsTo(const MarketDraws& draws, NewsRules rules, int day) {
+  std::vector<Chances> deals{dealOf(draws, 1)};
+  for (int next = 2; next <= day; ++next)
+    deals.push_back(rules == NewsRules::kRedealt && next >= kFirstRedealDay &&
+                            draws.draw(next, kRedealSlot, Stream::kDeal) <= kRedealPercent
+                        ? dealOf(draws, next)
+                        : deals.back());
+  return deals;
+}
+
+Chances dealtChances(const MarketDraws& draws, NewsRules rules, int day) {
+  return dealsTo(draws, rules, day).back();
+}
+
+Tips marketTips(const MarketDraws& draws, NewsRules rules, int day, const Stocks& stocks) {
+  const Chances chances = dealtChances(draws, rules, day);
   Tips tips{};
   for (int slot = 0; slot < Max; ++slot) {
     if (!tipped(draws, day, slot)) continue;
@@ -52,17 +71,31 @@ Tips marketTips(const MarketDraws& draws, int day, const Stocks& stocks) {
   return tips;
 }
 
-LetterRecords newsRecords(const MarketDraws& draws, int day) {
-  const Chances chances = dealtChances(draws);
-  LetterRecords records{};
-  for (int ended = 1; ended < day; ++ended)
+std::vector<LetterRecords> newsHistory(const MarketDraws& draws, NewsRules rules, int day) {
+  std::vector<LetterRecords> history;
+  if (day < 2) return history;
+  const std::vector<Chances> deals = dealsTo(draws, rules, day - 1);
+  for (int ended = 1; ended < day; ++ended) {
+    const Chances& chances = deals[static_cast<std::size_t>(ended - 1)];
+    LetterRecords& records = history.emplace_back();
     for (int slot = 0; slot < Max; ++slot) {
       if (!tipped(draws, ended, slot)) continue;
       const auto letter = static_cast<std::size_t>(letterOf(draws, ended, slot));
       ++records[letter].calls;
       records[letter].right += right(draws, ended, slot, chances[letter]) ? 1 : 0;
     }
-  return records;
+  }
+  return history;
+}
+
+LetterRecords newsRecords(std::span<const LetterRecords> history) {
+  LetterRecords total{};
+  for (const LetterRecords& day : history)
+    for (std::size_t letter = 0; letter < kLetters; ++letter) {
+      total[letter].calls += day[letter].calls;
+      total[letter].right += day[letter].right;
+    }
+  return total;
 }
 
 }  // namespace tradevane

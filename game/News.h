@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "game/Challenge.h"
 #include "game/OpeningMarket.h"
@@ -14,10 +16,18 @@ namespace tradevane {
 // or to fall when the day ends. Whether a company is tipped, and by which
 // letter, is drawn apart from the rolls; a letter's tip tells the true way
 // with the letter's own chance, else the other. The four chances are dealt
-// to the letters anew for each challenge and never shown, so a player learns
-// whom to trust from each letter's record so far. The news changes no move's
-// odds: it only tells the player something, never for sure, about the day's
-// end to come.
+// to the letters at the start of each challenge and never shown, so a player
+// learns whom to trust from each letter's record. Under the news's second
+// rules they are dealt again, unannounced, on any night with a chance of
+// kRedealPercent, so a record's older days may no longer hold. The news
+// changes no move's odds: it only tells the player something, never for
+// sure, about the day's end to come.
+
+// The chance, in percent, that the chances are dealt again before a day
+// from kFirstRedealDay on, under NewsRules::kRedealt: the first deal holds
+// for the days before it.
+inline constexpr int kFirstRedealDay = 6;
+inline constexpr int kRedealPercent = 20;
 
 inline constexpr int kLetters = 4;
 // The letters' names, A to D, as the board and the league show them.
@@ -47,11 +57,18 @@ using Tips = std::array<Tip, Max>;
 
 // The chance dealt to each letter, A first.
 using Chances = std::array<int, kLetters>;
-Chances dealtChances(const MarketDraws& draws);
+// The deal standing on each day from 1 to `day`, day 1's first: day 1's from
+// the deal stream's draws of day 1 (slot by slot); under kRedealt, a later
+// day's is dealt anew when the deal stream's draw of that day for the last
+// slot is at most kRedealPercent, from that day's draws of the other slots,
+// and is else the day before's.
+std::vector<Chances> dealsTo(const MarketDraws& draws, NewsRules rules, int day);
+// The deal standing on `day` alone.
+Chances dealtChances(const MarketDraws& draws, NewsRules rules, int day);
 
 // The tips for the end of `day` on `stocks`, as they stand before it ends,
 // from `draws`' tipped, letter and right streams and the roll they foretell.
-Tips marketTips(const MarketDraws& draws, int day, const Stocks& stocks);
+Tips marketTips(const MarketDraws& draws, NewsRules rules, int day, const Stocks& stocks);
 
 // A letter's record: its tips on the days ended so far, and how many came true.
 struct LetterRecord {
@@ -62,8 +79,11 @@ struct LetterRecord {
 };
 using LetterRecords = std::array<LetterRecord, kLetters>;
 
-// The letters' records over the days before `day` (days 1 to day - 1).
-LetterRecords newsRecords(const MarketDraws& draws, int day);
+// Each letter's record on each day before `day` (days 1 to day - 1), day 1's
+// first.
+std::vector<LetterRecords> newsHistory(const MarketDraws& draws, NewsRules rules, int day);
+// The letters' records over the days before `day`, summed.
+LetterRecords newsRecords(std::span<const LetterRecords> history);
 
 }  // namespace tradevane
 

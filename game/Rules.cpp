@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/LetterTrust.h"
 #include "game/PricePasses.h"
 
 namespace tradevane {
@@ -41,17 +42,31 @@ bool Rules::hasNews() const { return challenge_.has_value(); }
 
 Tips Rules::tips(const Stocks& stocks, int day) const {
   if (!challenge_) return Tips{};
-  return withDraws([&](const MarketDraws& draws) { return marketTips(draws, day, stocks); });
+  return withDraws(
+      [&](const MarketDraws& draws) { return marketTips(draws, challenge_->news, day, stocks); });
 }
 
-LetterRecords Rules::records(int day) const {
-  if (!challenge_) return LetterRecords{};
-  return withDraws([day](const MarketDraws& draws) { return newsRecords(draws, day); });
+std::vector<LetterRecords> Rules::history(int day) const {
+  if (!challenge_) return {};
+  return withDraws(
+      [&](const MarketDraws& draws) { return newsHistory(draws, challenge_->news, day); });
 }
 
-Chances Rules::chances() const {
+LetterRecords Rules::records(int day) const { return newsRecords(history(day)); }
+
+Chances Rules::chances(int day) const {
   if (!challenge_) return Chances{};
-  return withDraws([](const MarketDraws& draws) { return dealtChances(draws); });
+  return withDraws(
+      [&](const MarketDraws& draws) { return dealtChances(draws, challenge_->news, day); });
+}
+
+std::vector<Chances> Rules::deals(int day) const {
+  if (!challenge_) return {};
+  return withDraws([&](const MarketDraws& draws) { return dealsTo(draws, challenge_->news, day); });
+}
+
+std::array<double, kLetters> Rules::trust(int day) const {
+  return letterTrust(history(day), challenge_ ? challenge_->news : kLatestNews);
 }
 
 bool Rules::purchaseMovesMarket() const { return !challenge_; }

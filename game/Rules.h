@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "game/Challenge.h"
 #include "game/ChallengeMarket.h"
@@ -65,10 +66,12 @@ class Rules {
   static Rules freePlay() { return Rules(std::nullopt); }
   static Rules of(const Challenge& challenge) { return Rules(challenge); }
   // A challenge of `days` days whose every roll and tip comes from `draws`
-  // (never null) instead of a seed: its challenge() has seed 0, which names
-  // nothing, and such a game is never saved.
-  static Rules drawnBy(int days, std::shared_ptr<const MarketDraws> draws) {
-    return Rules(Challenge{0, days}, std::move(draws));
+  // (never null) instead of a seed, its news under `news`: its challenge()
+  // has seed 0, which names nothing, and such a game is never saved.
+  static Rules drawnBy(int days, std::shared_ptr<const MarketDraws> draws, NewsRules news) {
+    Challenge challenge{0, days};
+    challenge.news = news;
+    return Rules(challenge, std::move(draws));
   }
 
   // The challenge played; none in free play. For the words that name it and
@@ -100,10 +103,17 @@ class Rules {
   // free play.
   bool hasNews() const;
   Tips tips(const Stocks& stocks, int day) const;
-  // The newsletters' records over the days before `day`, and the chances
-  // they were dealt (all zero in free play).
+  // The newsletters' records over the days before `day`: summed, and day by
+  // day (day 1's first); none in free play.
   LetterRecords records(int day) const;
-  Chances chances() const;
+  std::vector<LetterRecords> history(int day) const;
+  // The chances dealt to the letters on `day` (all zero in free play), and
+  // on each day from 1 to `day` (none in free play).
+  Chances chances(int day) const;
+  std::vector<Chances> deals(int day) const;
+  // The chance that each letter's tip on `day` is right, as the records of
+  // the days before make likely under the news's rules (Judgement.h).
+  std::array<double, kLetters> trust(int day) const;
 
   // Every purchase, even a refused one, rolls and reprices the whole market.
   bool purchaseMovesMarket() const;

@@ -133,8 +133,8 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
     return recorded;
   }
   recorded.damagedLines = table.damagedLines;
-  const Challenge of{score.seed, score.days,
-                     score.daily.empty() ? std::nullopt : parseDate(score.daily)};
+  Challenge of{score.seed, score.days, score.daily.empty() ? std::nullopt : parseDate(score.daily)};
+  of.news = score.news;
   if (score.attempt == 0) {
     score.attempt = nextTry(table, of, score.name);
   } else if (const std::optional<std::uint32_t> at =
@@ -162,6 +162,7 @@ Recorded recordScore(const std::filesystem::path& directory, Score score, const 
   row.attempt = score.attempt;
   row.days = static_cast<std::uint16_t>(score.days);
   row.daily = !score.daily.empty();
+  row.news = score.news;
   table.rows.push_back(row);
   recorded.rank = rankOf(table, static_cast<std::uint32_t>(table.rows.size() - 1));
   recorded.saved = true;

@@ -42,10 +42,12 @@ std::uint32_t minuteOf(std::string_view when) {
   return static_cast<std::uint32_t>(minute + 1);  // 0 is for none
 }
 
-// A row's challenge as one number: its seed, its days, and whether it is a
-// daily (whose market is a family apart from a practice of the same seed).
+// A row's challenge as one number: its seed, its days, whether it is a daily
+// (whose market is a family apart from a practice of the same seed) and
+// whether its news is dealt again.
 std::uint64_t challengeKey(const ScoreRow& r) {
-  return std::uint64_t{r.daily} << 48 | std::uint64_t{r.seed} << 16 | r.days;
+  return std::uint64_t{r.news == NewsRules::kRedealt} << 49 | std::uint64_t{r.daily} << 48 |
+         std::uint64_t{r.seed} << 16 | r.days;
 }
 
 // The row numbers, each challenge's together in the order of their lines, the
@@ -144,8 +146,8 @@ void forEachChallengeBest(const ScoreTable& table,
     const std::uint32_t shown = std::min<std::uint32_t>(end - run.begin, kBestShown);
     const auto first = order.begin() + run.begin;
     std::partial_sort(first, first + shown, order.begin() + end, better);
-    visit(
-        {r.seed, r.days, r.daily, std::span<const std::uint32_t>(order).subspan(run.begin, shown)});
+    visit({r.seed, r.days, r.daily, r.news,
+           std::span<const std::uint32_t>(order).subspan(run.begin, shown)});
   }
 }
 

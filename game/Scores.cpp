@@ -15,17 +15,22 @@
 namespace tradevane {
 namespace {
 
-constexpr std::size_t kFields = 9, kFinishedFields = 8, kUndatedFields = 7, kOlderFields = 6;
+constexpr std::size_t kFields = 10, kJudgedFields = 9, kFinishedFields = 8, kUndatedFields = 7,
+                      kOlderFields = 6;
 constexpr std::string_view kPractice = "practice";
-// A practice's eighth field, in a line of nine: no date it was finished on.
+// A practice's eighth field, in a line of nine or ten: no date it was
+// finished on; and the ninth in a line of ten: no judgement.
 constexpr std::string_view kNoDate = "-";
+constexpr std::string_view kNoJudgement = "-";
+// The tenth field of a challenge under the news's second rules.
+constexpr std::string_view kRedealtNews = "2";
 
 using Fields = std::array<std::string_view, kFields>;
 
 // The tab-separated fields of the line that begins at `at` of `text`, in one
 // pass over its bytes, and `at` moved past its line end (carriage returns
-// before it are no part of the last field): nine fields, or the older eight,
-// seven or six; 0 when there are more or fewer.
+// before it are no part of the last field): ten fields, or the older nine,
+// eight, seven or six; 0 when there are more or fewer.
 std::size_t splitLine(std::string_view text, std::size_t& at, Fields& fields) {
   const char* const stop = text.data() + text.size();
   const char* start = text.data() + at;
@@ -75,10 +80,11 @@ std::optional<ScoreRow> rowOf(const Fields& fields, std::size_t count) {
   // Only a daily's line says when it was finished; a practice's line of nine
   // says it has no date there.
   if (count == kFinishedFields && (!daily || !parseDate(fields[7]))) return std::nullopt;
-  if (count == kFields && (daily ? !parseDate(fields[7]) : fields[7] != kNoDate))
+  if (count >= kJudgedFields && (daily ? !parseDate(fields[7]) : fields[7] != kNoDate))
     return std::nullopt;
-  // The judgement: a plain decimal of at most 1.
-  if (count == kFields) {
+  if (count == kFields && fields[9] != kRedealtNews) return std::nullopt;
+  // The judgement: a plain decimal of at most 1 (or, in a line of ten, none).
+  if (count >= kJudgedFields && !(count == kFields && fields[8] == kNoJudgement)) {
     const std::optional<ReadNumber> judged =
         isPlainDecimal(fields[8]) ? readNumber(fields[8]) : std::nullopt;
     if (!judged || judged->used != fields[8].size() || !(judged->value <= 1)) return std::nullopt;
@@ -97,6 +103,7 @@ std::optional<ScoreRow> rowOf(const Fields& fields, std::size_t count) {
   row.attempt = static_cast<std::int32_t>(*attempt);
   row.days = static_cast<std::uint16_t>(*days);
   row.daily = daily;
+  row.news = count == kFields ? NewsRules::kRedealt : NewsRules::kOneDeal;
   row.streak =
       daily && row.days == kChallengeDays && (count < kFinishedFields || fields[7] == fields[6]);
   return row;
@@ -110,18 +117,30 @@ Fields fieldsAt(const std::string& text, std::uint32_t offset) {
   return fields;
 }
 
-// Whether `row` is a score of the challenge of `seed` and `days`, a daily's
-// or a practice's.
-bool isOf(const ScoreRow& row, std::uint32_t seed, int days, bool daily) {
-  return row.seed == seed && row.days == days && row.daily == daily;
+// A challenge as its rows name it: its seed, its days, a daily's or a
+// practice's, and its news's rules.
+struct Named {
+  std::uint32_t seed;
+  int days;
+  bool daily;
+  NewsRules news;
+};
+Named namedBy(const Challenge& challenge) {
+  return {challenge.seed, challenge.days, challenge.daily.has_value(), challenge.news};
+}
+Named namedBy(const ScoreRow& row) { return {row.seed, row.days, row.daily, row.news}; }
+
+// Whether `row` is a score of the challenge `named`.
+bool isOf(const ScoreRow& row, const Named& named) {
+  return row.seed == named.seed && row.days == named.days && row.daily == named.daily &&
+         row.news == named.news;
 }
 
 // The rows of one challenge.
-std::vector<std::uint32_t> rowsOf(const ScoreTable& table, std::uint32_t seed, int days,
-                                  bool daily) {
+std::vector<std::uint32_t> rowsOf(const ScoreTable& table, const Named& named) {
   std::vector<std::uint32_t> rows;
   for (std::uint32_t i = 0; i < table.rows.size(); ++i)
-    if (isOf(table.rows[i], seed, days, daily)) rows.push_back(i);
+    if (isOf(table.rows[i], named)) rows.push_back(i);
   return rows;
 }
 
@@ -176,7 +195,8 @@ ScoreTable parseScores(std::string text) {
 ScoreTable::Words ScoreTable::words(std::size_t row) const {
   const Fields fields = fieldsAt(text, rows[row].line);
   return {fields[3], fields[4], fields[6] == kPractice ? std::string_view() : fields[6],
-          fields[7] == kNoDate ? std::string_view() : fields[7], fields[8]};
+          fields[7] == kNoDate ? std::string_view() : fields[7],
+          fields[8] == kNoJudgement ? std::string_view() : fields[8]};
 }
 
 Score ScoreTable::score(std::size_t row) const {
@@ -191,13 +211,14 @@ Score ScoreTable::score(std::size_t row) const {
                std::string(said.daily),
                std::string(said.finishedOn),
                said.judgement.empty() ? std::nullopt
-                                      : std::optional<double>(readNumber(said.judgement)->value)};
+                                      : std::optional<double>(readNumber(said.judgement)->value),
+               r.news};
 }
 
 int rankOf(const ScoreTable& table, std::uint32_t row) {
   int rank = 1;
   const ScoreRow& r = table.rows[row];
-  for (const std::uint32_t other : rowsOf(table, r.seed, r.days, r.daily))
+  for (const std::uint32_t other : rowsOf(table, namedBy(r)))
     rank += ranksBefore(table, other, row) ? 1 : 0;
   return rank;
 }
@@ -208,12 +229,16 @@ std::string scoreLine(const Score& score) {
                      std::to_string(score.attempt) + "\t" +
                      (score.daily.empty() ? std::string(kPractice) : score.daily);
   const bool finished = !score.daily.empty() && !score.finishedOn.empty();
-  if (finished || score.judgement)
+  const bool redealt = score.news == NewsRules::kRedealt;
+  if (finished || score.judgement || redealt)
     // A daily finished on a date not said: on its own, as a line of seven reads.
     line.append("\t").append(finished              ? score.finishedOn
                              : score.daily.empty() ? std::string(kNoDate)
                                                    : score.daily);
-  if (score.judgement) line.append("\t").append(formatNumber(*score.judgement));
+  if (score.judgement || redealt)
+    line.append("\t").append(score.judgement ? formatNumber(*score.judgement)
+                                             : std::string(kNoJudgement));
+  if (redealt) line.append("\t").append(kRedealtNews);
   return line;
 }
 
@@ -221,8 +246,7 @@ int nextTry(const ScoreTable& table, const Challenge& challenge, std::string_vie
   int next = 1;
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
     const ScoreRow& row = table.rows[i];
-    if (isOf(row, challenge.seed, challenge.days, challenge.daily.has_value()) &&
-        row.attempt >= next && table.words(i).name == player)
+    if (isOf(row, namedBy(challenge)) && row.attempt >= next && table.words(i).name == player)
       next = row.attempt + 1;
   }
   return next;
@@ -232,8 +256,7 @@ std::optional<std::uint32_t> rowOfTry(const ScoreTable& table, const Challenge& 
                                       int attempt, std::string_view player) {
   for (std::uint32_t i = 0; i < table.rows.size(); ++i) {
     const ScoreRow& row = table.rows[i];
-    if (isOf(row, challenge.seed, challenge.days, challenge.daily.has_value()) &&
-        row.attempt == attempt && table.words(i).name == player)
+    if (isOf(row, namedBy(challenge)) && row.attempt == attempt && table.words(i).name == player)
       return i;
   }
   return std::nullopt;
@@ -255,8 +278,7 @@ int dailyStreak(const ScoreTable& table, std::string_view player, const Date& to
 }
 
 std::vector<std::uint32_t> bestRows(const ScoreTable& table, const Challenge& challenge) {
-  std::vector<std::uint32_t> rows =
-      rowsOf(table, challenge.seed, challenge.days, challenge.daily.has_value());
+  std::vector<std::uint32_t> rows = rowsOf(table, namedBy(challenge));
   const std::size_t shown = std::min(rows.size(), kBestShown);
   std::partial_sort(
       rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(shown), rows.end(),

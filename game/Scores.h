@@ -21,9 +21,12 @@ namespace tradevane {
 // name, the date and time it ended, which of the player's tries it was on
 // that challenge (1, the first on a market not seen before, is the one that
 // counts for bragging), the daily challenge's date or "practice", and for a
-// daily the date (UTC) it was finished on. A line of the first six fields is
-// read as a practice, and a daily's line without its finish as one finished
-// on its date.
+// daily the date (UTC) it was finished on ("-" for a practice), the try's
+// judgement, and, for a challenge under the news's second rules, "2". A line
+// of the first six fields is read as a practice, a daily's line without its
+// finish as one finished on its date, and a line without the tenth field as
+// a challenge under the news's first rules; in a line of ten, a judgement of
+// "-" is none.
 
 struct Score {
   std::uint32_t seed = 0;
@@ -37,6 +40,8 @@ struct Score {
   // The try's judgement (game/Judgement.h); none in a line written before
   // judgements were, or of a try with no day that had anything to take.
   std::optional<double> judgement = {};
+  // The news's rules it was played under: lines of before have the first's.
+  NewsRules news = NewsRules::kOneDeal;
 
   bool operator==(const Score&) const = default;
 };
@@ -49,8 +54,9 @@ struct ScoreRow {
   std::uint32_t line = 0;  // the offset of its line in the text
   std::int32_t attempt = 1;
   std::uint16_t days = 0;
-  bool daily = false;   // a daily's score, not a practice's
-  bool streak = false;  // a daily that counts for the streak (dailyStreak)
+  bool daily : 1 = false;   // a daily's score, not a practice's
+  bool streak : 1 = false;  // a daily that counts for the streak (dailyStreak)
+  NewsRules news = NewsRules::kOneDeal;
 };
 
 // A table as read: its text, its scores, and the numbers of its lines that
@@ -77,8 +83,9 @@ std::string scoreLine(const Score& score);
 
 // How many of a challenge's scores its table shows.
 inline constexpr std::size_t kBestShown = 10;
-// The best kBestShown scores of one challenge (its seed, its days, and a
-// daily or a practice: a practice of a daily's seed is another market), best
+// The best kBestShown scores of one challenge (its seed, its days, a daily or
+// a practice: a practice of a daily's seed is another market, and its news's
+// rules: under other rules, a seed is another market), best
 // first (among equal net worths the earlier first), and the rows that hold
 // them.
 std::vector<Score> bestScores(const ScoreTable& table, const Challenge& challenge);
@@ -90,6 +97,7 @@ struct ChallengeBest {
   std::uint32_t seed = 0;
   int days = 0;
   bool daily = false;
+  NewsRules news = NewsRules::kOneDeal;
   std::span<const std::uint32_t> best;  // the rows, best first
 };
 void forEachChallengeBest(const ScoreTable& table,

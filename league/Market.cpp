@@ -5,6 +5,7 @@
 
 #include "game/DayTrades.h"
 #include "game/Figures.h"
+#include "game/LeagueDays.h"
 #include "league/KeyedDraws.h"
 #include "portfolio/Portfolio.h"
 
@@ -12,15 +13,15 @@ namespace tradevane::league {
 
 Market::Market(const std::string& key, const std::string& date, int days)
     : days_(days),
-      rules_(Rules::drawnBy(days, std::make_shared<const KeyedDraws>(key, date, days))) {
+      rules_(Rules::drawnBy(days, std::make_shared<const KeyedDraws>(key, date, days),
+                            roundNewsRules(date))) {
   ReplayedChallenge replay(rules_);
   Game& game = replay.game();
   for (int slot = 0; slot < Max; ++slot) issued_[slot] = game.stocks[slot]->getTotalstock();
   companies_.reserve(static_cast<std::size_t>(days) + 1);
   for (int day = 1; day <= days + 1; ++day) {
     const Tips tips = day <= days ? rules_.tips(game.stocks, day) : Tips{};
-    if (day <= days)
-      growth_.push_back(expectedGrowth(game.stocks, tips, letterTrust(rules_.records(day))));
+    if (day <= days) growth_.push_back(expectedGrowth(game.stocks, tips, rules_.trust(day)));
     std::vector<wire::Company> companies;
     companies.reserve(Max);
     for (int slot = 0; slot < Max; ++slot) {

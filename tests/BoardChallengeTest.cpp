@@ -96,7 +96,7 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   EXPECT_GE(rowWith(summary, "News             1 tip followed, 1 went your way"), 0)
       << summary.text();
   // The chances the letters were dealt, shown once the challenge is over.
-  const Chances dealt = board.game().rules.chances();
+  const Chances dealt = board.game().rules.chances(board.game().day - 1);
   std::string letters = "Letters          ";
   for (int letter = 0; letter < kLetters; ++letter)
     letters += std::string(letter == 0 ? "" : ", ") + static_cast<char>('A' + letter) + " " +

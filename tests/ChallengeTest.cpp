@@ -165,14 +165,21 @@ TEST(ChallengeMarketTest, IsTheSameMarketEverywhere) {
   }
 }
 
+// A practice played under the news's first rules, as a save from before
+// others says.
+Challenge underOneDeal(Challenge challenge) {
+  challenge.news = NewsRules::kOneDeal;
+  return challenge;
+}
+
 // The news is pinned beside the prices: which companies each letter tips on
-// days 1, 2 and 30 of practice 42, and which way ("+" a rise, "-" a fall),
-// and the chances the letters were dealt, worked out apart from the game
-// (the same few lines of Python, with the letter and deal streams and the
-// deal's shuffle).
+// days 1, 2 and 30 of practice 42 under the news's first rules, and which way
+// ("+" a rise, "-" a fall), and the chances the letters were dealt, worked
+// out apart from the game (the same few lines of Python, with the letter and
+// deal streams and the deal's shuffle).
 TEST(ChallengeMarketTest, TheNewsIsTheSameEverywhere) {
-  const Rules rules = Rules::of(Challenge{42, 30});
-  EXPECT_EQ(rules.chances(), (Chances{10, 90, 95, 60}));
+  const Rules rules = Rules::of(underOneDeal(Challenge{42, 30}));
+  EXPECT_EQ(rules.chances(30), (Chances{10, 90, 95, 60}));
   const struct {
     int day;
     const char* news;
@@ -203,6 +210,64 @@ TEST(ChallengeMarketTest, TheNewsIsTheSameEverywhere) {
     }
     EXPECT_EQ(news, p.news) << "day " << p.day;
   }
+}
+
+// The same practice under the news dealt again: the deal of each day, and
+// which companies each letter tips on days 1, 2 and 30 and whether each tip
+// comes true ("r" right, "w" wrong), worked out apart from the game by the
+// same lines of Python with the night's deal draw of the last slot (at most
+// kRedealPercent from day kFirstRedealDay deals anew, from that day's draws).
+// Days 1 and 2 are the first rules' news; day 30's letters are right at the
+// deal of day 29.
+TEST(ChallengeMarketTest, TheNewsDealtAgainIsTheSameEverywhere) {
+  const Rules rules = Rules::of(Challenge{42, 30});
+  ASSERT_EQ(rules.challenge()->news, NewsRules::kRedealt) << "a new practice's news";
+  const std::vector<Chances> deals = rules.deals(30);
+  ASSERT_EQ(deals.size(), 30U);
+  const std::pair<int, Chances> dealtOn[] = {{1, {10, 90, 95, 60}},  {9, {60, 10, 90, 95}},
+                                             {18, {60, 95, 90, 10}}, {21, {60, 10, 95, 90}},
+                                             {25, {60, 90, 10, 95}}, {29, {10, 60, 95, 90}}};
+  for (int day = 1, at = 0; day <= 30; ++day) {
+    if (at + 1 < static_cast<int>(std::size(dealtOn)) && dealtOn[at + 1].first == day) ++at;
+    EXPECT_EQ(deals[static_cast<std::size_t>(day - 1)], dealtOn[at].second) << "day " << day;
+    EXPECT_EQ(rules.chances(day), dealtOn[at].second) << "day " << day;
+  }
+  const struct {
+    int day;
+    const char* news;
+  } pinned[] = {
+      {1, "A:w11,w15,w17 B:r5,r18,r20,r21 C:r1,r2,r4,r9,r12,w23 D:r3,w6,r7,r8,r14,r19"},
+      {2, "A:w1,w18 B:r2,r3,r5,r9,r17,r19,r21 C:r4,r7,r13,r14,r15,r22 D:r10"},
+      {30, "A:w8 B:r1,r5,r6,w7,r9,w20 C:r10,r11,r22 D:w2,r3,r16,r17,r19,r21,r23"},
+  };
+  std::ostringstream sink;
+  Game played(sink, rules);
+  startNewGame(played);
+  for (const auto& p : pinned) {
+    while (played.day < p.day) ASSERT_TRUE(endDay(played));
+    const Tips tips = rules.tips(played.stocks, p.day);
+    const std::array<double, 23> before = pricesOf(played);
+    ASSERT_TRUE(endDay(played));
+    std::string news;
+    for (int letter = 0; letter < kLetters; ++letter) {
+      std::string calls;
+      for (int slot = 0; slot < 23; ++slot) {
+        const Tip& tip = tips[static_cast<std::size_t>(slot)];
+        if (tip.call == Call::kNone || tip.letter != letter) continue;
+        const bool rose = played.stocks[slot]->getvalue() > before[static_cast<std::size_t>(slot)];
+        calls += calls.empty() ? "" : ",";
+        calls += rose == (tip.call == Call::kRise) ? 'r' : 'w';
+        calls += std::to_string(slot + 1);
+      }
+      if (calls.empty()) continue;
+      news += news.empty() ? "" : " ";
+      news += std::string(1, kLetterNames[static_cast<std::size_t>(letter)]) + ":" + calls;
+    }
+    EXPECT_EQ(news, p.news) << "day " << p.day;
+  }
+  // The records count each day's tips at the deal that stood that day.
+  EXPECT_EQ(rules.records(31), newsRecords(rules.history(31)));
+  EXPECT_EQ(rules.history(31).size(), 30U);
 }
 
 // Every roll from 1 to 100 is about as likely, and each roll is the
@@ -237,48 +302,78 @@ TEST(ChallengeMarketTest, RollsAreEvenAndKeyedByChallengeDayAndCompany) {
 // over many days stays its table's, base move included.
 TEST(ChallengeMarketTest, EachLetterIsRightAtItsDealtChanceAndTheNewsShiftsNoAverage) {
   std::ostringstream sink;
-  Game played(sink, Rules::of(Challenge{9, kLongestChallenge}));
-  startNewGame(played);
-  const Chances chances = played.rules.chances();
-  Chances sorted = chances;
-  std::sort(sorted.rbegin(), sorted.rend());
-  EXPECT_EQ(sorted, kLetterChances) << "each chance dealt to one letter";
-  int tipped = 0, rises = 0, falls = 0;
-  LetterRecords seen{};
-  while (!played.rules.over(played.day)) {
-    if (played.day % 500 == 1) {
-      ASSERT_EQ(played.rules.records(played.day), seen) << "day " << played.day;
+  for (const NewsRules news : {NewsRules::kOneDeal, NewsRules::kRedealt}) {
+    SCOPED_TRACE(static_cast<int>(news));
+    Challenge challenge{9, kLongestChallenge};
+    challenge.news = news;
+    Game played(sink, Rules::of(challenge));
+    startNewGame(played);
+    const std::vector<Chances> deals = played.rules.deals(kLongestChallenge);
+    for (const Chances& chances : deals) {
+      Chances sorted = chances;
+      std::sort(sorted.rbegin(), sorted.rend());
+      ASSERT_EQ(sorted, kLetterChances) << "each chance dealt to one letter";
     }
-    const Tips tips = played.rules.tips(played.stocks, played.day);
-    const std::array<double, 23> before = pricesOf(played);
-    ASSERT_TRUE(endDay(played));
-    for (int slot = 0; slot < 23; ++slot) {
-      const Tip& tip = tips[static_cast<std::size_t>(slot)];
-      if (tip.call == Call::kNone) continue;
-      ASSERT_GE(tip.letter, 0);
-      ASSERT_LT(tip.letter, kLetters);
-      const bool rose = played.stocks[slot]->getvalue() > before[static_cast<std::size_t>(slot)];
-      const bool tippedRise = tip.call == Call::kRise;
-      ++tipped;
-      LetterRecord& record = seen[static_cast<std::size_t>(tip.letter)];
-      ++record.calls;
-      record.right += rose == tippedRise;
-      (tippedRise ? rises : falls) += 1;
+    // The nights the deal changed: none under the first rules; under the
+    // second, on a night from day kFirstRedealDay at kRedealPercent, less the
+    // deals that came out as they were (one in 24).
+    int changed = 0, early = 0;
+    for (std::size_t day = 1; day < deals.size(); ++day) {
+      changed += deals[day] != deals[day - 1] ? 1 : 0;
+      early += day + 1 < kFirstRedealDay && deals[day] != deals[day - 1] ? 1 : 0;
     }
+    EXPECT_EQ(early, 0);
+    const double nights = kLongestChallenge - kFirstRedealDay + 1;
+    if (news == NewsRules::kOneDeal)
+      EXPECT_EQ(changed, 0);
+    else
+      EXPECT_NEAR(changed, nights * kRedealPercent / 100 * 23 / 24, nights * 0.02);
+    // Each tip against the move, by the letter and by the chance it stood at.
+    int tipped = 0, rises = 0, falls = 0;
+    LetterRecords seen{};
+    std::array<LetterRecord, kLetters> atChance{};  // by kLetterChances' order
+    while (!played.rules.over(played.day)) {
+      if (played.day % 500 == 1) {
+        ASSERT_EQ(played.rules.records(played.day), seen) << "day " << played.day;
+      }
+      const Tips tips = played.rules.tips(played.stocks, played.day);
+      const Chances& chances = deals[static_cast<std::size_t>(played.day - 1)];
+      const std::array<double, 23> before = pricesOf(played);
+      ASSERT_TRUE(endDay(played));
+      for (int slot = 0; slot < 23; ++slot) {
+        const Tip& tip = tips[static_cast<std::size_t>(slot)];
+        if (tip.call == Call::kNone) continue;
+        ASSERT_GE(tip.letter, 0);
+        ASSERT_LT(tip.letter, kLetters);
+        const bool rose = played.stocks[slot]->getvalue() > before[static_cast<std::size_t>(slot)];
+        const bool tippedRise = tip.call == Call::kRise;
+        ++tipped;
+        LetterRecord& record = seen[static_cast<std::size_t>(tip.letter)];
+        ++record.calls;
+        record.right += rose == tippedRise;
+        const auto at =
+            static_cast<std::size_t>(std::find(kLetterChances.begin(), kLetterChances.end(),
+                                               chances[static_cast<std::size_t>(tip.letter)]) -
+                                     kLetterChances.begin());
+        ++atChance[at].calls;
+        atChance[at].right += rose == tippedRise;
+        (tippedRise ? rises : falls) += 1;
+      }
+    }
+    EXPECT_EQ(played.rules.records(played.day), seen);
+    const double companyDays = kLongestChallenge * 23.0;
+    EXPECT_NEAR(tipped / companyDays, kTippedPercent / 100.0, 0.01);
+    for (int letter = 0; letter < kLetters; ++letter)
+      EXPECT_NEAR(seen[static_cast<std::size_t>(letter)].calls, tipped / 4.0, tipped * 0.02)
+          << "letters tip alike often";
+    for (std::size_t chance = 0; chance < kLetters; ++chance)
+      EXPECT_NEAR(static_cast<double>(atChance[chance].right) / atChance[chance].calls,
+                  kLetterChances[chance] / 100.0, 0.02)
+          << "a tip at " << kLetterChances[chance] << "%";
+    EXPECT_GT(falls, tipped / 3) << "both ways are tipped";
+    EXPECT_GT(rises, tipped / 3);
   }
-  EXPECT_EQ(played.rules.records(played.day), seen);
-  const double companyDays = kLongestChallenge * 23.0;
-  EXPECT_NEAR(tipped / companyDays, kTippedPercent / 100.0, 0.01);
-  for (int letter = 0; letter < kLetters; ++letter) {
-    const LetterRecord& record = seen[static_cast<std::size_t>(letter)];
-    EXPECT_NEAR(record.calls, tipped / 4.0, tipped * 0.02) << "letters tip alike often";
-    EXPECT_NEAR(static_cast<double>(record.right) / record.calls,
-                chances[static_cast<std::size_t>(letter)] / 100.0, 0.02)
-        << "letter " << kLetterNames[static_cast<std::size_t>(letter)];
-  }
-  EXPECT_GT(falls, tipped / 3) << "both ways are tipped";
-  EXPECT_GT(rises, tipped / 3);
-  EXPECT_TRUE(Game(sink).rules.tips(played.stocks, 1) == Tips{}) << "free play has no news";
+  EXPECT_TRUE(Game(sink).rules.tips(openingMarket(), 1) == Tips{}) << "free play has no news";
   EXPECT_TRUE(Game(sink).rules.records(5) == LetterRecords{});
 
   // 100,000 days of each company: the average move within noise of its
@@ -345,7 +440,7 @@ TEST(ChallengeMarketTest, TheChancesAreDealtToTheLettersEvenly) {
   std::array<std::array<int, kLetters>, kLetters> dealt{};  // [letter][chance]
   std::set<Chances> deals;
   for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
-    const Chances chances = Rules::of(Challenge{seed, 30}).chances();
+    const Chances chances = Rules::of(Challenge{seed, 30}).chances(1);
     deals.insert(chances);
     for (int letter = 0; letter < kLetters; ++letter) {
       const auto at = std::find(kLetterChances.begin(), kLetterChances.end(),
@@ -395,7 +490,7 @@ TEST(ChallengeMarketTest, TheNewsTipsAndIsRightUpToItsPercentsExactly) {
   const Stocks stocks = openingMarket();
   // Each deal's draw of 1 swaps the last unswapped chance with the first:
   // {95, 90, 60, 10} becomes {90, 60, 10, 95}.
-  const Chances dealt = dealtChances(FixedDraws(1, 1, 1));
+  const Chances dealt = dealtChances(FixedDraws(1, 1, 1), NewsRules::kOneDeal, 1);
   ASSERT_EQ(dealt,
             (Chances{kLetterChances[1], kLetterChances[2], kLetterChances[3], kLetterChances[0]}));
   const int a = dealt[0], d = dealt[3];
@@ -415,16 +510,20 @@ TEST(ChallengeMarketTest, TheNewsTipsAndIsRightUpToItsPercentsExactly) {
       {15, 100, 1, 1, {}},
   };
   for (const auto& c : cases) {
-    const Tips tips = marketTips(FixedDraws(c.roll, c.tipped, c.right, c.letter), 1, stocks);
+    const Tips tips =
+        marketTips(FixedDraws(c.roll, c.tipped, c.right, c.letter), NewsRules::kOneDeal, 1, stocks);
     for (int slot = 0; slot < 23; ++slot)
       EXPECT_EQ(tips[static_cast<std::size_t>(slot)], c.tip)
           << "roll " << c.roll << ", tipped " << c.tipped << ", right " << c.right
           << ", letter draw " << c.letter << ", slot " << slot;
   }
   // Records count the tips of the days before, right by the same draws.
-  EXPECT_EQ(newsRecords(FixedDraws(1, 1, a, 1), 3), (LetterRecords{{{46, 46}, {}, {}, {}}}));
-  EXPECT_EQ(newsRecords(FixedDraws(1, 1, a + 1, 1), 2), (LetterRecords{{{23, 0}, {}, {}, {}}}));
-  EXPECT_EQ(newsRecords(FixedDraws(1, 1, 1, 1), 1), LetterRecords{}) << "no day ended yet";
+  const auto records = [](const FixedDraws& draws, int day) {
+    return newsRecords(newsHistory(draws, NewsRules::kOneDeal, day));
+  };
+  EXPECT_EQ(records(FixedDraws(1, 1, a, 1), 3), (LetterRecords{{{46, 46}, {}, {}, {}}}));
+  EXPECT_EQ(records(FixedDraws(1, 1, a + 1, 1), 2), (LetterRecords{{{23, 0}, {}, {}, {}}}));
+  EXPECT_EQ(records(FixedDraws(1, 1, 1, 1), 1), LetterRecords{}) << "no day ended yet";
 }
 
 // A daily's seed is drawn from its date, so the date's number typed as a
@@ -824,7 +923,7 @@ TEST_F(ChallengeTest, AChallengeSaveIsProvenByItsTrades) {
       {"a trade dropped", edited("trades 3\n", "trades 2\n"), LoadOutcome::Status::kUnproven},
       {"a sale's gain made larger", edited(field(gain), field(gain + 1000)),
        LoadOutcome::Status::kUnproven},
-      {"free play's rules", edited("rules challenge 99 3", "rules free"),
+      {"free play's rules", edited("rules challenge 99 3 news 2", "rules free"),
        LoadOutcome::Status::kOtherRules},
   };
   for (const auto& c : cases) {

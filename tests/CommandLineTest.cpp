@@ -290,17 +290,23 @@ TEST(CommandLineTest, ScoresArePrintedBestFirstNewestChallengeFirst) {
       << "20261214\t30\t99000\tbob\t2026-12-14 09:00\t1\n"
       << "a damaged line\n"
       << "7\t3\t105000\tcy\t2026-12-13 11:00\t2\tpractice\t-\t0.9349\n"
-      << "11\t1\t98000\tann\t2026-12-12 10:00\t1\t2026-12-12\n";
+      << "11\t1\t98000\tann\t2026-12-12 10:00\t1\t2026-12-12\n"
+      << "7\t3\t103000\tdee\t2026-12-14 10:00\t1\tpractice\t-\t-\t2\n";
   Launch scores(dir.path(), {"--scores"});
   scores.with("XDG_DATA_HOME", (dir.path() / "data").string()).with("USER", "ann");
   const Outcome all = run(scores, "");
   EXPECT_EQ(all.status, 0);
   // The dailies finished in a row end with the 12th: none in a row today.
+  // A practice under the news of before is named so, apart from the same
+  // seed's under the news dealt again.
   EXPECT_EQ(all.out,
-            "Practice challenge 20261214, 30 days\n"
+            "Practice challenge 7, 3 days\n"
+            "  1.        103,000.00  dee  2026-12-14 10:00  first try\n"
+            "\n"
+            "Practice challenge 20261214, 30 days, news dealt once\n"
             "  1.         99,000.00  bob  2026-12-14 09:00  first try\n"
             "\n"
-            "Practice challenge 7, 3 days\n"
+            "Practice challenge 7, 3 days, news dealt once\n"
             "  1.        105,000.00  cy  2026-12-13 11:00  try 2  judgement 93%\n"
             "  2.        101,000.00  ann  2026-12-13 10:00  first try\n"
             "\n"
@@ -313,7 +319,11 @@ TEST(CommandLineTest, ScoresArePrintedBestFirstNewestChallengeFirst) {
   Launch one(dir.path(), {"--scores", "--seed=7", "--days=3"});
   one.with("XDG_DATA_HOME", (dir.path() / "data").string());
   const Outcome seven = run(one, "");
-  EXPECT_EQ(seven.out.rfind("Practice challenge 7, 3 days\n  1.", 0), 0u) << seven.out;
+  EXPECT_EQ(seven.out.rfind("Practice challenge 7, 3 days\n  1.        103,000.00  dee", 0), 0u)
+      << seven.out;
+  EXPECT_NE(seven.out.find("\n\nPractice challenge 7, 3 days, news dealt once\n  1."),
+            std::string::npos)
+      << seven.out;
   EXPECT_EQ(seven.out.find("20261214"), std::string::npos);
   // Without --days, every length of the seed recorded (a daily whose date
   // reads as the seed is not one); the usual length when none is.
@@ -372,7 +382,7 @@ TEST(CommandLineTest, ScoresAreShownSafelyWholeOrNotAtAll) {
   EXPECT_EQ(shown.out.find('\x1b'), std::string::npos) << "no escape reaches the terminal";
   EXPECT_EQ(
       shown.out,
-      "Practice challenge 5, 3650 days\n"
+      "Practice challenge 5, 3650 days, news dealt once\n"
       "  1.          9.64e+26  \\e]0;PWNED?\\e[2J\\e[31mEVIL  2026-12-13 10:00\\e[H  first try\n"
       "  2.             1.00T  ann  2026-12-13 11:00  try 2\n"
       "\n"

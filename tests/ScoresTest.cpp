@@ -28,6 +28,14 @@
 namespace tradevane::testing {
 namespace {
 
+// A practice under the news's first rules, which a Score's lines are unless
+// they say otherwise.
+Challenge underOneDeal(std::uint32_t seed, int days) {
+  Challenge challenge{seed, days};
+  challenge.news = NewsRules::kOneDeal;
+  return challenge;
+}
+
 // A score to record as the next try (0), or as the try named.
 Score scoreOf(std::uint32_t seed, int days, double worth, const std::string& name,
               int attempt = 0) {
@@ -59,13 +67,50 @@ TEST(ScoresTest, EachScoreIsRankedInItsChallengeWithItsTry) {
   }
   const ScoreTable read = readScores(table);
   EXPECT_TRUE(read.damagedLines.empty());
-  const std::vector<Score> today = bestScores(read, Challenge{20261214, 30});
+  const std::vector<Score> today = bestScores(read, underOneDeal(20261214, 30));
   ASSERT_EQ(today.size(), 4u);
   ASSERT_EQ(bestScores(read, Challenge{20261214, 30, Date{2026, 12, 14}}).size(), 1u);
   EXPECT_EQ(today[0].name, "bob");
   EXPECT_EQ(today[1].name, "ann");
   EXPECT_EQ(today[2].name, "cy");
   EXPECT_EQ(today[1].attempt, 1) << "ann's first try";
+}
+
+// A seed's practice under the news dealt again is another market than the
+// same seed's under the first news: its tries and ranks are apart, its lines
+// say so, and a table of both shows each.
+TEST(ScoresTest, APracticeUnderEachNewsIsAChallengeApart) {
+  TempDir dir;
+  Score redealt = scoreOf(7, 30, 90000, "ann");
+  redealt.news = NewsRules::kRedealt;
+  const struct {
+    Score score;
+    int attempt, rank;
+  } steps[] = {
+      {scoreOf(7, 30, 105000, "ann"), 1, 1},
+      {redealt, 1, 1},
+      {scoreOf(7, 30, 95000, "ann"), 2, 2},
+      {redealt, 2, 2},
+  };
+  for (const auto& s : steps) {
+    const Recorded recorded = recordScore(dir.path(), s.score);
+    ASSERT_TRUE(recorded.saved) << recorded.reason;
+    EXPECT_EQ(recorded.score.attempt, s.attempt) << static_cast<int>(s.score.news);
+    EXPECT_EQ(recorded.rank, s.rank) << static_cast<int>(s.score.news);
+  }
+  const ScoreTable read = readScores(dir.path());
+  EXPECT_EQ(read.text.find("7\t30\t90000\tann\t2026-12-14 12:00\t1\tpractice\t-\t-\t2\n"),
+            read.text.find("\n") + 1)
+      << read.text;
+  ASSERT_EQ(bestScores(read, Challenge{7, 30}).size(), 2u);
+  EXPECT_EQ(bestScores(read, Challenge{7, 30})[0].news, NewsRules::kRedealt);
+  EXPECT_EQ(bestScores(read, underOneDeal(7, 30))[0].worth, 105000);
+  std::vector<NewsRules> groups;
+  forEachChallengeBest(read, [&](const ChallengeBest& best) {
+    groups.push_back(best.news);
+    EXPECT_EQ(best.best.size(), 2u);
+  });
+  EXPECT_EQ(groups.size(), 2u);
 }
 
 TEST(ScoresTest, ADamagedLineIsPassedOverNamedAndKept) {
@@ -76,7 +121,7 @@ TEST(ScoresTest, ADamagedLineIsPassedOverNamedAndKept) {
       << scoreLine(scoreOf(7, 30, 102000, "cy", 3)) << "\n";  // try 2 is the damaged line
   ScoreTable table = readScores(dir.path());
   EXPECT_EQ(table.damagedLines, (std::vector<int>{2, 3}));
-  EXPECT_EQ(bestScores(table, Challenge{7, 30}).size(), 2u) << "the rest of the table stands";
+  EXPECT_EQ(bestScores(table, underOneDeal(7, 30)).size(), 2u) << "the rest of the table stands";
 
   const Recorded recorded = recordScore(dir.path(), scoreOf(7, 30, 103000, "cy"));
   ASSERT_TRUE(recorded.saved);
@@ -94,6 +139,7 @@ TEST(ScoresTest, OnlyAWholeLineOfGoodFieldsIsAScore) {
     const char* line;
     bool good;
     const char* daily = "";
+    NewsRules news = NewsRules::kOneDeal;
   } cases[] = {
       {"an older score, of six fields", "7\t30\t101000\tann\t2026-12-14 12:00\t1", true},
       {"a practice", "7\t30\t101000\tann\t2026-12-14 12:00\t1\tpractice", true},
@@ -126,6 +172,16 @@ TEST(ScoresTest, OnlyAWholeLineOfGoodFieldsIsAScore) {
       {"a practice judged with a date", "7\t30\t1\tann\tnow\t1\tpractice\t2026-12-14\t0.5", false},
       {"a daily judged without its date", "7\t30\t1\tann\tnow\t1\t2026-12-13\t-\t0.5", false},
       {"a field more than a judgement", "7\t30\t1\tann\tnow\t1\tpractice\t-\t0.5\tx", false},
+      {"a practice under the news dealt again", "7\t30\t1\tann\tnow\t1\tpractice\t-\t0.5\t2", true,
+       "", NewsRules::kRedealt},
+      {"the same without a judgement", "7\t30\t1\tann\tnow\t1\tpractice\t-\t-\t2", true, "",
+       NewsRules::kRedealt},
+      {"a daily under the news dealt again", "7\t30\t1\tann\tnow\t1\t2027-01-05\t2027-01-05\t-\t2",
+       true, "2027-01-05", NewsRules::kRedealt},
+      {"news of no version", "7\t30\t1\tann\tnow\t1\tpractice\t-\t0.5\t3", false},
+      {"the first news named", "7\t30\t1\tann\tnow\t1\tpractice\t-\t0.5\t1", false},
+      {"no judgement in a line of nine", "7\t30\t1\tann\tnow\t1\tpractice\t-\t-", false},
+      {"a field more than the news", "7\t30\t1\tann\tnow\t1\tpractice\t-\t-\t2\tx", false},
       {"a byte-order mark",
        "\xEF\xBB\xBF"
        "7\t30\t101000\tann\t2026-12-14 12:00\t1",
@@ -141,6 +197,8 @@ TEST(ScoresTest, OnlyAWholeLineOfGoodFieldsIsAScore) {
       EXPECT_EQ(table.score(0).name, "ann") << c.what;
       EXPECT_EQ(table.score(0).seed, 7u) << c.what;
       EXPECT_EQ(table.score(0).daily, c.daily) << c.what;
+      EXPECT_EQ(table.score(0).news, c.news) << c.what;
+      EXPECT_EQ(table.rows[0].news, c.news) << c.what;
       EXPECT_EQ(parseScores(scoreLine(table.score(0))).score(0), table.score(0))
           << c.what << ": written and read back";
     }

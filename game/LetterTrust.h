@@ -1,0 +1,28 @@
+#ifndef TRADEVANE_GAME_LETTERTRUST_H_
+#define TRADEVANE_GAME_LETTERTRUST_H_
+
+#include <array>
+#include <span>
+
+#include "game/News.h"
+
+namespace tradevane {
+
+// What the letters' records make of them: the reading that a challenge's
+// judgement and the best play share.
+
+// The chance that each letter's tip is right, as the records make it likely:
+// each deal of kLetterChances to the letters weighed by how likely it makes
+// the records, the deals equally likely before any record (each letter then
+// at the chances' average).
+std::array<double, kLetters> letterTrust(const LetterRecords& records);
+// The same from each day's records (day 1's first) under the news's `rules`:
+// kOneDeal's from their sum; kRedealt's from the chance of each deal standing
+// the day after the last, each day's records weighing the deals that could
+// stand then, and every night from kFirstRedealDay dealing anew at
+// kRedealPercent (any deal, the one before among them).
+std::array<double, kLetters> letterTrust(std::span<const LetterRecords> history, NewsRules rules);
+
+}  // namespace tradevane
+
+#endif  // TRADEVANE_GAME_LETTERTRUST_H_
