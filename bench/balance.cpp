@@ -486,6 +486,126 @@ void reportDepth(const std::vector<Challenge>& challenges) {
       kRecentDays, share(best, recent, 1), gap(best, recent), gap(told, best));
 }
 
+// The chance of a chi-square of `x` or more on `freedom` degrees of freedom:
+// the regularized upper incomplete gamma function Q(freedom / 2, x / 2), by
+// its series below a + 1 and its continued fraction above.
+double chiSquareTail(double x, int freedom) {
+  const double a = freedom / 2.0, z = x / 2;
+  if (z <= 0) return 1;
+  const double front = std::exp(-z + a * std::log(z) - std::lgamma(a));
+  if (z < a + 1) {
+    double term = 1 / a, sum = term;
+    for (int n = 1; n < 1000 && term > sum * 1e-15; ++n) sum += term *= z / (a + n);
+    return 1 - front * sum;
+  }
+  double b = z + 1 - a, c = 1e300, d = 1 / b, h = d;
+  for (int n = 1; n < 1000; ++n) {
+    const double an = -n * (n - a);
+    b += 2;
+    d = an * d + b;
+    c = b + an / c;
+    d = 1 / d;
+    const double step = d * c;
+    h *= step;
+    if (std::abs(step - 1) < 1e-15) break;
+  }
+  return front * h;
+}
+
+// Pearson's chi-square of a table of counts (rows: no change, a change) and
+// its degrees of freedom, columns that are empty in both rows left out.
+std::pair<double, int> chiSquare(const std::array<std::vector<double>, 2>& counts) {
+  std::array<double, 2> rows{};
+  std::vector<double> columns(counts[0].size());
+  double total = 0;
+  for (std::size_t r = 0; r < 2; ++r)
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      rows[r] += counts[r][c];
+      columns[c] += counts[r][c];
+      total += counts[r][c];
+    }
+  double chi = 0;
+  int used = 0;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (columns[c] == 0) continue;
+    ++used;
+    for (std::size_t r = 0; r < 2; ++r) {
+      const double expected = rows[r] * columns[c] / total;
+      chi += (counts[r][c] - expected) * (counts[r][c] - expected) / expected;
+    }
+  }
+  return {chi, used - 1};
+}
+
+// Whether anything shown but the letters' being right or wrong tells that
+// the chances were dealt again: on every day from the first that may be
+// dealt anew, whether the deal changed the night before, against which
+// companies are tipped, by which letter, rises against falls, and the size
+// of the day's moves (in five bands), each a chi-square test of
+// independence over `challenges`.
+void reportLeaks(const std::vector<Challenge>& challenges) {
+  constexpr std::size_t kBands = 5;
+  std::array<std::vector<double>, 2> tipped, letters, calls, moves;
+  for (std::size_t r = 0; r < 2; ++r) {
+    tipped[r].assign(Max * 2, 0);
+    letters[r].assign(kLetters, 0);
+    calls[r].assign(2, 0);
+    moves[r].assign(kBands, 0);
+  }
+  std::size_t changes = 0, days = 0;
+  for (const Challenge& challenge : challenges) {
+    NullBuffer nowhere;
+    std::ostream sink(&nowhere);
+    Game game(sink, Rules::of(challenge));
+    startNewGame(game);
+    const std::vector<Chances> deals = game.rules.deals(challenge.days);
+    while (!game.rules.over(game.day)) {
+      const int day = game.day;
+      const Tips tips = game.rules.tips(game.stocks, day);
+      std::array<double, Max> before{};
+      for (int slot = 0; slot < Max; ++slot) before[slot] = game.stocks[slot]->getvalue();
+      endDay(game);
+      if (day < kFirstRedealDay) continue;
+      const std::size_t changed =
+          deals[static_cast<std::size_t>(day - 1)] != deals[static_cast<std::size_t>(day - 2)] ? 1
+                                                                                               : 0;
+      changes += changed;
+      ++days;
+      for (int slot = 0; slot < Max; ++slot) {
+        const Tip& tip = tips[static_cast<std::size_t>(slot)];
+        const auto at = static_cast<std::size_t>(slot);
+        tipped[changed][at * 2 + (tip.call == Call::kNone ? 0 : 1)] += 1;
+        if (tip.call != Call::kNone) {
+          letters[changed][static_cast<std::size_t>(tip.letter)] += 1;
+          calls[changed][tip.call == Call::kRise ? 1 : 0] += 1;
+        }
+        const double move = 100 * (game.stocks[slot]->getvalue() / before[slot] - 1);
+        const std::size_t band = move <= -5   ? 0
+                                 : move <= -1 ? 1
+                                 : move <= 1  ? 2
+                                 : move <= 5  ? 3
+                                              : 4;
+        moves[changed][band] += 1;
+      }
+    }
+  }
+  std::printf(
+      "\nLeaks over %zu seeds of %d days: of %zu days that could be dealt anew, %zu were. "
+      "Whether they were, against\n\n| what is shown | chi-square | degrees of freedom | "
+      "chance of as much by luck |\n|---|--:|--:|--:|\n",
+      challenges.size(), challenges.front().days, days, changes);
+  const std::pair<const char*, const std::array<std::vector<double>, 2>*> tests[] = {
+      {"which companies are tipped", &tipped},
+      {"by which letter", &letters},
+      {"rises against falls", &calls},
+      {"the size of the moves", &moves},
+  };
+  for (const auto& [what, counts] : tests) {
+    const auto [chi, freedom] = chiSquare(*counts);
+    std::printf("| %s | %.1f | %d | %.3f |\n", what, chi, freedom, chiSquareTail(chi, freedom));
+  }
+}
+
 // A field of `players`, each player's ways drawn at random from `seed`: how
 // it trusts the letters (only when `trustDrawn`; else it weighs them), and
 // its flaws, each up to its most.
@@ -697,6 +817,7 @@ int main(int argc, char** argv) {
     reportLadder("The dailies", dailies);
     reportDepth(random);
     reportDepth(dailies);
+    if (length == kChallengeDays) reportLeaks(random);
     reportField("The project's field", projectField(players), random);
     reportField("The good field", goodField(players), random);
     reportNames(std::vector<Challenge>(random.begin(), random.begin() + std::min(seeds, nameSeeds)),

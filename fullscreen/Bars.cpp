@@ -183,6 +183,7 @@ void drawKeys(const Board& board, Canvas& canvas) {
     if (mode.keepsGames) keys.push_back("x quit");
     keys.insert(keys.end(), {"g/G first/last", "PgUp/PgDn page", "1-23 Enter go to", "t journal",
                              "w worth chart"});
+    if (board.game().rules.hasNews()) keys.push_back("l letters");
   }
   std::string bar;
   for (const char* key : keys) {
@@ -211,14 +212,15 @@ void drawHelp(const Board& board, Canvas& canvas) {
       board.mode().endDayHelp,
       board.mode().sortHelp,
       "  t                the journal of trades",
-      "  w                the chart of net worth, and back",
+      challenge ? "  w, l             the chart of net worth, or the letters' records day by day"
+                : "  w                the chart of net worth, and back",
       board.mode().quitHelp,
   };
   if (board.mode().leaveHelp != nullptr) lines.emplace_back(board.mode().leaveHelp);
   lines.emplace_back(board.mode().pricesHelp);
   lines.emplace_back(movesHelp(industryMoves(board.game().stocks)));
   if (challenge) {
-    const std::vector<std::string> news = newsHelp();
+    const std::vector<std::string> news = newsHelp(board.game().rules.challenge()->news);
     lines.insert(lines.end(), news.begin(), news.end());
   }
   // The columns that a wide terminal adds (24 rows hold them too).

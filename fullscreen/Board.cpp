@@ -274,7 +274,11 @@ void Board::pressPlaying(int key) {
       open(Phase::kJournal);
       break;
     case 'w':
-      chartingWorth_ = !chartingWorth_;
+      chart_ = chart_ == Chart::kWorth ? Chart::kPrices : Chart::kWorth;
+      break;
+    case 'l':
+      if (game_->rules.hasNews())
+        chart_ = chart_ == Chart::kLetters ? Chart::kPrices : Chart::kLetters;
       break;
     case 'o':
       sort_ = static_cast<SortOrder>((static_cast<int>(sort_) + 1) % mode_->sortOrders);

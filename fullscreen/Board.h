@@ -128,16 +128,19 @@ class Board {
   Tips tips() const {
     return mode_->sendsTrades ? run_.tips : game().rules.tips(game().stocks, game().day);
   }
-  // The newsletters' records over the days ended so far. Worked out once a
-  // day (a long challenge's take milliseconds), not once a frame.
+  // The newsletters' records over the days ended so far, and on each of
+  // them, the oldest first (where a server makes the trades, on as many of
+  // the last as it sends). Worked out once a day (a long challenge's take
+  // milliseconds), not once a frame.
   const LetterRecords& records() const {
     if (mode_->sendsTrades) return run_.records;
-    const RecordsKey key{game().rules.challenge(), game().day};
-    if (key != recordsKey_) {
-      records_ = game().rules.records(game().day);
-      recordsKey_ = key;
-    }
+    workOutRecords();
     return records_;
+  }
+  const std::vector<LetterRecords>& recordsByDay() const {
+    if (mode_->sendsTrades) return run_.byDay;
+    workOutRecords();
+    return byDay_;
   }
   // What the keys do and say in the game played.
   const BoardMode& mode() const { return *mode_; }
@@ -157,8 +160,10 @@ class Board {
   }
   // What the end of the challenge came to, once its last day has ended.
   const std::optional<ChallengeEnd>& challengeEnd() const { return end_; }
-  // The chart shows the net worth by day instead of the selected company.
-  bool chartingWorth() const { return chartingWorth_; }
+  // The chart shows the net worth by day instead of the selected company, or
+  // the letters' records day by day.
+  bool chartingWorth() const { return chart_ == Chart::kWorth; }
+  bool chartingLetters() const { return chart_ == Chart::kLetters; }
   // The first journal entry shown, counted from the newest.
   // How far the journal, or the review of a finished challenge, is scrolled.
   int journalTop() const { return journalTop_; }
@@ -210,6 +215,14 @@ class Board {
   using RecordsKey = std::pair<std::optional<Challenge>, int>;
   mutable RecordsKey recordsKey_{std::nullopt, 0};
   mutable LetterRecords records_{};
+  mutable std::vector<LetterRecords> byDay_;
+  void workOutRecords() const {
+    const RecordsKey key{game().rules.challenge(), game().day};
+    if (key == recordsKey_) return;
+    byDay_ = game().rules.history(game().day);
+    records_ = newsRecords(byDay_);
+    recordsKey_ = key;
+  }
   std::chrono::system_clock::time_point now_{};
   // When to ask again for the next day, after no answer.
   std::chrono::system_clock::time_point askAgainAt_{};
@@ -245,7 +258,8 @@ class Board {
   std::optional<ChallengeOffer> offer_;
   ChallengeLook look_;
   std::optional<ChallengeEnd> end_;
-  bool chartingWorth_ = false;
+  enum class Chart { kPrices, kWorth, kLetters };
+  Chart chart_ = Chart::kPrices;
   int journalTop_ = 0;
   std::vector<std::optional<double>> daysJudged_;
 };

@@ -58,20 +58,28 @@ std::string dealsWords(const std::vector<Chances>& deals) {
 // The letters, how many companies they tip, the chances they are dealt
 // (never which is whose), and how a letter that is nearly always wrong is
 // read.
-std::vector<std::string> newsHelp() {
+std::vector<std::string> newsHelp(NewsRules rules) {
   std::string chances;
   for (std::size_t i = 0; i < kLetterChances.size(); ++i)
     chances += (i == 0                           ? ""
                 : i + 1 == kLetterChances.size() ? " and "
                                                  : ", ") +
                std::to_string(kLetterChances[i]) + "%";
-  return {
+  std::vector<std::string> lines = {
       "News: about " + std::to_string(kTippedPercent) +
           "% of the companies are tipped a day, each by one of the",
       "letters A to D: ▲B, B tips a rise at the day's end; ▼B, a fall. Their tips",
-      "are right " + chances + " of the time, dealt anew each challenge.",
-      "Read a letter nearly always wrong backwards: its ▲ is a fall, its ▼ a rise.",
   };
+  if (rules == NewsRules::kRedealt) {
+    lines.emplace_back("are right " + chances + " of the time, dealt anew each challenge and,");
+    lines.emplace_back("from day " + std::to_string(kFirstRedealDay) +
+                       ", unannounced on any night at " + std::to_string(kRedealPercent) +
+                       "%: how much of a record still holds?");
+  } else {
+    lines.emplace_back("are right " + chances + " of the time, dealt anew each challenge.");
+  }
+  lines.emplace_back("Read a letter nearly always wrong backwards: its ▲ is a fall, its ▼ a rise.");
+  return lines;
 }
 
 }  // namespace tradevane::fullscreen

@@ -25,9 +25,9 @@ std::string chancesWords(const Chances& chances);
 // "A 90%, B 10%, C 95%, D 60%, the chances dealt", or, when the deal changed,
 // "A 90%, B 10%, C 95%, D 60% at the end, changed on days 9 and 17".
 std::string dealsWords(const std::vector<Chances>& deals);
-// How the news works, in the help's few lines, and how a letter that is
-// nearly always wrong is read.
-std::vector<std::string> newsHelp();
+// How the news works under `rules`, in the help's few lines, and how a
+// letter that is nearly always wrong is read.
+std::vector<std::string> newsHelp(NewsRules rules);
 
 }  // namespace tradevane::fullscreen
 

@@ -80,11 +80,54 @@ void drawTable(const Board& board, Canvas& canvas, const Layout& layout) {
   mark(canvas, layout.chartTop, canvas.width(), "↓", Max - first - visible);
 }
 
+// The letters' records of the last days that fit, under their title, and
+// their whole records at the right:
+//   Letters day by day, right of tipped
+//       day 5  day 6  day 7   so far
+//   A     3/4    2/2    4/4    27/31
+// A day on which a letter tipped nothing shows "-".
+void drawLetters(const Board& board, Canvas& canvas, const Layout& layout) {
+  const std::vector<LetterRecords>& byDay = board.recordsByDay();
+  const LetterRecords& records = board.records();
+  constexpr int kLabel = 2, kCell = 7, kWhole = 9;
+  const auto shown =
+      std::min(byDay.size(),
+               static_cast<std::size_t>(std::max(0, (canvas.width() - kLabel - kWhole) / kCell)));
+  const int first = board.game().day - static_cast<int>(shown);
+  std::string title = "Letters day by day, right of tipped";
+  if (byDay.empty()) title += ": no day has ended yet";
+  canvas.write(layout.chartTop, 0, title, Style::kHeading, canvas.width() - kMarkWidth);
+  if (byDay.empty()) return;
+  const auto cell = [](const std::string& text, int width) {
+    return std::string(static_cast<std::size_t>(std::max(0, width - cellsOf(text))), ' ') + text;
+  };
+  const auto words = [](const LetterRecord& record) {
+    return record.calls == 0 ? std::string("-")
+                             : std::to_string(record.right) + "/" + std::to_string(record.calls);
+  };
+  std::vector<std::string> rows(kLetters + 1, std::string(kLabel, ' '));
+  for (int letter = 0; letter < kLetters; ++letter)
+    rows[static_cast<std::size_t>(letter) + 1] = letterName(letter) + " ";
+  for (std::size_t i = 0; i < shown; ++i) {
+    const LetterRecords& day = byDay[byDay.size() - shown + i];
+    rows[0] += cell("day " + std::to_string(first + static_cast<int>(i)), kCell);
+    for (std::size_t letter = 0; letter < kLetters; ++letter)
+      rows[letter + 1] += cell(words(day[letter]), kCell);
+  }
+  rows[0] += cell("so far", kWhole);
+  for (std::size_t letter = 0; letter < kLetters; ++letter)
+    rows[letter + 1] += cell(words(records[letter]), kWhole);
+  for (int row = 0; row < std::min<int>(layout.chartHeight, kLetters + 1); ++row)
+    canvas.write(layout.chartTop + 1 + row, 0, rows[static_cast<std::size_t>(row)],
+                 row == 0 ? Style::kHeading : Style::kNormal, canvas.width());
+}
+
 // The selected company's price at the end of each day, today's last, under
 // its title: "Bank of Mars, days 1 to 32". Where there is news, the letters'
 // records stand at the title's right, or on a line of their own under it
 // where the title leaves no room.
 void drawPrices(const Board& board, Canvas& canvas, const Layout& layout) {
+  if (board.chartingLetters()) return drawLetters(board, canvas, layout);
   const Game& game = board.game();
   const bool worth = board.chartingWorth();
   const auto& prices = worth ? game.journal.worthByDay() : game.history.prices(board.selected());

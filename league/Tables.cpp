@@ -199,8 +199,13 @@ Response League::day(const std::string& path, const std::string& ifNoneMatch,
   const Shared document = shared(days_, {name, asked}, [&] {
     return keptDocument(name, "day " + std::to_string(asked), [&] {
       const std::shared_ptr<const Market> market = marketOf(name);
+      std::vector<LetterRecords> history = market->rules().history(asked);
+      const LetterRecords records = newsRecords(history);
+      history.erase(
+          history.begin(),
+          history.end() - std::min<std::ptrdiff_t>(std::ssize(history), wire::kDaysOfRecords));
       return wire::write(wire::Day{name, asked, schedule_.days, opens, closes, market->on(asked),
-                                   market->rules().records(asked)});
+                                   records, std::move(history)});
     });
   });
   const long long seconds =

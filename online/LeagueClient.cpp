@@ -145,6 +145,7 @@ void takeDay(LeagueRun& told, const wire::Day& day) {
     told.tips[slot] = day.companies[slot].tip;
   }
   told.records = day.letters;
+  told.byDay = day.byDay;
   told.day = day.day;
   told.finished = day.day > day.days;
 }

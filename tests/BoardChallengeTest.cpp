@@ -259,6 +259,56 @@ TEST_F(BoardTest, TheTippedCompaniesCanBeSortedTogether) {
   EXPECT_EQ(board.sortOrder(), SortOrder::kNumber);
 }
 
+// `l` turns the chart into the letters' records day by day, the latest days
+// that fit, each day's right of tipped for each letter as the rules count
+// them ("-" where a letter tipped nothing), and the whole records at the
+// right; again, back to the prices. Before any day has ended it says so; free play has no
+// such view.
+TEST_F(BoardTest, TheLettersRecordsShowDayByDay) {
+  Board board(game, offerIn(dir.path(), 42, 30));
+  type(board, "3l");
+  EXPECT_GE(rowWith(screen(board), "Letters day by day, right of tipped: no day has ended yet"), 0)
+      << screen(board).text();
+  for (int day = 1; day < 15; ++day) type(board, "n");
+  ASSERT_EQ(board.game().day, 15);
+  const std::vector<LetterRecords> history = board.game().rules.history(15);
+  ASSERT_EQ(history.size(), 14U);
+  const Canvas canvas = screen(board);
+  const int title = rowWith(canvas, "Letters day by day, right of tipped");
+  ASSERT_GE(title, 0) << canvas.text();
+  // At 80 columns, the letter, nine days of seven cells and the whole
+  // record in nine: days 6 to 14.
+  const auto cell = [](const std::string& text, std::size_t width) {
+    return std::string(width - text.size(), ' ') + text;
+  };
+  const auto words = [](const LetterRecord& record) {
+    return record.calls == 0 ? std::string("-")
+                             : std::to_string(record.right) + "/" + std::to_string(record.calls);
+  };
+  std::string days = "  ";
+  for (int day = 6; day <= 14; ++day) days += cell("day " + std::to_string(day), 7);
+  EXPECT_EQ(canvas.line(title + 1), days + cell("so far", 9));
+  bool silent = false;
+  for (int letter = 0; letter < kLetters; ++letter) {
+    std::string row = std::string(1, static_cast<char>('A' + letter)) + " ";
+    for (int day = 6; day <= 14; ++day) {
+      const LetterRecord& record =
+          history[static_cast<std::size_t>(day - 1)][static_cast<std::size_t>(letter)];
+      silent |= record.calls == 0;
+      row += cell(words(record), 7);
+    }
+    row += cell(words(newsRecords(history)[static_cast<std::size_t>(letter)]), 9);
+    EXPECT_EQ(canvas.line(title + 2 + letter).substr(0, row.size()), row);
+  }
+  EXPECT_TRUE(silent) << "a letter that tipped nothing on a day shown, for the \"-\"";
+  type(board, "l");
+  EXPECT_EQ(rowWith(screen(board), "Letters day by day"), -1);
+  EXPECT_GE(rowWith(screen(board), ", days 1 to 15"), 0) << screen(board).text();
+  Board free(game);
+  type(free, "1l");
+  EXPECT_EQ(rowWith(screen(free), "Letters day by day"), -1) << screen(free).text();
+}
+
 // Before a day ends, the challenge's news shows: a mark in each tipped
 // company's row, the tip in words over the selected company's chart, and in
 // the help what a tip means; free play has none of it.

@@ -212,6 +212,13 @@ void to_json(Json& json, const Day& day) {
     json["letters"].push_back(
         {{"letter", letterName(letter)}, {"calls", record.calls}, {"right", record.right}});
   }
+  if (day.byDay.empty()) return;
+  Json& byDay = json["byDay"] = Json::array();
+  for (const LetterRecords& records : day.byDay) {
+    Json& letters = byDay.emplace_back(Json::array());
+    for (const LetterRecord& record : records)
+      letters.push_back({{"calls", record.calls}, {"right", record.right}});
+  }
 }
 
 void from_json(const Json& json, Day& day) {
@@ -239,6 +246,38 @@ void from_json(const Json& json, Day& day) {
     record.calls = static_cast<int>(wholeIn(entry, "calls", 0, most));
     record.right = static_cast<int>(wholeIn(entry, "right", 0, record.calls));
   }
+  // The last days' records one by one: as many as there are, each day's
+  // tips no more than the companies, and no more in all than the whole
+  // records hold.
+  day.byDay.clear();
+  const auto byDay = json.find("byDay");
+  if (byDay == json.end()) return;
+  const auto shown = static_cast<std::size_t>(std::min(day.day - 1, kDaysOfRecords));
+  if (!byDay->is_array() || byDay->size() != shown)
+    wrong("byDay", "is not a list of the last days");
+  LetterRecords sum{};
+  for (const Json& records : *byDay) {
+    if (!records.is_array() || records.size() != kLetters) wrong("byDay", "is not a list of 4");
+    LetterRecords& today = day.byDay.emplace_back();
+    int tips = 0;
+    for (std::size_t letter = 0; letter < kLetters; ++letter) {
+      const Json& entry = records[letter];
+      if (!entry.is_object()) wrong("byDay", "is not a list of records");
+      today[letter].calls = static_cast<int>(wholeIn(entry, "calls", 0, Max));
+      today[letter].right = static_cast<int>(wholeIn(entry, "right", 0, today[letter].calls));
+      tips += today[letter].calls;
+      sum[letter].calls += today[letter].calls;
+      sum[letter].right += today[letter].right;
+    }
+    if (tips > Max) wrong("byDay", "tips more companies than there are");
+  }
+  for (std::size_t letter = 0; letter < kLetters; ++letter)
+    if (sum[letter].calls > day.letters[letter].calls ||
+        sum[letter].right > day.letters[letter].right ||
+        sum[letter].calls - sum[letter].right >
+            day.letters[letter].calls - day.letters[letter].right ||
+        (shown == static_cast<std::size_t>(day.day - 1) && sum[letter] != day.letters[letter]))
+      wrong("byDay", "does not add up to the letters' records");
 }
 
 void to_json(Json& json, const Run& run) {

@@ -62,6 +62,9 @@ struct Company {
   bool operator==(const Company&) const = default;
 };
 
+// The most days of records a day's document holds day by day.
+inline constexpr int kDaysOfRecords = 30;
+
 // The public part of a day of a round: its prices, their last moves and the
 // news for its end, the same for everyone and never changed once the day
 // opens. Day days + 1 is the round's end: its final prices and no news.
@@ -74,6 +77,11 @@ struct Day {
   // "letters": each newsletter's record over the days before this one, A
   // first: {"letter": "A", "calls": 9, "right": 7}.
   LetterRecords letters{};
+  // "byDay": each letter's record on each of the last kDaysOfRecords days
+  // before this one (all of them before day kDaysOfRecords + 1), the oldest
+  // first, each a list of four records, A first: {"calls": 4, "right": 3}.
+  // Empty from a server that does not send it.
+  std::vector<LetterRecords> byDay = {};
 
   bool operator==(const Day&) const = default;
 };
