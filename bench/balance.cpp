@@ -540,14 +540,15 @@ std::pair<double, int> chiSquare(const std::array<std::vector<double>, 2>& count
 // Whether anything shown but the letters' being right or wrong tells that
 // the chances were dealt again: on every day from the first that may be
 // dealt anew, whether the deal changed the night before, against which
-// companies are tipped, by which letter, rises against falls, and the size
+// companies are tipped and how many, by which letter, rises against falls, and the size
 // of the day's moves (in five bands), each a chi-square test of
 // independence over `challenges`.
 void reportLeaks(const std::vector<Challenge>& challenges) {
   constexpr std::size_t kBands = 5;
-  std::array<std::vector<double>, 2> tipped, letters, calls, moves;
+  std::array<std::vector<double>, 2> tipped, which, letters, calls, moves;
   for (std::size_t r = 0; r < 2; ++r) {
-    tipped[r].assign(Max * 2, 0);
+    tipped[r].assign(2, 0);
+    which[r].assign(Max, 0);
     letters[r].assign(kLetters, 0);
     calls[r].assign(2, 0);
     moves[r].assign(kBands, 0);
@@ -574,8 +575,9 @@ void reportLeaks(const std::vector<Challenge>& challenges) {
       for (int slot = 0; slot < Max; ++slot) {
         const Tip& tip = tips[static_cast<std::size_t>(slot)];
         const auto at = static_cast<std::size_t>(slot);
-        tipped[changed][at * 2 + (tip.call == Call::kNone ? 0 : 1)] += 1;
+        tipped[changed][tip.call == Call::kNone ? 0 : 1] += 1;
         if (tip.call != Call::kNone) {
+          which[changed][at] += 1;
           letters[changed][static_cast<std::size_t>(tip.letter)] += 1;
           calls[changed][tip.call == Call::kRise ? 1 : 0] += 1;
         }
@@ -595,7 +597,8 @@ void reportLeaks(const std::vector<Challenge>& challenges) {
       "chance of as much by luck |\n|---|--:|--:|--:|\n",
       challenges.size(), challenges.front().days, days, changes);
   const std::pair<const char*, const std::array<std::vector<double>, 2>*> tests[] = {
-      {"which companies are tipped", &tipped},
+      {"how many companies are tipped", &tipped},
+      {"which companies are tipped", &which},
       {"by which letter", &letters},
       {"rises against falls", &calls},
       {"the size of the moves", &moves},

@@ -26,6 +26,7 @@
 #include "game/Hindsight.h"
 #include "game/Journal.h"
 #include "game/Judgement.h"
+#include "game/LeagueDays.h"
 #include "game/News.h"
 #include "game/NumberText.h"
 #include "game/SaveFile.h"
@@ -582,6 +583,73 @@ TEST_F(ChallengeTest, ADailyIsNeverThePracticeOfItsSeed) {
   Game asPractice = anotherGame(sink, Rules::of(practice));
   asPractice.saveFile = dailyOffer.saveFile;
   EXPECT_EQ(readSaveFile(asPractice).status, LoadOutcome::Status::kOtherRules);
+}
+
+// The news is dealt again in the dailies from kRedealtDailiesFrom, in every
+// new practice, and in a league's rounds by the same dates (a round among
+// friends, named by a code, plays the latest).
+TEST(ChallengeMarketTest, EachChallengeKeepsTheNewsOfItsDate) {
+  const Date before{2027, 1, 3};
+  EXPECT_EQ((Challenge{dailySeed(before), 30, before}.news), NewsRules::kOneDeal);
+  EXPECT_EQ((Challenge{dailySeed(kRedealtDailiesFrom), 30, kRedealtDailiesFrom}.news),
+            NewsRules::kRedealt);
+  EXPECT_EQ((Challenge{42, 30}.news), NewsRules::kRedealt);
+  EXPECT_EQ(roundNewsRules("2027-01-03"), NewsRules::kOneDeal);
+  EXPECT_EQ(roundNewsRules("2027-01-04"), NewsRules::kRedealt);
+  EXPECT_EQ(roundNewsRules("abcdefghijkmnpqr"), NewsRules::kRedealt);
+}
+
+// A save begun before the news was dealt again says no news in its rules
+// line, and its try is continued under the first news: the offer of its
+// practice takes them, and the game loads. Once it is finished, the next
+// try plays the news dealt again. A save under the news dealt again says so.
+TEST_F(ChallengeTest, ASaveKeepsTheNewsItWasBegunUnder) {
+  const std::filesystem::path folder = dir.path() / "data";
+  std::filesystem::create_directories(folder);
+  const Challenge latest{42, 30};
+  Challenge before = latest;
+  before.news = NewsRules::kOneDeal;
+  std::ostringstream sink;
+  Game old = anotherGame(sink, Rules::of(before));
+  old.saveFile = offerPractice(latest, folder, false).saveFile;
+  startNewGame(old);
+  ASSERT_TRUE(buyShares(old, 2, 100).accepted());
+  for (int day = 1; day < 8; ++day) ASSERT_TRUE(endDay(old));
+  ASSERT_TRUE(writeSaveFile(old, true).saved);
+  const std::string text = readFile(old.saveFile);
+  ASSERT_NE(text.find("rules challenge 42 30\n"), std::string::npos) << text;
+
+  const ChallengeOffer offer = offerPractice(latest, folder, false);
+  EXPECT_EQ(offer.challenge.news, NewsRules::kOneDeal);
+  Game continued = anotherGame(sink, Rules::of(offer.challenge));
+  continued.saveFile = offer.saveFile;
+  ASSERT_EQ(readSaveFile(continued).status, LoadOutcome::Status::kLoaded);
+  EXPECT_EQ(continued.day, 8);
+  EXPECT_EQ(pricesOf(continued), pricesOf(old)) << "the first news's market, as it was left";
+  Game underLatest = anotherGame(sink, Rules::of(latest));
+  underLatest.saveFile = offer.saveFile;
+  EXPECT_EQ(readSaveFile(underLatest).status, LoadOutcome::Status::kOtherRules);
+
+  while (endDay(old)) {
+  }
+  ASSERT_TRUE(writeSaveFile(old, true).saved);
+  EXPECT_EQ(offerPractice(latest, folder, false).challenge.news, NewsRules::kRedealt)
+      << "a finished try's next plays the latest news";
+
+  Game fresh = anotherGame(sink, Rules::of(latest));
+  fresh.saveFile = (folder / "fresh.txt").string();
+  startNewGame(fresh);
+  ASSERT_TRUE(writeSaveFile(fresh, true).saved);
+  EXPECT_NE(readFile(fresh.saveFile).find("rules challenge 42 30 news 2\n"), std::string::npos);
+  Challenge daily{dailySeed(kRedealtDailiesFrom), 30, kRedealtDailiesFrom};
+  Game newDaily = anotherGame(sink, Rules::of(daily));
+  newDaily.saveFile = (folder / "daily.txt").string();
+  startNewGame(newDaily);
+  ASSERT_TRUE(writeSaveFile(newDaily, true).saved);
+  Game readBack = anotherGame(sink, Rules::of(daily));
+  readBack.saveFile = newDaily.saveFile;
+  EXPECT_EQ(readSaveFile(readBack).status, LoadOutcome::Status::kLoaded);
+  EXPECT_NE(readFile(newDaily.saveFile).find(" daily 2027-01-04 news 2\n"), std::string::npos);
 }
 
 // A recorded try of the practice of a daily's seed finishes no try of the

@@ -91,6 +91,52 @@ TEST(JudgementTest, ADayAndARoundAreJudgedAsWorkedOutApart) {
   EXPECT_FALSE(judgement(std::vector<JudgedDay>{secondDay})) << "nothing was there to take";
 }
 
+// The trust in the letters from their records day by day, as worked out
+// apart (tests/judgement_table.py): under the first news, the whole record's;
+// under the news dealt again, the same before any night could deal anew (a
+// record of four days judges day 5), and after, the deals that may have come
+// since weighed in: a record of six settled days and two that turned it
+// round trusts the turned letters, where the whole record still trusts A.
+TEST(JudgementTest, TheLettersAreTrustedAsTheirRecordsDayByDayMakeLikely) {
+  const LetterRecords settled = {{{4, 4}, {4, 3}, {4, 2}, {4, 0}}};
+  const LetterRecords turned = {{{4, 0}, {4, 4}, {4, 4}, {4, 2}}};
+  std::vector<LetterRecords> history(6, settled);
+  history.push_back(turned);
+  history.push_back(turned);
+  const std::vector<LetterRecords> four(4, settled), five(5, settled);
+  const struct {
+    const char* what;
+    std::vector<LetterRecords> history;
+    NewsRules rules;
+    std::array<double, kLetters> trusted;
+  } cases[] = {
+      {"four days, dealt again",
+       four,
+       NewsRules::kRedealt,
+       {0.9476050705422099, 0.9021740452274514, 0.6002208837774622, 0.10000000045287687}},
+      {"five days, dealt again",
+       five,
+       NewsRules::kRedealt,
+       {0.8865684288588471, 0.8484014095309931, 0.6075301616081722, 0.20750000000198926}},
+      {"turned round, dealt again",
+       history,
+       NewsRules::kRedealt,
+       {0.20755840006193688, 0.8673151800964444, 0.8673151719854988, 0.6078112478561196}},
+      {"turned round, dealt once",
+       history,
+       NewsRules::kOneDeal,
+       {0.9089661446766507, 0.940841179062533, 0.6001926762608161, 0.1}},
+      {"no record", {}, NewsRules::kRedealt, {0.6375, 0.6375, 0.6375, 0.6375}},
+  };
+  for (const auto& c : cases) {
+    const std::array<double, kLetters> trust = letterTrust(c.history, c.rules);
+    for (std::size_t letter = 0; letter < kLetters; ++letter)
+      EXPECT_NEAR(trust[letter], c.trusted[letter], kClose) << c.what << ", letter " << letter;
+  }
+  EXPECT_EQ(letterTrust(history, NewsRules::kOneDeal), letterTrust(newsRecords(history)))
+      << "the first news's trust is its whole record's, to the bit";
+}
+
 // Holding the best known each day is 100%, whatever the rolls did: two
 // markets whose prices differ (other rolls) with the same news judge the same
 // holdings alike.

@@ -530,13 +530,15 @@ TEST(LeagueClientTest, TheLastDayIsPlayedAndTheRoundIsOverOnlyAfterIt) {
     wire::Run run{"2026-12-14", 1,      open, 30, over, now, now + std::chrono::minutes(10),
                   100000,       100000, {},   {}, "",   -1};
     run.available = market.issued();
+    // The last 30 days' records one by one: none on day 1, all 30 after.
     const wire::Day day{"2026-12-14",
                         open,
                         30,
                         now,
                         now + std::chrono::minutes(10),
                         market.on(open),
-                        market.rules().records(open)};
+                        market.rules().records(open),
+                        market.rules().history(open)};
     const std::string dayPath = "GET /api/days/2026-12-14/" + std::to_string(open) + " ";
     RawServer server([&](int fd, const std::string& head) {
       if (head.starts_with("POST /api/daily")) {
@@ -559,6 +561,8 @@ TEST(LeagueClientTest, TheLastDayIsPlayedAndTheRoundIsOverOnlyAfterIt) {
       EXPECT_EQ(joined.told->tips[slot], day.companies[slot].tip) << slot;
     }
     EXPECT_EQ(joined.told->records, day.letters);
+    EXPECT_EQ(joined.told->byDay, day.byDay);
+    EXPECT_EQ(joined.told->byDay.size(), static_cast<std::size_t>(open - 1));
   }
 }
 

@@ -30,6 +30,7 @@
 #include "game/DayTrades.h"
 #include "game/Figures.h"
 #include "game/Game.h"
+#include "game/Judgement.h"
 #include "league/Clock.h"
 #include "league/KeyedDraws.h"
 #include "league/Market.h"
@@ -380,6 +381,23 @@ TEST_P(LeagueTest, EveryPlayerSeesTheSamePricesAndOneWhoSendsNothingHolds) {
                      toTheCent(before["cash"].get<double>() + 30 * prices[3]));
     EXPECT_DOUBLE_EQ(b["netWorth"].get<double>(),
                      toTheCent(kStartingCash - 7 * pricesOn(1)[4] + 7 * prices[4]));
+  }
+}
+
+// A day's document has the letters' records as the round's market counts
+// them: in all, and on each day before, one by one.
+TEST_P(LeagueTest, ADaysDocumentHasTheLettersRecordsDayByDay) {
+  const Market market(store_->marketKey(), kTodayText, kLeagueDays);
+  for (const int day : {1, 2, 9}) {
+    now_ = during(day);
+    const Response got =
+        ask("GET", "/api/days/" + std::string(kTodayText) + "/" + std::to_string(day));
+    ASSERT_EQ(got.status, 200) << got.body;
+    const std::optional<wire::Day> read = wire::read<wire::Day>(got.body);
+    ASSERT_TRUE(read) << got.body;
+    EXPECT_EQ(read->letters, market.rules().records(day));
+    EXPECT_EQ(read->byDay, market.rules().history(day)) << "day " << day;
+    EXPECT_EQ(read->byDay.size(), static_cast<std::size_t>(day - 1));
   }
 }
 
@@ -1748,6 +1766,44 @@ TEST(LeagueMarketTest, EachDrawIsTheKeysHmacOfItsDateDayCompanyAndStream) {
   EXPECT_LT(sameAsDaily, 30);
   // A token is kept only as its SHA-256.
   EXPECT_EQ(tokenHash("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+// A round keeps the news of its date: before kRedealtDailiesFrom dealt once,
+// from it (and in a round among friends) dealt again on the nights whose
+// deal draw of the last company says so, from that day's deal draws; each
+// day's expected growth, which the table judges by, reads the letters as
+// their records day by day make likely under the round's news.
+TEST(LeagueMarketTest, ARoundKeepsTheNewsOfItsDate) {
+  const std::string key(64, 'c');
+  const Market before(key, kTodayText, kLeagueDays), after(key, "2027-01-04", kLeagueDays),
+      friends(key, "abcdefghijkmnpqr", kLeagueDays);
+  ASSERT_EQ(before.rules().challenge()->news, NewsRules::kOneDeal);
+  ASSERT_EQ(after.rules().challenge()->news, NewsRules::kRedealt);
+  ASSERT_EQ(friends.rules().challenge()->news, NewsRules::kRedealt);
+  const std::vector<Chances> once = before.rules().deals(kLeagueDays);
+  EXPECT_EQ(std::count(once.begin(), once.end(), once.front()), kLeagueDays);
+  const std::vector<Chances> deals = after.rules().deals(kLeagueDays);
+  int redealt = 0;
+  for (int day = 2; day <= kLeagueDays; ++day) {
+    const bool anew =
+        day >= kFirstRedealDay && keyedDraw(key, "2027-01-04", day, Max - 1, Stream::kDeal) <= 20;
+    redealt += anew ? 1 : 0;
+    if (!anew) {
+      EXPECT_EQ(deals[static_cast<std::size_t>(day - 1)], deals[static_cast<std::size_t>(day - 2)])
+          << day;
+    }
+  }
+  EXPECT_GT(redealt, 0) << "this key's round is dealt again";
+  for (int day = 1; day <= kLeagueDays; ++day) {
+    ReplayedChallenge replay(after.rules());
+    for (int ended = 1; ended < day; ++ended) replay.endDay();
+    const Stocks& stocks = replay.game().stocks;
+    EXPECT_EQ(after.growth(day),
+              expectedGrowth(stocks, after.rules().tips(stocks, day), after.rules().trust(day)))
+        << day;
+  }
+  EXPECT_EQ(after.rules().trust(kLeagueDays),
+            letterTrust(after.rules().history(kLeagueDays), NewsRules::kRedealt));
 }
 
 TEST(LeagueMarketTest, AKeyOfFewerThan256BitsIsNone) {

@@ -33,6 +33,15 @@ Day aDay() {
   return day;
 }
 
+// A day with its letters' records day by day: two days before day 3, which
+// add up to the whole records.
+Day aDayByDay() {
+  Day day = aDay();
+  day.byDay = {{{{4, 4}, {4, 3}, {5, 2}, {3, 0}}}, {{{4, 3}, {3, 3}, {4, 1}, {3, 1}}}};
+  day.letters = {{{8, 7}, {7, 6}, {9, 3}, {6, 1}}};
+  return day;
+}
+
 Run aRun() {
   Run run{"2026-12-14",
           2,
@@ -56,6 +65,8 @@ TEST(WireTest, WhatIsWrittenReadsBackTheSame) {
   const Trade trade{"2026-12-14", 3, 23, false, 1'000'000'000'000'000};
   EXPECT_EQ(read<Trade>(write(trade)), trade);
   EXPECT_EQ(read<Day>(write(aDay())), aDay());
+  EXPECT_EQ(read<Day>(write(aDayByDay())), aDayByDay());
+  EXPECT_EQ(Json::parse(write(aDay())).count("byDay"), 0U) << "none to send, none written";
   EXPECT_EQ(read<wire::Run>(write(aRun())), aRun());
   wire::Run over = aRun();
   over.finished = !over.finished;
@@ -185,6 +196,54 @@ TEST(WireTest, AnythingElseIsRefused) {
   day = Json(aDay());
   day["letters"][0]["calls"] = 46;
   EXPECT_TRUE(read<Day>(day.dump())) << "two days of 23 tips each";
+  // The records day by day: one for each day before (the last 30 at most),
+  // four each, no day tipping more companies than there are, and adding up
+  // to the whole records (no more than them when only the last days come).
+  const struct {
+    const char* what;
+    std::function<void(Json&)> change;
+  } byDay[] = {
+      {"a day missing", [](Json& d) { d["byDay"].erase(1); }},
+      {"a day too many", [](Json& d) { d["byDay"].push_back(d["byDay"][0]); }},
+      {"three letters a day", [](Json& d) { d["byDay"][0].erase(3); }},
+      {"a record that is a number", [](Json& d) { d["byDay"][0][0] = 4; }},
+      {"not a list", [](Json& d) { d["byDay"] = Json::object(); }},
+      {"more right than calls", [](Json& d) { d["byDay"][1][2]["right"] = 5; }},
+      {"a letter tipping more than 23",
+       [](Json& d) {
+         d["byDay"][0][0] = {{"calls", 24}, {"right", 0}};
+         d["letters"][0]["calls"] = 28;
+       }},
+      {"a day tipping more than 23",
+       [](Json& d) {
+         d["byDay"][0][0] = {{"calls", 12}, {"right", 4}};
+         d["letters"][0] = {{"letter", "A"}, {"calls", 16}, {"right", 7}};
+       }},
+      {"not adding up", [](Json& d) { d["byDay"][0][3]["right"] = 1; }},
+      {"fewer tips than the whole records", [](Json& d) { d["letters"][0]["calls"] = 9; }},
+  };
+  for (const auto& c : byDay) {
+    day = Json(aDayByDay());
+    c.change(day);
+    EXPECT_FALSE(read<Day>(day.dump())) << c.what;
+  }
+  // Day 40 of 40: the last 30 days, within the whole records.
+  Day late = aDayByDay();
+  late.day = late.days = 40;
+  late.byDay.assign(30, late.byDay[0]);
+  late.letters = {{{150, 140}, {140, 100}, {170, 80}, {100, 10}}};
+  EXPECT_EQ(read<Day>(write(late)), late);
+  late.byDay.pop_back();
+  EXPECT_FALSE(read<Day>(write(late))) << "29 of the last 30";
+  late.byDay.assign(30, aDayByDay().byDay[0]);
+  late.letters[3].calls = 80;
+  EXPECT_FALSE(read<Day>(write(late))) << "more tips of D in 30 days than in all 39";
+  late.letters[3].calls = 100;
+  late.letters[0].right = 100;
+  EXPECT_FALSE(read<Day>(write(late))) << "more of A right in 30 days than in all 39";
+  late.letters[0].right = 140;
+  late.letters[3] = {100, 20};
+  EXPECT_FALSE(read<Day>(write(late))) << "more of D wrong in 30 days than in all 39";
 
   const struct {
     const char* what;
@@ -402,6 +461,7 @@ TEST(WireTest, TheManualPagesExamplesAreTheLeaguesMessages) {
           "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f", "2026-12-14", 30);
       EXPECT_EQ(read<Day>(text)->companies, market.on(3));
       EXPECT_EQ(read<Day>(text)->letters, market.rules().records(3));
+      EXPECT_EQ(read<Day>(text)->byDay, market.rules().history(3));
     } else if (name == "Run") {
       expectWrittenAsShown<wire::Run>(text);
     } else if (name == "Table") {

@@ -43,6 +43,25 @@ def trust(records):
     return [s / weights for s in sums]
 
 
+def tracked(history, first=6, anew=0.2):
+    """The news dealt again: history is each day's [(calls, right)] for A to
+    D, day 1 first; every night before a day from `first` on deals anew at
+    `anew`, any of the 24 deals."""
+    deals = list(itertools.permutations(range(4)))
+    weights = [1 / 24] * 24
+    for ended, records in enumerate(history, start=1):
+        for d, deal in enumerate(deals):
+            for letter, (calls, right) in enumerate(records):
+                c = CHANCES[deal[letter]] / 100
+                weights[d] *= c ** right * (1 - c) ** (calls - right)
+        total = sum(weights)
+        a = anew if ended + 1 >= first else 0
+        weights = [(1 - a) * w / total + a / 24 for w in weights]
+    total = sum(weights)
+    return [sum(w * CHANCES[deal[letter]] / 100 for w, deal in zip(weights, deals)) / total
+            for letter in range(4)]
+
+
 def growth(industry, tip, trusted):
     """tip: None, or (call, letter) with call 'rise' or 'fall'."""
     moves = [move(industry, roll) for roll in range(1, 101)]
@@ -77,3 +96,10 @@ for name, (trusted, g, value, best, best_slot) in (("first", first), ("second", 
     print(name, "growth", " ".join(repr(x) for x in g))
     print(name, "value", repr(value), "best", repr(best), "slot", best_slot)
 print("judgement", repr((first[2] + second[2]) / (first[3] + second[3])))
+SETTLED = [(4, 4), (4, 3), (4, 2), (4, 0)]
+TURNED = [(4, 0), (4, 4), (4, 4), (4, 2)]
+print("tracked, 4 days settled", " ".join(repr(t) for t in tracked([SETTLED] * 4)))
+print("one deal, 4 days settled", " ".join(repr(t) for t in trust([(16, 16), (16, 12), (16, 8), (16, 0)])))
+print("tracked, 5 days settled", " ".join(repr(t) for t in tracked([SETTLED] * 5)))
+print("tracked, 6 settled and 2 turned", " ".join(repr(t) for t in tracked([SETTLED] * 6 + [TURNED] * 2)))
+print("one deal, the same", " ".join(repr(t) for t in trust([(32, 24), (32, 26), (32, 20), (32, 4)])))
