@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iomanip>
 #include <numeric>
 #include <regex>
@@ -173,6 +174,26 @@ Challenge underOneDeal(Challenge challenge) {
   return challenge;
 }
 
+// A day's tips as the pins below write them, letter by letter: each tipped
+// company's number after the mark `mark` gives it ("A:+11,-15 B:+5").
+std::string newsWords(const Tips& tips, const std::function<char(int, const Tip&)>& mark) {
+  std::string news;
+  for (int letter = 0; letter < kLetters; ++letter) {
+    std::string calls;
+    for (int slot = 0; slot < 23; ++slot) {
+      const Tip& tip = tips[static_cast<std::size_t>(slot)];
+      if (tip.call == Call::kNone || tip.letter != letter) continue;
+      calls += calls.empty() ? "" : ",";
+      calls += mark(slot, tip);
+      calls += std::to_string(slot + 1);
+    }
+    if (calls.empty()) continue;
+    news += news.empty() ? "" : " ";
+    news += std::string(1, kLetterNames[static_cast<std::size_t>(letter)]) + ":" + calls;
+  }
+  return news;
+}
+
 // The news is pinned beside the prices: which companies each letter tips on
 // days 1, 2 and 30 of practice 42 under the news's first rules, and which way
 // ("+" a rise, "-" a fall), and the chances the letters were dealt, worked
@@ -195,21 +216,10 @@ TEST(ChallengeMarketTest, TheNewsIsTheSameEverywhere) {
   for (const auto& p : pinned) {
     while (played.day < p.day) ASSERT_TRUE(endDay(played));
     const Tips tips = rules.tips(played.stocks, p.day);
-    std::string news;
-    for (int letter = 0; letter < kLetters; ++letter) {
-      std::string calls;
-      for (int slot = 0; slot < 23; ++slot) {
-        const Tip& tip = tips[static_cast<std::size_t>(slot)];
-        if (tip.call == Call::kNone || tip.letter != letter) continue;
-        calls += calls.empty() ? "" : ",";
-        calls += tip.call == Call::kRise ? '+' : '-';
-        calls += std::to_string(slot + 1);
-      }
-      if (calls.empty()) continue;
-      news += news.empty() ? "" : " ";
-      news += std::string(1, kLetterNames[static_cast<std::size_t>(letter)]) + ":" + calls;
-    }
-    EXPECT_EQ(news, p.news) << "day " << p.day;
+    EXPECT_EQ(
+        newsWords(tips, [](int, const Tip& tip) { return tip.call == Call::kRise ? '+' : '-'; }),
+        p.news)
+        << "day " << p.day;
   }
 }
 
@@ -249,22 +259,11 @@ TEST(ChallengeMarketTest, TheNewsDealtAgainIsTheSameEverywhere) {
     const Tips tips = rules.tips(played.stocks, p.day);
     const std::array<double, 23> before = pricesOf(played);
     ASSERT_TRUE(endDay(played));
-    std::string news;
-    for (int letter = 0; letter < kLetters; ++letter) {
-      std::string calls;
-      for (int slot = 0; slot < 23; ++slot) {
-        const Tip& tip = tips[static_cast<std::size_t>(slot)];
-        if (tip.call == Call::kNone || tip.letter != letter) continue;
-        const bool rose = played.stocks[slot]->getvalue() > before[static_cast<std::size_t>(slot)];
-        calls += calls.empty() ? "" : ",";
-        calls += rose == (tip.call == Call::kRise) ? 'r' : 'w';
-        calls += std::to_string(slot + 1);
-      }
-      if (calls.empty()) continue;
-      news += news.empty() ? "" : " ";
-      news += std::string(1, kLetterNames[static_cast<std::size_t>(letter)]) + ":" + calls;
-    }
-    EXPECT_EQ(news, p.news) << "day " << p.day;
+    const auto came = [&](int slot, const Tip& tip) {
+      const bool rose = played.stocks[slot]->getvalue() > before[static_cast<std::size_t>(slot)];
+      return rose == (tip.call == Call::kRise) ? 'r' : 'w';
+    };
+    EXPECT_EQ(newsWords(tips, came), p.news) << "day " << p.day;
   }
   // The records count each day's tips at the deal that stood that day.
   EXPECT_EQ(rules.records(31), newsRecords(rules.history(31)));
