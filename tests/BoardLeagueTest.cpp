@@ -74,6 +74,24 @@ TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
   type(board, "5\n");
   EXPECT_NE(rowWith(screen(board), "▲ by C, 5 of 7 right"), -1) << "the server's record";
   type(board, "1\n");
+  // The letters day by day are the server's too, its last days ending the
+  // day before the one open.
+  {
+    LeagueRun later = toldOn(4);
+    later.byDay = {{}, {}, {}};
+    later.byDay[1][2] = {3, 2};
+    later.byDay[2][2] = {4, 3};
+    later.records[2] = {7, 5};
+    FakeLeague other;
+    Board letters(other, later);
+    letters.tick(kNoon);
+    type(letters, "l");
+    const Canvas shown = screen(letters);
+    const int title = rowWith(shown, "Letters day by day, right of tipped");
+    ASSERT_GE(title, 0) << shown.text();
+    EXPECT_EQ(shown.line(title + 1), "    day 1  day 2  day 3   so far");
+    EXPECT_EQ(shown.line(title + 4), "C       -    2/3    3/4      5/7");
+  }
 
   // Accepted: made here, with the account as the league has it.
   LeagueRun after = toldOn(1, kStartingCash - 10 * toldOn(1).prices[0]);  // changed below
