@@ -14,6 +14,22 @@ inline constexpr std::uint32_t kLargestSeed = 4294967295U;
 inline constexpr int kChallengeDays = 30;
 inline constexpr int kLongestChallenge = 3650;
 
+// The rules of the news, by version. A challenge keeps the rules it was
+// begun under.
+enum class NewsRules : unsigned char {
+  kOneDeal = 1,  // the chances are dealt once, for the whole challenge
+  kRedealt = 2,  // and dealt again, unannounced, on a night from day 6 (News.h)
+};
+inline constexpr NewsRules kLatestNews = NewsRules::kRedealt;
+// The first daily played under NewsRules::kRedealt; the dailies before it
+// keep the news they had.
+inline constexpr Date kRedealtDailiesFrom{2027, 1, 4};
+// The news rules a new challenge is played under: a daily's by its date, a
+// practice's the latest.
+inline NewsRules newsRulesFor(const std::optional<Date>& daily) {
+  return daily && *daily < kRedealtDailiesFrom ? NewsRules::kOneDeal : kLatestNews;
+}
+
 // A challenge: a game of a fixed number of days on a market that its seed
 // alone moves, played by fair rules beside free play's:
 //  - prices move only when a day ends, and then all 23 companies, the first
@@ -26,22 +42,6 @@ inline constexpr int kLongestChallenge = 3650;
 // So every player of a challenge sees the same prices on the same day,
 // whatever they trade, and a challenge saved and continued meets the prices of
 // one played in one sitting.
-// The rules of the news, by version. A challenge keeps the rules it was
-// begun under.
-enum class NewsRules : unsigned char {
-  kOneDeal = 1,  // the chances are dealt once, for the whole challenge
-  kRedealt = 2,  // and dealt again, unannounced, on any night at kRedealPercent
-};
-inline constexpr NewsRules kLatestNews = NewsRules::kRedealt;
-// The first daily played under NewsRules::kRedealt; the dailies before it
-// keep the news they had.
-inline constexpr Date kRedealtDailiesFrom{2027, 1, 4};
-// The news rules a new challenge is played under: a daily's by its date, a
-// practice's the latest.
-inline NewsRules newsRulesFor(const std::optional<Date>& daily) {
-  return daily && *daily < kRedealtDailiesFrom ? NewsRules::kOneDeal : kLatestNews;
-}
-
 struct Challenge {
   // (A constructor, so that a practice is written Challenge{seed, days}.)
   Challenge(std::uint32_t seed = 0, int days = kChallengeDays,

@@ -18,14 +18,15 @@ namespace tradevane {
 // with the letter's own chance, else the other. The four chances are dealt
 // to the letters at the start of each challenge and never shown, so a player
 // learns whom to trust from each letter's record. Under the news's second
-// rules they are dealt again, unannounced, on any night with a chance of
-// kRedealPercent, so a record's older days may no longer hold. The news
+// rules (NewsRules::kRedealt) they are dealt again, unannounced, on any night
+// before a day from kFirstRedealDay on with a chance of kRedealPercent, so a
+// record's older days may no longer hold. The news
 // changes no move's odds: it only tells the player something, never for
 // sure, about the day's end to come.
 
-// The chance, in percent, that the chances are dealt again before a day
-// from kFirstRedealDay on, under NewsRules::kRedealt: the first deal holds
-// for the days before it.
+// The first day whose deal may be new under NewsRules::kRedealt (the first
+// deal holds for the days before it), and the chance, in percent, that a
+// day's is.
 inline constexpr int kFirstRedealDay = 6;
 inline constexpr int kRedealPercent = 20;
 
@@ -82,7 +83,7 @@ using LetterRecords = std::array<LetterRecord, kLetters>;
 // Each letter's record on each day before `day` (days 1 to day - 1), day 1's
 // first.
 std::vector<LetterRecords> newsHistory(const MarketDraws& draws, NewsRules rules, int day);
-// The letters' records over the days before `day`, summed.
+// Those records summed: each letter's over every day of `history`.
 LetterRecords newsRecords(std::span<const LetterRecords> history);
 
 }  // namespace tradevane
