@@ -545,10 +545,14 @@ std::pair<double, int> chiSquare(const std::array<std::vector<double>, 2>& count
 // independence over `challenges`.
 void reportLeaks(const std::vector<Challenge>& challenges) {
   constexpr std::size_t kBands = 5;
-  std::array<std::vector<double>, 2> tipped, which, letters, calls, moves;
+  // Which companies are tipped: a table of tipped or not for each company,
+  // their chi-squares summed (each company is tipped or not once a day, so
+  // one table of all would be narrower than its test assumes).
+  std::array<std::array<std::vector<double>, 2>, Max> which;
+  std::array<std::vector<double>, 2> tipped, letters, calls, moves;
   for (std::size_t r = 0; r < 2; ++r) {
     tipped[r].assign(2, 0);
-    which[r].assign(Max, 0);
+    for (auto& company : which) company[r].assign(2, 0);
     letters[r].assign(kLetters, 0);
     calls[r].assign(2, 0);
     moves[r].assign(kBands, 0);
@@ -576,8 +580,8 @@ void reportLeaks(const std::vector<Challenge>& challenges) {
         const Tip& tip = tips[static_cast<std::size_t>(slot)];
         const auto at = static_cast<std::size_t>(slot);
         tipped[changed][tip.call == Call::kNone ? 0 : 1] += 1;
+        which[at][changed][tip.call == Call::kNone ? 0 : 1] += 1;
         if (tip.call != Call::kNone) {
-          which[changed][at] += 1;
           letters[changed][static_cast<std::size_t>(tip.letter)] += 1;
           calls[changed][tip.call == Call::kRise ? 1 : 0] += 1;
         }
@@ -596,17 +600,22 @@ void reportLeaks(const std::vector<Challenge>& challenges) {
       "Whether they were, against\n\n| what is shown | chi-square | degrees of freedom | "
       "chance of as much by luck |\n|---|--:|--:|--:|\n",
       challenges.size(), challenges.front().days, days, changes);
-  const std::pair<const char*, const std::array<std::vector<double>, 2>*> tests[] = {
-      {"how many companies are tipped", &tipped},
-      {"which companies are tipped", &which},
-      {"by which letter", &letters},
-      {"rises against falls", &calls},
-      {"the size of the moves", &moves},
-  };
-  for (const auto& [what, counts] : tests) {
-    const auto [chi, freedom] = chiSquare(*counts);
-    std::printf("| %s | %.1f | %d | %.3f |\n", what, chi, freedom, chiSquareTail(chi, freedom));
+  std::pair<double, int> eachCompany{0, 0};
+  for (const auto& company : which) {
+    const auto [chi, freedom] = chiSquare(company);
+    eachCompany.first += chi;
+    eachCompany.second += freedom;
   }
+  const std::pair<const char*, std::pair<double, int>> tests[] = {
+      {"how many companies are tipped", chiSquare(tipped)},
+      {"which companies are tipped (each company's tipped or not)", eachCompany},
+      {"by which letter", chiSquare(letters)},
+      {"rises against falls", chiSquare(calls)},
+      {"the size of the moves", chiSquare(moves)},
+  };
+  for (const auto& [what, test] : tests)
+    std::printf("| %s | %.1f | %d | %.3f |\n", what, test.first, test.second,
+                chiSquareTail(test.first, test.second));
 }
 
 // A field of `players`, each player's ways drawn at random from `seed`: how
