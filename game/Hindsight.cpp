@@ -50,13 +50,13 @@ Hindsight hindsightOf(const Game& game) {
   std::vector<Prices> before, after;
   // Each day's trust in the letters, from the records before it, and the
   // growth it made each company's expected.
-  std::vector<std::array<double, kLetters>> trust;
+  const std::vector<std::array<double, kLetters>> trust =
+      game.rules.trustEachDay(game.rules.challenge()->days);
   std::vector<std::array<double, Max>> growth;
   for (int day = 1; !game.rules.over(day); ++day) {
     news.push_back(game.rules.tips(stocks, day));
     before.push_back(pricesOf(stocks));
-    trust.push_back(game.rules.trust(day));
-    growth.push_back(expectedGrowth(stocks, news.back(), trust.back()));
+    growth.push_back(expectedGrowth(stocks, news.back(), trust[static_cast<std::size_t>(day - 1)]));
     if (!replay.endDay()) break;
     after.push_back(pricesOf(stocks));
   }

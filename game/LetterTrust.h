@@ -3,6 +3,7 @@
 
 #include <array>
 #include <span>
+#include <vector>
 
 #include "game/News.h"
 
@@ -22,6 +23,10 @@ std::array<double, kLetters> letterTrust(const LetterRecords& records);
 // stand then, and every night from kFirstRedealDay dealing anew at
 // kRedealPercent (any deal, the one before among them).
 std::array<double, kLetters> letterTrust(std::span<const LetterRecords> history, NewsRules rules);
+// The same for each day from 1 to history.size() + 1, day 1's first, each
+// from the days before it, in one pass.
+std::vector<std::array<double, kLetters>> trustEachDay(std::span<const LetterRecords> history,
+                                                       NewsRules rules);
 
 }  // namespace tradevane
 

@@ -69,6 +69,10 @@ std::array<double, kLetters> Rules::trust(int day) const {
   return letterTrust(history(day), challenge_ ? challenge_->news : kLatestNews);
 }
 
+std::vector<std::array<double, kLetters>> Rules::trustEachDay(int day) const {
+  return tradevane::trustEachDay(history(day), challenge_ ? challenge_->news : kLatestNews);
+}
+
 bool Rules::purchaseMovesMarket() const { return !challenge_; }
 
 bool Rules::tradeWeighs() const { return !challenge_; }

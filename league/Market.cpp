@@ -19,9 +19,12 @@ Market::Market(const std::string& key, const std::string& date, int days)
   Game& game = replay.game();
   for (int slot = 0; slot < Max; ++slot) issued_[slot] = game.stocks[slot]->getTotalstock();
   companies_.reserve(static_cast<std::size_t>(days) + 1);
+  const std::vector<std::array<double, kLetters>> trust = rules_.trustEachDay(days);
   for (int day = 1; day <= days + 1; ++day) {
     const Tips tips = day <= days ? rules_.tips(game.stocks, day) : Tips{};
-    if (day <= days) growth_.push_back(expectedGrowth(game.stocks, tips, rules_.trust(day)));
+    if (day <= days)
+      growth_.push_back(
+          expectedGrowth(game.stocks, tips, trust[static_cast<std::size_t>(day - 1)]));
     std::vector<wire::Company> companies;
     companies.reserve(Max);
     for (int slot = 0; slot < Max; ++slot) {

@@ -135,6 +135,14 @@ TEST(JudgementTest, TheLettersAreTrustedAsTheirRecordsDayByDayMakeLikely) {
   }
   EXPECT_EQ(letterTrust(history, NewsRules::kOneDeal), letterTrust(newsRecords(history)))
       << "the first news's trust is its whole record's, to the bit";
+  // Every day's at once is each day's alone, to the bit.
+  for (const NewsRules rules : {NewsRules::kOneDeal, NewsRules::kRedealt}) {
+    const std::vector<std::array<double, kLetters>> each = trustEachDay(history, rules);
+    ASSERT_EQ(each.size(), history.size() + 1);
+    for (std::size_t days = 0; days <= history.size(); ++days)
+      EXPECT_EQ(each[days], letterTrust(std::span(history).first(days), rules))
+          << static_cast<int>(rules) << ", after " << days << " days";
+  }
 }
 
 // Holding the best known each day is 100%, whatever the rolls did: two
