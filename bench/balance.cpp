@@ -292,12 +292,13 @@ Played playJudged(const Day& day, const Challenge& challenge, std::uint32_t flaw
     play.odds[static_cast<std::size_t>(slot)] = oddsOf(*game.stocks[slot]);
   std::mt19937 random(flaws);
   std::vector<JudgedDay> judged;
+  const std::vector<std::array<double, kLetters>> trust = game.rules.trustEachDay(challenge.days);
   while (!game.rules.over(game.day)) {
     play.tips = game.rules.tips(game.stocks, game.day);
     std::array<double, Max> before{};
     for (int slot = 0; slot < Max; ++slot) before[slot] = game.stocks[slot]->getvalue();
     const std::array<double, Max> growth =
-        expectedGrowth(game.stocks, play.tips, game.rules.trust(game.day));
+        expectedGrowth(game.stocks, play.tips, trust[static_cast<std::size_t>(game.day - 1)]);
     day(play, challenge, random);
     std::array<double, Max> held{};
     for (int slot = 0; slot < Max; ++slot) held[slot] = game.stocks[slot]->getOwned();
