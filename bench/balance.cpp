@@ -1,6 +1,6 @@
 // The challenge's balance: strategies played through the game core under the
 // challenge's rules (whole shares, no more than are available, the cash) on
-// seeds drawn at random from the whole range and on the dailies of a year.
+// seeds drawn at random from the whole range and on a year of dailies.
 //
 //   balance [--seeds=N] [--players=P] [--from=R] [--first-daily=DATE] [--dailies=D]
 //           [--names=K] [--name-seeds=S]
@@ -9,17 +9,23 @@
 //  - the ladder: each strategy's median and mean final net worth, and the
 //    share of seeds on which it beats the rung below it; strategies use only
 //    what the board shows (prices, the tips and their letters, each letter's
-//    record so far, the help's words), except the oracle, which is the scale;
+//    record so far and day by day, the help's words), except the oracle,
+//    which is the scale;
 //  - the best realistic strategy against the best passive plan chosen in
 //    hindsight (the cash kept, equal weight, or one industry held): how often
 //    it beats it, and by 10% or more;
 //  - how deep the news is: how often and by how much in log net worth the
-//    weigher beats the lookup rule (the letters ranked by their records take
-//    the chances in that order), and what a player told the deal gains over
-//    it (the headroom), on the random seeds and on the dailies;
-//  - two fields of P players, the project's (a third trusting the letters as
-//    each reader does, flaws up to 30-40%) and a good one (every player
-//    weighing the records, flaws up to 10%), each player with flaws of its
+//    tracker (the best realistic play) beats the lookup rule (the letters
+//    ranked by their records take the chances in that order), of the whole
+//    records and of the last 2 days', and what a player told the deal
+//    standing gains over it (the headroom), on the random seeds and on the
+//    dailies;
+//  - at 30 days, whether anything shown but the letters' being right or
+//    wrong depends on a new deal: chi-square tests of independence;
+//  - two fields of P players, the project's (a third trusting every letter
+//    alike, a third the best record, a third tracking the records, flaws up
+//    to 30-40%) and a good one (every player tracking the records, flaws up
+//    to 10%), each player with flaws of its
 //    own drawn at random (days missed, the second-best pick taken, cash kept,
 //    the cash spread): the share of the spread on one seed that the player
 //    explains, of log net worth and of the judgement score, and the median
