@@ -30,15 +30,15 @@ ChallengeOffer offerOf(const Challenge& challenge, const std::filesystem::path& 
   // A try of this challenge begun under the news's rules of before is
   // continued under them; once it is finished, the next try plays the
   // latest.
-  const SaveSummary save = summariseSaveFile(offer.saveFile, Rules::of(challenge));
-  if (Challenge saved = save.savedChallenge.value_or(challenge); save.otherRules) {
-    saved.news = challenge.news;
-    if (saved == challenge) {
-      const Rules before = Rules::of(*save.savedChallenge);
-      const SaveSummary under = summariseSaveFile(offer.saveFile, before);
-      if (under.day && !before.over(*under.day)) offer.challenge = *save.savedChallenge;
-    }
-  }
+  const std::optional<Challenge> saved =
+      summariseSaveFile(offer.saveFile, Rules::of(challenge)).savedChallenge;
+  if (!saved || saved->news == challenge.news) return offer;
+  Challenge underLatest = *saved;
+  underLatest.news = challenge.news;
+  if (underLatest != challenge) return offer;  // another challenge's save
+  const Rules before = Rules::of(*saved);
+  const std::optional<int> day = summariseSaveFile(offer.saveFile, before).day;
+  if (day && !before.over(*day)) offer.challenge = *saved;
   return offer;
 }
 

@@ -96,11 +96,7 @@ void nextDay(std::array<double, kDeals>& weights, const LetterRecords& records, 
 
 std::array<double, kLetters> letterTrust(std::span<const LetterRecords> history, NewsRules rules) {
   if (rules == NewsRules::kOneDeal) return letterTrust(newsRecords(history));
-  std::array<double, kDeals> weights{};
-  weights.fill(1.0 / kDeals);
-  for (std::size_t ended = 1; ended <= history.size(); ++ended)
-    nextDay(weights, history[ended - 1], static_cast<int>(ended));
-  return trustOf(weights);
+  return trustEachDay(history, rules).back();
 }
 
 std::vector<std::array<double, kLetters>> trustEachDay(std::span<const LetterRecords> history,

@@ -65,10 +65,6 @@ std::vector<Chances> Rules::deals(int day) const {
   return withDraws([&](const MarketDraws& draws) { return dealsTo(draws, challenge_->news, day); });
 }
 
-std::array<double, kLetters> Rules::trust(int day) const {
-  return letterTrust(history(day), challenge_ ? challenge_->news : kLatestNews);
-}
-
 std::vector<std::array<double, kLetters>> Rules::trustEachDay(int day) const {
   return tradevane::trustEachDay(history(day), challenge_ ? challenge_->news : kLatestNews);
 }

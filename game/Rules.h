@@ -111,11 +111,9 @@ class Rules {
   // on each day from 1 to `day` (none in free play).
   Chances chances(int day) const;
   std::vector<Chances> deals(int day) const;
-  // The chance that each letter's tip on `day` is right, as the records of
-  // the days before make likely under the news's rules (Judgement.h).
-  std::array<double, kLetters> trust(int day) const;
-  // The same for each day from 1 to `day`, day 1's first, in one pass over
-  // the records.
+  // The chance that each letter's tip is right on each day from 1 to `day`,
+  // day 1's first, as the records of the days before make likely under the
+  // news's rules (LetterTrust.h), in one pass over the records.
   std::vector<std::array<double, kLetters>> trustEachDay(int day) const;
 
   // Every purchase, even a refused one, rolls and reprices the whole market.

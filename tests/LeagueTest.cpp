@@ -1794,16 +1794,17 @@ TEST(LeagueMarketTest, ARoundKeepsTheNewsOfItsDate) {
     }
   }
   EXPECT_GT(redealt, 0) << "this key's round is dealt again";
+  const std::vector<std::array<double, kLetters>> trust = after.rules().trustEachDay(kLeagueDays);
   for (int day = 1; day <= kLeagueDays; ++day) {
     ReplayedChallenge replay(after.rules());
     for (int ended = 1; ended < day; ++ended) replay.endDay();
     const Stocks& stocks = replay.game().stocks;
-    EXPECT_EQ(after.growth(day),
-              expectedGrowth(stocks, after.rules().tips(stocks, day), after.rules().trust(day)))
+    EXPECT_EQ(after.growth(day), expectedGrowth(stocks, after.rules().tips(stocks, day),
+                                                trust[static_cast<std::size_t>(day - 1)]))
         << day;
   }
-  EXPECT_EQ(after.rules().trust(kLeagueDays),
-            letterTrust(after.rules().history(kLeagueDays), NewsRules::kRedealt));
+  EXPECT_NE(trust, trustEachDay(after.rules().history(kLeagueDays), NewsRules::kOneDeal))
+      << "read as the news dealt again, not once";
 }
 
 TEST(LeagueMarketTest, AKeyOfFewerThan256BitsIsNone) {
