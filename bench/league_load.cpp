@@ -18,9 +18,11 @@
 // (--attack=N, 500 by default), beside a run without it in the same
 // invocation: each p99 under attack must stay within twice the other's.
 //
-// --server-cpus=2,3 runs every thread of the server on those processors
-// alone, so that the load (pinned elsewhere with taskset) does not take them;
-// --second-server-cpus=4,5 the same for the second server of a run of two.
+// --server-cpus=2,3 starts the server on those processors alone, so that the
+// load (pinned elsewhere with taskset) does not take them, and the server
+// sizes its connections and readers from them as on a machine of that many
+// cores; --second-server-cpus=4,5 the same for the second server of a run
+// of two.
 //
 // The server listens on 127.0.0.1 at --port (a second at the next port),
 // and the benchmark's PostgreSQL, run as an unprivileged user, at

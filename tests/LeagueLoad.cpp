@@ -65,21 +65,18 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
   // Every player registers, and plays, from this one address.
   serverArgs.push_back("--registrations=100000");
   serverArgs.push_back("--per-address=100");
-  auto server = std::make_unique<LeagueServer>(serverArgs, plan.port);
+  auto server = std::make_unique<LeagueServer>(serverArgs, plan.port, LeagueServer::Environment{},
+                                               plan.serverCpus);
   if (!server->listening()) {
-    report.problem = "the server did not start";
-    return report;
-  }
-  if (!plan.serverCpus.empty() && !server->pinTo(plan.serverCpus)) {
-    report.problem = "the server could not be pinned to the processors given";
+    report.problem = "the server did not start (on the processors given, if any)";
     return report;
   }
   const int port = server->port();
   std::unique_ptr<LeagueServer> second;
   if (plan.secondServer) {
-    second = std::make_unique<LeagueServer>(serverArgs, plan.port > 0 ? plan.port + 1 : 0);
-    if (!second->listening() ||
-        (!plan.secondServerCpus.empty() && !second->pinTo(plan.secondServerCpus))) {
+    second = std::make_unique<LeagueServer>(serverArgs, plan.port > 0 ? plan.port + 1 : 0,
+                                            LeagueServer::Environment{}, plan.secondServerCpus);
+    if (!second->listening()) {
       report.problem = "the second server did not start";
       return report;
     }
@@ -180,8 +177,8 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
       if (plan.killHalfway && ++answered == jobs.size() / 2) {
         const std::scoped_lock lock(serverMutex);
         server->stop(SIGKILL);
-        server = std::make_unique<LeagueServer>(serverArgs, port);
-        if (!plan.serverCpus.empty()) server->pinTo(plan.serverCpus);
+        server = std::make_unique<LeagueServer>(serverArgs, port, LeagueServer::Environment{},
+                                                plan.serverCpus);
       }
     };
     for (std::size_t i = next++; i < jobs.size() && !late; i = next++) {

@@ -16,8 +16,8 @@
 
 namespace tradevane::testing {
 
-LeagueServer::LeagueServer(std::vector<std::string> args, int port,
-                           std::vector<std::pair<std::string, std::string>> environment) {
+LeagueServer::LeagueServer(std::vector<std::string> args, int port, Environment environment,
+                           const std::vector<int>& cpus) {
   args.insert(args.begin(), "--listen=127.0.0.1:" + std::to_string(port));
   // Nothing reads the server's output while it runs: its access log goes
   // nowhere unless the test names a file for it.
@@ -35,7 +35,19 @@ LeagueServer::LeagueServer(std::vector<std::string> args, int port,
   Launch launch({}, std::move(args));
   launch.program = kLeagueServer;
   launch.environment = std::move(environment);
+  // The process is made by this thread, and takes its processors: this
+  // thread's own are set for the start and given back after it.
+  cpu_set_t before{};
+  if (!cpus.empty()) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int cpu : cpus) CPU_SET(cpu, &set);
+    if (sched_getaffinity(0, sizeof before, &before) != 0 ||
+        sched_setaffinity(0, sizeof set, &set) != 0)
+      return;
+  }
   process_ = std::make_unique<Process>(launch);
+  if (!cpus.empty()) sched_setaffinity(0, sizeof before, &before);
   constexpr std::string_view kSaid = "listening on http://127.0.0.1:";
   if (!process_->started() || !process_->readUntil("\n")) return;
   const std::string& said = process_->output();
@@ -51,19 +63,6 @@ long LeagueServer::peakMiB() const {
   while (std::getline(status, line))
     if (line.starts_with("VmHWM:")) return std::atol(line.c_str() + 6) / 1024;
   return -1;
-}
-
-bool LeagueServer::pinTo(const std::vector<int>& cpus) const {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  for (const int cpu : cpus) CPU_SET(cpu, &set);
-  bool pinned = pid() > 0;
-  std::error_code error;
-  for (const auto& task :
-       std::filesystem::directory_iterator("/proc/" + std::to_string(pid()) + "/task", error))
-    pinned = sched_setaffinity(std::atoi(task.path().filename().c_str()), sizeof set, &set) == 0 &&
-             pinned;
-  return pinned && !error;
 }
 
 double LeagueServer::cpuSeconds() const {

@@ -20,10 +20,14 @@ inline constexpr const char* kLeagueServer = TRADEVANE_LEAGUE_BINARY;
 // arguments given (a database: --data or --database), stopped at the end.
 class LeagueServer {
  public:
+  using Environment = std::vector<std::pair<std::string, std::string>>;
   // On `port` when it is not 0, as a server started again in another's place;
-  // with `environment` set over the test's.
-  explicit LeagueServer(std::vector<std::string> args, int port = 0,
-                        std::vector<std::pair<std::string, std::string>> environment = {});
+  // with `environment` set over the test's; on the processors `cpus` alone
+  // when they are given, from its start, as on a machine of that many cores
+  // (it sizes its connections and readers from them): it does not start
+  // when they cannot be had.
+  explicit LeagueServer(std::vector<std::string> args, int port = 0, Environment environment = {},
+                        const std::vector<int>& cpus = {});
   ~LeagueServer();
   LeagueServer(const LeagueServer&) = delete;
   LeagueServer& operator=(const LeagueServer&) = delete;
@@ -37,9 +41,6 @@ class LeagueServer {
   // The processor time it has used, in seconds (user and system).
   double cpuSeconds() const;
   std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-
-  // Pins every thread of it to `cpus`; whether each could be.
-  bool pinTo(const std::vector<int>& cpus) const;
 
   // Sends `signal` and waits for the end; what it said and its status.
   Outcome stop(int signal);
