@@ -323,8 +323,7 @@ class Pool {
   Pool(const std::string& url, int size, int threads) {
     auto first = std::make_unique<Connection>(url);
     if (size <= 0)
-      size = poolSize(usableCores(), threads,
-                      static_cast<int>(first->run(kConnectionsAllowed).whole(0, 0)));
+      size = poolSize(threads, static_cast<int>(first->run(kConnectionsAllowed).whole(0, 0)));
     idle_.add(std::move(first));
     for (int i = 1; i < size; ++i) idle_.add(std::make_unique<Connection>(url));
   }

@@ -326,9 +326,8 @@ std::unique_ptr<Store> openPostgresStore(const std::string& url, int connections
   return std::make_unique<PostgresStore>(url, connections, threads);
 }
 
-int poolSize(unsigned cores, int threads, int databaseAllows) {
-  const int wanted = std::max(4, 2 * static_cast<int>(std::min(cores, 1000U)));
-  return std::max(1, std::min({wanted, threads, databaseAllows / 4}));
+int poolSize(int threads, int databaseAllows) {
+  return std::max(1, std::min(threads, databaseAllows / 4));
 }
 
 }  // namespace tradevane::league

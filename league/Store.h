@@ -217,21 +217,23 @@ std::unique_ptr<Store> openSqliteStore(const std::string& path);
 
 // The store in the PostgreSQL database that `url` names (postgresql://...),
 // its schema made when it has none; `connections` at most at once (0: as
-// many as poolSize gives for this machine's cores, `threads` answering at
-// once and what the database allows).
+// many as poolSize gives for `threads` answering at once and what the
+// database allows).
 std::unique_ptr<Store> openPostgresStore(const std::string& url, int connections, int threads = 16);
 
 // The processors this process may run on (its affinity, which taskset or a
-// service's CPUAffinity sets), at least 1: what the stores size their
-// connections from.
+// service's CPUAffinity sets), at least 1: what SQLite's readers are sized
+// from.
 unsigned usableCores();
 
-// The connections a server keeps to PostgreSQL when not told: twice the
-// cores, at least 4, but no more than the threads that answer at once and a
-// quarter of the connections the database allows its users (its
-// max_connections less those kept for superusers), so that three more
-// servers and the operator's tools find room; at least 1.
-int poolSize(unsigned cores, int threads, int databaseAllows);
+// The connections a server keeps to PostgreSQL when not told: one for each
+// thread that answers at once, as a call waits on the database's round trips
+// and commits rather than on the server's cores, so that no answer waits
+// for a connection; but no more than a quarter of the connections the
+// database allows its users (its max_connections less those kept for
+// superusers), so that three more servers and the operator's tools find
+// room; at least 1.
+int poolSize(int threads, int databaseAllows);
 
 // A run's holdings as they are kept: the byte kHeldForm, then for each
 // company held (above zero), in order, its number (0 to 22) in a byte and

@@ -2073,18 +2073,16 @@ TEST(LeagueStoreTest, TheCoresCountedAreTheOnesThisProcessMayRunOn) {
   EXPECT_EQ(usableCores(), static_cast<unsigned>(CPU_COUNT(&before)));
 }
 
-// PostgreSQL's pool, when not told its size: twice the cores, at least 4,
-// no more than the threads answering nor a quarter of the database's room.
-TEST(LeagueStoreTest, ThePoolIsSizedFromTheCoresTheThreadsAndTheDatabase) {
+// PostgreSQL's pool, when not told its size: a connection for each thread
+// answering, no more than a quarter of the database's room, at least one.
+TEST(LeagueStoreTest, ThePoolIsSizedFromTheThreadsAndTheDatabase) {
   struct Case {
-    unsigned cores;
     int threads, allowed, size;
   };
-  for (const Case& c : {Case{2, 16, 97, 4}, Case{1, 16, 97, 4}, Case{13, 16, 97, 16},
-                        Case{13, 64, 97, 24}, Case{64, 1000, 400, 100}, Case{8, 16, 40, 10},
-                        Case{8, 2, 97, 2}, Case{8, 16, 2, 1}, Case{0, 16, 97, 4}})
-    EXPECT_EQ(poolSize(c.cores, c.threads, c.allowed), c.size)
-        << c.cores << " cores, " << c.threads << " threads, " << c.allowed << " allowed";
+  for (const Case& c : {Case{16, 97, 16}, Case{32, 197, 32}, Case{64, 97, 24}, Case{1000, 400, 100},
+                        Case{16, 40, 10}, Case{2, 97, 2}, Case{16, 2, 1}, Case{16, 0, 1}})
+    EXPECT_EQ(poolSize(c.threads, c.allowed), c.size)
+        << c.threads << " threads, " << c.allowed << " allowed";
 }
 
 // A database that fails is a 503 with the refusal's body, whatever was
