@@ -206,8 +206,9 @@ TEST(ScoresTest, OnlyAWholeLineOfGoodFieldsIsAScore) {
 }
 
 // Each challenge's best ten, the one finished most recently first, by the
-// text of its latest finish (the game's own form or any other), and among
-// equals the one whose first line comes first.
+// text of its latest finish (the game's own form or any other, and times at
+// the ends of the years the game writes), and among equals the one whose
+// first line comes first.
 TEST(ScoresTest, ChallengesComeNewestFirstEachWithItsBestTen) {
   const auto line = [](std::uint32_t seed, double worth, const char* when) {
     return scoreLine(Score{seed, 30, worth, "ann", when, 1, ""}) + "\n";
@@ -215,7 +216,9 @@ TEST(ScoresTest, ChallengesComeNewestFirstEachWithItsBestTen) {
   std::string text = line(1, 5, "2026-12-14 09:00") + line(2, 5, "2026-12-14 10:00") +
                      line(3, 5, "yesterday") + line(4, 5, "2026-12-14 10:00 ") +
                      line(1, 7, "2026-12-13 23:59") + line(5, 5, "2026-12-14 09:00") +
-                     line(6, 5, "2031-01-01 00:00") + line(7, 5, "2026-12-14 09:00");
+                     line(6, 5, "2031-01-01 00:00") + line(7, 5, "2026-12-14 09:00") +
+                     line(9, 5, "8999-12-31 23:59") + line(10, 5, "2000-01-01 00:00") +
+                     line(11, 5, "1999-12-31 23:59") + line(12, 5, "9000-01-01 00:00");
   for (int i = 0; i < 12; ++i) text += line(8, 100 + i, "2025-01-01 00:00");
   std::vector<std::uint32_t> seeds;
   std::vector<std::size_t> counts;
@@ -226,8 +229,8 @@ TEST(ScoresTest, ChallengesComeNewestFirstEachWithItsBestTen) {
     for (std::size_t i = 1; i < best.best.size(); ++i)
       EXPECT_GE(table.rows[best.best[i - 1]].worth, table.rows[best.best[i]].worth) << best.seed;
   });
-  EXPECT_EQ(seeds, (std::vector<std::uint32_t>{3, 6, 4, 2, 1, 5, 7, 8}));
-  EXPECT_EQ(counts, (std::vector<std::size_t>{1, 1, 1, 1, 2, 1, 1, 10}));
+  EXPECT_EQ(seeds, (std::vector<std::uint32_t>{3, 12, 9, 6, 4, 2, 1, 5, 7, 8, 10, 11}));
+  EXPECT_EQ(counts, (std::vector<std::size_t>{1, 1, 1, 1, 1, 1, 2, 1, 1, 10, 1, 1}));
 }
 
 // A challenge's rows are found together wherever its lines are, even beside
