@@ -25,14 +25,24 @@ namespace {
 
 namespace key = tradevane::fullscreen::key;
 
+// A folder of the run's own, removed when the run ends (but not when it
+// crashes, when what it holds may tell why).
 const std::filesystem::path& workDir() {
-  static const std::filesystem::path dir = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tradevane-board-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    return std::filesystem::path(pattern);
-  }();
-  return dir;
+  struct Folder {
+    Folder() {
+      std::string pattern =
+          (std::filesystem::temp_directory_path() / "tradevane-board-fuzz-XXXXXX").string();
+      if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+      path = pattern;
+    }
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+    std::filesystem::path path;
+  };
+  static const Folder dir;
+  return dir.path;
 }
 
 // A few bytes stand for the keys that are not characters.
