@@ -18,6 +18,7 @@
 
 #include "fullscreen/Board.h"
 #include "fullscreen/View.h"
+#include "fuzz/WorkFolder.h"
 #include "game/LeagueDays.h"
 #include "game/SaveFile.h"
 
@@ -25,24 +26,9 @@ namespace {
 
 namespace key = tradevane::fullscreen::key;
 
-// A folder of the run's own, removed when the run ends (but not when it
-// crashes, when what it holds may tell why).
 const std::filesystem::path& workDir() {
-  struct Folder {
-    Folder() {
-      std::string pattern =
-          (std::filesystem::temp_directory_path() / "tradevane-board-fuzz-XXXXXX").string();
-      if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-      path = pattern;
-    }
-    ~Folder() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-  };
-  static const Folder dir;
-  return dir.path;
+  static const tradevane::fuzz::WorkFolder folder("tradevane-board-fuzz-XXXXXX");
+  return folder.path();
 }
 
 // A few bytes stand for the keys that are not characters.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/Console.h"
+#include "fuzz/WorkFolder.h"
 #include "game/Game.h"
 
 namespace {
@@ -21,24 +22,9 @@ constexpr std::size_t kOutputConstant = 8192;
 // A saved game for Continue Game to load: a few trades and days into a game.
 const char* const kSavedGameInput = "1\n2\n3\n10.5\n4\n3\n3\n0.25\n2\n12\n1\n4\n6\n";
 
-// A folder of the run's own, removed when the run ends (but not when it
-// crashes, when what it holds may tell why).
 const std::filesystem::path& workDir() {
-  struct Folder {
-    Folder() {
-      std::string pattern =
-          (std::filesystem::temp_directory_path() / "tradevane-fuzz-XXXXXX").string();
-      if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-      path = pattern;
-    }
-    ~Folder() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path path;
-  };
-  static const Folder dir;
-  return dir.path;
+  static const tradevane::fuzz::WorkFolder folder("tradevane-fuzz-XXXXXX");
+  return folder.path();
 }
 
 // Plays `input` on a game whose account writes to `out` too.
