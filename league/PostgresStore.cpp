@@ -29,10 +29,13 @@ using postgres::Result;
 constexpr std::int64_t kRoundLock = 84700002;
 
 // A trade and the run after it, kept at once in the database: only while
-// no server has opened a later day of its round, its key is free and its
-// run is still at the version it was judged on (the run's row held from the
-// check to the change). Made again by every server as it starts, in the
-// schema's lock.
+// no server has opened a later day of its round and its run is still at the
+// version it was judged on, checked and changed in one statement, which
+// holds the run's row to the commit. Every kept trade moves its run on, and
+// a trade is judged only on a run read without a trade under its key, so a
+// run still at that version has none kept under it since: a key found taken
+// all the same fails the call, and nothing is kept. Made again by every
+// server as it starts, in the schema's lock.
 std::string keepTradeFunction() {
   const std::string lock = std::to_string(kRoundLock);
   return "CREATE OR REPLACE FUNCTION tradevane_keep_trade(trade_run BIGINT, trade_key TEXT,\n"
@@ -45,14 +48,11 @@ std::string keepTradeFunction() {
          ", hashtext(run_date));\n"
          "  SELECT day INTO opened FROM rounds WHERE date = run_date;\n"
          "  IF opened > trade_day THEN RETURN 'day over'; END IF;\n"
-         "  PERFORM 1 FROM runs WHERE id = trade_run AND version = run_version FOR UPDATE;\n"
+         "  UPDATE runs SET cash = run_cash, held = run_held, version = version + 1\n"
+         "    WHERE id = trade_run AND version = run_version;\n"
          "  IF NOT FOUND THEN RETURN 'run changed'; END IF;\n"
          "  INSERT INTO trades (run, key, day, request, answer)\n"
-         "    VALUES (trade_run, trade_key, trade_day, trade_request, trade_answer)\n"
-         "    ON CONFLICT DO NOTHING;\n"
-         "  IF NOT FOUND THEN RETURN 'key taken'; END IF;\n"
-         "  UPDATE runs SET cash = run_cash, held = run_held, version = version + 1\n"
-         "    WHERE id = trade_run;\n"
+         "    VALUES (trade_run, trade_key, trade_day, trade_request, trade_answer);\n"
          "  RETURN 'kept';\n"
          "END\n"
          "$$ LANGUAGE plpgsql";
@@ -236,17 +236,21 @@ class PostgresStore final : public Store {
     return trading;
   }
 
-  // In one round trip: the function below, in a transaction of its own.
+  // In one round trip: the function above, in a transaction of its own.
   Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
                  std::string_view answer) override {
     const Pool::Lent conn(pool_);
     const std::string held = heldBytes(after.held);
-    const std::string kept = conn->run(kKeepTradeCall, {after.id, key, std::int64_t{day}, request,
-                                                        answer, std::string_view(after.date),
-                                                        after.cash, Bytes{held}, after.version})
-                                 .text(0, 0);
+    const Result result = conn->run(
+        kKeepTradeCall, {after.id, key, std::int64_t{day}, request, answer,
+                         std::string_view(after.date), after.cash, Bytes{held}, after.version});
+    if (result.status() != PGRES_TUPLES_OK)
+      throw StoreError("PostgreSQL: a trade's key was taken while its run stood still");
+    const std::string kept = result.text(0, 0);
     if (kept == "kept") return Kept::kKept;
     if (kept == "day over") return Kept::kDayOver;
+    // The function as a server before this one made it, which checked the
+    // key first.
     if (kept == "key taken") return Kept::kKeyTaken;
     if (kept == "run changed") return Kept::kRunChanged;
     throw StoreError("PostgreSQL: a trade was kept as \"" + kept + "\"");

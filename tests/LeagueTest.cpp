@@ -958,6 +958,29 @@ TEST_P(PostgresLeagueTest, AnAnswerInBinaryReadsAsInText) {
   }
 }
 
+// A trade's key found taken once its run has been changed (which the
+// versions rule out: here a trigger takes it, as a writer that broke them
+// would) fails the trade whole: the run is left as it was, and the trade is
+// made when sent again.
+TEST_P(PostgresLeagueTest, AKeyTakenBehindTheRunsVersionKeepsNothing) {
+  const std::string ann = registered("ann");
+  joined(ann);
+  sql("CREATE FUNCTION take_key() RETURNS trigger AS $$ BEGIN"
+      " INSERT INTO trades (run, key, day, request, answer) VALUES (NEW.id, 'taken', 1, '', '');"
+      " RETURN NEW; END $$ LANGUAGE plpgsql;"
+      "CREATE TRIGGER taking BEFORE UPDATE ON runs FOR EACH ROW EXECUTE FUNCTION take_key()");
+  const Response refused = traded(ann, trade(1, 4, 1), "taken");
+  EXPECT_EQ(refused.status, 503) << refused.body;
+  Json state = run(ann);
+  EXPECT_EQ(state["held"][3], 0);
+  EXPECT_EQ(state["trades"], 0);
+  sql("DROP TRIGGER taking ON runs");
+  EXPECT_EQ(traded(ann, trade(1, 4, 1), "taken").status, 200) << "the key was not kept either";
+  state = run(ann);
+  EXPECT_EQ(state["held"][3], 1);
+  EXPECT_EQ(state["trades"], 1);
+}
+
 TEST_P(PostgresLeagueTest, ATradeAndARaiseOfTheDayWaitForEachOther) {
   const std::string ann = registered("ann");
   joined(ann);
