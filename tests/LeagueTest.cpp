@@ -722,19 +722,21 @@ TEST(LeagueSeasonTest, PlayersOfEnoughRoundsByTheirMeanJudgement) {
     if (i < 10) round.judged.emplace_back("ann", 0.5 + (i % 2 ? 0.1 : -0.1));  // mean 0.5
     if (i < 9) round.judged.emplace_back("bob", 1.0);                          // one short
     round.judged.emplace_back("cy", 0.5004);                                   // ann's, to 0.1%
+    round.judged.emplace_back("eve", 0.4996);                                  // and below
     round.judged.emplace_back("dan \"\\ 株式会社", -0.25);
     rounds.push_back(round);
   }
   const wire::Season season = seasonOf(rounds, 10, 50);
   EXPECT_EQ(season.through, kTodayText);
   EXPECT_EQ(season.dates, 12);
-  ASSERT_EQ(season.standings.size(), 3u);
+  ASSERT_EQ(season.standings.size(), 4u);
   EXPECT_EQ(season.standings[0], (wire::SeasonLine{"cy", 0.5004, 12, 1}));
-  EXPECT_EQ(season.standings[1].name, "ann");
-  EXPECT_DOUBLE_EQ(season.standings[1].judgement, 0.5);
-  EXPECT_EQ(season.standings[1].rounds, 10);
-  EXPECT_EQ(season.standings[1].place, 1) << "a place shared";
-  EXPECT_EQ(season.standings[2], (wire::SeasonLine{"dan \"\\ 株式会社", -0.25, 12, 3}));
+  EXPECT_EQ(season.standings[1], (wire::SeasonLine{"eve", 0.4996, 12, 1})) << "a place shared";
+  EXPECT_EQ(season.standings[2].name, "ann");
+  EXPECT_DOUBLE_EQ(season.standings[2].judgement, 0.5);
+  EXPECT_EQ(season.standings[2].rounds, 10);
+  EXPECT_EQ(season.standings[2].place, 1) << "a place shared";
+  EXPECT_EQ(season.standings[3], (wire::SeasonLine{"dan \"\\ 株式会社", -0.25, 12, 4}));
   EXPECT_EQ(seasonOf(rounds, 10, 1).standings.size(), 1u) << "at most the lines asked";
   EXPECT_TRUE(seasonOf({}, 10, 50).standings.empty());
 
@@ -1988,9 +1990,11 @@ class FailingStore final : public Store {
  public:
   explicit FailingStore(std::unique_ptr<Store> real) : real_(std::move(real)) {}
   std::atomic<bool> failing{false};
-  // The runs of a date read for a table, each after this long.
+  // The runs of a date read for a table, each after this long, and failing
+  // then when told.
   std::atomic<int> tableReads{0};
   std::atomic<int> readDelayMs{0};
+  std::atomic<bool> failingTableReads{false};
 
   std::string marketKey() override { return check().marketKey(); }
   bool allowRegistration(std::string_view address, std::int64_t now, std::int64_t since,
@@ -2035,6 +2039,7 @@ class FailingStore final : public Store {
   std::vector<RunLine> runsOf(std::string_view date) override {
     ++tableReads;
     std::this_thread::sleep_for(std::chrono::milliseconds(readDelayMs.load()));
+    if (failingTableReads) throw StoreError("PostgreSQL: no answer within 1500 ms", true);
     return check().runsOf(date);
   }
   std::optional<Round> raiseDay(std::string_view date, int day, const Schedule& schedule) override {
@@ -2077,8 +2082,8 @@ TEST(LeagueStoreTest, AStoreInMemoryReadsWhatItWrote) {
   EXPECT_EQ(trading->run.cash, kStartingCash - 10);
 }
 
-// The cores the stores size their connections from are the ones this
-// process may run on, as taskset or a service's CPUAffinity sets them.
+// The cores SQLite's readers are sized from are the ones this process may
+// run on, as taskset or a service's CPUAffinity sets them.
 TEST(LeagueStoreTest, TheCoresCountedAreTheOnesThisProcessMayRunOn) {
   cpu_set_t before;
   ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
@@ -2169,26 +2174,26 @@ TEST(LeagueStoreTest, ATableAskedForAtOnceIsWorkedOutOnce) {
   ASSERT_EQ(league.handle({"POST", "/api/daily", "", "Bearer " + token, "", "10.0.0.1", "", "", ""})
                 .status,
             201);
-  for (const bool failing : {false, true}) {
+  // Failing first: a failure is not kept, and the table is made after it.
+  for (const bool failing : {true, false}) {
     SCOPED_TRACE(failing ? "the database failing" : "the database answering");
     store.tableReads = 0;
     store.readDelayMs = 300;
-    store.failing = failing;
+    store.failingTableReads = failing;
     constexpr int kAtOnce = 8;
     std::vector<Response> answers(kAtOnce);
     std::vector<std::thread> readers;
     for (int i = 0; i < kAtOnce; ++i)
-      readers.emplace_back([&, i] { answers[i] = table(failing ? "2026-12-13" : kTodayText); });
+      readers.emplace_back([&, i] { answers[i] = table(kTodayText); });
     for (std::thread& reader : readers) reader.join();
-    EXPECT_LE(store.tableReads.load(), 1);
+    EXPECT_EQ(store.tableReads.load(), 1);
     for (const Response& answer : answers) {
       EXPECT_EQ(answer.status, failing ? 503 : 200) << answer.body;
       EXPECT_EQ(answer.body, answers[0].body);
     }
-    store.failing = false;
+    store.failingTableReads = false;
     store.readDelayMs = 0;
   }
-  EXPECT_EQ(table("2026-12-13").status, 404) << "a failure is not kept";
 }
 
 // The health check asks the database at most once a second, however often
