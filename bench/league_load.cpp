@@ -20,16 +20,18 @@
 //
 // --server-cpus=2,3 starts the server on those processors alone, so that the
 // load (pinned elsewhere with taskset) does not take them, and the server
-// sizes its connections and readers from them as on a machine of that many
-// cores; --second-server-cpus=4,5 the same for the second server of a run
-// of two.
+// sizes its SQLite readers from them as on a machine of that many cores;
+// --second-server-cpus=4,5 the same for the second server of a run of two.
+//
+// --connections=N gives the PostgreSQL servers of the flat-out runs that
+// many connections, instead of the number they choose themselves.
 //
 // The server listens on 127.0.0.1 at --port (a second at the next port),
 // and the benchmark's PostgreSQL, run as an unprivileged user, at
 // --postgres-port; without them, at ports found free.
 //
 //   league_load [--players=N] [--closes=N] [--day-length=S] [--attack=N]
-//               [--port=N] [--postgres-port=N]
+//               [--port=N] [--postgres-port=N] [--connections=N]
 //               [--server-cpus=N,...] [--second-server-cpus=N,...]
 //               [--only=sqlite|postgres|throughput|crowd|attack]
 
@@ -90,6 +92,7 @@ int main(int argc, char* argv[]) {
   std::string only;
   int attackRate = 500;
   int postgresPort = 0;
+  std::vector<std::string> flatOnPostgres = {"--rate=100000", "--threads=32"};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const auto value = [&arg](const char* name) -> std::optional<long long> {
@@ -107,6 +110,8 @@ int main(int argc, char* argv[]) {
       plan.port = static_cast<int>(std::min(*port, 65534LL));
     } else if (const auto port = value("--postgres-port")) {
       postgresPort = static_cast<int>(std::min(*port, 65535LL));
+    } else if (const auto c = value("--connections")) {
+      flatOnPostgres.push_back("--connections=" + std::to_string(std::min(*c, 1000LL)));
     } else if (const auto a = value("--attack")) {
       attackRate = static_cast<int>(std::min(*a, 20000LL));
     } else if (arg.starts_with("--server-cpus=") || arg.starts_with("--second-server-cpus=")) {
@@ -127,11 +132,12 @@ int main(int argc, char* argv[]) {
     } else if (arg.starts_with("--only=")) {
       only = arg.substr(7);
     } else {
-      std::fprintf(stderr,
-                   "usage: league_load [--players=N] [--closes=N] [--day-length=S] "
-                   "[--attack=N] [--port=N] [--postgres-port=N] [--server-cpus=N,...] "
-                   "[--second-server-cpus=N,...] "
-                   "[--only=sqlite|postgres|throughput|crowd|attack]\n");
+      std::fprintf(
+          stderr,
+          "usage: league_load [--players=N] [--closes=N] [--day-length=S] "
+          "[--attack=N] [--port=N] [--postgres-port=N] [--connections=N] [--server-cpus=N,...] "
+          "[--second-server-cpus=N,...] "
+          "[--only=sqlite|postgres|throughput|crowd|attack]\n");
       return 2;
     }
   }
@@ -194,8 +200,9 @@ int main(int argc, char* argv[]) {
     if (!database.url().empty()) {
       const double disk =
           tradevane::bench::postgresInsertsASecond(database.url(), kThroughputClients, kProbeTime);
-      const LoadReport r =
-          playLoad(flat, {"--rate=100000", "--threads=32", "--database", database.url()});
+      std::vector<std::string> args = flatOnPostgres;
+      args.insert(args.end(), {"--database", database.url()});
+      const LoadReport r = playLoad(flat, args);
       print("PostgreSQL, flat out", r);
       std::printf(
           "%-24s %.0f trades a second, %.2f of the disk's %.0f one-row inserts from %d; "
@@ -206,8 +213,9 @@ int main(int argc, char* argv[]) {
       const tradevane::testing::PostgresDatabase shared(cluster.url, "league_flat_two");
       LoadPlan two = flat;
       two.secondServer = true;
-      const LoadReport both =
-          playLoad(two, {"--rate=100000", "--threads=32", "--database", shared.url()});
+      args = flatOnPostgres;
+      args.insert(args.end(), {"--database", shared.url()});
+      const LoadReport both = playLoad(two, args);
       print("PostgreSQL, two servers", both);
       std::printf("%-24s %.0f trades a second, %.2fx one server's\n", "", rate(both),
                   rate(both) / std::max(rate(r), 1.0));

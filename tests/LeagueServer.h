@@ -24,7 +24,7 @@ class LeagueServer {
   // On `port` when it is not 0, as a server started again in another's place;
   // with `environment` set over the test's; on the processors `cpus` alone
   // when they are given, from its start, as on a machine of that many cores
-  // (it sizes its connections and readers from them): it does not start
+  // (it sizes its SQLite readers from them): it does not start
   // when they cannot be had.
   explicit LeagueServer(std::vector<std::string> args, int port = 0, Environment environment = {},
                         const std::vector<int>& cpus = {});
