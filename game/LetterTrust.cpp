@@ -107,10 +107,7 @@ std::vector<std::array<double, kLetters>> trustEachDay(std::span<const LetterRec
     LetterRecords sum{};
     trust.push_back(letterTrust(sum));
     for (const LetterRecords& day : history) {
-      for (std::size_t letter = 0; letter < kLetters; ++letter) {
-        sum[letter].calls += day[letter].calls;
-        sum[letter].right += day[letter].right;
-      }
+      addRecords(sum, day);
       trust.push_back(letterTrust(sum));
     }
     return trust;

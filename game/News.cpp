@@ -90,12 +90,15 @@ std::vector<LetterRecords> newsHistory(const MarketDraws& draws, NewsRules rules
 
 LetterRecords newsRecords(std::span<const LetterRecords> history) {
   LetterRecords total{};
-  for (const LetterRecords& day : history)
-    for (std::size_t letter = 0; letter < kLetters; ++letter) {
-      total[letter].calls += day[letter].calls;
-      total[letter].right += day[letter].right;
-    }
+  for (const LetterRecords& day : history) addRecords(total, day);
   return total;
+}
+
+void addRecords(LetterRecords& total, const LetterRecords& day) {
+  for (std::size_t letter = 0; letter < kLetters; ++letter) {
+    total[letter].calls += day[letter].calls;
+    total[letter].right += day[letter].right;
+  }
 }
 
 }  // namespace tradevane

@@ -85,6 +85,8 @@ using LetterRecords = std::array<LetterRecord, kLetters>;
 std::vector<LetterRecords> newsHistory(const MarketDraws& draws, NewsRules rules, int day);
 // Those records summed: each letter's over every day of `history`.
 LetterRecords newsRecords(std::span<const LetterRecords> history);
+// A day's records added to `total`, letter by letter.
+void addRecords(LetterRecords& total, const LetterRecords& day);
 
 }  // namespace tradevane
 

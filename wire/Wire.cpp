@@ -266,9 +266,8 @@ void from_json(const Json& json, Day& day) {
       today[letter].calls = static_cast<int>(wholeIn(entry, "calls", 0, Max));
       today[letter].right = static_cast<int>(wholeIn(entry, "right", 0, today[letter].calls));
       tips += today[letter].calls;
-      sum[letter].calls += today[letter].calls;
-      sum[letter].right += today[letter].right;
     }
+    addRecords(sum, today);
     if (tips > Max) wrong("byDay", "tips more companies than there are");
   }
   for (std::size_t letter = 0; letter < kLetters; ++letter)
