@@ -30,7 +30,8 @@
 //    the cash spread): the share of the spread on one seed that the player
 //    explains, of log net worth and of the judgement score, and the median
 //    rank correlation between the players' skill (their average over all
-//    seeds) and one seed's table;
+//    seeds) and one seed's table, with each player's lapses drawn anew on
+//    every seed and with them on the same days of every seed;
 //  - one person with K names (4,096 unless given), each all in on one of the
 //    two best expected moves at random, against the good field on the first
 //    S seeds (200 unless given): how often a name takes first place, ranked
@@ -666,14 +667,25 @@ std::vector<Habits> goodField(int players) {
   return drawField(players, 20270103, false, {0.1, 0.1, 0.1});
 }
 
+// Where a player's lapses (the days it misses, the second bests it takes)
+// fall: drawn anew on every seed, so that a seed's table differs from the
+// player's average by its form on the day as well as by the market; or on
+// the same days of every seed, so that it differs by the market alone. The
+// draws of a play do not depend on the market, so one generator seeded by
+// the player alone puts them on the same days.
+enum class Lapses { kEachSeed, kSameDays };
+
 // By player and seed: each play of `field` on `challenges`.
 std::vector<std::vector<Played>> playField(const std::vector<Habits>& field,
-                                           const std::vector<Challenge>& challenges) {
+                                           const std::vector<Challenge>& challenges,
+                                           Lapses lapses = Lapses::kEachSeed) {
   std::vector<std::vector<Played>> plays(field.size());
   for (std::size_t p = 0; p < field.size(); ++p)
-    for (const Challenge& challenge : challenges)
-      plays[p].push_back(playJudged(reading(field[p]), challenge,
-                                    challenge.seed ^ static_cast<std::uint32_t>(p) << 20));
+    for (const Challenge& challenge : challenges) {
+      const std::uint32_t drawn = lapses == Lapses::kEachSeed ? challenge.seed : 0;
+      plays[p].push_back(
+          playJudged(reading(field[p]), challenge, drawn ^ static_cast<std::uint32_t>(p) << 20));
+    }
   return plays;
 }
 
@@ -702,17 +714,22 @@ std::pair<double, double> explained(const std::vector<std::vector<Played>>& play
 
 void reportField(const char* what, const std::vector<Habits>& field,
                  const std::vector<Challenge>& challenges) {
-  const std::vector<std::vector<Played>> plays = playField(field, challenges);
-  const auto [byWorth, worthCorrelation] =
-      explained(plays, [](const Played& play) { return std::log(play.worth); });
-  const auto [byJudgement, judgementCorrelation] =
-      explained(plays, [](const Played& play) { return play.judged; });
+  std::array<std::pair<double, double>, 2> byWorth, byJudgement;
+  for (const Lapses lapses : {Lapses::kEachSeed, Lapses::kSameDays}) {
+    const std::vector<std::vector<Played>> plays = playField(field, challenges, lapses);
+    const auto at = static_cast<std::size_t>(lapses);
+    byWorth[at] = explained(plays, [](const Played& play) { return std::log(play.worth); });
+    byJudgement[at] = explained(plays, [](const Played& play) { return play.judged; });
+  }
   std::printf(
       "\n%s of %zu players over %zu seeds of %d days: judgement explains %.0f%% of the spread of "
       "log net worth on one seed (median rank correlation between skill and one seed's table "
-      "%.2f); ranked by the judgement score, %.0f%% of its spread (%.2f).\n",
-      what, field.size(), challenges.size(), challenges.front().days, byWorth, worthCorrelation,
-      byJudgement, judgementCorrelation);
+      "%.2f); ranked by the judgement score, %.0f%% of its spread (%.2f). With each player's "
+      "lapses on the same days of every seed, so that only the market differs between seeds: "
+      "%.0f%% (%.2f) and %.0f%% (%.2f).\n",
+      what, field.size(), challenges.size(), challenges.front().days, byWorth[0].first,
+      byWorth[0].second, byJudgement[0].first, byJudgement[0].second, byWorth[1].first,
+      byWorth[1].second, byJudgement[1].first, byJudgement[1].second);
 }
 
 // A name of one person who plays many: all in, each day, on one of the two
