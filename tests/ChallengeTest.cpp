@@ -971,6 +971,25 @@ TEST_F(ChallengeTest, AChallengeSaveIsProvenByItsTrades) {
     return text;
   };
   ASSERT_NE(gain, 0);
+  // The save with company 2's lines as they are, and with its line `at`
+  // (industry, name, price, shares in all, share, held, the day's move) as `to`.
+  const Stock& two = *played.stocks[2];
+  const std::vector<std::string> twoLines = {two.getIndustry(),
+                                             two.getName(),
+                                             formatNumber(two.getvalue()),
+                                             formatNumber(two.getTotalstock()),
+                                             formatNumber(two.getShare()),
+                                             formatNumber(two.getOwned()),
+                                             formatNumber(two.getDay_changePer())};
+  const auto company = [&twoLines](std::size_t at, const std::string& to) {
+    std::string text;
+    for (std::size_t i = 0; i < twoLines.size(); ++i) text += (i == at ? to : twoLines[i]) + '\n';
+    return text;
+  };
+  const auto companyEdited = [&](std::size_t at, const std::string& to) {
+    return edited(company(twoLines.size(), ""), company(at, to));
+  };
+  ASSERT_NE(two.getIndustry(), played.stocks[20]->getIndustry());
   const struct {
     const char* what;
     std::string text;
@@ -989,6 +1008,17 @@ TEST_F(ChallengeTest, AChallengeSaveIsProvenByItsTrades) {
        LoadOutcome::Status::kUnproven},
       {"a trade dropped", edited("trades 3\n", "trades 2\n"), LoadOutcome::Status::kUnproven},
       {"a sale's gain made larger", edited(field(gain), field(gain + 1000)),
+       LoadOutcome::Status::kUnproven},
+      {"a company moved to another industry", companyEdited(0, played.stocks[20]->getIndustry()),
+       LoadOutcome::Status::kUnproven},
+      {"a company renamed", companyEdited(1, two.getName() + "s"), LoadOutcome::Status::kUnproven},
+      {"a price raised", companyEdited(2, formatNumber(two.getvalue() + 1)),
+       LoadOutcome::Status::kUnproven},
+      {"more shares in all", companyEdited(3, formatNumber(two.getTotalstock() + 1)),
+       LoadOutcome::Status::kUnproven},
+      {"a company's share changed", companyEdited(4, formatNumber(two.getShare() + 1)),
+       LoadOutcome::Status::kUnproven},
+      {"the day's move changed", companyEdited(6, formatNumber(two.getDay_changePer() + 1)),
        LoadOutcome::Status::kUnproven},
       {"free play's rules", edited("rules challenge 99 3 news 2", "rules free"),
        LoadOutcome::Status::kOtherRules},

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "game/Days.h"
@@ -154,6 +156,29 @@ TEST_F(JournalTest, ASaveUnderOtherRulesLoadsNothing) {
     EXPECT_FALSE(summary.day) << c.what;
     EXPECT_EQ(summary.savedChallenge, c.saved.challenge()) << c.what;
   }
+}
+
+// Money is kept to the cent; a sum too large for a cent to show stays as it
+// is: rounding it would move its last digits, or overflow to infinity.
+TEST(NetWorthTest, MoneyIsToTheCentUnlessTooLargeForACent) {
+  const double largest = std::numeric_limits<double>::max();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double money, toTheCent;
+  } cases[] = {
+      {1.006, 1.01},
+      {-1.006, -1.01},
+      {12345678901.234, 12345678901.23},
+      {12345678901234.566, 12345678901234.566},
+      {largest, largest},
+      {-largest, -largest},
+      {inf, inf},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(toTheCent(c.money), c.toTheCent) << c.money;
+    EXPECT_EQ(netWorthOf(c.money, {}, {}), c.toTheCent) << c.money;
+  }
+  EXPECT_TRUE(std::isnan(toTheCent(std::numeric_limits<double>::quiet_NaN())));
 }
 
 TEST(JournalSalesTest, TheBestAndTheWorstSaleTheEarliestOfEquals) {
