@@ -17,7 +17,7 @@
 //  - how deep the news is: how often and by how much in log net worth the
 //    tracker (the best realistic play) beats the lookup rule (the letters
 //    ranked by their records take the chances in that order), of the whole
-//    records and of the last 2 days', and what a player told the deal
+//    records, of the last 2 days' and of the last day's, and what a player told the deal
 //    standing gains over it (the headroom), on the random seeds and on the
 //    dailies;
 //  - at 30 days, whether anything shown but the letters' being right or
@@ -127,13 +127,14 @@ Odds oddsOf(const Stock& stock) {
 
 // How a player weighs the letters.
 enum class Trust {
-  kAlike,         // every letter at the chances' average
-  kBestRecord,    // only the letter with the best record so far
-  kWeighed,       // each letter by the deals its whole record makes likely
-  kFiltered,      // the same, day by day, allowing for a deal dealt again
-  kLookup,        // the chances in the order of the records, best first
-  kRecentLookup,  // the same from the last kRecentDays days' records alone
-  kTold,          // told the deal standing: each letter at its own chance
+  kAlike,          // every letter at the chances' average
+  kBestRecord,     // only the letter with the best record so far
+  kWeighed,        // each letter by the deals its whole record makes likely
+  kFiltered,       // the same, day by day, allowing for a deal dealt again
+  kLookup,         // the chances in the order of the records, best first
+  kRecentLookup,   // the same from the last kRecentDays days' records alone
+  kLastDayLookup,  // the same from the last day's records alone
+  kTold,           // told the deal standing: each letter at its own chance
 };
 constexpr std::size_t kRecentDays = 2;
 
@@ -143,8 +144,9 @@ std::array<double, kLetters> trustIn(Trust trust, const LetterRecords& whole,
                                      const std::vector<LetterRecords>& history, NewsRules rules,
                                      const Chances& dealt) {
   LetterRecords records = whole;
-  if (trust == Trust::kRecentLookup) {
-    const std::size_t from = history.size() - std::min(history.size(), kRecentDays);
+  if (trust == Trust::kRecentLookup || trust == Trust::kLastDayLookup) {
+    const std::size_t days = trust == Trust::kRecentLookup ? kRecentDays : 1;
+    const std::size_t from = history.size() - std::min(history.size(), days);
     records = newsRecords(std::span(history).subspan(from));
     trust = Trust::kLookup;
   }
@@ -468,16 +470,17 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b) {
   return aa > 0 && bb > 0 ? ab / std::sqrt(aa * bb) : 0;
 }
 
-// How deep the news is: the best realistic play (the weigher) against the
+// How deep the news is: the best realistic play (the tracker) against the
 // rule a player settles on after a round (the lookup: the letters ranked by
 // their records take the chances in that order), and against a player told
 // the deal, which no realistic play can know (the headroom), in log net worth.
 void reportDepth(const std::vector<Challenge>& challenges) {
-  std::vector<double> best, lookup, recent, told;
+  std::vector<double> best, lookup, recent, lastDay, told;
   for (const Challenge& challenge : challenges) {
     best.push_back(playOnce(reading({Trust::kFiltered}), challenge, challenge.seed));
     lookup.push_back(playOnce(reading({Trust::kLookup}), challenge, challenge.seed));
     recent.push_back(playOnce(reading({Trust::kRecentLookup}), challenge, challenge.seed));
+    lastDay.push_back(playOnce(reading({Trust::kLastDayLookup}), challenge, challenge.seed));
     told.push_back(playOnce(reading({Trust::kTold}), challenge, challenge.seed));
   }
   const auto gap = [](const std::vector<double>& a, const std::vector<double>& b) {
@@ -488,10 +491,11 @@ void reportDepth(const std::vector<Challenge>& challenges) {
   std::printf(
       "\nDepth over %zu seeds of %d days: the tracker beats the lookup rule of the whole record "
       "on %.1f%% of them, by %.4f in mean log net worth, and the lookup rule of the last %zu "
-      "days on %.1f%%, by %.4f; told the deal standing, a player gains %.4f in log over the "
-      "tracker (the headroom).\n",
+      "days on %.1f%%, by %.4f, and of the last day alone on %.1f%%, by %.4f; told the deal "
+      "standing, a player gains %.4f in log over the tracker (the headroom).\n",
       challenges.size(), challenges.front().days, share(best, lookup, 1), gap(best, lookup),
-      kRecentDays, share(best, recent, 1), gap(best, recent), gap(told, best));
+      kRecentDays, share(best, recent, 1), gap(best, recent), share(best, lastDay, 1),
+      gap(best, lastDay), gap(told, best));
 }
 
 // The chance of a chi-square of `x` or more on `freedom` degrees of freedom:
