@@ -232,8 +232,13 @@ TEST_F(BoardTest, ALeaguesRoundNotOpenYetIsCountedDownToAndJoined) {
     EXPECT_NE(rowWith(canvas, "League 2026-12-14 opens in 05:00"), -1) << canvas.text();
   }
   board.resize(80, 24);
-  EXPECT_NE(rowWith(screen(board), "League 2026-12-14 opens in 05:00, at 12:05:00 UTC"), -1)
-      << screen(board).text();
+  // The countdown, and the keys on the row under it, from the left edge.
+  const Canvas waiting = screen(board);
+  const int heading = rowWith(waiting, "League 2026-12-14 opens in 05:00, at 12:05:00 UTC");
+  ASSERT_NE(heading, -1) << waiting.text();
+  EXPECT_EQ(waiting.line(heading).find("League"), 0u);
+  EXPECT_EQ(waiting.line(heading + 1).find("The board opens with it; q or x leaves now."), 0u)
+      << waiting.text();
   type(board, "b1\nnj?");
   EXPECT_EQ(board.phase(), Board::Phase::kWaiting) << "nothing to play yet";
   EXPECT_TRUE(league.trades.empty());
@@ -242,7 +247,10 @@ TEST_F(BoardTest, ALeaguesRoundNotOpenYetIsCountedDownToAndJoined) {
   board.tick(opens);
   EXPECT_EQ(league.asked, std::vector<int>{0});
   EXPECT_EQ(board.status(), "The round has opened; joining it: no answer");
-  EXPECT_NE(rowWith(screen(board), "The round has opened; joining it: no answer"), -1);
+  const Canvas joining = screen(board);
+  EXPECT_EQ(joining.line(heading + 3).find("The round has opened; joining it: no answer"), 0u)
+      << "two rows under the keys, from the left edge\n"
+      << joining.text();
   board.tick(opens + std::chrono::seconds(1));
   EXPECT_EQ(league.asked.size(), 1u) << "asked again a little later, not at every tick";
   league.answers.push_back(answered(toldOn(1)));

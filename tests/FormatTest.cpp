@@ -74,6 +74,23 @@ TEST(FormatTest, AFigureFitsItsColumnInFullThenShortThenAsAnExponent) {
   }
 }
 
+// A gain's column: the sign stands within the width, and nothing, or less
+// than a cent lost, shows a plus.
+TEST(FormatTest, ASignedFigureFitsItsColumnSignIncluded) {
+  const struct {
+    double value;
+    std::size_t width;
+    const char* text;
+  } cases[] = {
+      {623330, 11, "+623,330.00"}, {623330, 10, "+623.33K"}, {-623330, 11, "-623,330.00"},
+      {-623330, 10, "-623.33K"},   {0, 5, "+0.00"},          {-0.001, 5, "+0.00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(signedMoneyIn(c.value, c.width), c.text) << c.value << " in " << c.width;
+    EXPECT_LE(signedMoneyIn(c.value, c.width).size(), c.width) << c.value;
+  }
+}
+
 TEST(CanvasTest, EachCharacterTakesItsCells) {
   // What each cell of a row shows after one write from column 0 of a
   // canvas 6 wide: kCovered is the right half of a wide character.
