@@ -128,6 +128,23 @@ TEST_F(BoardTest, SortOrdersCycleAndKeepTheNumbers) {
   EXPECT_EQ(board.selected(), 0);
 }
 
+// A price that is not a number (a damaged save can hold one) sorts last,
+// and the rest still sort among themselves.
+TEST_F(BoardTest, AFigureThatIsNotANumberSortsLast) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  game.stocks[2]->setValue(nan);
+  game.stocks[15]->setValue(nan);
+  Board board(game);
+  type(board, "1o");
+  ASSERT_EQ(board.sortOrder(), SortOrder::kPrice);
+  const std::vector<int> rows = board.rows();
+  ASSERT_EQ(rows.size(), 23u);
+  EXPECT_EQ(rows[21], 2);
+  EXPECT_EQ(rows[22], 15);
+  for (std::size_t i = 1; i < 21; ++i)
+    EXPECT_GE(game.stocks[rows[i - 1]]->getvalue(), game.stocks[rows[i]]->getvalue()) << i;
+}
+
 TEST_F(BoardTest, ThePanelShowsCashHoldingsAndNetWorth) {
   Board board(game);
   type(board, "1b10\n");
