@@ -816,6 +816,10 @@ TEST_F(BoardTest, TheJournalScrollsWithinItsTrades) {
   const Canvas shown = screen(board);
   EXPECT_EQ(shown.line(3).rfind("    1 buy", 0), 0u) << shown.text();
   EXPECT_EQ(rowWith(shown, "No trade yet."), -1);
+  // The trades end on the row above the status, which holds the status alone.
+  EXPECT_NE(shown.line(shown.height() - 3).find(" buy "), std::string::npos) << shown.text();
+  const std::string status = shown.line(shown.height() - 2);
+  EXPECT_EQ(status.find_last_not_of(' ') + 1, board.status().size()) << shown.text();
 }
 
 // An overlay goes back to what it was opened over: the quit question asked

@@ -189,11 +189,13 @@ TEST(JournalSalesTest, TheBestAndTheWorstSaleTheEarliestOfEquals) {
   journal.sold(2, 0, 10, 15, 30, 0);  // +50
   journal.sold(3, 0, 10, 5, 20, 0);   // -50
   journal.sold(4, 0, 5, 20, 10, 0);   // +50 again, later
+  journal.sold(5, 0, 5, 0, 5, 0);     // -50 again, later
   ASSERT_NE(journal.bestSale(), nullptr);
   EXPECT_EQ(journal.bestSale()->day, 2);
   EXPECT_EQ(journal.bestSale()->gain, 50);
   EXPECT_EQ(journal.worstSale()->day, 3);
   EXPECT_EQ(journal.worstSale()->gain, -50);
+  EXPECT_EQ(journal.entries().back().gain, -50) << "the later loss is as large";
 }
 
 TEST_F(JournalTest, ADamagedJournalIsPassedOverWhole) {
