@@ -17,9 +17,9 @@
 //  - how deep the news is: how often and by how much in log net worth the
 //    tracker (the best realistic play) beats the lookup rule (the letters
 //    ranked by their records take the chances in that order), of the whole
-//    records, of the last 2 days' and of the last day's, and what a player told the deal
-//    standing gains over it (the headroom), on the random seeds and on the
-//    dailies;
+//    records, of the last 2 days' and of the last day's, and what a player
+//    told the deal standing gains over it (the headroom), on the random
+//    seeds and on the dailies;
 //  - at 30 days, whether anything shown but the letters' being right or
 //    wrong depends on a new deal: chi-square tests of independence;
 //  - two fields of P players, the project's (a third trusting every letter
@@ -718,22 +718,26 @@ std::pair<double, double> explained(const std::vector<std::vector<Played>>& play
 
 void reportField(const char* what, const std::vector<Habits>& field,
                  const std::vector<Challenge>& challenges) {
-  std::array<std::pair<double, double>, 2> byWorth, byJudgement;
-  for (const Lapses lapses : {Lapses::kEachSeed, Lapses::kSameDays}) {
+  // The shares of log net worth and of the judgement score, each with its
+  // rank correlation.
+  struct Shares {
+    std::pair<double, double> worth, judgement;
+  };
+  const auto measured = [&field, &challenges](Lapses lapses) {
     const std::vector<std::vector<Played>> plays = playField(field, challenges, lapses);
-    const auto at = static_cast<std::size_t>(lapses);
-    byWorth[at] = explained(plays, [](const Played& play) { return std::log(play.worth); });
-    byJudgement[at] = explained(plays, [](const Played& play) { return play.judged; });
-  }
+    return Shares{explained(plays, [](const Played& play) { return std::log(play.worth); }),
+                  explained(plays, [](const Played& play) { return play.judged; })};
+  };
+  const Shares drawn = measured(Lapses::kEachSeed), same = measured(Lapses::kSameDays);
   std::printf(
       "\n%s of %zu players over %zu seeds of %d days: judgement explains %.0f%% of the spread of "
       "log net worth on one seed (median rank correlation between skill and one seed's table "
       "%.2f); ranked by the judgement score, %.0f%% of its spread (%.2f). With each player's "
       "lapses on the same days of every seed, so that only the market differs between seeds: "
       "%.0f%% (%.2f) and %.0f%% (%.2f).\n",
-      what, field.size(), challenges.size(), challenges.front().days, byWorth[0].first,
-      byWorth[0].second, byJudgement[0].first, byJudgement[0].second, byWorth[1].first,
-      byWorth[1].second, byJudgement[1].first, byJudgement[1].second);
+      what, field.size(), challenges.size(), challenges.front().days, drawn.worth.first,
+      drawn.worth.second, drawn.judgement.first, drawn.judgement.second, same.worth.first,
+      same.worth.second, same.judgement.first, same.judgement.second);
 }
 
 // A name of one person who plays many: all in, each day, on one of the two
