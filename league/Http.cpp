@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
@@ -100,7 +101,8 @@ struct HttpServer::State {
   HttpHandler handler;
   HttpRefused refused;
   MHD_Daemon* daemon = nullptr;
-  std::mutex mutex;  // guards what follows
+  std::atomic<bool> closed{false};  // takes no more connections
+  std::mutex mutex;                 // guards what follows
   std::condition_variable wake;
   std::unordered_map<MHD_Connection*, Open> open;
   int answering = 0;  // requests given to the handler whose answers are not sent yet
@@ -132,6 +134,11 @@ struct HttpServer::State {
         }
       }
     }
+  }
+
+  // Each new connection is closed at once after the stop has begun.
+  static MHD_Result admit(void* self, const sockaddr* /*peer*/, socklen_t /*size*/) {
+    return static_cast<State*>(self)->closed ? MHD_NO : MHD_YES;
   }
 
   static void notified(void* self, MHD_Connection* connection, void** /*socket*/,
@@ -264,11 +271,10 @@ int HttpServer::start(const std::string& host, int port, std::string& problem) {
   const HttpLimits& limits = state.limits;
   const auto seconds = static_cast<unsigned>(std::max<long long>(
       1, std::chrono::ceil<std::chrono::seconds>(limits.requestDeadline).count()));
-  // ITC: a daemon that can be told to stop listening (MHD_quiesce_daemon).
   unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC;
   if (six) flags |= MHD_USE_IPv6;
   state.daemon = MHD_start_daemon(
-      flags, static_cast<std::uint16_t>(port), nullptr, nullptr, &State::access, &state,
+      flags, static_cast<std::uint16_t>(port), &State::admit, &state, &State::access, &state,
       MHD_OPTION_SOCK_ADDR, &address, MHD_OPTION_THREAD_POOL_SIZE,
       static_cast<unsigned>(limits.threads), MHD_OPTION_CONNECTION_LIMIT,
       static_cast<unsigned>(limits.connections), MHD_OPTION_PER_IP_CONNECTION_LIMIT,
@@ -294,9 +300,11 @@ void HttpServer::stop() {
   State& state = *state_;
   if (state.daemon == nullptr) return;
   // No connection is taken from now on; the answers being made are sent,
-  // for a few seconds at most, before every connection is closed.
-  const MHD_socket listening = MHD_quiesce_daemon(state.daemon);
-  if (listening != MHD_INVALID_SOCKET) ::close(listening);
+  // for a few seconds at most, before every connection is closed. The
+  // listening socket stays open until then: the library's own way to stop
+  // listening (quiescing) races with its epoll threads, which abort the
+  // process when they lose.
+  state.closed = true;
   {
     std::unique_lock<std::mutex> lock(state.mutex);
     state.answered.wait_for(lock, state.limits.drainTime,

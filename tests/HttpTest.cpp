@@ -16,9 +16,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace tradevane::league {
 namespace {
@@ -119,6 +121,24 @@ TEST(HttpTest, TheDeadlineCutsOffASlowPeerAndNeverASlowAnswer) {
     ASSERT_TRUE(halfway.say("GET /never-finished HTTP/1.1\r\nHost: x\r\n"));
     EXPECT_EQ(halfway.heard(milliseconds(10000)), "") << "no answer to half a request";
     EXPECT_TRUE(halfway.closed());
+  }
+}
+
+// Stopping while the serving threads wait on their sockets, as a server
+// does when it stops soon after starting or between requests: the library's
+// threads once aborted the process here when they raced with the stop.
+TEST(HttpTest, StoppingAtOnceAfterStartingNeverAborts) {
+  for (int round = 0; round < 300; ++round) {
+    HttpLimits limits = Served::limitsOf(milliseconds(1000));
+    limits.threads = 4;
+    limits.drainTime = milliseconds(50);
+    HttpServer server(limits, [](const HttpRequest&) { return HttpAnswer{200, "", "", {}}; });
+    std::string problem;
+    const int port = server.start("127.0.0.1", 0, problem);
+    ASSERT_GT(port, 0) << problem;
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < round % 3; ++i) peers.push_back(std::make_unique<Peer>(port));
+    server.stop();
   }
 }
 
