@@ -138,19 +138,9 @@ enum class Trust {
 };
 constexpr std::size_t kRecentDays = 2;
 
-// The chance that each letter is right, as a player who trusts so sees it
-// from the records (summed and day by day), `dealt` the deal standing.
-std::array<double, kLetters> trustIn(Trust trust, const LetterRecords& whole,
-                                     const std::vector<LetterRecords>& history, NewsRules rules,
-                                     const Chances& dealt) {
-  LetterRecords records = whole;
-  if (trust == Trust::kRecentLookup || trust == Trust::kLastDayLookup) {
-    const std::size_t days = trust == Trust::kRecentLookup ? kRecentDays : 1;
-    const std::size_t from = history.size() - std::min(history.size(), days);
-    records = newsRecords(std::span(history).subspan(from));
-    trust = Trust::kLookup;
-  }
-
+// The chance that each letter is right, as a player who reads `records` so
+// (kBestRecord, kWeighed, kLookup; kAlike whatever they are).
+std::array<double, kLetters> readRecords(Trust trust, const LetterRecords& records) {
   std::array<double, kLetters> chance{};
   const double average =
       std::accumulate(kLetterChances.begin(), kLetterChances.end(), 0.0) / 100 / kLetters;
@@ -170,8 +160,6 @@ std::array<double, kLetters> trustIn(Trust trust, const LetterRecords& whole,
     // Every deal of the chances to the letters, weighed by how likely it
     // makes the records: the judgement's own reading.
     return letterTrust(records);
-  } else if (trust == Trust::kFiltered) {
-    return letterTrust(history, rules);
   } else if (trust == Trust::kLookup) {
     // The rule a player settles on after a round: rank the letters by their
     // records and take the chances in that order, the best for the best.
@@ -187,10 +175,38 @@ std::array<double, kLetters> trustIn(Trust trust, const LetterRecords& whole,
     std::sort(chances.rbegin(), chances.rend());
     for (std::size_t i = 0; i < order.size(); ++i)
       chance[static_cast<std::size_t>(order[i])] = chances[i] / 100.0;
-  } else if (trust == Trust::kTold) {
-    for (std::size_t letter = 0; letter < chance.size(); ++letter)
-      chance[letter] = dealt[letter] / 100.0;
   }
+  return chance;
+}
+
+// The chance that each letter is right on each industry's companies, as a
+// player who trusts so sees it from the records day by day, `dealt` the deal
+// standing. Where each industry has its own deal, a record is read for its
+// own industry alone; else the records are read over every industry.
+IndustryTrust trustIn(Trust trust, const std::vector<IndustryRecords>& history, NewsRules rules,
+                      const Deal& dealt) {
+  IndustryTrust chance{};
+  if (trust == Trust::kFiltered) return letterTrust(history, rules);
+  if (trust == Trust::kTold) {
+    for (std::size_t industry = 0; industry < kIndustries; ++industry)
+      for (std::size_t letter = 0; letter < kLetters; ++letter)
+        chance[industry][letter] = dealt[industry][letter] / 100.0;
+    return chance;
+  }
+  std::size_t from = 0;
+  if (trust == Trust::kRecentLookup || trust == Trust::kLastDayLookup) {
+    const std::size_t days = trust == Trust::kRecentLookup ? kRecentDays : 1;
+    from = history.size() - std::min(history.size(), days);
+    trust = Trust::kLookup;
+  }
+  IndustryRecords records{};
+  for (std::size_t day = from; day < history.size(); ++day)
+    for (std::size_t industry = 0; industry < kIndustries; ++industry)
+      addRecords(records[industry], history[day][industry]);
+  const bool apart = rules == NewsRules::kByIndustry;
+  const LetterRecords all = pooled(records);
+  for (std::size_t industry = 0; industry < kIndustries; ++industry)
+    chance[industry] = readRecords(trust, apart ? records[industry] : all);
   return chance;
 }
 
@@ -204,32 +220,30 @@ struct Habits {
 };
 
 // One play of a challenge: the game, and what the player has seen: the
-// letters' records, summed and day by day.
+// letters' records day by day, by industry.
 struct Play {
   Game& game;
   std::array<Odds, Max> odds;
-  LetterRecords seen{};
-  std::vector<LetterRecords> days{};
+  std::vector<IndustryRecords> days{};
   Tips tips{};
 };
 
-std::array<double, kLetters> trustIn(Trust trust, const Play& play) {
+IndustryTrust trustIn(Trust trust, const Play& play) {
   const Rules& rules = play.game.rules;
-  return trustIn(trust, play.seen, play.days, rules.challenge()->news,
-                 rules.chances(play.game.day));
+  return trustIn(trust, play.days, rules.challenge()->news, rules.chances(play.game.day));
 }
 
 // Every company's expected move at the day's end from the tips as `trusted`,
 // the best first, with its slot.
-std::vector<std::pair<double, int>> expectedMoves(const Play& play,
-                                                  const std::array<double, kLetters>& trusted) {
+std::vector<std::pair<double, int>> expectedMoves(const Play& play, const IndustryTrust& trusted) {
   std::vector<std::pair<double, int>> expected;
   for (int slot = 0; slot < Max; ++slot) {
     const Odds& odds = play.odds[static_cast<std::size_t>(slot)];
     const Tip& tip = play.tips[static_cast<std::size_t>(slot)];
     double rise = odds.rise;
     if (tip.call != Call::kNone) {
-      const double c = trusted[static_cast<std::size_t>(tip.letter)];
+      const double c = trusted[static_cast<std::size_t>(industryOfSlot(slot))]
+                              [static_cast<std::size_t>(tip.letter)];
       const double says = tip.call == Call::kRise ? c : 1 - c;
       rise = odds.rise * says / (odds.rise * says + (1 - odds.rise) * (1 - says));
     }
@@ -296,12 +310,12 @@ Played playJudged(const Day& day, const Challenge& challenge, std::uint32_t flaw
   std::ostream sink(&nowhere);
   Game game(sink, Rules::of(challenge));
   startNewGame(game);
-  Play play{game, {}, {}, {}, {}};
+  Play play{game, {}, {}, {}};
   for (int slot = 0; slot < Max; ++slot)
     play.odds[static_cast<std::size_t>(slot)] = oddsOf(*game.stocks[slot]);
   std::mt19937 random(flaws);
   std::vector<JudgedDay> judged;
-  const std::vector<std::array<double, kLetters>> trust = game.rules.trustEachDay(challenge.days);
+  const std::vector<IndustryTrust> trust = game.rules.trustEachDay(challenge.days);
   while (!game.rules.over(game.day)) {
     play.tips = game.rules.tips(game.stocks, game.day);
     std::array<double, Max> before{};
@@ -314,16 +328,16 @@ Played playJudged(const Day& day, const Challenge& challenge, std::uint32_t flaw
     judged.push_back(judgeDay(growth, held, before, game.player.getCash()));
     endDay(game);
     // The records, as the board shows them: each tip against the move.
-    LetterRecords& today = play.days.emplace_back();
+    IndustryRecords& today = play.days.emplace_back();
     for (int slot = 0; slot < Max; ++slot) {
       const Tip& tip = play.tips[static_cast<std::size_t>(slot)];
       if (tip.call == Call::kNone) continue;
-      LetterRecord& record = today[static_cast<std::size_t>(tip.letter)];
+      LetterRecord& record = today[static_cast<std::size_t>(industryOfSlot(slot))]
+                                  [static_cast<std::size_t>(tip.letter)];
       ++record.calls;
       const bool rose = game.stocks[slot]->getvalue() > before[slot];
       record.right += rose == (tip.call == Call::kRise) ? 1 : 0;
     }
-    play.seen = newsRecords(play.days);
   }
   return {netWorth(game), judgement(judged).value_or(0)};
 }
@@ -575,23 +589,28 @@ void reportLeaks(const std::vector<Challenge>& challenges) {
     std::ostream sink(&nowhere);
     Game game(sink, Rules::of(challenge));
     startNewGame(game);
-    const std::vector<Chances> deals = game.rules.deals(challenge.days);
+    const std::vector<Deal> deals = game.rules.deals(challenge.days);
+    const int firstAnew =
+        challenge.news == NewsRules::kByIndustry ? kFirstIndustryRedealDay : kFirstRedealDay;
     while (!game.rules.over(game.day)) {
       const int day = game.day;
       const Tips tips = game.rules.tips(game.stocks, day);
       std::array<double, Max> before{};
       for (int slot = 0; slot < Max; ++slot) before[slot] = game.stocks[slot]->getvalue();
       endDay(game);
-      if (day < kFirstRedealDay) continue;
-      const std::size_t changed =
-          deals[static_cast<std::size_t>(day - 1)] != deals[static_cast<std::size_t>(day - 2)] ? 1
-                                                                                               : 0;
-      changes += changed;
+      if (day < firstAnew) continue;
+      const Deal& now = deals[static_cast<std::size_t>(day - 1)];
+      const Deal& was = deals[static_cast<std::size_t>(day - 2)];
+      // Whether any industry's deal changed, and whether a company's own did.
+      const std::size_t anyChanged = now != was ? 1 : 0;
+      changes += anyChanged;
       ++days;
       for (int slot = 0; slot < Max; ++slot) {
         const Tip& tip = tips[static_cast<std::size_t>(slot)];
         const auto at = static_cast<std::size_t>(slot);
-        tipped[changed][tip.call == Call::kNone ? 0 : 1] += 1;
+        const auto industry = static_cast<std::size_t>(industryOfSlot(slot));
+        const std::size_t changed = now[industry] != was[industry] ? 1 : 0;
+        tipped[anyChanged][tip.call == Call::kNone ? 0 : 1] += 1;
         which[at][changed][tip.call == Call::kNone ? 0 : 1] += 1;
         if (tip.call != Call::kNone) {
           letters[changed][static_cast<std::size_t>(tip.letter)] += 1;

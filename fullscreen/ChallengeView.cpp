@@ -97,7 +97,20 @@ void drawSummary(const Board& board, Canvas& canvas) {
             (seen.tipsReversed > 0 ? " (" + std::to_string(seen.tipsReversed) + " read backwards)"
                                    : std::string()) +
             ", " + std::to_string(seen.tipsRight) + " went your way");
-    canvas.write(row++, 0, "Letters          " + dealsWords(game.rules.deals(game.day - 1)));
+    // The chances dealt, for every industry at once or for each apart.
+    const std::vector<Deal> deals = game.rules.deals(game.day - 1);
+    if (std::all_of(deals.begin(), deals.end(), dealtAlike)) {
+      canvas.write(row++, 0, "Letters          " + dealsWords(industryDeals(deals, 0)));
+    } else {
+      for (int slot = 0; slot < Max; ++slot) {
+        const int industry = industryOfSlot(slot);
+        if (slot > 0 && industryOfSlot(slot - 1) == industry) continue;
+        canvas.write(row++, 0,
+                     (slot == 0 ? "Letters          " : "                 ") +
+                         game.stocks[slot]->getIndustry() + ": " +
+                         dealsWords(industryDeals(deals, industry)));
+      }
+    }
     if (seen.judgement)
       canvas.write(row++, 0,
                    "Judgement        " + judgementText(*seen.judgement) +

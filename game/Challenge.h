@@ -19,6 +19,9 @@ inline constexpr int kLongestChallenge = 3650;
 enum class NewsRules : unsigned char {
   kOneDeal = 1,  // the chances are dealt once, for the whole challenge
   kRedealt = 2,  // and dealt again, unannounced, on a night from day 6 (News.h)
+  // Each industry's companies are tipped at chances dealt for that industry
+  // alone, and each industry's are dealt again apart, on a night from day 2.
+  kByIndustry = 3,
 };
 inline constexpr NewsRules kLatestNews = NewsRules::kRedealt;
 // The first daily played under NewsRules::kRedealt; the dailies before it

@@ -50,8 +50,7 @@ Hindsight hindsightOf(const Game& game) {
   std::vector<Prices> before, after;
   // Each day's trust in the letters, from the records before it, and the
   // growth it made each company's expected.
-  const std::vector<std::array<double, kLetters>> trust =
-      game.rules.trustEachDay(game.rules.challenge()->days);
+  const std::vector<IndustryTrust> trust = game.rules.trustEachDay(game.rules.challenge()->days);
   std::vector<std::array<double, Max>> growth;
   for (int day = 1; !game.rules.over(day); ++day) {
     news.push_back(game.rules.tips(stocks, day));
@@ -116,7 +115,8 @@ Hindsight hindsightOf(const Game& game) {
     if (day >= after.size()) continue;  // traded on a day that has not ended
     const Tip& tip = news[day][static_cast<std::size_t>(trade.slot)];
     if (tip.call == Call::kNone) continue;
-    const bool backwards = trust[day][static_cast<std::size_t>(tip.letter)] < 0.5;
+    const bool backwards = trust[day][static_cast<std::size_t>(industryOfSlot(trade.slot))]
+                                [static_cast<std::size_t>(tip.letter)] < 0.5;
     const bool wantsRise = (tip.call == Call::kRise) != backwards;
     if (trade.buying != wantsRise) continue;
     ++seen.tipsFollowed;

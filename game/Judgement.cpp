@@ -9,7 +9,7 @@
 namespace tradevane {
 
 std::array<double, Max> expectedGrowth(const Stocks& stocks, const Tips& tips,
-                                       const std::array<double, kLetters>& trust) {
+                                       const IndustryTrust& trust) {
   std::array<double, Max> growth{};
   for (int slot = 0; slot < Max; ++slot) {
     const Stock& stock = *stocks[slot];
@@ -30,7 +30,8 @@ std::array<double, Max> expectedGrowth(const Stocks& stocks, const Tips& tips,
     // the chance of a rise given what it says (the chance is the mean over
     // the deals, exact as both sides are linear in it).
     if (const Tip& tip = tips[static_cast<std::size_t>(slot)]; tip.call != Call::kNone) {
-      const double c = trust[static_cast<std::size_t>(tip.letter)];
+      const double c = trust[static_cast<std::size_t>(industryOfSlot(slot))]
+                            [static_cast<std::size_t>(tip.letter)];
       const double says = tip.call == Call::kRise ? c : 1 - c;
       const double both = rise * says + (1 - rise) * (1 - says);
       rise = both > 0 ? rise * says / both : rise;

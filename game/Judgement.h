@@ -18,10 +18,10 @@ namespace tradevane {
 
 // Each company's expected log growth over the end of a day: the mean of
 // log(1 + move / 100) over the rolls of its table as `stocks` stand, the
-// rises weighed by the chance of a rise given its tip read by `trust` (a
-// company without a tip by its table alone).
+// rises weighed by the chance of a rise given its tip read by `trust` in its
+// industry (a company without a tip by its table alone).
 std::array<double, Max> expectedGrowth(const Stocks& stocks, const Tips& tips,
-                                       const std::array<double, kLetters>& trust);
+                                       const IndustryTrust& trust);
 
 // A day judged: the expected log growth of the holdings as they stood at the
 // close (each company's weight its share of net worth; cash grows by

@@ -81,43 +81,61 @@ std::array<double, kLetters> letterTrust(const LetterRecords& records) {
 namespace {
 
 // The deals' weights for the day after `ended`, from theirs for that day and
-// its records, under the news dealt again: scaled to a sum of 1, then dealt
-// anew at kRedealPercent when that next day may be.
-void nextDay(std::array<double, kDeals>& weights, const LetterRecords& records, int ended) {
-  constexpr double kAnew = kRedealPercent / 100.0;
+// its records, under news dealt again: scaled to a sum of 1, then dealt anew
+// at `anewPercent` when that next day is `firstAnew` or later.
+void nextDay(std::array<double, kDeals>& weights, const LetterRecords& records, int ended,
+             int anewPercent, int firstAnew) {
   weigh(weights, records);
   double total = 0;
   for (const double w : weights) total += w;
-  const double anew = ended + 1 >= kFirstRedealDay ? kAnew : 0;
+  const double anew = ended + 1 >= firstAnew ? anewPercent / 100.0 : 0;
   for (double& w : weights) w = (1 - anew) * w / total + anew / kDeals;
 }
 
 }  // namespace
 
-std::array<double, kLetters> letterTrust(std::span<const LetterRecords> history, NewsRules rules) {
-  if (rules == NewsRules::kOneDeal) return letterTrust(newsRecords(history));
+IndustryTrust inEveryIndustry(const std::array<double, kLetters>& trust) {
+  IndustryTrust each{};
+  each.fill(trust);
+  return each;
+}
+
+IndustryTrust letterTrust(std::span<const IndustryRecords> history, NewsRules rules) {
   return trustEachDay(history, rules).back();
 }
 
-std::vector<std::array<double, kLetters>> trustEachDay(std::span<const LetterRecords> history,
-                                                       NewsRules rules) {
-  std::vector<std::array<double, kLetters>> trust;
+std::vector<IndustryTrust> trustEachDay(std::span<const IndustryRecords> history, NewsRules rules) {
+  std::vector<IndustryTrust> trust;
   trust.reserve(history.size() + 1);
   if (rules == NewsRules::kOneDeal) {
     LetterRecords sum{};
-    trust.push_back(letterTrust(sum));
-    for (const LetterRecords& day : history) {
-      addRecords(sum, day);
-      trust.push_back(letterTrust(sum));
+    trust.push_back(inEveryIndustry(letterTrust(sum)));
+    for (const IndustryRecords& day : history) {
+      addRecords(sum, pooled(day));
+      trust.push_back(inEveryIndustry(letterTrust(sum)));
     }
     return trust;
   }
-  std::array<double, kDeals> weights{};
-  weights.fill(1.0 / kDeals);
-  trust.push_back(trustOf(weights));
+  const bool apart = rules == NewsRules::kByIndustry;
+  const int anewPercent = apart ? kIndustryRedealPercent : kRedealPercent;
+  const int firstAnew = apart ? kFirstIndustryRedealDay : kFirstRedealDay;
+  // One set of weights for every industry, or one for each.
+  const std::size_t sets = apart ? kIndustries : 1;
+  std::array<std::array<double, kDeals>, kIndustries> weights{};
+  for (auto& set : weights) set.fill(1.0 / kDeals);
+  const auto trustNow = [&] {
+    IndustryTrust now{};
+    for (std::size_t industry = 0; industry < kIndustries; ++industry)
+      now[industry] = trustOf(weights[apart ? industry : 0]);
+    return now;
+  };
+  trust.push_back(trustNow());
   for (std::size_t ended = 1; ended <= history.size(); ++ended) {
-    nextDay(weights, history[ended - 1], static_cast<int>(ended));
-    trust.push_back(trustOf(weights));
+    const IndustryRecords& day = history[ended - 1];
+    for (std::size_t set = 0; set < sets; ++set)
+      nextDay(weights[set], apart ? day[set] : pooled(day), static_cast<int>(ended), anewPercent,
+              firstAnew);
+    trust.push_back(trustNow());
   }
   return trust;
 }

@@ -17,16 +17,25 @@ namespace tradevane {
 // the records, the deals equally likely before any record (each letter then
 // at the chances' average).
 std::array<double, kLetters> letterTrust(const LetterRecords& records);
+
+// The same for the companies of each industry.
+using IndustryTrust = std::array<std::array<double, kLetters>, kIndustries>;
+// `trust` for the companies of every industry.
+IndustryTrust inEveryIndustry(const std::array<double, kLetters>& trust);
 // The same from each day's records (day 1's first) under the news's `rules`:
-// kOneDeal's from their sum; kRedealt's from the chance of each deal standing
-// the day after the last, each day's records weighing the deals that could
-// stand then, and every night from kFirstRedealDay dealing anew at
-// kRedealPercent (any deal, the one before among them).
-std::array<double, kLetters> letterTrust(std::span<const LetterRecords> history, NewsRules rules);
+//  - kOneDeal's from their sum over the days and the industries, the same
+//    for every industry;
+//  - kRedealt's from the chance of each deal standing the day after the last,
+//    each day's records (over every industry) weighing the deals that could
+//    stand then, and every night from kFirstRedealDay dealing anew at
+//    kRedealPercent (any deal, the one before among them);
+//  - kByIndustry's as kRedealt's, for each industry from its own records
+//    alone, dealing anew at kIndustryRedealPercent from
+//    kFirstIndustryRedealDay.
+IndustryTrust letterTrust(std::span<const IndustryRecords> history, NewsRules rules);
 // The same for each day from 1 to history.size() + 1, day 1's first, each
 // from the days before it, in one pass.
-std::vector<std::array<double, kLetters>> trustEachDay(std::span<const LetterRecords> history,
-                                                       NewsRules rules);
+std::vector<IndustryTrust> trustEachDay(std::span<const IndustryRecords> history, NewsRules rules);
 
 }  // namespace tradevane
 

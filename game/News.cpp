@@ -1,5 +1,6 @@
 #include "game/News.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tradevane {
@@ -42,50 +43,137 @@ Chances dealOf(const MarketDraws& draws, int day) {
   return chances;
 }
 
+// Under kByIndustry: the deal stream's slots that each industry's chances
+// are drawn from, the first of them, and the slot of the first industry's
+// draw of whether they are dealt again.
+constexpr int kIndustryDealSlots = 4;
+constexpr int kIndustryRedealSlot = kIndustries * kIndustryDealSlots;
+// The orders of kLetterChances that a draw picks among, and the draws that
+// pick one evenly (the 4 above them are passed over).
+constexpr int kOrders = 24;
+constexpr int kFairDraws = 100 - 100 % kOrders;
+
+// Industry `industry`'s chances from `day`'s draws of its slots.
+Chances industryDealOf(const MarketDraws& draws, int day, int industry) {
+  const int first = industry * kIndustryDealSlots;
+  int draw = 0;
+  for (int slot = first; slot < first + kIndustryDealSlots; ++slot) {
+    draw = draws.draw(day, slot, Stream::kDeal);
+    if (draw <= kFairDraws) break;
+  }
+  std::array<int, kLetters> places{0, 1, 2, 3};
+  for (int order = (draw - 1) % kOrders; order > 0; --order)
+    std::next_permutation(places.begin(), places.end());
+  Chances chances{};
+  for (std::size_t letter = 0; letter < kLetters; ++letter)
+    chances[letter] = kLetterChances[static_cast<std::size_t>(places[letter])];
+  return chances;
+}
+
+Deal alike(const Chances& chances) {
+  Deal deal{};
+  deal.fill(chances);
+  return deal;
+}
+
+std::vector<Deal> industryDealsTo(const MarketDraws& draws, int day) {
+  Deal first{};
+  for (int industry = 0; industry < kIndustries; ++industry)
+    first[static_cast<std::size_t>(industry)] = industryDealOf(draws, 1, industry);
+  std::vector<Deal> deals{first};
+  for (int next = 2; next <= day; ++next) {
+    Deal deal = deals.back();
+    if (next >= kFirstIndustryRedealDay)
+      for (int industry = 0; industry < kIndustries; ++industry)
+        if (draws.draw(next, kIndustryRedealSlot + industry, Stream::kDeal) <=
+            kIndustryRedealPercent)
+          deal[static_cast<std::size_t>(industry)] = industryDealOf(draws, next, industry);
+    deals.push_back(deal);
+  }
+  return deals;
+}
+
 }  // namespace
 
-std::vector<Chances> dealsTo(const MarketDraws& draws, NewsRules rules, int day) {
-  std::vector<Chances> deals{dealOf(draws, 1)};
+bool dealtAlike(const Deal& deal) {
+  return std::all_of(deal.begin(), deal.end(),
+                     [&deal](const Chances& chances) { return chances == deal[0]; });
+}
+
+std::vector<Chances> industryDeals(std::span<const Deal> deals, int industry) {
+  std::vector<Chances> chances;
+  chances.reserve(deals.size());
+  for (const Deal& deal : deals) chances.push_back(deal[static_cast<std::size_t>(industry)]);
+  return chances;
+}
+
+std::vector<Deal> dealsTo(const MarketDraws& draws, NewsRules rules, int day) {
+  if (rules == NewsRules::kByIndustry) return industryDealsTo(draws, day);
+  std::vector<Deal> deals{alike(dealOf(draws, 1))};
   for (int next = 2; next <= day; ++next)
     deals.push_back(rules == NewsRules::kRedealt && next >= kFirstRedealDay &&
                             draws.draw(next, kRedealSlot, Stream::kDeal) <= kRedealPercent
-                        ? dealOf(draws, next)
+                        ? alike(dealOf(draws, next))
                         : deals.back());
   return deals;
 }
 
-Chances dealtChances(const MarketDraws& draws, NewsRules rules, int day) {
+Deal dealtChances(const MarketDraws& draws, NewsRules rules, int day) {
   return dealsTo(draws, rules, day).back();
 }
 
+namespace {
+
+// The chance that a tip of `letter` on the company in `slot` is right, by `deal`.
+int chanceOf(const Deal& deal, int slot, int letter) {
+  return deal[static_cast<std::size_t>(industryOfSlot(slot))][static_cast<std::size_t>(letter)];
+}
+
+}  // namespace
+
 Tips marketTips(const MarketDraws& draws, NewsRules rules, int day, const Stocks& stocks) {
-  const Chances chances = dealtChances(draws, rules, day);
+  const Deal deal = dealtChances(draws, rules, day);
   Tips tips{};
   for (int slot = 0; slot < Max; ++slot) {
     if (!tipped(draws, day, slot)) continue;
     const int letter = letterOf(draws, day, slot);
     const bool rises = stocks[slot]->moveIfRolled(draws.draw(day, slot, Stream::kRoll)) > 0;
-    const bool isRight = right(draws, day, slot, chances[static_cast<std::size_t>(letter)]);
+    const bool isRight = right(draws, day, slot, chanceOf(deal, slot, letter));
     tips[slot] = {rises == isRight ? Call::kRise : Call::kFall, letter};
   }
   return tips;
 }
 
-std::vector<LetterRecords> newsHistory(const MarketDraws& draws, NewsRules rules, int day) {
-  std::vector<LetterRecords> history;
+std::vector<IndustryRecords> industryHistory(const MarketDraws& draws, NewsRules rules, int day) {
+  std::vector<IndustryRecords> history;
   if (day < 2) return history;
-  const std::vector<Chances> deals = dealsTo(draws, rules, day - 1);
+  const std::vector<Deal> deals = dealsTo(draws, rules, day - 1);
   for (int ended = 1; ended < day; ++ended) {
-    const Chances& chances = deals[static_cast<std::size_t>(ended - 1)];
-    LetterRecords& records = history.emplace_back();
+    const Deal& deal = deals[static_cast<std::size_t>(ended - 1)];
+    IndustryRecords& records = history.emplace_back();
     for (int slot = 0; slot < Max; ++slot) {
       if (!tipped(draws, ended, slot)) continue;
-      const auto letter = static_cast<std::size_t>(letterOf(draws, ended, slot));
-      ++records[letter].calls;
-      records[letter].right += right(draws, ended, slot, chances[letter]) ? 1 : 0;
+      const int letter = letterOf(draws, ended, slot);
+      LetterRecord& record =
+          records[static_cast<std::size_t>(industryOfSlot(slot))][static_cast<std::size_t>(letter)];
+      ++record.calls;
+      record.right += right(draws, ended, slot, chanceOf(deal, slot, letter)) ? 1 : 0;
     }
   }
   return history;
+}
+
+std::vector<LetterRecords> newsHistory(const MarketDraws& draws, NewsRules rules, int day) {
+  std::vector<LetterRecords> history;
+  for (const IndustryRecords& records : industryHistory(draws, rules, day))
+    history.push_back(pooled(records));
+  return history;
+}
+
+LetterRecords pooled(const IndustryRecords& records) {
+  LetterRecords total{};
+  for (const LetterRecords& industry : records) addRecords(total, industry);
+  return total;
 }
 
 LetterRecords newsRecords(std::span<const LetterRecords> history) {

@@ -20,6 +20,12 @@ using Stocks = std::array<std::unique_ptr<Stock>, Max>;
 // move of 0. Every construction reseeds the C library generator from the clock.
 Stocks openingMarket();
 
+// The industries, in the order the opening market lists them, and the
+// industry of the company in `slot` by that order: the opening market's kinds,
+// which no save changes.
+inline constexpr int kIndustries = 4;
+constexpr int industryOfSlot(int slot) { return slot < 5 ? 0 : slot < 11 ? 1 : slot < 17 ? 2 : 3; }
+
 }  // namespace tradevane
 
 #endif  // TRADEVANE_GAME_OPENINGMARKET_H_

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/LetterTrust.h"
 #include "game/PricePasses.h"
 
 namespace tradevane {
@@ -52,21 +51,28 @@ std::vector<LetterRecords> Rules::history(int day) const {
       [&](const MarketDraws& draws) { return newsHistory(draws, challenge_->news, day); });
 }
 
+std::vector<IndustryRecords> Rules::industryHistory(int day) const {
+  if (!challenge_) return {};
+  return withDraws([&](const MarketDraws& draws) {
+    return tradevane::industryHistory(draws, challenge_->news, day);
+  });
+}
+
 LetterRecords Rules::records(int day) const { return newsRecords(history(day)); }
 
-Chances Rules::chances(int day) const {
-  if (!challenge_) return Chances{};
+Deal Rules::chances(int day) const {
+  if (!challenge_) return Deal{};
   return withDraws(
       [&](const MarketDraws& draws) { return dealtChances(draws, challenge_->news, day); });
 }
 
-std::vector<Chances> Rules::deals(int day) const {
+std::vector<Deal> Rules::deals(int day) const {
   if (!challenge_) return {};
   return withDraws([&](const MarketDraws& draws) { return dealsTo(draws, challenge_->news, day); });
 }
 
-std::vector<std::array<double, kLetters>> Rules::trustEachDay(int day) const {
-  return tradevane::trustEachDay(history(day), challenge_ ? challenge_->news : kLatestNews);
+std::vector<IndustryTrust> Rules::trustEachDay(int day) const {
+  return tradevane::trustEachDay(industryHistory(day), challenge_ ? challenge_->news : kLatestNews);
 }
 
 bool Rules::purchaseMovesMarket() const { return !challenge_; }

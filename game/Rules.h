@@ -9,6 +9,7 @@
 
 #include "game/Challenge.h"
 #include "game/ChallengeMarket.h"
+#include "game/LetterTrust.h"
 #include "game/News.h"
 #include "game/OpeningMarket.h"
 
@@ -104,17 +105,20 @@ class Rules {
   bool hasNews() const;
   Tips tips(const Stocks& stocks, int day) const;
   // The newsletters' records over the days before `day`: summed, and day by
-  // day (day 1's first); none in free play.
+  // day (day 1's first), over every industry and by industry; none in free
+  // play.
   LetterRecords records(int day) const;
   std::vector<LetterRecords> history(int day) const;
+  std::vector<IndustryRecords> industryHistory(int day) const;
   // The chances dealt to the letters on `day` (all zero in free play), and
   // on each day from 1 to `day` (none in free play).
-  Chances chances(int day) const;
-  std::vector<Chances> deals(int day) const;
-  // The chance that each letter's tip is right on each day from 1 to `day`,
-  // day 1's first, as the records of the days before make likely under the
-  // news's rules (LetterTrust.h), in one pass over the records.
-  std::vector<std::array<double, kLetters>> trustEachDay(int day) const;
+  Deal chances(int day) const;
+  std::vector<Deal> deals(int day) const;
+  // The chance that each letter's tip is right on each industry's companies
+  // on each day from 1 to `day`, day 1's first, as the records of the days
+  // before make likely under the news's rules (LetterTrust.h), in one pass
+  // over the records.
+  std::vector<IndustryTrust> trustEachDay(int day) const;
 
   // Every purchase, even a refused one, rolls and reprices the whole market.
   bool purchaseMovesMarket() const;

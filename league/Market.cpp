@@ -19,7 +19,7 @@ Market::Market(const std::string& key, const std::string& date, int days)
   Game& game = replay.game();
   for (int slot = 0; slot < Max; ++slot) issued_[slot] = game.stocks[slot]->getTotalstock();
   companies_.reserve(static_cast<std::size_t>(days) + 1);
-  const std::vector<std::array<double, kLetters>> trust = rules_.trustEachDay(days);
+  const std::vector<IndustryTrust> trust = rules_.trustEachDay(days);
   for (int day = 1; day <= days + 1; ++day) {
     const Tips tips = day <= days ? rules_.tips(game.stocks, day) : Tips{};
     if (day <= days)

@@ -96,7 +96,7 @@ TEST_F(BoardTest, AChallengeIsPlayedToItsEndScoredAndPlayedAgain) {
   EXPECT_GE(rowWith(summary, "News             1 tip followed, 1 went your way"), 0)
       << summary.text();
   // The chances the letters were dealt, shown once the challenge is over.
-  const Chances dealt = board.game().rules.chances(board.game().day - 1);
+  const Chances dealt = board.game().rules.chances(board.game().day - 1)[0];
   std::string letters = "Letters          ";
   for (int letter = 0; letter < kLetters; ++letter)
     letters += std::string(letter == 0 ? "" : ", ") + static_cast<char>('A' + letter) + " " +
@@ -709,8 +709,9 @@ TEST_F(BoardTest, TheReviewShowsEachDayAndScrolls) {
   type(board, "3");
   // Day 1 all in the best move that could be known, then cash to the end.
   const Game& played = board.game();
-  const std::array<double, Max> growth = expectedGrowth(
-      played.stocks, played.rules.tips(played.stocks, 1), letterTrust(played.rules.records(1)));
+  const std::array<double, Max> growth =
+      expectedGrowth(played.stocks, played.rules.tips(played.stocks, 1),
+                     inEveryIndustry(letterTrust(played.rules.records(1))));
   const int best =
       static_cast<int>(std::max_element(growth.begin(), growth.end()) - growth.begin());
   type(board, std::to_string(best + 1) + "\nba\nn" + std::to_string(best + 1) + "\nsa\n");

@@ -201,7 +201,7 @@ std::string newsWords(const Tips& tips, const std::function<char(int, const Tip&
 // deal streams and the deal's shuffle).
 TEST(ChallengeMarketTest, TheNewsIsTheSameEverywhere) {
   const Rules rules = Rules::of(underOneDeal(Challenge{42, 30}));
-  EXPECT_EQ(rules.chances(30), (Chances{10, 90, 95, 60}));
+  EXPECT_EQ(rules.chances(30)[0], (Chances{10, 90, 95, 60}));
   const struct {
     int day;
     const char* news;
@@ -233,7 +233,7 @@ TEST(ChallengeMarketTest, TheNewsIsTheSameEverywhere) {
 TEST(ChallengeMarketTest, TheNewsDealtAgainIsTheSameEverywhere) {
   const Rules rules = Rules::of(Challenge{42, 30});
   ASSERT_EQ(rules.challenge()->news, NewsRules::kRedealt) << "a new practice's news";
-  const std::vector<Chances> deals = rules.deals(30);
+  const std::vector<Chances> deals = industryDeals(rules.deals(30), 0);
   ASSERT_EQ(deals.size(), 30U);
   const std::pair<int, Chances> dealtOn[] = {{1, {10, 90, 95, 60}},  {9, {60, 10, 90, 95}},
                                              {18, {60, 95, 90, 10}}, {21, {60, 10, 95, 90}},
@@ -241,7 +241,7 @@ TEST(ChallengeMarketTest, TheNewsDealtAgainIsTheSameEverywhere) {
   for (int day = 1, at = 0; day <= 30; ++day) {
     if (at + 1 < static_cast<int>(std::size(dealtOn)) && dealtOn[at + 1].first == day) ++at;
     EXPECT_EQ(deals[static_cast<std::size_t>(day - 1)], dealtOn[at].second) << "day " << day;
-    EXPECT_EQ(rules.chances(day), dealtOn[at].second) << "day " << day;
+    EXPECT_EQ(rules.chances(day)[0], dealtOn[at].second) << "day " << day;
   }
   const struct {
     int day;
@@ -308,7 +308,7 @@ TEST(ChallengeMarketTest, EachLetterIsRightAtItsDealtChanceAndTheNewsShiftsNoAve
     challenge.news = news;
     Game played(sink, Rules::of(challenge));
     startNewGame(played);
-    const std::vector<Chances> deals = played.rules.deals(kLongestChallenge);
+    const std::vector<Chances> deals = industryDeals(played.rules.deals(kLongestChallenge), 0);
     for (const Chances& chances : deals) {
       Chances sorted = chances;
       std::sort(sorted.rbegin(), sorted.rend());
@@ -440,7 +440,7 @@ TEST(ChallengeMarketTest, TheChancesAreDealtToTheLettersEvenly) {
   std::array<std::array<int, kLetters>, kLetters> dealt{};  // [letter][chance]
   std::set<Chances> deals;
   for (std::uint32_t seed = 1; seed <= kSeeds; ++seed) {
-    const Chances chances = Rules::of(Challenge{seed, 30}).chances(1);
+    const Chances chances = Rules::of(Challenge{seed, 30}).chances(1)[0];
     deals.insert(chances);
     for (int letter = 0; letter < kLetters; ++letter) {
       const auto at = std::find(kLetterChances.begin(), kLetterChances.end(),
@@ -490,7 +490,7 @@ TEST(ChallengeMarketTest, TheNewsTipsAndIsRightUpToItsPercentsExactly) {
   const Stocks stocks = openingMarket();
   // Each deal's draw of 1 swaps the last unswapped chance with the first:
   // {95, 90, 60, 10} becomes {90, 60, 10, 95}.
-  const Chances dealt = dealtChances(FixedDraws(1, 1, 1), NewsRules::kOneDeal, 1);
+  const Chances dealt = dealtChances(FixedDraws(1, 1, 1), NewsRules::kOneDeal, 1)[0];
   ASSERT_EQ(dealt,
             (Chances{kLetterChances[1], kLetterChances[2], kLetterChances[3], kLetterChances[0]}));
   const int a = dealt[0], d = dealt[3];
@@ -817,8 +817,9 @@ TEST_F(ChallengeTest, ARoundsJudgementFollowsTheHoldingsOfEachClose) {
     Game played = anotherGame(sink, rules);
     startNewGame(played);
     for (int day = 1; !rules.over(day); ++day) {
-      const std::array<double, Max> growth = expectedGrowth(
-          played.stocks, rules.tips(played.stocks, day), letterTrust(rules.records(day)));
+      const std::array<double, Max> growth =
+          expectedGrowth(played.stocks, rules.tips(played.stocks, day),
+                         inEveryIndustry(letterTrust(rules.records(day))));
       const auto pick = best ? std::max_element(growth.begin(), growth.end())
                              : std::min_element(growth.begin(), growth.end());
       const int slot = static_cast<int>(pick - growth.begin());

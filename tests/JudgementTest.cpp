@@ -37,7 +37,7 @@ TEST(JudgementTest, ADayAndARoundAreJudgedAsWorkedOutApart) {
   firstTips[17] = tip(Call::kRise, 3);
   const std::array<double, kLetters> untried = letterTrust({});
   for (const double chance : untried) EXPECT_NEAR(chance, 0.6375, kClose);
-  const std::array<double, Max> first = expectedGrowth(stocks, firstTips, untried);
+  const std::array<double, Max> first = expectedGrowth(stocks, firstTips, inEveryIndustry(untried));
   const struct {
     std::size_t slot;
     double growth;
@@ -64,7 +64,7 @@ TEST(JudgementTest, ADayAndARoundAreJudgedAsWorkedOutApart) {
     EXPECT_NEAR(trust[letter], trusted[letter], kClose) << letter;
   Tips falls{};
   falls.fill(tip(Call::kFall, 0));
-  const std::array<double, Max> second = expectedGrowth(stocks, falls, trust);
+  const std::array<double, Max> second = expectedGrowth(stocks, falls, inEveryIndustry(trust));
   const struct {
     std::size_t slot;
     double growth;
@@ -128,20 +128,37 @@ TEST(JudgementTest, TheLettersAreTrustedAsTheirRecordsDayByDayMakeLikely) {
        {0.9089661446766507, 0.940841179062533, 0.6001926762608161, 0.1}},
       {"no record", {}, NewsRules::kRedealt, {0.6375, 0.6375, 0.6375, 0.6375}},
   };
+  // Before each industry had its own deal, a record is read over every
+  // industry: the same records spread over the industries are trusted the
+  // same in each.
+  const auto spread = [](const std::vector<LetterRecords>& days) {
+    std::vector<IndustryRecords> spread;
+    for (const LetterRecords& day : days) {
+      IndustryRecords& each = spread.emplace_back();
+      for (std::size_t letter = 0; letter < kLetters; ++letter) {
+        each[letter % kIndustries][letter] = day[letter];
+      }
+    }
+    return spread;
+  };
   for (const auto& c : cases) {
-    const std::array<double, kLetters> trust = letterTrust(c.history, c.rules);
-    for (std::size_t letter = 0; letter < kLetters; ++letter)
-      EXPECT_NEAR(trust[letter], c.trusted[letter], kClose) << c.what << ", letter " << letter;
+    const IndustryTrust trust = letterTrust(spread(c.history), c.rules);
+    for (std::size_t industry = 0; industry < kIndustries; ++industry)
+      for (std::size_t letter = 0; letter < kLetters; ++letter)
+        EXPECT_NEAR(trust[industry][letter], c.trusted[letter], kClose)
+            << c.what << ", industry " << industry << ", letter " << letter;
   }
-  EXPECT_EQ(letterTrust(history, NewsRules::kOneDeal), letterTrust(newsRecords(history)))
+  EXPECT_EQ(letterTrust(spread(history), NewsRules::kOneDeal),
+            inEveryIndustry(letterTrust(newsRecords(history))))
       << "the first news's trust is its whole record's, to the bit";
   // Every day's at once is each day's alone, to the bit.
-  for (const NewsRules rules : {NewsRules::kOneDeal, NewsRules::kRedealt}) {
-    const std::vector<std::array<double, kLetters>> each = trustEachDay(history, rules);
-    ASSERT_EQ(each.size(), history.size() + 1);
-    for (std::size_t days = 0; days <= history.size(); ++days)
-      EXPECT_EQ(each[days], letterTrust(std::span(history).first(days), rules))
-          << static_cast<int>(rules) << ", after " << days << " days";
+  for (const NewsRules rules : {NewsRules::kOneDeal, NewsRules::kRedealt, NewsRules::kByIndustry}) {
+    const std::vector<IndustryRecords> days = spread(history);
+    const std::vector<IndustryTrust> each = trustEachDay(days, rules);
+    ASSERT_EQ(each.size(), days.size() + 1);
+    for (std::size_t ended = 0; ended <= days.size(); ++ended)
+      EXPECT_EQ(each[ended], letterTrust(std::span(days).first(ended), rules))
+          << static_cast<int>(rules) << ", after " << ended << " days";
   }
 }
 
@@ -153,7 +170,8 @@ TEST(JudgementTest, TheSameHoldingsOnTheSameNewsAreJudgedAlikeWhateverTheRolls) 
   Tips tips{};
   tips[7] = tip(Call::kRise, 2);
   tips[12] = tip(Call::kFall, 0);
-  const std::array<double, Max> growth = expectedGrowth(stocks, tips, letterTrust({}));
+  const std::array<double, Max> growth =
+      expectedGrowth(stocks, tips, inEveryIndustry(letterTrust({})));
   std::array<double, Max> low = pricesOfTheTable(), high = low;
   for (double& price : high) price *= 3.7;  // the same shares, at other prices
   std::array<double, Max> bestHeld{};

@@ -1805,9 +1805,9 @@ TEST(LeagueMarketTest, ARoundKeepsTheNewsOfItsDate) {
   ASSERT_EQ(before.rules().challenge()->news, NewsRules::kOneDeal);
   ASSERT_EQ(after.rules().challenge()->news, NewsRules::kRedealt);
   ASSERT_EQ(friends.rules().challenge()->news, NewsRules::kRedealt);
-  const std::vector<Chances> once = before.rules().deals(kLeagueDays);
+  const std::vector<Deal> once = before.rules().deals(kLeagueDays);
   EXPECT_EQ(std::count(once.begin(), once.end(), once.front()), kLeagueDays);
-  const std::vector<Chances> deals = after.rules().deals(kLeagueDays);
+  const std::vector<Deal> deals = after.rules().deals(kLeagueDays);
   int redealt = 0;
   for (int day = 2; day <= kLeagueDays; ++day) {
     const bool anew =
@@ -1819,7 +1819,7 @@ TEST(LeagueMarketTest, ARoundKeepsTheNewsOfItsDate) {
     }
   }
   EXPECT_GT(redealt, 0) << "this key's round is dealt again";
-  const std::vector<std::array<double, kLetters>> trust = after.rules().trustEachDay(kLeagueDays);
+  const std::vector<IndustryTrust> trust = after.rules().trustEachDay(kLeagueDays);
   for (int day = 1; day <= kLeagueDays; ++day) {
     ReplayedChallenge replay(after.rules());
     for (int ended = 1; ended < day; ++ended) replay.endDay();
@@ -1828,7 +1828,7 @@ TEST(LeagueMarketTest, ARoundKeepsTheNewsOfItsDate) {
                                                 trust[static_cast<std::size_t>(day - 1)]))
         << day;
   }
-  EXPECT_NE(trust, trustEachDay(after.rules().history(kLeagueDays), NewsRules::kOneDeal))
+  EXPECT_NE(trust, trustEachDay(after.rules().industryHistory(kLeagueDays), NewsRules::kOneDeal))
       << "read as the news dealt again, not once";
 }
 
