@@ -270,6 +270,74 @@ TEST(ChallengeMarketTest, TheNewsDealtAgainIsTheSameEverywhere) {
   EXPECT_EQ(rules.history(31).size(), 30U);
 }
 
+// The same practice with a deal for each industry: each industry's deal of
+// each day, and which companies each letter tips on days 1, 2 and 30 and
+// whether each tip comes true, worked out apart from the game
+// (tests/industry_news.py). A tip is right at the chance of its company's
+// industry: on day 1 A's tip of company 11 (Automotive, A at 10%) is wrong
+// and of 15 (RealEstate, A at 95%) right.
+TEST(ChallengeMarketTest, TheNewsByIndustryIsTheSameEverywhere) {
+  Challenge challenge{42, 30};
+  challenge.news = NewsRules::kByIndustry;
+  const Rules rules = Rules::of(challenge);
+  const std::vector<Deal> deals = rules.deals(30);
+  ASSERT_EQ(deals.size(), 30U);
+  const std::vector<std::pair<int, Chances>> dealtOn[kIndustries] = {
+      {{1, {95, 60, 90, 10}},
+       {3, {60, 95, 90, 10}},
+       {4, {95, 10, 90, 60}},
+       {5, {60, 10, 90, 95}},
+       {18, {90, 95, 10, 60}}},
+      {{1, {10, 60, 95, 90}},
+       {10, {90, 95, 60, 10}},
+       {27, {95, 10, 60, 90}},
+       {29, {10, 60, 95, 90}}},
+      {{1, {95, 90, 10, 60}},
+       {4, {60, 95, 90, 10}},
+       {11, {10, 60, 95, 90}},
+       {29, {90, 60, 95, 10}}},
+      {{1, {60, 90, 10, 95}}, {7, {95, 60, 10, 90}}},
+  };
+  for (int industry = 0; industry < kIndustries; ++industry) {
+    const auto& changes = dealtOn[industry];
+    for (int day = 1, at = 0; day <= 30; ++day) {
+      if (at + 1 < static_cast<int>(changes.size()) &&
+          changes[static_cast<std::size_t>(at + 1)].first == day)
+        ++at;
+      EXPECT_EQ(deals[static_cast<std::size_t>(day - 1)][static_cast<std::size_t>(industry)],
+                changes[static_cast<std::size_t>(at)].second)
+          << "industry " << industry << ", day " << day;
+    }
+  }
+  const struct {
+    int day;
+    const char* news;
+  } pinned[] = {
+      {1, "A:w11,r15,r17 B:w5,r18,r20,r21 C:r1,r2,r4,r9,w12,w23 D:w3,r6,r7,r8,r14,r19"},
+      {2, "A:r1,r18 B:r2,r3,w5,r9,r17,r19,r21 C:r4,r7,w13,w14,w15,w22 D:r10"},
+      {30, "A:w8 B:r1,r5,r6,w7,r9,w20 C:r10,r11,r22 D:w2,w3,w16,w17,r19,r21,r23"},
+  };
+  std::ostringstream sink;
+  Game played(sink, rules);
+  startNewGame(played);
+  for (const auto& p : pinned) {
+    while (played.day < p.day) ASSERT_TRUE(endDay(played));
+    const Tips tips = rules.tips(played.stocks, p.day);
+    const std::array<double, 23> before = pricesOf(played);
+    ASSERT_TRUE(endDay(played));
+    const auto came = [&](int slot, const Tip& tip) {
+      const bool rose = played.stocks[slot]->getvalue() > before[static_cast<std::size_t>(slot)];
+      return rose == (tip.call == Call::kRise) ? 'r' : 'w';
+    };
+    EXPECT_EQ(newsWords(tips, came), p.news) << "day " << p.day;
+  }
+  // Each day's records by industry add up to the records over all of them.
+  const std::vector<IndustryRecords> byIndustry = rules.industryHistory(31);
+  ASSERT_EQ(byIndustry.size(), 30U);
+  for (std::size_t day = 0; day < byIndustry.size(); ++day)
+    EXPECT_EQ(pooled(byIndustry[day]), rules.history(31)[day]) << "day " << day + 1;
+}
+
 // Every roll from 1 to 100 is about as likely, and each roll is the
 // challenge's, the day's and the company's: another of any is another roll.
 TEST(ChallengeMarketTest, RollsAreEvenAndKeyedByChallengeDayAndCompany) {
@@ -302,32 +370,55 @@ TEST(ChallengeMarketTest, RollsAreEvenAndKeyedByChallengeDayAndCompany) {
 // over many days stays its table's, base move included.
 TEST(ChallengeMarketTest, EachLetterIsRightAtItsDealtChanceAndTheNewsShiftsNoAverage) {
   std::ostringstream sink;
-  for (const NewsRules news : {NewsRules::kOneDeal, NewsRules::kRedealt}) {
+  for (const NewsRules news : {NewsRules::kOneDeal, NewsRules::kRedealt, NewsRules::kByIndustry}) {
     SCOPED_TRACE(static_cast<int>(news));
     Challenge challenge{9, kLongestChallenge};
     challenge.news = news;
     Game played(sink, Rules::of(challenge));
     startNewGame(played);
-    const std::vector<Chances> deals = industryDeals(played.rules.deals(kLongestChallenge), 0);
-    for (const Chances& chances : deals) {
-      Chances sorted = chances;
-      std::sort(sorted.rbegin(), sorted.rend());
-      ASSERT_EQ(sorted, kLetterChances) << "each chance dealt to one letter";
+    const std::vector<Deal> deals = played.rules.deals(kLongestChallenge);
+    const bool apart = news == NewsRules::kByIndustry;
+    for (const Deal& deal : deals) {
+      for (const Chances& chances : deal) {
+        Chances sorted = chances;
+        std::sort(sorted.rbegin(), sorted.rend());
+        ASSERT_EQ(sorted, kLetterChances) << "each chance dealt to one letter";
+      }
+      if (!apart) {
+        ASSERT_TRUE(dealtAlike(deal)) << "one deal for every industry";
+      }
     }
-    // The nights the deal changed: none under the first rules; under the
-    // second, on a night from day kFirstRedealDay at kRedealPercent, less the
-    // deals that came out as they were (one in 24).
-    int changed = 0, early = 0;
-    for (std::size_t day = 1; day < deals.size(); ++day) {
-      changed += deals[day] != deals[day - 1] ? 1 : 0;
-      early += day + 1 < kFirstRedealDay && deals[day] != deals[day - 1] ? 1 : 0;
+    // The nights each industry's deal changed: none under the first rules;
+    // under the second, on a night from day kFirstRedealDay at
+    // kRedealPercent, and under the third from kFirstIndustryRedealDay at
+    // kIndustryRedealPercent, less the deals that came out as they were (one
+    // in 24). The third's industries change on nights of their own.
+    const int first = apart ? kFirstIndustryRedealDay : kFirstRedealDay;
+    const int percent = apart ? kIndustryRedealPercent : kRedealPercent;
+    const double nights = kLongestChallenge - first + 1;
+    int alone = 0;  // nights the first industry's deal changed and the second's did not
+    for (int industry = 0; industry < kIndustries; ++industry) {
+      const std::vector<Chances> own = industryDeals(deals, industry);
+      int changed = 0, early = 0;
+      for (std::size_t day = 1; day < own.size(); ++day) {
+        changed += own[day] != own[day - 1] ? 1 : 0;
+        early += static_cast<int>(day) + 1 < first && own[day] != own[day - 1] ? 1 : 0;
+        if (industry == 0)
+          alone += own[day] != own[day - 1] && deals[day][1] == deals[day - 1][1] ? 1 : 0;
+      }
+      EXPECT_EQ(early, 0) << "industry " << industry;
+      if (news == NewsRules::kOneDeal) {
+        EXPECT_EQ(changed, 0);
+      } else {
+        EXPECT_NEAR(changed, nights * percent / 100 * 23 / 24, nights * 0.02)
+            << "industry " << industry;
+      }
     }
-    EXPECT_EQ(early, 0);
-    const double nights = kLongestChallenge - kFirstRedealDay + 1;
-    if (news == NewsRules::kOneDeal)
-      EXPECT_EQ(changed, 0);
-    else
-      EXPECT_NEAR(changed, nights * kRedealPercent / 100 * 23 / 24, nights * 0.02);
+    if (apart) {
+      EXPECT_GT(alone, nights * percent / 100 / 2);
+    } else {
+      EXPECT_EQ(alone, 0);
+    }
     // Each tip against the move, by the letter and by the chance it stood at.
     int tipped = 0, rises = 0, falls = 0;
     LetterRecords seen{};
@@ -337,7 +428,7 @@ TEST(ChallengeMarketTest, EachLetterIsRightAtItsDealtChanceAndTheNewsShiftsNoAve
         ASSERT_EQ(played.rules.records(played.day), seen) << "day " << played.day;
       }
       const Tips tips = played.rules.tips(played.stocks, played.day);
-      const Chances& chances = deals[static_cast<std::size_t>(played.day - 1)];
+      const Deal& deal = deals[static_cast<std::size_t>(played.day - 1)];
       const std::array<double, 23> before = pricesOf(played);
       ASSERT_TRUE(endDay(played));
       for (int slot = 0; slot < 23; ++slot) {
@@ -351,10 +442,11 @@ TEST(ChallengeMarketTest, EachLetterIsRightAtItsDealtChanceAndTheNewsShiftsNoAve
         LetterRecord& record = seen[static_cast<std::size_t>(tip.letter)];
         ++record.calls;
         record.right += rose == tippedRise;
-        const auto at =
-            static_cast<std::size_t>(std::find(kLetterChances.begin(), kLetterChances.end(),
-                                               chances[static_cast<std::size_t>(tip.letter)]) -
-                                     kLetterChances.begin());
+        const int chance = deal[static_cast<std::size_t>(industryOfSlot(slot))]
+                               [static_cast<std::size_t>(tip.letter)];
+        const auto at = static_cast<std::size_t>(
+            std::find(kLetterChances.begin(), kLetterChances.end(), chance) -
+            kLetterChances.begin());
         ++atChance[at].calls;
         atChance[at].right += rose == tippedRise;
         (tippedRise ? rises : falls) += 1;

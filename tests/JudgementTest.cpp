@@ -151,6 +151,25 @@ TEST(JudgementTest, TheLettersAreTrustedAsTheirRecordsDayByDayMakeLikely) {
   EXPECT_EQ(letterTrust(spread(history), NewsRules::kOneDeal),
             inEveryIndustry(letterTrust(newsRecords(history))))
       << "the first news's trust is its whole record's, to the bit";
+  // Each industry its own deal: a record is read for its own industry alone,
+  // dealt anew at kIndustryRedealPercent from kFirstIndustryRedealDay; an
+  // industry never tipped stays at the chances' average.
+  std::vector<IndustryRecords> apart(8);
+  for (std::size_t day = 0; day < apart.size(); ++day) {
+    apart[day][0] = day < 6 ? settled : turned;
+    apart[day][1] = turned;
+  }
+  const IndustryTrust byIndustry = letterTrust(apart, NewsRules::kByIndustry);
+  const double industryTrusted[kIndustries][kLetters] = {
+      {0.15378708264732374, 0.8960958366128753, 0.8960958271555259, 0.6040212535842754},
+      {0.15377281022363837, 0.8962055518335098, 0.8962055518335098, 0.6038160861093422},
+      {0.6375, 0.6375, 0.6375, 0.6375},
+      {0.6375, 0.6375, 0.6375, 0.6375},
+  };
+  for (std::size_t industry = 0; industry < kIndustries; ++industry)
+    for (std::size_t letter = 0; letter < kLetters; ++letter)
+      EXPECT_NEAR(byIndustry[industry][letter], industryTrusted[industry][letter], kClose)
+          << "by industry: industry " << industry << ", letter " << letter;
   // Every day's at once is each day's alone, to the bit.
   for (const NewsRules rules : {NewsRules::kOneDeal, NewsRules::kRedealt, NewsRules::kByIndustry}) {
     const std::vector<IndustryRecords> days = spread(history);

@@ -23,6 +23,7 @@ TEST(OpeningMarketTest, HoldsTheTwentyThreeCompaniesInSlotOrder) {
     Stock& stock = *stocks[slot];
     SCOPED_TRACE(company.name);
     EXPECT_EQ(typeid(stock), *kinds[testing::industryOfSlot(slot)]);
+    EXPECT_EQ(industryOfSlot(slot), testing::industryOfSlot(slot)) << "the news's industry";
     EXPECT_EQ(stock.getIndustry(), company.industry);
     EXPECT_EQ(stock.getName(), company.name);
     EXPECT_EQ(stock.getTotalstock(), company.total);

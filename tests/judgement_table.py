@@ -103,3 +103,9 @@ print("one deal, 4 days settled", " ".join(repr(t) for t in trust([(16, 16), (16
 print("tracked, 5 days settled", " ".join(repr(t) for t in tracked([SETTLED] * 5)))
 print("tracked, 6 settled and 2 turned", " ".join(repr(t) for t in tracked([SETTLED] * 6 + [TURNED] * 2)))
 print("one deal, the same", " ".join(repr(t) for t in trust([(32, 24), (32, 26), (32, 20), (32, 4)])))
+# Each industry its own deal, dealt again apart at 10% from day 2: industry 0
+# settled six days and turned two, industry 1 turned all eight, the others
+# never tipped.
+print("by industry, 0", " ".join(repr(t) for t in tracked([SETTLED] * 6 + [TURNED] * 2, 2, 0.1)))
+print("by industry, 1", " ".join(repr(t) for t in tracked([TURNED] * 8, 2, 0.1)))
+print("by industry, 2", " ".join(repr(t) for t in tracked([[(0, 0)] * 4] * 8, 2, 0.1)))
