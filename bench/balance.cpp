@@ -86,7 +86,7 @@ void sellAll(Game& game) {
 void buyWith(Game& game, int slot, double cash) {
   const Stock& stock = *game.stocks[slot];
   const Most most = game.rules.mostToBuy(std::min(cash, game.player.getCash()), stock.getvalue(),
-                                         sharesAvailable(stock));
+                                         sharesAvailable(stock), stock.getOwned(), netWorth(game));
   if (most.limit == Most::Limit::kNone) buyShares(game, slot, most.shares);
 }
 
@@ -318,14 +318,17 @@ Played playJudged(const Day& day, const Challenge& challenge, std::uint32_t flaw
   const std::vector<IndustryTrust> trust = game.rules.trustEachDay(challenge.days);
   while (!game.rules.over(game.day)) {
     play.tips = game.rules.tips(game.stocks, game.day);
-    std::array<double, Max> before{};
-    for (int slot = 0; slot < Max; ++slot) before[slot] = game.stocks[slot]->getvalue();
+    std::array<double, Max> before{}, held{};
+    for (int slot = 0; slot < Max; ++slot) {
+      before[slot] = game.stocks[slot]->getvalue();
+      held[slot] = game.stocks[slot]->getOwned();
+    }
+    const Weights most = mostWeights(game.rules, held, before, game.player.getCash());
     const std::array<double, Max> growth =
         expectedGrowth(game.stocks, play.tips, trust[static_cast<std::size_t>(game.day - 1)]);
     day(play, challenge, random);
-    std::array<double, Max> held{};
     for (int slot = 0; slot < Max; ++slot) held[slot] = game.stocks[slot]->getOwned();
-    judged.push_back(judgeDay(growth, held, before, game.player.getCash()));
+    judged.push_back(judgeDay(growth, held, before, game.player.getCash(), most));
     endDay(game);
     // The records, as the board shows them: each tip against the move.
     IndustryRecords& today = play.days.emplace_back();

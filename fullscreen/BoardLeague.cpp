@@ -145,7 +145,8 @@ bool Board::sendLeagueTrade(double amount) {
   const Stock& stock = *game_->stocks[selected_];
   const TradeAsked asked{buying_,          amount,
                          stock.getvalue(), game_->player.getCash(),
-                         stock.getOwned(), sharesAvailable(stock)};
+                         stock.getOwned(), sharesAvailable(stock),
+                         netWorth(*game_)};
   if (game_->rules.check(asked) != Refusal::kNone) return true;
   if (pending_) {
     status_ = leagueBusyStatus();

@@ -50,9 +50,10 @@ void Board::pressAmount(int key) {
 // `a`: the most the rules let the player buy or sell, or why there is none.
 void Board::fillMost() {
   const Stock& stock = *game_->stocks[selected_];
-  const Most most = buying_ ? game_->rules.mostToBuy(game_->player.getCash(), stock.getvalue(),
-                                                     sharesAvailable(stock))
-                            : game_->rules.mostToSell(stock.getOwned());
+  const Most most =
+      buying_ ? game_->rules.mostToBuy(game_->player.getCash(), stock.getvalue(),
+                                       sharesAvailable(stock), stock.getOwned(), netWorth(*game_))
+              : game_->rules.mostToSell(stock.getOwned());
   if (most.limit != Most::Limit::kNone) {
     promptNote_ =
         noMostStatus(most.limit, game_->player.getCash(), stock.getvalue(), game_->rules.step());
@@ -76,7 +77,8 @@ void Board::confirmAmount() {
 void Board::makeTrade(bool buying, int slot, double amount) {
   const Stock& stock = *game_->stocks[slot];
   const std::string name = stock.getName();
-  const TradeBefore before{game_->player.getCash(), stock.getOwned(), sharesAvailable(stock)};
+  const TradeBefore before{game_->player.getCash(), stock.getOwned(), sharesAvailable(stock),
+                           netWorth(*game_)};
   const TradeOutcome outcome =
       buying ? buyShares(playing(), slot, amount) : sellShares(playing(), slot, amount);
   status_ = tradeStatus(outcome, buying, amount, name, before);

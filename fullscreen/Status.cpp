@@ -62,6 +62,9 @@ std::string tradeStatus(const TradeOutcome& outcome, bool buying, double amount,
       return "Only " + shares(before.available) + " available";
     case Refusal::kWholeShares:
       return wholeSharesStatus();
+    case Refusal::kOverCap:
+      return "At most a third of net worth in one company: " + money(before.worth / kHoldingParts) +
+             ", " + money(before.held * outcome.price) + " held";
   }
   return "";
 }
@@ -109,6 +112,8 @@ std::string noMostStatus(Most::Limit limit, double cash, double price, AmountSte
              money(price);
     case Most::Limit::kAvailable:
       return "Nothing to fill in: no shares are available";
+    case Most::Limit::kCapped:
+      return "Nothing to fill in: a share more would pass a third of net worth";
     case Most::Limit::kNoneHeld:
       return "Nothing to fill in: none held";
   }

@@ -26,7 +26,7 @@ std::string newGameStatus(const SaveSummary& save, const std::string& saveFile);
 
 // The figures before a trade that its refusal names.
 struct TradeBefore {
-  double cash = 0, held = 0, available = 0;
+  double cash = 0, held = 0, available = 0, worth = 0;
 };
 // What a purchase (or a sale) of `amount` shares of `name` came to: bought or
 // sold for what, or why it was refused.

@@ -20,7 +20,9 @@ enum class NewsRules : unsigned char {
   kOneDeal = 1,  // the chances are dealt once, for the whole challenge
   kRedealt = 2,  // and dealt again, unannounced, on a night from day 6 (News.h)
   // Each industry's companies are tipped at chances dealt for that industry
-  // alone, and each industry's are dealt again apart, on a night from day 2.
+  // alone, and each industry's are dealt again apart, on a night from day 2;
+  // and no purchase may leave more than a third of net worth in one company
+  // (Rules.h).
   kByIndustry = 3,
 };
 inline constexpr NewsRules kLatestNews = NewsRules::kRedealt;

@@ -89,12 +89,13 @@ Hindsight hindsightOf(const Game& game) {
   const auto& entries = game.journal.entries();
   std::size_t next = 0;
   for (std::size_t day = 0; game.journal.whole() && day < after.size(); ++day) {
+    const Weights most = mostWeights(game.rules, held, before[day], cash);
     for (; next < entries.size() && entries[next].day <= static_cast<int>(day) + 1; ++next) {
       const JournalEntry& trade = entries[next];
       held[static_cast<std::size_t>(trade.slot)] += trade.buying ? trade.shares : -trade.shares;
       cash = trade.cashAfter;
     }
-    seen.days.push_back(judgeDay(growth[day], held, before[day], cash));
+    seen.days.push_back(judgeDay(growth[day], held, before[day], cash, most));
     Hindsight::Held kept;
     double largest = 0, invested = 0;
     for (int slot = 0; slot < Max; ++slot) {

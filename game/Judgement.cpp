@@ -42,19 +42,44 @@ std::array<double, Max> expectedGrowth(const Stocks& stocks, const Tips& tips,
   return growth;
 }
 
+Weights mostWeights(const Rules& rules, const std::array<double, Max>& heldAtOpen,
+                    const std::array<double, Max>& prices, double cashAtOpen) {
+  Weights most{};
+  const double worth = netWorthOf(cashAtOpen, heldAtOpen, prices);
+  for (std::size_t slot = 0; slot < Max; ++slot) {
+    const double opened = worth > 0 ? holdingWorth(heldAtOpen[slot], prices[slot]) / worth : 0;
+    most[slot] = rules.mostWeight(opened);
+  }
+  return most;
+}
+
+Weights uncapped() {
+  Weights most{};
+  most.fill(1);
+  return most;
+}
+
 JudgedDay judgeDay(const std::array<double, Max>& growth, const std::array<double, Max>& held,
-                   const std::array<double, Max>& prices, double cash) {
+                   const std::array<double, Max>& prices, double cash, const Weights& most) {
   JudgedDay day;
   const double worth = netWorthOf(cash, held, prices);
   if (worth > 0)
     for (std::size_t slot = 0; slot < Max; ++slot)
       if (held[slot] > 0)
         day.value += holdingWorth(held[slot], prices[slot]) / worth * growth[slot];
-  for (std::size_t slot = 0; slot < Max; ++slot)
-    if (growth[slot] > day.best) {
-      day.best = growth[slot];
-      day.bestSlot = static_cast<int>(slot);
-    }
+  // The companies expected to grow, the best first (the first slot of equals).
+  std::array<std::size_t, Max> order{};
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&growth](std::size_t a, std::size_t b) { return growth[a] > growth[b]; });
+  double left = 1;
+  for (const std::size_t slot : order) {
+    if (!(growth[slot] > 0) || !(left > 0)) break;
+    if (day.bestSlot < 0) day.bestSlot = static_cast<int>(slot);
+    const double weight = std::min(most[slot], left);
+    day.best += weight * growth[slot];
+    left -= weight;
+  }
   return day;
 }
 

@@ -8,6 +8,7 @@
 #include "game/LetterTrust.h"
 #include "game/News.h"
 #include "game/OpeningMarket.h"
+#include "game/Rules.h"
 
 namespace tradevane {
 
@@ -23,20 +24,30 @@ namespace tradevane {
 std::array<double, Max> expectedGrowth(const Stocks& stocks, const Tips& tips,
                                        const IndustryTrust& trust);
 
+// The largest share of net worth that each company may have at a day's
+// close (Rules::mostWeight): 1 each where holdings are not capped; else a
+// third, or its share at the day's open, of `heldAtOpen` and `cashAtOpen` at
+// the day's `prices`, when that was more.
+using Weights = std::array<double, Max>;
+Weights mostWeights(const Rules& rules, const std::array<double, Max>& heldAtOpen,
+                    const std::array<double, Max>& prices, double cashAtOpen);
+Weights uncapped();
+
 // A day judged: the expected log growth of the holdings as they stood at the
 // close (each company's weight its share of net worth; cash grows by
-// nothing), and the best that could be had (the best company's, or nothing
-// when none is expected to grow).
+// nothing), and the best that could be had: each company in turn from the
+// best expected to grow, at the most it may weigh (`most`), until the net
+// worth is spent; nothing when none is expected to grow.
 struct JudgedDay {
   double value = 0;
   double best = 0;
-  int bestSlot = -1;  // -1: cash was the best
+  int bestSlot = -1;  // the company of the best expected growth; -1: cash was the best
 
   // What the day's holdings lost of the best.
   double cost() const { return best - value; }
 };
 JudgedDay judgeDay(const std::array<double, Max>& growth, const std::array<double, Max>& held,
-                   const std::array<double, Max>& prices, double cash);
+                   const std::array<double, Max>& prices, double cash, const Weights& most);
 
 // What a run of days took of the best: the sum of their values over the sum
 // of their bests (1: always held the best known; below 0: lost more than cash

@@ -79,6 +79,14 @@ bool Rules::purchaseMovesMarket() const { return !challenge_; }
 
 bool Rules::tradeWeighs() const { return !challenge_; }
 
+bool Rules::capsHoldings() const {
+  return challenge_ && challenge_->news == NewsRules::kByIndustry;
+}
+
+double Rules::mostWeight(double opened) const {
+  return capsHoldings() ? std::max(1.0 / kHoldingParts, opened) : 1;
+}
+
 AmountStep Rules::step() const {
   return challenge_ ? AmountStep::kWholeShares : AmountStep::kHundredths;
 }
@@ -86,6 +94,12 @@ AmountStep Rules::step() const {
 namespace {
 
 bool isWhole(double amount) { return std::isfinite(amount) && amount == std::floor(amount); }
+
+// Whether `held` shares at `price` are within the cap of `worth` (never when
+// any of them is not a number).
+bool withinCap(double held, double price, double worth) {
+  return held * price * kHoldingParts <= worth;
+}
 
 }  // namespace
 
@@ -95,13 +109,16 @@ Refusal Rules::check(const TradeAsked& trade) const {
   if (trade.buying) {
     if (trade.amount > trade.available) return Refusal::kAvailable;
     if (!(trade.amount * trade.price <= trade.cash)) return Refusal::kCash;
+    if (capsHoldings() && !withinCap(trade.held + trade.amount, trade.price, trade.worth))
+      return Refusal::kOverCap;
   } else if (!(trade.amount <= trade.held)) {
     return Refusal::kShares;
   }
   return Refusal::kNone;
 }
 
-Most Rules::mostToBuy(double cash, double price, double available) const {
+Most Rules::mostToBuy(double cash, double price, double available, double held,
+                      double worth) const {
   if (!(price > 0) || !std::isfinite(price)) return {0, Most::Limit::kPrice};
   if (!(cash >= 0)) return {0, Most::Limit::kCashUnusable};
   const std::optional<double> affordable = mostAffordable(cash, price);
@@ -110,6 +127,15 @@ Most Rules::mostToBuy(double cash, double price, double available) const {
   if (challenge_) {
     if (!(available >= 1)) return {0, Most::Limit::kAvailable};
     most = std::floor(std::min(most, available));
+  }
+  if (capsHoldings()) {
+    // The quotient may overshoot the cap by its last places: a share less
+    // is then within it (the second step is a guard).
+    double room = std::floor(worth / kHoldingParts / price - held);
+    for (int step = 0; step < 2 && room >= 1 && !withinCap(held + room, price, worth); ++step)
+      room -= 1;
+    if (!(room >= 1) || !withinCap(held + room, price, worth)) return {0, Most::Limit::kCapped};
+    most = std::min(most, room);
   }
   if (!(most > 0)) return {0, Most::Limit::kCash};
   return {most, Most::Limit::kNone};

@@ -22,7 +22,13 @@ enum class Refusal {
   kShares,       // not enough shares held
   kAvailable,    // more than are available
   kWholeShares,  // not a whole number of shares
+  kOverCap,      // would leave more than 1 / kHoldingParts of net worth in one company
 };
+
+// Under the rules that cap a holding, no purchase may leave more than one
+// part in kHoldingParts (a third) of the player's net worth in one company. A
+// holding that grows past it as prices move is kept, and may be sold.
+inline constexpr int kHoldingParts = 3;
 
 // How finely an amount of shares may be divided.
 enum class AmountStep { kHundredths, kWholeShares };
@@ -43,6 +49,7 @@ struct Most {
     kTooMany,       // the cash buys 10^15 shares or more
     kCash,          // the cash does not pay for one step of shares
     kAvailable,     // none are available
+    kCapped,        // a share more would pass the holding's cap
     kNoneHeld,      // nothing is held to sell
   };
   double shares = 0;
@@ -57,6 +64,7 @@ struct TradeAsked {
   double cash = 0;
   double held = 0;
   double available = 0;
+  double worth = 0;  // the player's net worth at the trade's prices
 };
 
 // The rules a game is played by, chosen when the game is made and never
@@ -125,6 +133,12 @@ class Rules {
   // A trade's change in holding weighs on the stock's later moves.
   bool tradeWeighs() const;
 
+  // Whether a purchase may leave at most 1 / kHoldingParts of net worth in a
+  // company; and so the largest share of net worth a company may have at a
+  // day's close when it had `opened` at the day's open (1 when uncapped).
+  bool capsHoldings() const;
+  double mostWeight(double opened) const;
+
   // Why the rules refuse a trade before the account sees it; kNone when the
   // account is to judge it (free play leaves cash and holdings to the
   // account, whose refusals still move what a refused trade moves).
@@ -132,8 +146,9 @@ class Rules {
   AmountStep step() const;
 
   // The most that `cash` buys at `price`, of `available` shares, in the
-  // rules' steps.
-  Most mostToBuy(double cash, double price, double available) const;
+  // rules' steps, where capped to what leaves `held` and the purchase at
+  // most 1 / kHoldingParts of `worth`.
+  Most mostToBuy(double cash, double price, double available, double held, double worth) const;
   // The most of a holding of `held` that can be sold, in the rules' steps.
   Most mostToSell(double held) const;
 

@@ -24,7 +24,7 @@ TradeOutcome trade(Game& game, int slot, double amount, bool buying) {
   const double price = chosen.getvalue();
   const double before_trade = chosen.getOwned();
   TradeOutcome outcome{game.rules.check({buying, amount, price, game.player.getCash(), before_trade,
-                                         sharesAvailable(chosen)}),
+                                         sharesAvailable(chosen), netWorth(game)}),
                        price, before_trade};
   if (!outcome.accepted()) return outcome;
   const double heldAfter = buying ? game.player.buyStock(amount, price, before_trade)

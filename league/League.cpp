@@ -47,6 +47,8 @@ TradeOutcome outcomeOf(Refusal why) {
       return TradeOutcome::kAvailable;
     case Refusal::kWholeShares:
       return TradeOutcome::kWholeShares;
+    case Refusal::kOverCap:
+      return TradeOutcome::kOverCap;
     case Refusal::kNone:
       break;
   }
@@ -63,6 +65,8 @@ std::string refusalText(Refusal why) {
       return "more shares than are available";
     case Refusal::kWholeShares:
       return "not a whole number of shares";
+    case Refusal::kOverCap:
+      return "more than a third of net worth in one company";
     case Refusal::kNone:
       break;
   }

@@ -45,6 +45,7 @@ enum class TradeOutcome {
   kShares,
   kAvailable,
   kWholeShares,
+  kOverCap,
   kDayClosed,
   kTooMany,
   kMalformed,
@@ -52,7 +53,7 @@ enum class TradeOutcome {
   kKeyReused,
   kBusy,  // the run changed too often, or the database failed
 };
-inline constexpr std::size_t kTradeOutcomes = 13;
+inline constexpr std::size_t kTradeOutcomes = 14;
 
 struct Response {
   int status = 200;

@@ -56,7 +56,8 @@ Judged judgeTrade(const Market& market, int day, const Account& account, int slo
   const double price = market.on(day).at(at).price;
   const double held = account.held.at(at);
   const Refusal refused =
-      market.rules().check({buying, shares, price, account.cash, held, market.issued()[at] - held});
+      market.rules().check({buying, shares, price, account.cash, held, market.issued()[at] - held,
+                            account.worth(market, day)});
   if (refused != Refusal::kNone) return {std::nullopt, refused};
   std::ostream nowhere(nullptr);
   Portfolio player(account.cash, nowhere);
@@ -78,6 +79,7 @@ RunWay wayOf(const Market& market, int joined, int day, double cash,
   auto next = trades.begin();
   for (int shown = joined; shown <= day; ++shown) {
     const std::array<double, Max> prices = market.prices(shown);
+    const Weights most = mostWeights(market.rules(), account.held, prices, account.cash);
     for (; next != trades.end() && next->day == shown; ++next) {
       const auto slot = static_cast<std::size_t>(next->company - 1);
       const auto shares = static_cast<double>(next->shares);
@@ -87,7 +89,8 @@ RunWay wayOf(const Market& market, int joined, int day, double cash,
     }
     way.byDay.push_back(netWorthOf(account.cash, account.held, prices));
     if (shown < day && shown <= market.days())
-      way.judged.push_back(judgeDay(market.growth(shown), account.held, prices, account.cash));
+      way.judged.push_back(
+          judgeDay(market.growth(shown), account.held, prices, account.cash, most));
   }
   return way;
 }

@@ -10,8 +10,8 @@ constexpr std::array<std::string_view, kRoutes> kRouteNames = {
     "players", "daily", "trades", "days", "table", "page", "healthz", "metrics", "other"};
 
 constexpr std::array<std::string_view, kTradeOutcomes> kOutcomeNames = {
-    "none",       "kept",     "repeated",  "cash",       "shares",     "available", "whole_shares",
-    "day_closed", "too_many", "malformed", "not_joined", "key_reused", "busy"};
+    "none",     "kept",       "repeated", "cash",      "shares",     "available",  "whole_shares",
+    "over_cap", "day_closed", "too_many", "malformed", "not_joined", "key_reused", "busy"};
 
 std::size_t indexOf(Route route) { return static_cast<std::size_t>(route); }
 

@@ -91,6 +91,73 @@ TEST_F(ChallengeTest, TheSameTradesUnderBothRuleSets) {
   }
 }
 
+// Under the rules that cap a holding, a purchase may leave at most a third of
+// net worth in its company, counting what is held of it already; the cap is
+// met exactly, a share more is refused and changes nothing, a holding grown
+// past it may be sold but not bought, and the rules before cap nothing. The
+// most the prompt fills in is the cap's.
+TEST_F(ChallengeTest, UnderTheCapAPurchaseLeavesAtMostAThirdOfNetWorthInACompany) {
+  Challenge capped{42, 5};
+  capped.news = NewsRules::kByIndustry;
+  const struct {
+    const char* what;
+    NewsRules news;
+    double cash, held;  // in shares' worth, and shares of company 4 held already
+    bool buying;
+    double amount;
+    Refusal refusal;
+  } cases[] = {
+      {"a third exactly", NewsRules::kByIndustry, 300, 0, true, 100, Refusal::kNone},
+      {"a share past a third", NewsRules::kByIndustry, 300, 0, true, 101, Refusal::kOverCap},
+      {"a third with what is held", NewsRules::kByIndustry, 260, 40, true, 60, Refusal::kNone},
+      {"past a third with what is held", NewsRules::kByIndustry, 260, 40, true, 61,
+       Refusal::kOverCap},
+      {"held past a third: a share more", NewsRules::kByIndustry, 10, 1000, true, 1,
+       Refusal::kOverCap},
+      {"held past a third: a sale", NewsRules::kByIndustry, 10, 1000, false, 1, Refusal::kNone},
+      {"the rules before cap nothing", NewsRules::kRedealt, 300, 0, true, 101, Refusal::kNone},
+  };
+  constexpr double kPrice = 40.25;
+  for (const auto& c : cases) {
+    std::ostringstream sink;
+    Challenge challenge = capped;
+    challenge.news = c.news;
+    Game played = anotherGame(sink, Rules::of(challenge));
+    played.stocks[3]->setValue(kPrice);
+    played.player.setCash(c.cash * kPrice);
+    played.stocks[3]->setOwned(c.held);
+    const TradeOutcome outcome =
+        c.buying ? buyShares(played, 3, c.amount) : sellShares(played, 3, c.amount);
+    EXPECT_EQ(outcome.refusal, c.refusal) << c.what;
+    if (c.refusal != Refusal::kNone) {
+      EXPECT_EQ(played.player.getCash(), c.cash * kPrice)
+          << c.what << ": a refusal changes nothing";
+      EXPECT_EQ(played.stocks[3]->getOwned(), c.held) << c.what;
+      EXPECT_TRUE(played.journal.entries().empty()) << c.what;
+      EXPECT_EQ(sink.str(), "") << c.what << ": refused before the account sees it";
+    }
+  }
+  // The most to buy is the cap's, and nothing once a share more passes it.
+  const Rules rules = Rules::of(capped);
+  const double price = 999, worth = 3 * 999 * 25 + 998;  // a third: 25 shares and 332.67
+  const Most most = rules.mostToBuy(1e6, price, 1e6, 0, worth);
+  EXPECT_EQ(most.limit, Most::Limit::kNone);
+  EXPECT_EQ(most.shares, 25);
+  EXPECT_EQ(rules.mostToBuy(1e6, price, 1e6, 20, worth).shares, 5) << "what is held counts";
+  EXPECT_EQ(rules.mostToBuy(1e6, price, 1e6, 25, worth).limit, Most::Limit::kCapped);
+  EXPECT_EQ(rules.mostToBuy(1e6, price, 1e6, 0, std::nan("")).limit, Most::Limit::kCapped)
+      << "a net worth that is not a number caps everything";
+  EXPECT_EQ(rules.mostToBuy(3 * price, price, 1e6, 0, worth).shares, 3) << "the cash still counts";
+  EXPECT_EQ(Rules::of(Challenge{42, 5}).mostToBuy(1e6, price, 1e6, 0, worth).shares, 1001)
+      << "uncapped";
+  // The largest share a company may have at a close: a third, or what it
+  // had at the open when that was more.
+  EXPECT_EQ(rules.mostWeight(0.1), 1.0 / 3);
+  EXPECT_EQ(rules.mostWeight(0.6), 0.6);
+  EXPECT_EQ(Rules::of(Challenge{42, 5}).mostWeight(0.1), 1);
+  EXPECT_EQ(Rules::freePlay().mostWeight(0.1), 1);
+}
+
 TEST_F(ChallengeTest, ATradeOfEveryShareWeighsOnlyInFreePlay) {
   for (const bool challenge : {false, true}) {
     std::ostringstream sink;
@@ -921,7 +988,8 @@ TEST_F(ChallengeTest, ARoundsJudgementFollowsTheHoldingsOfEachClose) {
         }
       }
       const Most most = rules.mostToBuy(played.player.getCash(), played.stocks[slot]->getvalue(),
-                                        sharesAvailable(*played.stocks[slot]));
+                                        sharesAvailable(*played.stocks[slot]),
+                                        played.stocks[slot]->getOwned(), netWorth(played));
       if (most.limit == Most::Limit::kNone) {
         EXPECT_TRUE(buyShares(played, slot, most.shares).accepted());
       }

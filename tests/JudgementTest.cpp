@@ -51,7 +51,7 @@ TEST(JudgementTest, ADayAndARoundAreJudgedAsWorkedOutApart) {
   std::array<double, Max> held{};
   held[5] = 10;
   held[11] = 5;
-  const JudgedDay firstDay = judgeDay(first, held, prices, 1000);
+  const JudgedDay firstDay = judgeDay(first, held, prices, 1000, uncapped());
   EXPECT_NEAR(firstDay.value, -0.010298507747794752, kClose);
   EXPECT_NEAR(firstDay.best, 0.016325045025592226, kClose);
   EXPECT_EQ(firstDay.bestSlot, 17);
@@ -78,11 +78,12 @@ TEST(JudgementTest, ADayAndARoundAreJudgedAsWorkedOutApart) {
     EXPECT_NEAR(second[row.slot], row.growth, kClose) << "slot " << row.slot;
   std::array<double, Max> falling{};
   falling[0] = 3;
-  const JudgedDay secondDay = judgeDay(second, falling, prices, 500);
+  const JudgedDay secondDay = judgeDay(second, falling, prices, 500, uncapped());
   EXPECT_NEAR(secondDay.value, -0.0031486251357710484, kClose);
   EXPECT_EQ(secondDay.best, 0) << "cash is the best when nothing is expected to grow";
   EXPECT_EQ(secondDay.bestSlot, -1);
-  EXPECT_EQ(judgeDay(second, {}, prices, 500).cost(), 0) << "cash, the best, costs nothing";
+  EXPECT_EQ(judgeDay(second, {}, prices, 500, uncapped()).cost(), 0)
+      << "cash, the best, costs nothing";
 
   const std::vector<JudgedDay> round = {firstDay, secondDay};
   const std::optional<double> judged = judgement(round);
@@ -194,17 +195,77 @@ TEST(JudgementTest, TheSameHoldingsOnTheSameNewsAreJudgedAlikeWhateverTheRolls) 
   std::array<double, Max> low = pricesOfTheTable(), high = low;
   for (double& price : high) price *= 3.7;  // the same shares, at other prices
   std::array<double, Max> bestHeld{};
-  const JudgedDay best = judgeDay(growth, {}, low, 1);
+  const JudgedDay best = judgeDay(growth, {}, low, 1, uncapped());
   ASSERT_GE(best.bestSlot, 0);
   bestHeld[static_cast<std::size_t>(best.bestSlot)] = 50;
-  const std::vector<JudgedDay> onLow = {judgeDay(growth, bestHeld, low, 0)};
-  const std::vector<JudgedDay> onHigh = {judgeDay(growth, bestHeld, high, 0)};
+  const std::vector<JudgedDay> onLow = {judgeDay(growth, bestHeld, low, 0, uncapped())};
+  const std::vector<JudgedDay> onHigh = {judgeDay(growth, bestHeld, high, 0, uncapped())};
   EXPECT_NEAR(*judgement(onLow), 1, kClose) << "all in the best";
   EXPECT_NEAR(*judgement(onHigh), 1, kClose);
   // Half in cash takes half of the best, at any prices.
   const double half = 50 * low[static_cast<std::size_t>(best.bestSlot)];
-  EXPECT_NEAR(*judgement(std::vector<JudgedDay>{judgeDay(growth, bestHeld, low, half)}), 0.5,
+  EXPECT_NEAR(*judgement(std::vector<JudgedDay>{judgeDay(growth, bestHeld, low, half, uncapped())}),
+              0.5, kClose);
+}
+
+// Under the cap the best is the best companies in turn, each at the most it
+// may weigh at the close: a third, or more when it opened the day above a
+// third; cash takes the rest when fewer are expected to grow. A third in
+// each of the three best takes all of it, as does all in the best kept from
+// the open, and a third in the best alone half of it.
+TEST(JudgementTest, UnderTheCapTheBestIsTheBestCompaniesEachAtTheMostItMayWeigh) {
+  std::array<double, Max> growth{};
+  growth.fill(-0.01);
+  growth[4] = 0.03;
+  growth[9] = 0.02;
+  growth[2] = 0.01;
+  growth[15] = 0.005;
+  std::array<double, Max> prices{};
+  prices.fill(10);
+  Challenge challenge{7, 30};
+  challenge.news = NewsRules::kByIndustry;
+  const Rules capped = Rules::of(challenge);
+  std::array<double, Max> none{}, bigOpen{};
+  bigOpen[4] = 60;  // 600 of a net worth of 1,000 at the open
+  const struct {
+    const char* what;
+    Weights most;
+    double best;
+  } cases[] = {
+      {"a third each", mostWeights(capped, none, prices, 1000), (0.03 + 0.02 + 0.01) / 3},
+      {"the best opened at 60%", mostWeights(capped, bigOpen, prices, 400),
+       0.6 * 0.03 + 0.02 / 3 + (0.4 - 1.0 / 3) * 0.01},
+      {"uncapped", uncapped(), 0.03},
+      {"the rules before the cap", mostWeights(Rules::of(Challenge{7, 30}), none, prices, 1000),
+       0.03},
+  };
+  for (const auto& c : cases) {
+    const JudgedDay day = judgeDay(growth, none, prices, 1000, c.most);
+    EXPECT_NEAR(day.best, c.best, 1e-15) << c.what;
+    EXPECT_EQ(day.bestSlot, 4) << c.what;
+  }
+  const Weights thirds = mostWeights(capped, none, prices, 1000);
+  std::array<double, Max> spread{};
+  spread[4] = spread[9] = spread[2] = 10;  // a third each of 300 shares' worth
+  EXPECT_NEAR(*judgement(std::vector<JudgedDay>{judgeDay(growth, spread, prices, 0, thirds)}), 1,
               kClose);
+  std::array<double, Max> allIn{};
+  allIn[4] = 30;
+  EXPECT_NEAR(*judgement(std::vector<JudgedDay>{
+                  judgeDay(growth, allIn, prices, 0, mostWeights(capped, allIn, prices, 0))}),
+              1, kClose)
+      << "all in the best, kept from the open";
+  std::array<double, Max> third{};
+  third[4] = 10;
+  EXPECT_NEAR(*judgement(std::vector<JudgedDay>{judgeDay(growth, third, prices, 200, thirds)}),
+              0.01 / 0.02, kClose)
+      << "a third in the best, the rest in cash";
+  // Only two expected to grow: the rest of the best is cash's nothing.
+  std::array<double, Max> two{};
+  two.fill(-0.01);
+  two[4] = 0.03;
+  two[9] = 0.02;
+  EXPECT_NEAR(judgeDay(two, none, prices, 1000, thirds).best, 0.05 / 3, 1e-15);
 }
 
 }  // namespace
