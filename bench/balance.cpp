@@ -3,7 +3,7 @@
 // seeds drawn at random from the whole range and on a year of dailies.
 //
 //   balance [--seeds=N] [--players=P] [--from=R] [--first-daily=DATE] [--dailies=D]
-//           [--names=K] [--name-seeds=S]
+//           [--names=K] [--name-seeds=S] [--news=V]
 //
 // It prints, for 5 and 30 days:
 //  - the ladder: each strategy's median and mean final net worth, and the
@@ -17,9 +17,10 @@
 //  - how deep the news is: how often and by how much in log net worth the
 //    tracker (the best realistic play) beats the lookup rule (the letters
 //    ranked by their records take the chances in that order), of the whole
-//    records, of the last 2 days' and of the last day's, and what a player
-//    told the deal standing gains over it (the headroom), on the random
-//    seeds and on the dailies;
+//    records and of the last 1 to 6 days' (each industry's own where each
+//    industry has its own deal), the closest of them named, and what a
+//    player told the deal standing gains over it (the headroom), on the
+//    random seeds and on the dailies;
 //  - at 30 days, whether anything shown but the letters' being right or
 //    wrong depends on a new deal: chi-square tests of independence;
 //  - two fields of P players, the project's (a third trusting every letter
@@ -40,7 +41,9 @@
 // N (1,000 unless given) seeds are drawn by a generator seeded with R (a
 // fresh random number unless given, printed so the run can be repeated);
 // the dailies are D (365 unless given) from DATE on (the first daily of the
-// latest news's rules unless given). P is 100 unless given.
+// latest news's rules unless given). P is 100 unless given. Every challenge
+// is played under the news's rules of version V (1 to 3) when given, else
+// under those of its date (a practice's the latest).
 // It exits non-zero only on a bad argument: its figures are for reading.
 
 #include <algorithm>
@@ -52,6 +55,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <streambuf>
@@ -127,16 +131,17 @@ Odds oddsOf(const Stock& stock) {
 
 // How a player weighs the letters.
 enum class Trust {
-  kAlike,          // every letter at the chances' average
-  kBestRecord,     // only the letter with the best record so far
-  kWeighed,        // each letter by the deals its whole record makes likely
-  kFiltered,       // the same, day by day, allowing for a deal dealt again
-  kLookup,         // the chances in the order of the records, best first
-  kRecentLookup,   // the same from the last kRecentDays days' records alone
-  kLastDayLookup,  // the same from the last day's records alone
-  kTold,           // told the deal standing: each letter at its own chance
+  kAlike,         // every letter at the chances' average
+  kBestRecord,    // only the letter with the best record so far
+  kWeighed,       // each letter by the deals its whole record makes likely
+  kFiltered,      // the same, day by day, allowing for a deal dealt again
+  kLookup,        // the chances in the order of the records, best first
+  kRecentLookup,  // the same from the records of the last few days alone
+  kTold,          // told the deal standing: each letter at its own chance
 };
+// The days of the ladder's reader, and the most that the depth's lookups read.
 constexpr std::size_t kRecentDays = 2;
+constexpr std::size_t kLongestWindow = 6;
 
 // The chance that each letter is right, as a player who reads `records` so
 // (kBestRecord, kWeighed, kLookup; kAlike whatever they are).
@@ -183,8 +188,8 @@ std::array<double, kLetters> readRecords(Trust trust, const LetterRecords& recor
 // player who trusts so sees it from the records day by day, `dealt` the deal
 // standing. Where each industry has its own deal, a record is read for its
 // own industry alone; else the records are read over every industry.
-IndustryTrust trustIn(Trust trust, const std::vector<IndustryRecords>& history, NewsRules rules,
-                      const Deal& dealt) {
+IndustryTrust trustIn(Trust trust, std::size_t window, const std::vector<IndustryRecords>& history,
+                      NewsRules rules, const Deal& dealt) {
   IndustryTrust chance{};
   if (trust == Trust::kFiltered) return letterTrust(history, rules);
   if (trust == Trust::kTold) {
@@ -194,9 +199,8 @@ IndustryTrust trustIn(Trust trust, const std::vector<IndustryRecords>& history, 
     return chance;
   }
   std::size_t from = 0;
-  if (trust == Trust::kRecentLookup || trust == Trust::kLastDayLookup) {
-    const std::size_t days = trust == Trust::kRecentLookup ? kRecentDays : 1;
-    from = history.size() - std::min(history.size(), days);
+  if (trust == Trust::kRecentLookup) {
+    from = history.size() - std::min(history.size(), window);
     trust = Trust::kLookup;
   }
   IndustryRecords records{};
@@ -213,10 +217,11 @@ IndustryTrust trustIn(Trust trust, const std::vector<IndustryRecords>& history, 
 // A player's ways: how they trust, and their flaws.
 struct Habits {
   Trust trust = Trust::kWeighed;
-  double missed = 0;      // the chance of a day left as it was
-  double secondBest = 0;  // the chance of taking the second-best pick first
-  double kept = 0;        // the share of the cash kept out of the market
-  int spread = 1;         // the fewest picks the cash is spread over
+  std::size_t window = kRecentDays;  // the days a kRecentLookup reads
+  double missed = 0;                 // the chance of a day left as it was
+  double secondBest = 0;             // the chance of taking the second-best pick first
+  double kept = 0;                   // the share of the cash kept out of the market
+  int spread = 1;                    // the fewest picks the cash is spread over
 };
 
 // One play of a challenge: the game, and what the player has seen: the
@@ -228,9 +233,10 @@ struct Play {
   Tips tips{};
 };
 
-IndustryTrust trustIn(Trust trust, const Play& play) {
+IndustryTrust trustIn(const Habits& habits, const Play& play) {
   const Rules& rules = play.game.rules;
-  return trustIn(trust, play.days, rules.challenge()->news, rules.chances(play.game.day));
+  return trustIn(habits.trust, habits.window, play.days, rules.challenge()->news,
+                 rules.chances(play.game.day));
 }
 
 // Every company's expected move at the day's end from the tips as `trusted`,
@@ -258,7 +264,7 @@ std::vector<std::pair<double, int>> expectedMoves(const Play& play, const Indust
 void readNews(Play& play, const Habits& habits, std::mt19937& random) {
   std::uniform_real_distribution<double> chance(0, 1);
   if (chance(random) < habits.missed) return;
-  std::vector<std::pair<double, int>> expected = expectedMoves(play, trustIn(habits.trust, play));
+  std::vector<std::pair<double, int>> expected = expectedMoves(play, trustIn(habits, play));
   // Companies of one industry tipped alike by one letter share an expected
   // move: a reader spreads the cash over every company of the best move, so
   // that one company's luck is not the whole day's.
@@ -492,12 +498,14 @@ double correlation(const std::vector<double>& a, const std::vector<double>& b) {
 // their records take the chances in that order), and against a player told
 // the deal, which no realistic play can know (the headroom), in log net worth.
 void reportDepth(const std::vector<Challenge>& challenges) {
-  std::vector<double> best, lookup, recent, lastDay, told;
+  std::vector<double> best, lookup, told;
+  std::array<std::vector<double>, kLongestWindow> recent;
   for (const Challenge& challenge : challenges) {
     best.push_back(playOnce(reading({Trust::kFiltered}), challenge, challenge.seed));
     lookup.push_back(playOnce(reading({Trust::kLookup}), challenge, challenge.seed));
-    recent.push_back(playOnce(reading({Trust::kRecentLookup}), challenge, challenge.seed));
-    lastDay.push_back(playOnce(reading({Trust::kLastDayLookup}), challenge, challenge.seed));
+    for (std::size_t days = 1; days <= kLongestWindow; ++days)
+      recent[days - 1].push_back(
+          playOnce(reading({Trust::kRecentLookup, days}), challenge, challenge.seed));
     told.push_back(playOnce(reading({Trust::kTold}), challenge, challenge.seed));
   }
   const auto gap = [](const std::vector<double>& a, const std::vector<double>& b) {
@@ -505,14 +513,25 @@ void reportDepth(const std::vector<Challenge>& challenges) {
     for (std::size_t i = 0; i < a.size(); ++i) logs.push_back(std::log(a[i]) - std::log(b[i]));
     return mean(logs);
   };
+  // The lookup that the tracker beats least often: the simplest rule a
+  // player would settle on.
+  std::size_t closest = 0;
+  for (std::size_t w = 1; w < kLongestWindow; ++w)
+    if (share(best, recent[w], 1) < share(best, recent[closest], 1)) closest = w;
   std::printf(
-      "\nDepth over %zu seeds of %d days: the tracker beats the lookup rule of the whole record "
-      "on %.1f%% of them, by %.4f in mean log net worth, and the lookup rule of the last %zu "
-      "days on %.1f%%, by %.4f, and of the last day alone on %.1f%%, by %.4f; told the deal "
-      "standing, a player gains %.4f in log over the tracker (the headroom).\n",
-      challenges.size(), challenges.front().days, share(best, lookup, 1), gap(best, lookup),
-      kRecentDays, share(best, recent, 1), gap(best, recent), share(best, lastDay, 1),
-      gap(best, lastDay), gap(told, best));
+      "\nDepth over %zu seeds of %d days: the tracker beats the lookup rule (the letters ranked "
+      "by their records take the chances in that order) of the whole record on %.1f%% of them, "
+      "by %.4f in mean log net worth, and of the last days' records alone:\n\n"
+      "| days read | the tracker beats it on | by, in mean log |\n|--:|--:|--:|\n",
+      challenges.size(), challenges.front().days, share(best, lookup, 1), gap(best, lookup));
+  for (std::size_t w = 0; w < kLongestWindow; ++w)
+    std::printf("| %zu | %.1f%% | %.4f |\n", w + 1, share(best, recent[w], 1),
+                gap(best, recent[w]));
+  std::printf(
+      "\nThe closest is of the last %zu day%s: %.1f%%, by %.4f. Told the deal standing, a "
+      "player gains %.4f in log over the tracker (the headroom).\n",
+      closest + 1, closest == 0 ? "" : "s", share(best, recent[closest], 1),
+      gap(best, recent[closest]), gap(told, best));
 }
 
 // The chance of a chi-square of `x` or more on `freedom` degrees of freedom:
@@ -767,7 +786,7 @@ void reportField(const char* what, const std::vector<Habits>& field,
 Day nameOfMany() {
   return [](Play& play, const Challenge&, std::mt19937& random) {
     const std::vector<std::pair<double, int>> expected =
-        expectedMoves(play, trustIn(Trust::kFiltered, play));
+        expectedMoves(play, trustIn(Habits{Trust::kFiltered}, play));
     sellAll(play.game);
     const int pick = expected[std::uniform_int_distribution<int>(0, 1)(random)].second;
     buyWith(play.game, pick, play.game.player.getCash());
@@ -819,6 +838,7 @@ void reportNames(const std::vector<Challenge>& challenges, int players, int name
 
 int main(int argc, char** argv) {
   int seeds = 1000, players = 100, dailies = 365, names = 4096, nameSeeds = 200;
+  std::optional<NewsRules> news;
   std::uint32_t from = std::random_device{}();
   Date firstDaily = kRedealtDailiesFrom;
   for (int i = 1; i < argc; ++i) {
@@ -840,10 +860,13 @@ int main(int argc, char** argv) {
       names = static_cast<int>(value(8));
     } else if (arg.rfind("--name-seeds=", 0) == 0) {
       nameSeeds = static_cast<int>(value(13));
+    } else if (arg.rfind("--news=", 0) == 0 && value(7) >= 1 &&
+               value(7) <= static_cast<int>(NewsRules::kByIndustry)) {
+      news = static_cast<NewsRules>(value(7));
     } else {
       std::fprintf(stderr,
                    "usage: balance [--seeds=N] [--players=P] [--from=R] [--first-daily=DATE] "
-                   "[--dailies=D] [--names=K] [--name-seeds=S]\n");
+                   "[--dailies=D] [--names=K] [--name-seeds=S] [--news=V]\n");
       return 2;
     }
   }
@@ -855,18 +878,32 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "balance --seeds=%d --players=%d --from=%u --first-daily=%s --dailies=%d --names=%d "
-      "--name-seeds=%d\n",
+      "--name-seeds=%d",
       seeds, players, from, dateText(firstDaily).c_str(), dailies, names, nameSeeds);
+  if (news) std::printf(" --news=%d", static_cast<int>(*news));
   std::printf(
-      "The news: about %d%% of the companies tipped a day, each by one of %d letters, "
+      "\nThe news: about %d%% of the companies tipped a day, each by one of %d letters, "
       "right",
       kTippedPercent, kLetters);
   for (std::size_t i = 0; i < kLetterChances.size(); ++i)
     std::printf("%s%d%%", i == 0 ? " " : ", ", kLetterChances[i]);
-  std::printf(
-      " of the time, dealt anew each challenge and again, unannounced, on any night from day %d "
-      "with a chance of %d%%.\n",
-      kFirstRedealDay, kRedealPercent);
+  if (!news) {
+    std::printf(
+        " of the time, under the rules of each challenge's date (a practice's the latest).\n");
+  } else if (*news == NewsRules::kOneDeal) {
+    std::printf(" of the time, dealt anew each challenge.\n");
+  } else if (*news == NewsRules::kRedealt) {
+    std::printf(
+        " of the time, dealt anew each challenge and again, unannounced, on any night from day "
+        "%d with a chance of %d%%.\n",
+        kFirstRedealDay, kRedealPercent);
+  } else {
+    std::printf(
+        " of the time, dealt anew each challenge for each industry's companies apart, and each "
+        "industry's again, unannounced, on any night from day %d with a chance of %d%%; at most "
+        "a third of net worth bought into one company.\n",
+        kFirstIndustryRedealDay, kIndustryRedealPercent);
+  }
   std::mt19937 pick(from);
   std::vector<std::uint32_t> drawn;
   for (int i = 0; i < seeds; ++i) drawn.push_back(static_cast<std::uint32_t>(pick()));
@@ -879,6 +916,9 @@ int main(int argc, char** argv) {
       const Date date = dateOfDayNumber(first + d);
       dailies.emplace_back(dailySeed(date), length, date);
     }
+    if (news)
+      for (auto* challenges : {&random, &dailies})
+        for (Challenge& challenge : *challenges) challenge.news = *news;
     reportLadder("Seeds drawn at random", random);
     reportLadder("The dailies", dailies);
     reportDepth(random);
