@@ -840,7 +840,7 @@ int main(int argc, char** argv) {
   int seeds = 1000, players = 100, dailies = 365, names = 4096, nameSeeds = 200;
   std::optional<NewsRules> news;
   std::uint32_t from = std::random_device{}();
-  Date firstDaily = kRedealtDailiesFrom;
+  Date firstDaily = kByIndustryDailiesFrom;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const auto value = [&arg](std::size_t at) {

@@ -90,6 +90,9 @@ void appendChallenge(std::string& text, const ChallengeBest& challenge, const Sc
   text += fullscreen::daysText(challenge.days);
   // A practice of a seed played under the news of before is another market.
   if (!challenge.daily && challenge.news == NewsRules::kOneDeal) text += ", news dealt once";
+  if (!challenge.daily && challenge.news == NewsRules::kRedealt &&
+      kLatestNews != NewsRules::kRedealt)
+    text += ", news dealt again";
   text += '\n';
   if (challenge.best.empty()) text += "  no score recorded\n";
   for (std::size_t i = 0; i < challenge.best.size(); ++i) {

@@ -24,6 +24,31 @@ Board::Board(Game& game, std::optional<ChallengeOffer> offer)
   }
 }
 
+void Board::workOutRecords() const {
+  const bool league = mode_->sendsTrades;
+  RecordsKey key{game().rules.challenge(), league ? run_.day : game().day, league,
+                 league ? run_.records : IndustryRecords{}, league ? run_.byDay.size() : 0};
+  if (recordsKey_ == key) return;
+  const std::vector<IndustryRecords> days =
+      league ? run_.byDay : game().rules.industryHistory(game().day);
+  IndustryRecords whole = run_.records;
+  if (!league) {
+    whole = {};
+    for (const IndustryRecords& day : days)
+      for (std::size_t industry = 0; industry < kIndustries; ++industry)
+        addRecords(whole[industry], day[industry]);
+  }
+  for (std::size_t industry = 0; industry < kIndustries; ++industry) {
+    records_[industry] = whole[industry];
+    byDay_[industry].clear();
+    for (const IndustryRecords& day : days) byDay_[industry].push_back(day[industry]);
+  }
+  records_[kIndustries] = pooled(whole);
+  byDay_[kIndustries].clear();
+  for (const IndustryRecords& day : days) byDay_[kIndustries].push_back(pooled(day));
+  recordsKey_ = std::move(key);
+}
+
 // The offered challenge, in a game of its own under its rules: continued
 // from its save, or new; one played to its end is played again from its
 // first day, as the next try.

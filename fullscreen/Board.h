@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -128,19 +129,23 @@ class Board {
   Tips tips() const {
     return mode_->sendsTrades ? run_.tips : game().rules.tips(game().stocks, game().day);
   }
-  // The newsletters' records over the days ended so far, and on each of
-  // them, the oldest first (where a server makes the trades, on as many of
-  // the last as it sends). Worked out once a day (a long challenge's take
+  // The newsletters' records that a tip of the company in `slot` is read
+  // by, over the days ended so far and on each of them, the oldest first
+  // (where a server makes the trades, on as many of the last as it sends):
+  // its industry's where each industry has its own deal, else every
+  // industry's. Worked out once a day (a long challenge's take
   // milliseconds), not once a frame.
-  const LetterRecords& records() const {
-    if (mode_->sendsTrades) return run_.records;
+  const LetterRecords& recordsFor(int slot) const {
     workOutRecords();
-    return records_;
+    return records_[recordsIndex(slot)];
   }
-  const std::vector<LetterRecords>& recordsByDay() const {
-    if (mode_->sendsTrades) return run_.byDay;
+  const std::vector<LetterRecords>& recordsByDayFor(int slot) const {
     workOutRecords();
-    return byDay_;
+    return byDay_[recordsIndex(slot)];
+  }
+  // The industry whose records those are; empty for every industry's.
+  std::string recordsIndustry(int slot) const {
+    return game().rules.dealsByIndustry() ? game().stocks[slot]->getIndustry() : "";
   }
   // What the keys do and say in the game played.
   const BoardMode& mode() const { return *mode_; }
@@ -211,18 +216,17 @@ class Board {
   LeagueDays* league_ = nullptr;
   std::unique_ptr<Game> leagueGame_;
   LeagueRun run_;
-  // records() as last worked out, and for which game's day.
-  using RecordsKey = std::pair<std::optional<Challenge>, int>;
-  mutable RecordsKey recordsKey_{std::nullopt, 0};
-  mutable LetterRecords records_{};
-  mutable std::vector<LetterRecords> byDay_;
-  void workOutRecords() const {
-    const RecordsKey key{game().rules.challenge(), game().day};
-    if (key == recordsKey_) return;
-    byDay_ = game().rules.history(game().day);
-    records_ = newsRecords(byDay_);
-    recordsKey_ = key;
+  // The records as last worked out, and for which game's day and league
+  // run: each industry's, then every industry's.
+  using RecordsKey = std::tuple<std::optional<Challenge>, int, bool, IndustryRecords, std::size_t>;
+  mutable std::optional<RecordsKey> recordsKey_;
+  mutable std::array<LetterRecords, kIndustries + 1> records_{};
+  mutable std::array<std::vector<LetterRecords>, kIndustries + 1> byDay_;
+  std::size_t recordsIndex(int slot) const {
+    return game().rules.dealsByIndustry() ? static_cast<std::size_t>(industryOfSlot(slot))
+                                          : kIndustries;
   }
+  void workOutRecords() const;
   std::chrono::system_clock::time_point now_{};
   // When to ask again for the next day, after no answer.
   std::chrono::system_clock::time_point askAgainAt_{};

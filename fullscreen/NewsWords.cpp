@@ -27,8 +27,9 @@ std::string recordsWords(const LetterRecords& records) {
   return words;
 }
 
-std::string recordsLine(const LetterRecords& records) {
-  return "Right so far: " + recordsWords(records);
+std::string recordsLine(const LetterRecords& records, const std::string& industry) {
+  return (industry.empty() ? "Right so far: " : "Right so far in " + industry + ": ") +
+         recordsWords(records);
 }
 
 std::string chancesWords(const Chances& chances) {
@@ -70,6 +71,15 @@ std::vector<std::string> newsHelp(NewsRules rules) {
           "% of the companies are tipped a day, each by one of the",
       "letters A to D: ▲B, B tips a rise at the day's end; ▼B, a fall. Their tips",
   };
+  if (rules == NewsRules::kByIndustry) {
+    lines.emplace_back("are right " + chances + ", dealt for each industry apart, and again");
+    lines.emplace_back("from day " + std::to_string(kFirstIndustryRedealDay) +
+                       ", unannounced, each on any night at " +
+                       std::to_string(kIndustryRedealPercent) + "%. Read a letter nearly");
+    lines.emplace_back(
+        "always wrong backwards. Buy at most a third of net worth into one company.");
+    return lines;
+  }
   if (rules == NewsRules::kRedealt) {
     lines.emplace_back("are right " + chances + " of the time, dealt anew each challenge and,");
     lines.emplace_back("from day " + std::to_string(kFirstRedealDay) +

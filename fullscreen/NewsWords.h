@@ -16,8 +16,9 @@ std::string tipWords(const Tip& tip, const LetterRecords& records);
 // Every letter's record: "A 7 of 9, B 3 of 8, ...".
 std::string recordsWords(const LetterRecords& records);
 // The same on the board, beside the chart's title or under it:
-// "Right so far: A 7 of 9, B 3 of 8, ...".
-std::string recordsLine(const LetterRecords& records);
+// "Right so far: A 7 of 9, B 3 of 8, ...", or of one industry's companies:
+// "Right so far in Bank: A 2 of 3, ...".
+std::string recordsLine(const LetterRecords& records, const std::string& industry = "");
 // A finished challenge's letters and the chances they were dealt:
 // "A 90%, B 10%, C 95%, D 60%".
 std::string chancesWords(const Chances& chances);

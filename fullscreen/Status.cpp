@@ -113,7 +113,7 @@ std::string noMostStatus(Most::Limit limit, double cash, double price, AmountSte
     case Most::Limit::kAvailable:
       return "Nothing to fill in: no shares are available";
     case Most::Limit::kCapped:
-      return "Nothing to fill in: a share more would pass a third of net worth";
+      return "Nothing to fill in: a third held already";
     case Most::Limit::kNoneHeld:
       return "Nothing to fill in: none held";
   }

@@ -87,14 +87,16 @@ void drawTable(const Board& board, Canvas& canvas, const Layout& layout) {
 //   A     3/4    2/2    4/4    27/31
 // A day on which a letter tipped nothing shows "-".
 void drawLetters(const Board& board, Canvas& canvas, const Layout& layout) {
-  const std::vector<LetterRecords>& byDay = board.recordsByDay();
-  const LetterRecords& records = board.records();
+  const std::vector<LetterRecords>& byDay = board.recordsByDayFor(board.selected());
+  const LetterRecords& records = board.recordsFor(board.selected());
+  const std::string industry = board.recordsIndustry(board.selected());
   constexpr int kLabel = 2, kCell = 7, kWhole = 9;
   const auto shown =
       std::min(byDay.size(),
                static_cast<std::size_t>(std::max(0, (canvas.width() - kLabel - kWhole) / kCell)));
   const int first = board.game().day - static_cast<int>(shown);
   std::string title = "Letters day by day, right of tipped";
+  if (!industry.empty()) title = "Letters in " + industry + " day by day, right of tipped";
   if (byDay.empty()) title += ": no day has ended yet";
   canvas.write(layout.chartTop, 0, title, Style::kHeading, canvas.width() - kMarkWidth);
   if (byDay.empty()) return;
@@ -133,9 +135,9 @@ void drawPrices(const Board& board, Canvas& canvas, const Layout& layout) {
   const auto& prices = worth ? game.journal.worthByDay() : game.history.prices(board.selected());
   const int shown = pricesFitting(canvas.width(), prices.size());
   // The selected company's tip, in words beside its name.
-  const std::string tip =
-      worth ? ""
-            : tipWords(board.tips()[static_cast<std::size_t>(board.selected())], board.records());
+  const std::string tip = worth ? ""
+                                : tipWords(board.tips()[static_cast<std::size_t>(board.selected())],
+                                           board.recordsFor(board.selected()));
   const std::string title =
       (worth ? std::string("Net worth") : game.stocks[board.selected()]->getName()) +
       (shown == 1
@@ -146,7 +148,8 @@ void drawPrices(const Board& board, Canvas& canvas, const Layout& layout) {
   canvas.write(layout.chartTop, 0, title, Style::kHeading, room);
   ChartArea chart{layout.chartTop + 1, 0, canvas.width(), layout.chartHeight};
   if (game.rules.hasNews()) {
-    const std::string records = recordsLine(board.records());
+    const std::string records =
+        recordsLine(board.recordsFor(board.selected()), board.recordsIndustry(board.selected()));
     constexpr int kGap = 3;
     if (cellsOf(title) + kGap + cellsOf(records) <= room) {
       canvas.write(layout.chartTop, room - cellsOf(records), records, Style::kHeading);

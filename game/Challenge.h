@@ -25,14 +25,17 @@ enum class NewsRules : unsigned char {
   // (Rules.h).
   kByIndustry = 3,
 };
-inline constexpr NewsRules kLatestNews = NewsRules::kRedealt;
-// The first daily played under NewsRules::kRedealt; the dailies before it
-// keep the news they had.
+inline constexpr NewsRules kLatestNews = NewsRules::kByIndustry;
+// The first dailies played under NewsRules::kRedealt and kByIndustry; the
+// dailies before each keep the news they had.
 inline constexpr Date kRedealtDailiesFrom{2027, 1, 4};
+inline constexpr Date kByIndustryDailiesFrom{2027, 1, 11};
 // The news rules a new challenge is played under: a daily's by its date, a
 // practice's the latest.
 inline NewsRules newsRulesFor(const std::optional<Date>& daily) {
-  return daily && *daily < kRedealtDailiesFrom ? NewsRules::kOneDeal : kLatestNews;
+  if (!daily) return kLatestNews;
+  if (*daily < kRedealtDailiesFrom) return NewsRules::kOneDeal;
+  return *daily < kByIndustryDailiesFrom ? NewsRules::kRedealt : NewsRules::kByIndustry;
 }
 
 // A challenge: a game of a fixed number of days on a market that its seed

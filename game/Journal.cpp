@@ -156,12 +156,18 @@ std::optional<Rules> readRules(std::string_view& text) {
     if (!challenge.daily) return std::nullopt;
     word = nextWord(words);
   }
-  // The news's rules: "news 2"; a line without them is from before there
-  // were others than the first's.
+  // The news's rules: "news 2" or "news 3"; a line without them is from
+  // before there were others than the first's.
   challenge.news = NewsRules::kOneDeal;
   if (word == "news") {
-    if (nextWord(words) != "2") return std::nullopt;
-    challenge.news = NewsRules::kRedealt;
+    const std::string_view version = nextWord(words);
+    if (version == "2") {
+      challenge.news = NewsRules::kRedealt;
+    } else if (version == "3") {
+      challenge.news = NewsRules::kByIndustry;
+    } else {
+      return std::nullopt;
+    }
     word = nextWord(words);
   }
   if (!word.empty() || !words.empty()) return std::nullopt;

@@ -48,7 +48,7 @@ Weights mostWeights(const Rules& rules, const std::array<double, Max>& heldAtOpe
   const double worth = netWorthOf(cashAtOpen, heldAtOpen, prices);
   for (std::size_t slot = 0; slot < Max; ++slot) {
     const double opened = worth > 0 ? holdingWorth(heldAtOpen[slot], prices[slot]) / worth : 0;
-    most[slot] = rules.mostWeight(opened);
+    most[slot] = rules.mostWeight(opened, prices[slot], worth);
   }
   return most;
 }

@@ -25,9 +25,10 @@ std::array<double, Max> expectedGrowth(const Stocks& stocks, const Tips& tips,
                                        const IndustryTrust& trust);
 
 // The largest share of net worth that each company may have at a day's
-// close (Rules::mostWeight): 1 each where holdings are not capped; else a
-// third, or its share at the day's open, of `heldAtOpen` and `cashAtOpen` at
-// the day's `prices`, when that was more.
+// close (Rules::mostWeight): 1 each where holdings are not capped; else the
+// whole shares within a third (none of a company whose share costs more),
+// or its share at the day's open, of `heldAtOpen` and `cashAtOpen` at the
+// day's `prices`, when that was more.
 using Weights = std::array<double, Max>;
 Weights mostWeights(const Rules& rules, const std::array<double, Max>& heldAtOpen,
                     const std::array<double, Max>& prices, double cashAtOpen);

@@ -34,10 +34,12 @@ struct LeagueRun {
   std::array<double, Max> held{};
   std::array<double, Max> moves{};  // the last day's end, in percent
   Tips tips{};                      // the news for the open day's end
-  LetterRecords records{};          // the letters' records before the open day
+  // The letters' records before the open day, by industry (all in the first
+  // industry's from a server that sends them over every industry alone).
+  IndustryRecords records{};
   // Their records on each of the last days before it, the oldest first (as
   // many as the server sends).
-  std::vector<LetterRecords> byDay = {};
+  std::vector<IndustryRecords> byDay = {};
   // When the open day closes, on this machine's clock.
   std::chrono::system_clock::time_point closes{};
   // How many trades the run has made in all; -1 when the server did not say.

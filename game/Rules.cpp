@@ -39,6 +39,10 @@ bool Rules::dayAllowed(int day) const {
 
 bool Rules::hasNews() const { return challenge_.has_value(); }
 
+bool Rules::dealsByIndustry() const {
+  return challenge_ && challenge_->news == NewsRules::kByIndustry;
+}
+
 Tips Rules::tips(const Stocks& stocks, int day) const {
   if (!challenge_) return Tips{};
   return withDraws(
@@ -79,12 +83,14 @@ bool Rules::purchaseMovesMarket() const { return !challenge_; }
 
 bool Rules::tradeWeighs() const { return !challenge_; }
 
-bool Rules::capsHoldings() const {
-  return challenge_ && challenge_->news == NewsRules::kByIndustry;
-}
+bool Rules::capsHoldings() const { return dealsByIndustry(); }
 
-double Rules::mostWeight(double opened) const {
-  return capsHoldings() ? std::max(1.0 / kHoldingParts, opened) : 1;
+double Rules::mostWeight(double opened, double price, double worth) const {
+  if (!capsHoldings()) return 1;
+  if (!(price > 0) || !(worth > 0) || !std::isfinite(price) || !std::isfinite(worth))
+    return std::max(1.0 / kHoldingParts, opened);
+  const double shares = std::floor(worth / kHoldingParts / price);
+  return std::max(std::min(shares * price / worth, 1.0 / kHoldingParts), opened);
 }
 
 AmountStep Rules::step() const {

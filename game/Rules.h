@@ -111,6 +111,9 @@ class Rules {
   // The news of `day`: the tips on `stocks` for its end (News.h); none in
   // free play.
   bool hasNews() const;
+  // Whether each industry's companies have letters' chances of their own, so
+  // that a tip is read by its industry's records alone.
+  bool dealsByIndustry() const;
   Tips tips(const Stocks& stocks, int day) const;
   // The newsletters' records over the days before `day`: summed, and day by
   // day (day 1's first), over every industry and by industry; none in free
@@ -135,9 +138,11 @@ class Rules {
 
   // Whether a purchase may leave at most 1 / kHoldingParts of net worth in a
   // company; and so the largest share of net worth a company may have at a
-  // day's close when it had `opened` at the day's open (1 when uncapped).
+  // day's close when it had `opened` at the day's open, its shares at `price`
+  // and the net worth `worth`: 1 when uncapped; else what it opened with, or
+  // the whole shares that the cap holds when they are more.
   bool capsHoldings() const;
-  double mostWeight(double opened) const;
+  double mostWeight(double opened, double price, double worth) const;
 
   // Why the rules refuse a trade before the account sees it; kNone when the
   // account is to judge it (free play leaves cash and holdings to the

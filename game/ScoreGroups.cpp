@@ -43,10 +43,10 @@ std::uint32_t minuteOf(std::string_view when) {
 }
 
 // A row's challenge as one number: its seed, its days, whether it is a daily
-// (whose market is a family apart from a practice of the same seed) and
-// whether its news is dealt again.
+// (whose market is a family apart from a practice of the same seed) and the
+// version of its news's rules (1 to 3, in two bits).
 std::uint64_t challengeKey(const ScoreRow& r) {
-  return std::uint64_t{r.news == NewsRules::kRedealt} << 49 | std::uint64_t{r.daily} << 48 |
+  return std::uint64_t{static_cast<unsigned char>(r.news)} << 49 | std::uint64_t{r.daily} << 48 |
          std::uint64_t{r.seed} << 16 | r.days;
 }
 

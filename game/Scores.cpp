@@ -22,8 +22,8 @@ constexpr std::string_view kPractice = "practice";
 // finished on; and the ninth in a line of ten: no judgement.
 constexpr std::string_view kNoDate = "-";
 constexpr std::string_view kNoJudgement = "-";
-// The tenth field of a challenge under the news's second rules.
-constexpr std::string_view kRedealtNews = "2";
+// The tenth field of a challenge under the news's later rules: its version.
+constexpr std::string_view kRedealtNews = "2", kByIndustryNews = "3";
 
 using Fields = std::array<std::string_view, kFields>;
 
@@ -82,7 +82,8 @@ std::optional<ScoreRow> rowOf(const Fields& fields, std::size_t count) {
   if (count == kFinishedFields && (!daily || !parseDate(fields[7]))) return std::nullopt;
   if (count >= kJudgedFields && (daily ? !parseDate(fields[7]) : fields[7] != kNoDate))
     return std::nullopt;
-  if (count == kFields && fields[9] != kRedealtNews) return std::nullopt;
+  if (count == kFields && fields[9] != kRedealtNews && fields[9] != kByIndustryNews)
+    return std::nullopt;
   // The judgement: a plain decimal of at most 1 (or, in a line of ten, none).
   if (count >= kJudgedFields && !(count == kFields && fields[8] == kNoJudgement)) {
     const std::optional<ReadNumber> judged =
@@ -103,7 +104,9 @@ std::optional<ScoreRow> rowOf(const Fields& fields, std::size_t count) {
   row.attempt = static_cast<std::int32_t>(*attempt);
   row.days = static_cast<std::uint16_t>(*days);
   row.daily = daily;
-  row.news = count == kFields ? NewsRules::kRedealt : NewsRules::kOneDeal;
+  row.news = count < kFields             ? NewsRules::kOneDeal
+             : fields[9] == kRedealtNews ? NewsRules::kRedealt
+                                         : NewsRules::kByIndustry;
   row.streak =
       daily && row.days == kChallengeDays && (count < kFinishedFields || fields[7] == fields[6]);
   return row;
@@ -229,16 +232,17 @@ std::string scoreLine(const Score& score) {
                      std::to_string(score.attempt) + "\t" +
                      (score.daily.empty() ? std::string(kPractice) : score.daily);
   const bool finished = !score.daily.empty() && !score.finishedOn.empty();
-  const bool redealt = score.news == NewsRules::kRedealt;
-  if (finished || score.judgement || redealt)
+  const bool later = score.news != NewsRules::kOneDeal;
+  if (finished || score.judgement || later)
     // A daily finished on a date not said: on its own, as a line of seven reads.
     line.append("\t").append(finished              ? score.finishedOn
                              : score.daily.empty() ? std::string(kNoDate)
                                                    : score.daily);
-  if (score.judgement || redealt)
+  if (score.judgement || later)
     line.append("\t").append(score.judgement ? formatNumber(*score.judgement)
                                              : std::string(kNoJudgement));
-  if (redealt) line.append("\t").append(kRedealtNews);
+  if (later)
+    line.append("\t").append(score.news == NewsRules::kRedealt ? kRedealtNews : kByIndustryNews);
   return line;
 }
 

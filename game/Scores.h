@@ -22,7 +22,8 @@ namespace tradevane {
 // that challenge (1, the first on a market not seen before, is the one that
 // counts for bragging), the daily challenge's date or "practice", and for a
 // daily the date (UTC) it was finished on ("-" for a practice), the try's
-// judgement, and, for a challenge under the news's second rules, "2". A line
+// judgement, and, for a challenge under the news's later rules, their version,
+// "2" or "3". A line
 // of the first six fields is read as a practice, a daily's line without its
 // finish as one finished on its date, and a line without the tenth field as
 // a challenge under the news's first rules; in a line of ten, a judgement of

@@ -199,13 +199,31 @@ Response League::day(const std::string& path, const std::string& ifNoneMatch,
   const Shared document = shared(days_, {name, asked}, [&] {
     return keptDocument(name, "day " + std::to_string(asked), [&] {
       const std::shared_ptr<const Market> market = marketOf(name);
-      std::vector<LetterRecords> history = market->rules().history(asked);
-      const LetterRecords records = newsRecords(history);
-      history.erase(
-          history.begin(),
-          history.end() - std::min<std::ptrdiff_t>(std::ssize(history), wire::kDaysOfRecords));
-      return wire::write(wire::Day{name, asked, schedule_.days, opens, closes, market->on(asked),
-                                   records, std::move(history)});
+      const Rules& rules = market->rules();
+      std::vector<IndustryRecords> byIndustry = rules.industryHistory(asked);
+      IndustryRecords industries{};
+      for (const IndustryRecords& day : byIndustry)
+        for (std::size_t industry = 0; industry < kIndustries; ++industry)
+          addRecords(industries[industry], day[industry]);
+      byIndustry.erase(byIndustry.begin(),
+                       byIndustry.end() -
+                           std::min<std::ptrdiff_t>(std::ssize(byIndustry), wire::kDaysOfRecords));
+      std::vector<LetterRecords> history;
+      for (const IndustryRecords& day : byIndustry) history.push_back(pooled(day));
+      wire::Day day{name,
+                    asked,
+                    schedule_.days,
+                    opens,
+                    closes,
+                    market->on(asked),
+                    pooled(industries),
+                    std::move(history)};
+      if (rules.dealsByIndustry()) {
+        day.byIndustry = true;
+        day.industryLetters = industries;
+        day.industryByDay = std::move(byIndustry);
+      }
+      return wire::write(day);
     });
   });
   const long long seconds =

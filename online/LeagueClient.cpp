@@ -144,8 +144,16 @@ void takeDay(LeagueRun& told, const wire::Day& day) {
     told.moves[slot] = day.companies[slot].move;
     told.tips[slot] = day.companies[slot].tip;
   }
-  told.records = day.letters;
-  told.byDay = day.byDay;
+  // Records over every industry alone stand in the first industry's.
+  told.records = {};
+  told.byDay.clear();
+  if (day.byIndustry) {
+    told.records = day.industryLetters;
+    told.byDay = day.industryByDay;
+  } else {
+    told.records[0] = day.letters;
+    for (const LetterRecords& records : day.byDay) told.byDay.push_back({records});
+  }
   told.day = day.day;
   told.finished = day.day > day.days;
 }

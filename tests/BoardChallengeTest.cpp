@@ -393,7 +393,7 @@ TEST_F(BoardTest, TheBoardShowsEachLettersRecordSoFar) {
     const Tips tips = board.tips();
     std::array<double, 23> before{};
     for (int slot = 0; slot < 23; ++slot) before[slot] = board.game().stocks[slot]->getvalue();
-    EXPECT_EQ(board.records(), counted) << "before day " << day << " ends";
+    EXPECT_EQ(board.recordsFor(0), counted) << "before day " << day << " ends";
     type(board, "n");
     for (int slot = 0; slot < 23; ++slot) {
       const Tip& tip = tips[static_cast<std::size_t>(slot)];
@@ -405,7 +405,7 @@ TEST_F(BoardTest, TheBoardShowsEachLettersRecordSoFar) {
     }
   }
   ASSERT_EQ(board.game().day, 4);
-  ASSERT_EQ(board.records(), counted);
+  ASSERT_EQ(board.recordsFor(0), counted);
   int wrong = 0;
   for (const LetterRecord& record : counted) wrong += record.calls - record.right;
   EXPECT_GT(wrong, 0) << "seed 42 has a letter that misses in three days";
@@ -451,6 +451,78 @@ TEST_F(BoardTest, TheBoardShowsEachLettersRecordSoFar) {
               std::string::npos)
         << canvas.line(size.title);
   }
+}
+
+// Where each industry has its own deal, the board reads a tip by its
+// industry's records: the chart's title names the industry and gives its
+// letters' records there, the tip its letter's, and the letters' view that
+// industry's days; the help says how, and still fits 24 rows. The amount
+// prompt's `a` fills in a third of net worth, and a purchase past it is
+// refused in words.
+TEST_F(BoardTest, NewsByIndustryIsReadByTheCompanysIndustryAndAPurchaseIsCapped) {
+  Challenge challenge{42, 30};
+  challenge.news = NewsRules::kByIndustry;
+  std::filesystem::create_directories(dir.path() / "data");
+  Board board(game, offerPractice(challenge, dir.path() / "data", false));
+  type(board, "3nnn");
+  ASSERT_EQ(board.game().day, 4);
+  const std::vector<IndustryRecords> history = board.game().rules.industryHistory(4);
+  const Tips tips = board.tips();
+  for (const int slot : {0, 17}) {
+    const auto industry = static_cast<std::size_t>(industryOfSlot(slot));
+    const std::string name = board.game().stocks[slot]->getIndustry();
+    LetterRecords own{};
+    for (const IndustryRecords& day : history) addRecords(own, day[industry]);
+    EXPECT_EQ(board.recordsFor(slot), own) << name;
+    EXPECT_NE(own, pooled(history.back())) << "another industry's tips count elsewhere";
+    type(board, std::to_string(slot + 1) + "\n");
+    std::string line = "Right so far in " + name + ": ";
+    for (int letter = 0; letter < kLetters; ++letter)
+      line += std::string(letter == 0 ? "" : ", ") + static_cast<char>('A' + letter) + " " +
+              std::to_string(own[static_cast<std::size_t>(letter)].right) + " of " +
+              std::to_string(own[static_cast<std::size_t>(letter)].calls);
+    Canvas canvas = screen(board, 132, 40);
+    EXPECT_GE(rowWith(canvas, line), 0) << canvas.text();
+    const Tip& tip = tips[static_cast<std::size_t>(slot)];
+    if (tip.call != Call::kNone) {
+      const LetterRecord& record = own[static_cast<std::size_t>(tip.letter)];
+      EXPECT_GE(rowWith(canvas, std::string(" by ") + static_cast<char>('A' + tip.letter) + ", " +
+                                    std::to_string(record.right) + " of " +
+                                    std::to_string(record.calls) + " right"),
+                0)
+          << canvas.text();
+    }
+    type(board, "l");
+    canvas = screen(board, 132, 40);
+    EXPECT_GE(rowWith(canvas, "Letters in " + name + " day by day, right of tipped"), 0)
+        << canvas.text();
+    type(board, "l");
+  }
+  type(board, "?");
+  board.resize(fullscreen::kInIssueFrom, 24);
+  const Canvas help = screen(board, fullscreen::kInIssueFrom, 24);
+  EXPECT_GE(rowWith(help, "are right 95%, 90%, 60% and 10%, dealt for each industry apart"), 0)
+      << help.text();
+  EXPECT_GE(rowWith(help, "from day 2, unannounced, each on any night at 10%."), 0) << help.text();
+  EXPECT_GE(rowWith(help, "Buy at most a third of net worth into one company."), 0) << help.text();
+  EXPECT_GE(rowWith(help, "Any key closes this help."), 0) << "the whole help\n" << help.text();
+  board.resize(80, 24);
+  type(board, "?");
+
+  // Company 18 bought to a third of net worth, then a share more refused.
+  const double worth = netWorth(board.game());
+  const double price = board.game().stocks[17]->getvalue();
+  type(board, "18\nba\n");
+  const double bought = board.game().stocks[17]->getOwned();
+  EXPECT_LE(bought * price, worth / 3);
+  EXPECT_GT((bought + 1) * price, worth / 3);
+  type(board, "b1\n");
+  EXPECT_EQ(board.game().stocks[17]->getOwned(), bought);
+  EXPECT_GE(rowWith(screen(board), "At most a third of net worth in one company"), 0)
+      << screen(board).text();
+  type(board, "ba");
+  EXPECT_GE(rowWith(screen(board), "Nothing to fill in: a third held already"), 0)
+      << screen(board).text();
 }
 
 // In a challenge prices move only when a day ends, so the panel's "Today" is
@@ -674,7 +746,7 @@ TEST_F(BoardTest, ASaveOfTheOtherRulesBeginsANewGameSayingSo) {
   Game free = anotherGame(sink);
   Board board(free, offer);
   EXPECT_TRUE(board.saveSummary().otherRules);
-  EXPECT_EQ(board.saveSummary().savedChallenge, (Challenge{42, 3}));
+  EXPECT_EQ(board.saveSummary().savedChallenge, offer.challenge);
   type(board, "2");
   EXPECT_EQ(board.status(), game.saveFile +
                                 " is challenge 42 (3 days): play it with --challenge --seed=42 "

@@ -69,9 +69,15 @@ class BoardTest : public SessionTest {
 };
 
 // A practice challenge offered to the board, kept in the test's folder.
-inline ChallengeOffer offerIn(const std::filesystem::path& dir, std::uint32_t seed, int days) {
+// A practice under `news`: by default the news dealt again over every
+// industry, whose records the board's tests count (one test reads the
+// latest's, by industry).
+inline ChallengeOffer offerIn(const std::filesystem::path& dir, std::uint32_t seed, int days,
+                              NewsRules news = NewsRules::kRedealt) {
   std::filesystem::create_directories(dir / "data");
-  return offerPractice(Challenge{seed, days}, dir / "data", false);
+  Challenge challenge{seed, days};
+  challenge.news = news;
+  return offerPractice(challenge, dir / "data", false);
 }
 
 // Today's daily challenge, today being 2026-12-14.

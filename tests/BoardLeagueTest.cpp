@@ -49,7 +49,7 @@ LeagueRun toldOn(int day, double cash = kStartingCash) {
     told.prices[static_cast<std::size_t>(slot)] =
         opening.stocks[slot]->getvalue() * (1 + 0.01 * day);
   told.tips[4] = {Call::kRise, 2};
-  told.records[2] = {7, 5};
+  told.records[0][2] = {7, 5};
   told.closes = kNoon + std::chrono::minutes(7) * day;
   return told;
 }
@@ -79,9 +79,9 @@ TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {
   {
     LeagueRun later = toldOn(4);
     later.byDay = {{}, {}, {}};
-    later.byDay[1][2] = {3, 2};
-    later.byDay[2][2] = {4, 3};
-    later.records[2] = {7, 5};
+    later.byDay[1][0][2] = {3, 2};
+    later.byDay[2][0][2] = {4, 3};
+    later.records[0][2] = {7, 5};
     FakeLeague other;
     Board letters(other, later);
     letters.tick(kNoon);

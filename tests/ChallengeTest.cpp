@@ -148,14 +148,19 @@ TEST_F(ChallengeTest, UnderTheCapAPurchaseLeavesAtMostAThirdOfNetWorthInACompany
   EXPECT_EQ(rules.mostToBuy(1e6, price, 1e6, 0, std::nan("")).limit, Most::Limit::kCapped)
       << "a net worth that is not a number caps everything";
   EXPECT_EQ(rules.mostToBuy(3 * price, price, 1e6, 0, worth).shares, 3) << "the cash still counts";
-  EXPECT_EQ(Rules::of(Challenge{42, 5}).mostToBuy(1e6, price, 1e6, 0, worth).shares, 1001)
-      << "uncapped";
-  // The largest share a company may have at a close: a third, or what it
-  // had at the open when that was more.
-  EXPECT_EQ(rules.mostWeight(0.1), 1.0 / 3);
-  EXPECT_EQ(rules.mostWeight(0.6), 0.6);
-  EXPECT_EQ(Rules::of(Challenge{42, 5}).mostWeight(0.1), 1);
-  EXPECT_EQ(Rules::freePlay().mostWeight(0.1), 1);
+  Challenge redealt{42, 5};
+  redealt.news = NewsRules::kRedealt;
+  EXPECT_EQ(Rules::of(redealt).mostToBuy(1e6, price, 1e6, 0, worth).shares, 1001) << "uncapped";
+  // The largest share a company may have at a close: the whole shares within
+  // a third, none of a share dearer than that, or what it had at the open
+  // when that was more.
+  EXPECT_EQ(rules.mostWeight(0.1, 10, 1200), 1.0 / 3);
+  EXPECT_EQ(rules.mostWeight(0.1, 1324, 100000), 25 * 1324 / 100000.0);
+  EXPECT_EQ(rules.mostWeight(0, 40000, 100000), 0) << "not one share within a third";
+  EXPECT_EQ(rules.mostWeight(0.6, 10, 1200), 0.6);
+  EXPECT_EQ(rules.mostWeight(0.5, 623330, 100000), 0.5);
+  EXPECT_EQ(Rules::of(redealt).mostWeight(0.1, 40000, 100000), 1);
+  EXPECT_EQ(Rules::freePlay().mostWeight(0.1, 10, 1200), 1);
 }
 
 TEST_F(ChallengeTest, ATradeOfEveryShareWeighsOnlyInFreePlay) {
@@ -298,8 +303,9 @@ TEST(ChallengeMarketTest, TheNewsIsTheSameEverywhere) {
 // Days 1 and 2 are the first rules' news; day 30's letters are right at the
 // deal of day 29.
 TEST(ChallengeMarketTest, TheNewsDealtAgainIsTheSameEverywhere) {
-  const Rules rules = Rules::of(Challenge{42, 30});
-  ASSERT_EQ(rules.challenge()->news, NewsRules::kRedealt) << "a new practice's news";
+  Challenge challenge{42, 30};
+  challenge.news = NewsRules::kRedealt;
+  const Rules rules = Rules::of(challenge);
   const std::vector<Chances> deals = industryDeals(rules.deals(30), 0);
   ASSERT_EQ(deals.size(), 30U);
   const std::pair<int, Chances> dealtOn[] = {{1, {10, 90, 95, 60}},  {9, {60, 10, 90, 95}},
@@ -743,18 +749,26 @@ TEST_F(ChallengeTest, ADailyIsNeverThePracticeOfItsSeed) {
   EXPECT_EQ(readSaveFile(asPractice).status, LoadOutcome::Status::kOtherRules);
 }
 
-// The news is dealt again in the dailies from kRedealtDailiesFrom, in every
-// new practice, and in a league's rounds by the same dates (a round among
-// friends, named by a code, plays the latest).
+// The news is dealt again in the dailies from kRedealtDailiesFrom, and by
+// industry from kByIndustryDailiesFrom, as in every new practice, and in a
+// league's rounds by the same dates (a round among friends, named by a code,
+// plays the latest).
 TEST(ChallengeMarketTest, EachChallengeKeepsTheNewsOfItsDate) {
-  const Date before{2027, 1, 3};
-  EXPECT_EQ((Challenge{dailySeed(before), 30, before}.news), NewsRules::kOneDeal);
-  EXPECT_EQ((Challenge{dailySeed(kRedealtDailiesFrom), 30, kRedealtDailiesFrom}.news),
-            NewsRules::kRedealt);
-  EXPECT_EQ((Challenge{42, 30}.news), NewsRules::kRedealt);
-  EXPECT_EQ(roundNewsRules("2027-01-03"), NewsRules::kOneDeal);
-  EXPECT_EQ(roundNewsRules("2027-01-04"), NewsRules::kRedealt);
-  EXPECT_EQ(roundNewsRules("abcdefghijkmnpqr"), NewsRules::kRedealt);
+  const struct {
+    Date date;
+    NewsRules news;
+  } dates[] = {{{2027, 1, 3}, NewsRules::kOneDeal},
+               {kRedealtDailiesFrom, NewsRules::kRedealt},
+               {{2027, 1, 10}, NewsRules::kRedealt},
+               {kByIndustryDailiesFrom, NewsRules::kByIndustry},
+               {{2031, 6, 1}, NewsRules::kByIndustry}};
+  for (const auto& d : dates) {
+    EXPECT_EQ((Challenge{dailySeed(d.date), 30, d.date}.news), d.news) << dateText(d.date);
+    EXPECT_EQ(roundNewsRules(dateText(d.date)), d.news) << dateText(d.date);
+  }
+  EXPECT_EQ(kByIndustryDailiesFrom, (Date{2027, 1, 11})) << "the date README gives";
+  EXPECT_EQ((Challenge{42, 30}.news), NewsRules::kByIndustry);
+  EXPECT_EQ(roundNewsRules("abcdefghijkmnpqr"), NewsRules::kByIndustry);
 }
 
 // A save begun before the news was dealt again says no news in its rules
@@ -791,23 +805,44 @@ TEST_F(ChallengeTest, ASaveKeepsTheNewsItWasBegunUnder) {
   while (endDay(old)) {
   }
   ASSERT_TRUE(writeSaveFile(old, true).saved);
-  EXPECT_EQ(offerPractice(latest, folder, false).challenge.news, NewsRules::kRedealt)
+  EXPECT_EQ(offerPractice(latest, folder, false).challenge.news, kLatestNews)
       << "a finished try's next plays the latest news";
 
-  Game fresh = anotherGame(sink, Rules::of(latest));
-  fresh.saveFile = (folder / "fresh.txt").string();
-  startNewGame(fresh);
-  ASSERT_TRUE(writeSaveFile(fresh, true).saved);
-  EXPECT_NE(readFile(fresh.saveFile).find("rules challenge 42 30 news 2\n"), std::string::npos);
-  Challenge daily{dailySeed(kRedealtDailiesFrom), 30, kRedealtDailiesFrom};
-  Game newDaily = anotherGame(sink, Rules::of(daily));
-  newDaily.saveFile = (folder / "daily.txt").string();
-  startNewGame(newDaily);
-  ASSERT_TRUE(writeSaveFile(newDaily, true).saved);
-  Game readBack = anotherGame(sink, Rules::of(daily));
-  readBack.saveFile = newDaily.saveFile;
-  EXPECT_EQ(readSaveFile(readBack).status, LoadOutcome::Status::kLoaded);
-  EXPECT_NE(readFile(newDaily.saveFile).find(" daily 2027-01-04 news 2\n"), std::string::npos);
+  // A save says its news's version, and is read back under it; a practice
+  // begun under the news dealt again is continued under it.
+  Challenge redealt = latest;
+  redealt.news = NewsRules::kRedealt;
+  const struct {
+    Challenge challenge;
+    const char* file;
+    const char* line;
+  } saves[] = {
+      {latest, "fresh.txt", "rules challenge 42 30 news 3\n"},
+      {redealt, "redealt.txt", "rules challenge 42 30 news 2\n"},
+      {Challenge{dailySeed(kRedealtDailiesFrom), 30, kRedealtDailiesFrom}, "daily.txt",
+       " daily 2027-01-04 news 2\n"},
+      {Challenge{dailySeed(kByIndustryDailiesFrom), 30, kByIndustryDailiesFrom}, "daily3.txt",
+       " daily 2027-01-11 news 3\n"},
+  };
+  for (const auto& save : saves) {
+    Game fresh = anotherGame(sink, Rules::of(save.challenge));
+    fresh.saveFile = (folder / save.file).string();
+    startNewGame(fresh);
+    ASSERT_TRUE(buyShares(fresh, 2, 10).accepted()) << save.file;
+    ASSERT_TRUE(endDay(fresh)) << save.file;
+    ASSERT_TRUE(writeSaveFile(fresh, true).saved) << save.file;
+    EXPECT_NE(readFile(fresh.saveFile).find(save.line), std::string::npos)
+        << readFile(fresh.saveFile);
+    Game readBack = anotherGame(sink, Rules::of(save.challenge));
+    readBack.saveFile = fresh.saveFile;
+    EXPECT_EQ(readSaveFile(readBack).status, LoadOutcome::Status::kLoaded) << save.file;
+    EXPECT_EQ(pricesOf(readBack), pricesOf(fresh)) << save.file;
+  }
+  const std::filesystem::path practiceSave = offerPractice(latest, folder, false).saveFile;
+  std::filesystem::copy_file(folder / "redealt.txt", practiceSave,
+                             std::filesystem::copy_options::overwrite_existing);
+  EXPECT_EQ(offerPractice(latest, folder, false).challenge.news, NewsRules::kRedealt)
+      << "a try begun under the news dealt again goes on under it";
 }
 
 // A recorded try of the practice of a daily's seed finishes no try of the
@@ -966,53 +1001,67 @@ TEST_F(ChallengeTest, ATipOfALetterMostlyWrongIsFollowedReadBackwards) {
 }
 
 // A round's judgement follows the holdings each day closed on, as the
-// journal gives them: all in the best move known each day takes nearly all
-// of the best (a share's price short of it), all in cash nothing, and all in
-// the worst move known less than nothing.
+// journal gives them: all in the best moves known each day (the best alone,
+// or under the cap the best in turn, each to a third of net worth) takes
+// nearly all of the best (a share's price short of it), all in cash nothing,
+// and all in the worst move known less than nothing; under either news.
 TEST_F(ChallengeTest, ARoundsJudgementFollowsTheHoldingsOfEachClose) {
   std::ostringstream sink;
-  const Rules rules = Rules::of(Challenge{77, 5});
-  const auto play = [&](bool best) {
-    Game played = anotherGame(sink, rules);
-    startNewGame(played);
-    for (int day = 1; !rules.over(day); ++day) {
-      const std::array<double, Max> growth =
-          expectedGrowth(played.stocks, rules.tips(played.stocks, day),
-                         inEveryIndustry(letterTrust(rules.records(day))));
-      const auto pick = best ? std::max_element(growth.begin(), growth.end())
-                             : std::min_element(growth.begin(), growth.end());
-      const int slot = static_cast<int>(pick - growth.begin());
-      for (int held = 0; held < Max; ++held) {
-        if (played.stocks[held]->getOwned() >= 1 && held != slot) {
-          EXPECT_TRUE(sellShares(played, held, played.stocks[held]->getOwned()).accepted());
+  for (const NewsRules news : {NewsRules::kRedealt, NewsRules::kByIndustry}) {
+    SCOPED_TRACE(static_cast<int>(news));
+    Challenge challenge{77, 5};
+    challenge.news = news;
+    const Rules rules = Rules::of(challenge);
+    const std::vector<IndustryTrust> trust = rules.trustEachDay(5);
+    const auto play = [&](bool best) {
+      Game played = anotherGame(sink, rules);
+      startNewGame(played);
+      for (int day = 1; !rules.over(day); ++day) {
+        const std::array<double, Max> growth =
+            expectedGrowth(played.stocks, rules.tips(played.stocks, day),
+                           trust[static_cast<std::size_t>(day - 1)]);
+        for (int held = 0; held < Max; ++held) {
+          if (played.stocks[held]->getOwned() >= 1) {
+            EXPECT_TRUE(sellShares(played, held, played.stocks[held]->getOwned()).accepted());
+          }
         }
+        std::array<int, Max> order{};
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&growth, best](int a, int b) {
+          return best ? growth[a] > growth[b] : growth[a] < growth[b];
+        });
+        for (const int slot : order) {
+          if (best && !(growth[slot] > 0)) break;
+          const Most most =
+              rules.mostToBuy(played.player.getCash(), played.stocks[slot]->getvalue(),
+                              sharesAvailable(*played.stocks[slot]),
+                              played.stocks[slot]->getOwned(), netWorth(played));
+          if (most.limit == Most::Limit::kNone) {
+            EXPECT_TRUE(buyShares(played, slot, most.shares).accepted());
+          }
+          if (!best) break;  // the worst alone
+        }
+        if (!endDay(played)) break;
       }
-      const Most most = rules.mostToBuy(played.player.getCash(), played.stocks[slot]->getvalue(),
-                                        sharesAvailable(*played.stocks[slot]),
-                                        played.stocks[slot]->getOwned(), netWorth(played));
-      if (most.limit == Most::Limit::kNone) {
-        EXPECT_TRUE(buyShares(played, slot, most.shares).accepted());
-      }
-      if (!endDay(played)) break;
+      return hindsightOf(played);
+    };
+    const Hindsight best = play(true);
+    ASSERT_EQ(best.days.size(), 5u);
+    ASSERT_TRUE(best.judgement);
+    EXPECT_GT(*best.judgement, 0.95);
+    EXPECT_LE(*best.judgement, 1 + 1e-12);
+    for (const JudgedDay& day : best.days) EXPECT_GE(day.cost(), -1e-12);
+    const Hindsight worst = play(false);
+    ASSERT_TRUE(worst.judgement);
+    EXPECT_LT(*worst.judgement, 0);
+    Game idle = anotherGame(sink, rules);
+    startNewGame(idle);
+    while (endDay(idle)) {
     }
-    return hindsightOf(played);
-  };
-  const Hindsight best = play(true);
-  ASSERT_EQ(best.days.size(), 5u);
-  ASSERT_TRUE(best.judgement);
-  EXPECT_GT(*best.judgement, 0.95);
-  EXPECT_LE(*best.judgement, 1 + 1e-12);
-  for (const JudgedDay& day : best.days) EXPECT_GE(day.cost(), -1e-12);
-  const Hindsight worst = play(false);
-  ASSERT_TRUE(worst.judgement);
-  EXPECT_LT(*worst.judgement, 0);
-  Game idle = anotherGame(sink, rules);
-  startNewGame(idle);
-  while (endDay(idle)) {
+    const Hindsight cash = hindsightOf(idle);
+    ASSERT_TRUE(cash.judgement);
+    EXPECT_EQ(*cash.judgement, 0);
   }
-  const Hindsight cash = hindsightOf(idle);
-  ASSERT_TRUE(cash.judgement);
-  EXPECT_EQ(*cash.judgement, 0);
 }
 
 // The gain on a holding is its value at today's price less what it cost.
@@ -1181,7 +1230,7 @@ TEST_F(ChallengeTest, AChallengeSaveIsProvenByItsTrades) {
        LoadOutcome::Status::kUnproven},
       {"the day's move changed", companyEdited(6, formatNumber(two.getDay_changePer() + 1)),
        LoadOutcome::Status::kUnproven},
-      {"free play's rules", edited("rules challenge 99 3 news 2", "rules free"),
+      {"free play's rules", edited("rules challenge 99 3 news 3", "rules free"),
        LoadOutcome::Status::kOtherRules},
   };
   for (const auto& c : cases) {

@@ -291,16 +291,20 @@ TEST(CommandLineTest, ScoresArePrintedBestFirstNewestChallengeFirst) {
       << "a damaged line\n"
       << "7\t3\t105000\tcy\t2026-12-13 11:00\t2\tpractice\t-\t0.9349\n"
       << "11\t1\t98000\tann\t2026-12-12 10:00\t1\t2026-12-12\n"
-      << "7\t3\t103000\tdee\t2026-12-14 10:00\t1\tpractice\t-\t-\t2\n";
+      << "7\t3\t103000\tdee\t2026-12-14 10:00\t1\tpractice\t-\t-\t2\n"
+      << "7\t3\t104000\teve\t2026-12-15 10:00\t1\tpractice\t-\t-\t3\n";
   Launch scores(dir.path(), {"--scores"});
   scores.with("XDG_DATA_HOME", (dir.path() / "data").string()).with("USER", "ann");
   const Outcome all = run(scores, "");
   EXPECT_EQ(all.status, 0);
   // The dailies finished in a row end with the 12th: none in a row today.
   // A practice under the news of before is named so, apart from the same
-  // seed's under the news dealt again.
+  // seed's under the news of each version.
   EXPECT_EQ(all.out,
             "Practice challenge 7, 3 days\n"
+            "  1.        104,000.00  eve  2026-12-15 10:00  first try\n"
+            "\n"
+            "Practice challenge 7, 3 days, news dealt again\n"
             "  1.        103,000.00  dee  2026-12-14 10:00  first try\n"
             "\n"
             "Practice challenge 20261214, 30 days, news dealt once\n"
@@ -319,7 +323,10 @@ TEST(CommandLineTest, ScoresArePrintedBestFirstNewestChallengeFirst) {
   Launch one(dir.path(), {"--scores", "--seed=7", "--days=3"});
   one.with("XDG_DATA_HOME", (dir.path() / "data").string());
   const Outcome seven = run(one, "");
-  EXPECT_EQ(seven.out.rfind("Practice challenge 7, 3 days\n  1.        103,000.00  dee", 0), 0u)
+  EXPECT_EQ(seven.out.rfind("Practice challenge 7, 3 days\n  1.        104,000.00  eve", 0), 0u)
+      << seven.out;
+  EXPECT_NE(seven.out.find("\n\nPractice challenge 7, 3 days, news dealt again\n  1."),
+            std::string::npos)
       << seven.out;
   EXPECT_NE(seven.out.find("\n\nPractice challenge 7, 3 days, news dealt once\n  1."),
             std::string::npos)

@@ -215,7 +215,7 @@ TEST_F(JournalTest, ADamagedJournalIsPassedOverWhole) {
       {"another version", replaced("journal 1", "journal 2")},
       {"unknown rules", replaced("rules free", "rules fast")},
       {"a challenge of no days", replaced("rules free", "rules challenge 7 0")},
-      {"news of no version", replaced("rules free", "rules challenge 7 30 news 3")},
+      {"news of no version", replaced("rules free", "rules challenge 7 30 news 4")},
       {"the first news named", replaced("rules free", "rules challenge 7 30 news 1")},
       {"news without its version", replaced("rules free", "rules challenge 7 30 news")},
       {"the news before the daily",

@@ -209,8 +209,9 @@ TEST(JudgementTest, TheSameHoldingsOnTheSameNewsAreJudgedAlikeWhateverTheRolls) 
 }
 
 // Under the cap the best is the best companies in turn, each at the most it
-// may weigh at the close: a third, or more when it opened the day above a
-// third; cash takes the rest when fewer are expected to grow. A third in
+// may weigh at the close: the whole shares within a third (none of a company
+// whose share costs more), or more when it opened the day above a third;
+// cash takes the rest when fewer are expected to grow. A third in
 // each of the three best takes all of it, as does all in the best kept from
 // the open, and a third in the best alone half of it.
 TEST(JudgementTest, UnderTheCapTheBestIsTheBestCompaniesEachAtTheMostItMayWeigh) {
@@ -225,26 +226,31 @@ TEST(JudgementTest, UnderTheCapTheBestIsTheBestCompaniesEachAtTheMostItMayWeigh)
   Challenge challenge{7, 30};
   challenge.news = NewsRules::kByIndustry;
   const Rules capped = Rules::of(challenge);
+  Challenge redealt{7, 30};
+  redealt.news = NewsRules::kRedealt;
   std::array<double, Max> none{}, bigOpen{};
-  bigOpen[4] = 60;  // 600 of a net worth of 1,000 at the open
+  bigOpen[4] = 72;  // 720 of a net worth of 1,200 at the open
+  std::array<double, Max> dear = prices;
+  dear[9] = 401;  // a share more than a third of 1,200
   const struct {
     const char* what;
     Weights most;
     double best;
   } cases[] = {
-      {"a third each", mostWeights(capped, none, prices, 1000), (0.03 + 0.02 + 0.01) / 3},
-      {"the best opened at 60%", mostWeights(capped, bigOpen, prices, 400),
+      {"a third each", mostWeights(capped, none, prices, 1200), (0.03 + 0.02 + 0.01) / 3},
+      {"a share too dear for a third", mostWeights(capped, none, dear, 1200),
+       (0.03 + 0.01 + 0.005) / 3},
+      {"the best opened at 60%", mostWeights(capped, bigOpen, prices, 480),
        0.6 * 0.03 + 0.02 / 3 + (0.4 - 1.0 / 3) * 0.01},
       {"uncapped", uncapped(), 0.03},
-      {"the rules before the cap", mostWeights(Rules::of(Challenge{7, 30}), none, prices, 1000),
-       0.03},
+      {"the rules before the cap", mostWeights(Rules::of(redealt), none, dear, 1200), 0.03},
   };
   for (const auto& c : cases) {
-    const JudgedDay day = judgeDay(growth, none, prices, 1000, c.most);
+    const JudgedDay day = judgeDay(growth, none, prices, 1200, c.most);
     EXPECT_NEAR(day.best, c.best, 1e-15) << c.what;
     EXPECT_EQ(day.bestSlot, 4) << c.what;
   }
-  const Weights thirds = mostWeights(capped, none, prices, 1000);
+  const Weights thirds = mostWeights(capped, none, prices, 1200);
   std::array<double, Max> spread{};
   spread[4] = spread[9] = spread[2] = 10;  // a third each of 300 shares' worth
   EXPECT_NEAR(*judgement(std::vector<JudgedDay>{judgeDay(growth, spread, prices, 0, thirds)}), 1,

@@ -525,20 +525,30 @@ TEST(LeagueClientTest, ACloseIsNeverShownLaterThanItComes) {
 TEST(LeagueClientTest, TheLastDayIsPlayedAndTheRoundIsOverOnlyAfterIt) {
   const league::Market market(std::string(64, 'b'), "2026-12-14", 30);
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-  for (const int open : {1, 29, 30, 31}) {
+  for (const auto& [open, byIndustry] :
+       {std::pair{1, false}, std::pair{29, false}, std::pair{30, false}, std::pair{31, false},
+        std::pair{2, true}, std::pair{30, true}}) {
     const bool over = open > 30;
     wire::Run run{"2026-12-14", 1,      open, 30, over, now, now + std::chrono::minutes(10),
                   100000,       100000, {},   {}, "",   -1};
     run.available = market.issued();
-    // The last 30 days' records one by one: none on day 1, all 30 after.
-    const wire::Day day{"2026-12-14",
-                        open,
-                        30,
-                        now,
-                        now + std::chrono::minutes(10),
-                        market.on(open),
-                        market.rules().records(open),
-                        market.rules().history(open)};
+    // The last 30 days' records one by one: none on day 1, all 30 after;
+    // and, from a server that sends them, each industry's apart.
+    wire::Day day{"2026-12-14",
+                  open,
+                  30,
+                  now,
+                  now + std::chrono::minutes(10),
+                  market.on(open),
+                  market.rules().records(open),
+                  market.rules().history(open)};
+    if (byIndustry) {
+      day.byIndustry = true;
+      day.industryByDay = market.rules().industryHistory(open);
+      for (const IndustryRecords& records : day.industryByDay)
+        for (std::size_t industry = 0; industry < kIndustries; ++industry)
+          addRecords(day.industryLetters[industry], records[industry]);
+    }
     const std::string dayPath = "GET /api/days/2026-12-14/" + std::to_string(open) + " ";
     RawServer server([&](int fd, const std::string& head) {
       if (head.starts_with("POST /api/daily")) {
@@ -560,9 +570,17 @@ TEST(LeagueClientTest, TheLastDayIsPlayedAndTheRoundIsOverOnlyAfterIt) {
       EXPECT_EQ(joined.told->moves[slot], day.companies[slot].move) << slot;
       EXPECT_EQ(joined.told->tips[slot], day.companies[slot].tip) << slot;
     }
-    EXPECT_EQ(joined.told->records, day.letters);
-    EXPECT_EQ(joined.told->byDay, day.byDay);
-    EXPECT_EQ(joined.told->byDay.size(), static_cast<std::size_t>(open - 1));
+    // Records over every industry alone stand in the first industry's.
+    ASSERT_EQ(joined.told->byDay.size(), static_cast<std::size_t>(open - 1));
+    if (byIndustry) {
+      EXPECT_EQ(joined.told->records, day.industryLetters);
+      EXPECT_EQ(joined.told->byDay, day.industryByDay);
+      EXPECT_NE(joined.told->records[1], LetterRecords{}) << "the second industry's own";
+    } else {
+      EXPECT_EQ(joined.told->records, (IndustryRecords{day.letters}));
+      for (std::size_t i = 0; i < day.byDay.size(); ++i)
+        EXPECT_EQ(joined.told->byDay[i], (IndustryRecords{day.byDay[i]})) << i;
+    }
   }
 }
 

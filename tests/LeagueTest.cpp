@@ -398,6 +398,7 @@ TEST_P(LeagueTest, ADaysDocumentHasTheLettersRecordsDayByDay) {
     EXPECT_EQ(read->letters, market.rules().records(day));
     EXPECT_EQ(read->byDay, market.rules().history(day)) << "day " << day;
     EXPECT_EQ(read->byDay.size(), static_cast<std::size_t>(day - 1));
+    EXPECT_FALSE(read->byIndustry) << "the news of this date has one deal for every industry";
   }
 }
 
@@ -1519,6 +1520,26 @@ TEST_P(LeagueTest, APrivateRoundIsPlayedByItsPlayersAlone) {
   EXPECT_EQ(run(ann, code)["day"], 2);
   EXPECT_EQ(traded(ann, trade(1, 2, 10, "buy", code.c_str()), "ann-2").status, 409)
       << "day 1 has closed";
+  // It plays the latest news: each industry's records apart in its day's
+  // document, and no purchase past a third of bob's 100,000 in one company.
+  const Market own(store_->marketKey(), code, kLeagueDays);
+  ASSERT_TRUE(own.rules().dealsByIndustry());
+  const Response day2 = ask("GET", "/api/days/" + code + "/2", "", ann);
+  const std::optional<wire::Day> read2 = wire::read<wire::Day>(day2.body);
+  ASSERT_TRUE(read2) << day2.body;
+  ASSERT_TRUE(read2->byIndustry) << day2.body;
+  EXPECT_EQ(read2->industryByDay, own.rules().industryHistory(2));
+  EXPECT_EQ(read2->letters, own.rules().records(2));
+  const double price = own.on(2)[2].price;
+  const auto third = static_cast<long long>(std::floor(kStartingCash / 3 / price));
+  ASSERT_GT((third + 1) * price * 3, kStartingCash);
+  ASSERT_LE(third * price * 3, kStartingCash);
+  const Response capped = traded(bob, trade(2, 3, third + 1, "buy", code.c_str()), "bob-cap");
+  EXPECT_EQ(capped.status, 422);
+  EXPECT_NE(capped.body.find("more than a third of net worth in one company"), std::string::npos)
+      << capped.body;
+  EXPECT_EQ(run(bob, code)["cash"], kStartingCash) << "a refusal changes nothing";
+  EXPECT_EQ(traded(bob, trade(2, 3, third, "buy", code.c_str()), "bob-third").status, 200);
   now_ = at(kToday, 103 + 2 * kLeagueDays, 1);
   const Response final = ask("GET", "/api/table", "", bob, code);
   ASSERT_EQ(final.status, 200) << final.body;
@@ -1794,17 +1815,21 @@ TEST(LeagueMarketTest, EachDrawIsTheKeysHmacOfItsDateDayCompanyAndStream) {
 }
 
 // A round keeps the news of its date: before kRedealtDailiesFrom dealt once,
-// from it (and in a round among friends) dealt again on the nights whose
-// deal draw of the last company says so, from that day's deal draws; each
-// day's expected growth, which the table judges by, reads the letters as
-// their records day by day make likely under the round's news.
+// from it dealt again on the nights whose deal draw of the last company says
+// so, from that day's deal draws, and from kByIndustryDailiesFrom (and in a
+// round among friends) by industry; each day's expected growth, which the
+// table judges by, reads the letters as their records day by day make likely
+// under the round's news.
 TEST(LeagueMarketTest, ARoundKeepsTheNewsOfItsDate) {
   const std::string key(64, 'c');
   const Market before(key, kTodayText, kLeagueDays), after(key, "2027-01-04", kLeagueDays),
       friends(key, "abcdefghijkmnpqr", kLeagueDays);
   ASSERT_EQ(before.rules().challenge()->news, NewsRules::kOneDeal);
   ASSERT_EQ(after.rules().challenge()->news, NewsRules::kRedealt);
-  ASSERT_EQ(friends.rules().challenge()->news, NewsRules::kRedealt);
+  ASSERT_EQ(friends.rules().challenge()->news, NewsRules::kByIndustry);
+  ASSERT_EQ(Market(key, "2027-01-10", kLeagueDays).rules().challenge()->news, NewsRules::kRedealt);
+  ASSERT_EQ(Market(key, "2027-01-11", kLeagueDays).rules().challenge()->news,
+            NewsRules::kByIndustry);
   const std::vector<Deal> once = before.rules().deals(kLeagueDays);
   EXPECT_EQ(std::count(once.begin(), once.end(), once.front()), kLeagueDays);
   const std::vector<Deal> deals = after.rules().deals(kLeagueDays);

@@ -83,14 +83,14 @@ TEST(ScoresTest, APracticeUnderEachNewsIsAChallengeApart) {
   TempDir dir;
   Score redealt = scoreOf(7, 30, 90000, "ann");
   redealt.news = NewsRules::kRedealt;
+  Score byIndustry = scoreOf(7, 30, 80000, "ann");
+  byIndustry.news = NewsRules::kByIndustry;
   const struct {
     Score score;
     int attempt, rank;
   } steps[] = {
-      {scoreOf(7, 30, 105000, "ann"), 1, 1},
-      {redealt, 1, 1},
-      {scoreOf(7, 30, 95000, "ann"), 2, 2},
-      {redealt, 2, 2},
+      {scoreOf(7, 30, 105000, "ann"), 1, 1}, {redealt, 1, 1}, {byIndustry, 1, 1},
+      {scoreOf(7, 30, 95000, "ann"), 2, 2},  {redealt, 2, 2}, {byIndustry, 2, 2},
   };
   for (const auto& s : steps) {
     const Recorded recorded = recordScore(dir.path(), s.score);
@@ -99,18 +99,27 @@ TEST(ScoresTest, APracticeUnderEachNewsIsAChallengeApart) {
     EXPECT_EQ(recorded.rank, s.rank) << static_cast<int>(s.score.news);
   }
   const ScoreTable read = readScores(dir.path());
-  EXPECT_EQ(read.text.find("7\t30\t90000\tann\t2026-12-14 12:00\t1\tpractice\t-\t-\t2\n"),
-            read.text.find("\n") + 1)
+  EXPECT_NE(read.text.find("7\t30\t90000\tann\t2026-12-14 12:00\t1\tpractice\t-\t-\t2\n"),
+            std::string::npos)
       << read.text;
-  ASSERT_EQ(bestScores(read, Challenge{7, 30}).size(), 2u);
-  EXPECT_EQ(bestScores(read, Challenge{7, 30})[0].news, NewsRules::kRedealt);
+  EXPECT_NE(read.text.find("7\t30\t80000\tann\t2026-12-14 12:00\t1\tpractice\t-\t-\t3\n"),
+            std::string::npos)
+      << read.text;
+  Challenge underRedealt{7, 30};
+  underRedealt.news = NewsRules::kRedealt;
+  ASSERT_EQ(bestScores(read, underRedealt).size(), 2u);
+  EXPECT_EQ(bestScores(read, underRedealt)[0].news, NewsRules::kRedealt);
+  EXPECT_EQ(bestScores(read, underRedealt)[0].worth, 90000);
+  ASSERT_EQ(bestScores(read, Challenge{7, 30}).size(), 2u) << "the latest's";
+  EXPECT_EQ(bestScores(read, Challenge{7, 30})[0].news, NewsRules::kByIndustry);
+  EXPECT_EQ(bestScores(read, Challenge{7, 30})[0].worth, 80000);
   EXPECT_EQ(bestScores(read, underOneDeal(7, 30))[0].worth, 105000);
   std::vector<NewsRules> groups;
   forEachChallengeBest(read, [&](const ChallengeBest& best) {
     groups.push_back(best.news);
     EXPECT_EQ(best.best.size(), 2u);
   });
-  EXPECT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups.size(), 3u);
 }
 
 TEST(ScoresTest, ADamagedLineIsPassedOverNamedAndKept) {
@@ -178,7 +187,9 @@ TEST(ScoresTest, OnlyAWholeLineOfGoodFieldsIsAScore) {
        NewsRules::kRedealt},
       {"a daily under the news dealt again", "7\t30\t1\tann\tnow\t1\t2027-01-05\t2027-01-05\t-\t2",
        true, "2027-01-05", NewsRules::kRedealt},
-      {"news of no version", "7\t30\t1\tann\tnow\t1\tpractice\t-\t0.5\t3", false},
+      {"a practice under the news by industry", "7\t30\t1\tann\tnow\t1\tpractice\t-\t0.5\t3", true,
+       "", NewsRules::kByIndustry},
+      {"news of no version", "7\t30\t1\tann\tnow\t1\tpractice\t-\t0.5\t4", false},
       {"the first news named", "7\t30\t1\tann\tnow\t1\tpractice\t-\t0.5\t1", false},
       {"no judgement in a line of nine", "7\t30\t1\tann\tnow\t1\tpractice\t-\t-", false},
       {"a field more than the news", "7\t30\t1\tann\tnow\t1\tpractice\t-\t-\t2\tx", false},

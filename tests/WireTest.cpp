@@ -42,6 +42,24 @@ Day aDayByDay() {
   return day;
 }
 
+// The same day where each industry has its own deal: the records of each
+// industry's companies apart, which add up to the records above, day by day
+// and in all.
+Day aDayByIndustry() {
+  Day day = aDayByDay();
+  day.byIndustry = true;
+  day.industryByDay = {
+      {{{{{2, 2}, {1, 1}, {0, 0}, {1, 0}}}, {{{2, 2}, {3, 2}, {5, 2}, {2, 0}}}, {}, {}}},
+      {{{{{4, 3}, {0, 0}, {0, 0}, {0, 0}}},
+        {},
+        {{{0, 0}, {3, 3}, {4, 1}, {0, 0}}},
+        {{{0, 0}, {0, 0}, {0, 0}, {3, 1}}}}}};
+  for (const IndustryRecords& records : day.industryByDay)
+    for (std::size_t industry = 0; industry < kIndustries; ++industry)
+      addRecords(day.industryLetters[industry], records[industry]);
+  return day;
+}
+
 Run aRun() {
   Run run{"2026-12-14",
           2,
@@ -66,6 +84,9 @@ TEST(WireTest, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(read<Trade>(write(trade)), trade);
   EXPECT_EQ(read<Day>(write(aDay())), aDay());
   EXPECT_EQ(read<Day>(write(aDayByDay())), aDayByDay());
+  EXPECT_EQ(read<Day>(write(aDayByIndustry())), aDayByIndustry());
+  EXPECT_EQ(Json::parse(write(aDayByDay())).count("industries"), 0U)
+      << "no industries where they share one deal";
   EXPECT_EQ(Json::parse(write(aDay())).count("byDay"), 0U) << "none to send, none written";
   EXPECT_EQ(read<wire::Run>(write(aRun())), aRun());
   wire::Run over = aRun();
@@ -224,6 +245,30 @@ TEST(WireTest, AnythingElseIsRefused) {
   };
   for (const auto& c : byDay) {
     day = Json(aDayByDay());
+    c.change(day);
+    EXPECT_FALSE(read<Day>(day.dump())) << c.what;
+  }
+  // The industries' records must make the records over every industry, day
+  // by day and in all.
+  const struct {
+    const char* what;
+    void (*change)(Json&);
+  } industries[] = {
+      {"not an object", [](Json& d) { d["industries"] = Json::array(); }},
+      {"three industries", [](Json& d) { d["industries"]["letters"].erase(3); }},
+      {"not adding up in all", [](Json& d) { d["industries"]["letters"][2][1]["right"] = 2; }},
+      {"not adding up on a day",
+       [](Json& d) {
+         d["industries"]["byDay"][1][2][1]["right"] = 2;
+         d["industries"]["byDay"][1][0][1]["right"] = 0;
+       }},
+      {"a day too few", [](Json& d) { d["industries"]["byDay"].erase(1); }},
+      {"no byDay beside byDay", [](Json& d) { d["industries"].erase("byDay"); }},
+      {"no letters", [](Json& d) { d["industries"].erase("letters"); }},
+  };
+  for (const auto& c : industries) {
+    day = Json::parse(write(aDayByIndustry()));
+    ASSERT_TRUE(read<Day>(day.dump()));
     c.change(day);
     EXPECT_FALSE(read<Day>(day.dump())) << c.what;
   }

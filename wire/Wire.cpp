@@ -212,14 +212,81 @@ void to_json(Json& json, const Day& day) {
     json["letters"].push_back(
         {{"letter", letterName(letter)}, {"calls", record.calls}, {"right", record.right}});
   }
-  if (day.byDay.empty()) return;
-  Json& byDay = json["byDay"] = Json::array();
-  for (const LetterRecords& records : day.byDay) {
-    Json& letters = byDay.emplace_back(Json::array());
+  const auto recordsJson = [](const LetterRecords& records) {
+    Json letters = Json::array();
     for (const LetterRecord& record : records)
       letters.push_back({{"calls", record.calls}, {"right", record.right}});
+    return letters;
+  };
+  const auto industriesJson = [&recordsJson](const IndustryRecords& records) {
+    Json industries = Json::array();
+    for (const LetterRecords& industry : records) industries.push_back(recordsJson(industry));
+    return industries;
+  };
+  if (day.byIndustry) {
+    Json& industries = json["industries"] = {{"letters", industriesJson(day.industryLetters)}};
+    if (!day.industryByDay.empty()) {
+      Json& byDay = industries["byDay"] = Json::array();
+      for (const IndustryRecords& records : day.industryByDay)
+        byDay.push_back(industriesJson(records));
+    }
   }
+  if (day.byDay.empty()) return;
+  Json& byDay = json["byDay"] = Json::array();
+  for (const LetterRecords& records : day.byDay) byDay.push_back(recordsJson(records));
 }
+
+namespace {
+
+// Four records, A first, each no more than `most` tips: {"calls", "right"}.
+LetterRecords recordsIn(const Json& json, const char* field, std::int64_t most) {
+  if (!json.is_array() || json.size() != kLetters) wrong(field, "is not a list of 4");
+  LetterRecords records{};
+  for (std::size_t letter = 0; letter < kLetters; ++letter) {
+    const Json& entry = json[letter];
+    if (!entry.is_object()) wrong(field, "is not a list of records");
+    records[letter].calls = static_cast<int>(wholeIn(entry, "calls", 0, most));
+    records[letter].right = static_cast<int>(wholeIn(entry, "right", 0, records[letter].calls));
+  }
+  return records;
+}
+
+// Four industries' records, which together make `whole`.
+IndustryRecords industriesIn(const Json& json, const char* field, const LetterRecords& whole,
+                             std::int64_t most) {
+  if (!json.is_array() || json.size() != kIndustries) wrong(field, "is not a list of 4 industries");
+  IndustryRecords records{};
+  for (std::size_t industry = 0; industry < kIndustries; ++industry)
+    records[industry] = recordsIn(json[industry], field, most);
+  if (pooled(records) != whole) wrong(field, "does not add up to the letters' records");
+  return records;
+}
+
+// The records by industry, where the day has them: they make its records
+// over every industry, day by day as well as in all.
+void readIndustries(const Json& json, Day& day) {
+  day.byIndustry = false;
+  day.industryLetters = {};
+  day.industryByDay.clear();
+  const auto industries = json.find("industries");
+  if (industries == json.end()) return;
+  if (!industries->is_object()) wrong("industries", "is not an object");
+  const std::int64_t most = std::int64_t{day.day - 1} * Max;
+  day.industryLetters =
+      industriesIn(fieldOf(*industries, "letters"), "industries", day.letters, most);
+  const auto byDay = industries->find("byDay");
+  if (byDay != industries->end()) {
+    if (!byDay->is_array() || byDay->size() != day.byDay.size())
+      wrong("industries", "byDay is not a list of the days of byDay");
+    for (std::size_t i = 0; i < day.byDay.size(); ++i)
+      day.industryByDay.push_back(industriesIn((*byDay)[i], "industries", day.byDay[i], Max));
+  } else if (!day.byDay.empty()) {
+    wrong("industries", "has no byDay beside byDay");
+  }
+  day.byIndustry = true;
+}
+
+}  // namespace
 
 void from_json(const Json& json, Day& day) {
   day.date = roundNameOf(json, "date");
@@ -251,7 +318,7 @@ void from_json(const Json& json, Day& day) {
   // records hold.
   day.byDay.clear();
   const auto byDay = json.find("byDay");
-  if (byDay == json.end()) return;
+  if (byDay == json.end()) return readIndustries(json, day);
   const auto shown = static_cast<std::size_t>(std::min(day.day - 1, kDaysOfRecords));
   if (!byDay->is_array() || byDay->size() != shown)
     wrong("byDay", "is not a list of the last days");
@@ -277,6 +344,7 @@ void from_json(const Json& json, Day& day) {
             day.letters[letter].calls - day.letters[letter].right ||
         (shown == static_cast<std::size_t>(day.day - 1) && sum[letter] != day.letters[letter]))
       wrong("byDay", "does not add up to the letters' records");
+  readIndustries(json, day);
 }
 
 void to_json(Json& json, const Run& run) {

@@ -82,6 +82,14 @@ struct Day {
   // first, each a list of four records, A first: {"calls": 4, "right": 3}.
   // Empty from a server that does not send it.
   std::vector<LetterRecords> byDay = {};
+  // "industries", where each industry has its own deal: {"letters": [...],
+  // "byDay": [...]}, the same records for each industry's companies apart:
+  // "letters" a list of four industries (in the market's order), each a
+  // list of four records, A first, {"calls": 9, "right": 7}; "byDay" one such
+  // list for each day of "byDay". Together they make the records above.
+  bool byIndustry = false;
+  IndustryRecords industryLetters{};
+  std::vector<IndustryRecords> industryByDay = {};
 
   bool operator==(const Day&) const = default;
 };
