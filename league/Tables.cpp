@@ -209,6 +209,7 @@ Response League::day(const std::string& path, const std::string& ifNoneMatch,
                        byIndustry.end() -
                            std::min<std::ptrdiff_t>(std::ssize(byIndustry), wire::kDaysOfRecords));
       std::vector<LetterRecords> history;
+      history.reserve(byIndustry.size());
       for (const IndustryRecords& day : byIndustry) history.push_back(pooled(day));
       wire::Day day{name,
                     asked,

@@ -14,6 +14,7 @@
 #include <numeric>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -295,6 +296,29 @@ TEST(ChallengeMarketTest, TheNewsIsTheSameEverywhere) {
   }
 }
 
+// Which companies each letter tips on a day, and whether each tip comes
+// true ("r" right, "w" wrong) by the move the day's end makes.
+struct PinnedNews {
+  int day;
+  const char* news;
+};
+void expectNewsCameTrue(const Rules& rules, std::span<const PinnedNews> pinned) {
+  std::ostringstream sink;
+  Game played(sink, rules);
+  startNewGame(played);
+  for (const PinnedNews& p : pinned) {
+    while (played.day < p.day) ASSERT_TRUE(endDay(played));
+    const Tips tips = rules.tips(played.stocks, p.day);
+    const std::array<double, 23> before = pricesOf(played);
+    ASSERT_TRUE(endDay(played));
+    const auto came = [&](int slot, const Tip& tip) {
+      const bool rose = played.stocks[slot]->getvalue() > before[static_cast<std::size_t>(slot)];
+      return rose == (tip.call == Call::kRise) ? 'r' : 'w';
+    };
+    EXPECT_EQ(newsWords(tips, came), p.news) << "day " << p.day;
+  }
+}
+
 // The same practice under the news dealt again: the deal of each day, and
 // which companies each letter tips on days 1, 2 and 30 and whether each tip
 // comes true ("r" right, "w" wrong), worked out apart from the game by the
@@ -316,28 +340,12 @@ TEST(ChallengeMarketTest, TheNewsDealtAgainIsTheSameEverywhere) {
     EXPECT_EQ(deals[static_cast<std::size_t>(day - 1)], dealtOn[at].second) << "day " << day;
     EXPECT_EQ(rules.chances(day)[0], dealtOn[at].second) << "day " << day;
   }
-  const struct {
-    int day;
-    const char* news;
-  } pinned[] = {
+  const PinnedNews pinned[] = {
       {1, "A:w11,w15,w17 B:r5,r18,r20,r21 C:r1,r2,r4,r9,r12,w23 D:r3,w6,r7,r8,r14,r19"},
       {2, "A:w1,w18 B:r2,r3,r5,r9,r17,r19,r21 C:r4,r7,r13,r14,r15,r22 D:r10"},
       {30, "A:w8 B:r1,r5,r6,w7,r9,w20 C:r10,r11,r22 D:w2,r3,r16,r17,r19,r21,r23"},
   };
-  std::ostringstream sink;
-  Game played(sink, rules);
-  startNewGame(played);
-  for (const auto& p : pinned) {
-    while (played.day < p.day) ASSERT_TRUE(endDay(played));
-    const Tips tips = rules.tips(played.stocks, p.day);
-    const std::array<double, 23> before = pricesOf(played);
-    ASSERT_TRUE(endDay(played));
-    const auto came = [&](int slot, const Tip& tip) {
-      const bool rose = played.stocks[slot]->getvalue() > before[static_cast<std::size_t>(slot)];
-      return rose == (tip.call == Call::kRise) ? 'r' : 'w';
-    };
-    EXPECT_EQ(newsWords(tips, came), p.news) << "day " << p.day;
-  }
+  expectNewsCameTrue(rules, pinned);
   // The records count each day's tips at the deal that stood that day.
   EXPECT_EQ(rules.records(31), newsRecords(rules.history(31)));
   EXPECT_EQ(rules.history(31).size(), 30U);
@@ -382,28 +390,12 @@ TEST(ChallengeMarketTest, TheNewsByIndustryIsTheSameEverywhere) {
           << "industry " << industry << ", day " << day;
     }
   }
-  const struct {
-    int day;
-    const char* news;
-  } pinned[] = {
+  const PinnedNews pinned[] = {
       {1, "A:w11,r15,r17 B:w5,r18,r20,r21 C:r1,r2,r4,r9,w12,w23 D:w3,r6,r7,r8,r14,r19"},
       {2, "A:r1,r18 B:r2,r3,w5,r9,r17,r19,r21 C:r4,r7,w13,w14,w15,w22 D:r10"},
       {30, "A:w8 B:r1,r5,r6,w7,r9,w20 C:r10,r11,r22 D:w2,w3,w16,w17,r19,r21,r23"},
   };
-  std::ostringstream sink;
-  Game played(sink, rules);
-  startNewGame(played);
-  for (const auto& p : pinned) {
-    while (played.day < p.day) ASSERT_TRUE(endDay(played));
-    const Tips tips = rules.tips(played.stocks, p.day);
-    const std::array<double, 23> before = pricesOf(played);
-    ASSERT_TRUE(endDay(played));
-    const auto came = [&](int slot, const Tip& tip) {
-      const bool rose = played.stocks[slot]->getvalue() > before[static_cast<std::size_t>(slot)];
-      return rose == (tip.call == Call::kRise) ? 'r' : 'w';
-    };
-    EXPECT_EQ(newsWords(tips, came), p.news) << "day " << p.day;
-  }
+  expectNewsCameTrue(rules, pinned);
   // Each day's records by industry add up to the records over all of them.
   const std::vector<IndustryRecords> byIndustry = rules.industryHistory(31);
   ASSERT_EQ(byIndustry.size(), 30U);
