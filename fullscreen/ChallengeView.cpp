@@ -188,9 +188,13 @@ void drawReview(const Board& board, Canvas& canvas) {
     if (held.others > 0) holding += " +" + std::to_string(held.others);
     if (held.largest >= 0 && held.invested < 0.995)
       holding += ", " + std::to_string(std::lround(held.invested * 100)) + "% in";
-    const std::string best = judged.bestSlot < 0
-                                 ? "cash (nothing to rise)"
-                                 : name(judged.bestSlot) + " " + percent(judged.best);
+    // The best company's name, and how many more the best spread over.
+    std::string best = "cash (nothing to rise)";
+    if (judged.bestSlot >= 0) {
+      best = name(judged.bestSlot);
+      if (judged.bestCompanies > 1) best += " +" + std::to_string(judged.bestCompanies - 1);
+      best += " " + percent(judged.best);
+    }
     const std::string took =
         judged.best > 0 ? std::to_string(std::lround(judged.value / judged.best * 100)) + "%" : "-";
     const int row = 4 + i;

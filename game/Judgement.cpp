@@ -72,13 +72,18 @@ JudgedDay judgeDay(const std::array<double, Max>& growth, const std::array<doubl
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
                    [&growth](std::size_t a, std::size_t b) { return growth[a] > growth[b]; });
+  // The share of net worth not yet spent; a billionth left by the rounding of
+  // thirds is none.
+  constexpr double kSpent = 1e-9;
   double left = 1;
   for (const std::size_t slot : order) {
-    if (!(growth[slot] > 0) || !(left > 0)) break;
-    if (day.bestSlot < 0) day.bestSlot = static_cast<int>(slot);
+    if (!(growth[slot] > 0) || !(left > kSpent)) break;
     const double weight = std::min(most[slot], left);
+    if (!(weight > 0)) continue;
+    if (day.bestSlot < 0) day.bestSlot = static_cast<int>(slot);
     day.best += weight * growth[slot];
     left -= weight;
+    ++day.bestCompanies;
   }
   return day;
 }

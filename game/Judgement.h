@@ -42,7 +42,10 @@ Weights uncapped();
 struct JudgedDay {
   double value = 0;
   double best = 0;
-  int bestSlot = -1;  // the company of the best expected growth; -1: cash was the best
+  // The company of the best expected growth that may be bought (-1: cash was
+  // the best), and how many companies the best is spread over.
+  int bestSlot = -1;
+  int bestCompanies = 0;
 
   // What the day's holdings lost of the best.
   double cost() const { return best - value; }

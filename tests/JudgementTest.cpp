@@ -232,23 +232,29 @@ TEST(JudgementTest, UnderTheCapTheBestIsTheBestCompaniesEachAtTheMostItMayWeigh)
   bigOpen[4] = 72;  // 720 of a net worth of 1,200 at the open
   std::array<double, Max> dear = prices;
   dear[9] = 401;  // a share more than a third of 1,200
+  std::array<double, Max> dearest = prices;
+  dearest[4] = 401;  // the best itself out of a third's reach
   const struct {
     const char* what;
     Weights most;
     double best;
+    int bestSlot, companies;
   } cases[] = {
-      {"a third each", mostWeights(capped, none, prices, 1200), (0.03 + 0.02 + 0.01) / 3},
+      {"a third each", mostWeights(capped, none, prices, 1200), (0.03 + 0.02 + 0.01) / 3, 4, 3},
       {"a share too dear for a third", mostWeights(capped, none, dear, 1200),
-       (0.03 + 0.01 + 0.005) / 3},
+       (0.03 + 0.01 + 0.005) / 3, 4, 3},
+      {"the best too dear", mostWeights(capped, none, dearest, 1200), (0.02 + 0.01 + 0.005) / 3, 9,
+       3},
       {"the best opened at 60%", mostWeights(capped, bigOpen, prices, 480),
-       0.6 * 0.03 + 0.02 / 3 + (0.4 - 1.0 / 3) * 0.01},
-      {"uncapped", uncapped(), 0.03},
-      {"the rules before the cap", mostWeights(Rules::of(redealt), none, dear, 1200), 0.03},
+       0.6 * 0.03 + 0.02 / 3 + (0.4 - 1.0 / 3) * 0.01, 4, 3},
+      {"uncapped", uncapped(), 0.03, 4, 1},
+      {"the rules before the cap", mostWeights(Rules::of(redealt), none, dear, 1200), 0.03, 4, 1},
   };
   for (const auto& c : cases) {
     const JudgedDay day = judgeDay(growth, none, prices, 1200, c.most);
     EXPECT_NEAR(day.best, c.best, 1e-15) << c.what;
-    EXPECT_EQ(day.bestSlot, 4) << c.what;
+    EXPECT_EQ(day.bestSlot, c.bestSlot) << c.what;
+    EXPECT_EQ(day.bestCompanies, c.companies) << c.what;
   }
   const Weights thirds = mostWeights(capped, none, prices, 1200);
   std::array<double, Max> spread{};
