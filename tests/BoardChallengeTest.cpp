@@ -819,6 +819,28 @@ TEST_F(BoardTest, TheReviewShowsEachDayAndScrolls) {
   EXPECT_EQ(board.phase(), Board::Phase::kFinished) << "x leaves, as on the summary";
 }
 
+// Under the cap the review names the best known as its first company and
+// how many more the best spreads over.
+TEST_F(BoardTest, UnderTheCapTheReviewNamesTheBestCompaniesOfEachDay) {
+  Board board(game, offerIn(dir.path(), 9, 3, NewsRules::kByIndustry));
+  type(board, "3nnn");
+  ASSERT_EQ(board.phase(), Board::Phase::kSummary);
+  const Hindsight& seen = board.challengeEnd()->hindsight;
+  ASSERT_EQ(seen.days.size(), 3u);
+  type(board, "r");
+  const Canvas review = screen(board, 100, 24);
+  for (std::size_t day = 0; day < seen.days.size(); ++day) {
+    const JudgedDay& judged = seen.days[day];
+    ASSERT_GE(judged.bestSlot, 0) << "a rise to take each day";
+    ASSERT_GT(judged.bestCompanies, 1) << "spread under the cap";
+    const std::string best = board.game().stocks[judged.bestSlot]->getName() + " +" +
+                             std::to_string(judged.bestCompanies - 1) + " ";
+    const int row = rowWith(review, "   " + std::to_string(day + 1) + "  cash");
+    ASSERT_GE(row, 0) << review.text();
+    EXPECT_NE(review.line(row).find(best), std::string::npos) << review.line(row);
+  }
+}
+
 // A challenge's journal gives the judgement of each trade's day once the
 // day has ended, where the terminal has room (88 columns and more).
 TEST_F(BoardTest, AChallengesJournalJudgesEachDayThatEnded) {
