@@ -124,7 +124,7 @@ tradevane::LeagueRun leagueRun(int day) {
   for (int slot = 0; slot < tradevane::Max; ++slot)
     told.prices[static_cast<std::size_t>(slot)] = opening.stocks[slot]->getvalue();
   told.tips[4] = {tradevane::Call::kRise, 2};
-  told.records[2] = {7, 5};
+  told.records[0][2] = {7, 5};
   told.closes = kNoon + std::chrono::minutes(7);
   return told;
 }
