@@ -189,11 +189,17 @@ void drawReview(const Board& board, Canvas& canvas) {
     if (held.largest >= 0 && held.invested < 0.995)
       holding += ", " + std::to_string(std::lround(held.invested * 100)) + "% in";
     // The best company's name, and how many more the best spread over.
+    // (Each piece appended after its blank, which GCC 12 warns of wrongly
+    // otherwise: -Wrestrict.)
     std::string best = "cash (nothing to rise)";
     if (judged.bestSlot >= 0) {
       best = name(judged.bestSlot);
-      if (judged.bestCompanies > 1) best += " +" + std::to_string(judged.bestCompanies - 1);
-      best += " " + percent(judged.best);
+      if (judged.bestCompanies > 1) {
+        best += " +";
+        best += std::to_string(judged.bestCompanies - 1);
+      }
+      best += ' ';
+      best += percent(judged.best);
     }
     const std::string took =
         judged.best > 0 ? std::to_string(std::lround(judged.value / judged.best * 100)) + "%" : "-";
