@@ -145,7 +145,7 @@ class Board {
   }
   // The industry whose records those are; empty for every industry's.
   std::string recordsIndustry(int slot) const {
-    return game().rules.dealsByIndustry() ? game().stocks[slot]->getIndustry() : "";
+    return readsByIndustry() ? game().stocks[slot]->getIndustry() : "";
   }
   // What the keys do and say in the game played.
   const BoardMode& mode() const { return *mode_; }
@@ -222,9 +222,14 @@ class Board {
   mutable std::optional<RecordsKey> recordsKey_;
   mutable std::array<LetterRecords, kIndustries + 1> records_{};
   mutable std::array<std::vector<LetterRecords>, kIndustries + 1> byDay_;
+  // Whether a tip is read by its industry's records: where each industry
+  // has its own deal, and the records are by industry (a league's server
+  // that sends them over every industry alone leaves every industry's).
+  bool readsByIndustry() const {
+    return game().rules.dealsByIndustry() && (!mode_->sendsTrades || run_.byIndustry);
+  }
   std::size_t recordsIndex(int slot) const {
-    return game().rules.dealsByIndustry() ? static_cast<std::size_t>(industryOfSlot(slot))
-                                          : kIndustries;
+    return readsByIndustry() ? static_cast<std::size_t>(industryOfSlot(slot)) : kIndustries;
   }
   void workOutRecords() const;
   std::chrono::system_clock::time_point now_{};

@@ -35,8 +35,10 @@ struct LeagueRun {
   std::array<double, Max> moves{};  // the last day's end, in percent
   Tips tips{};                      // the news for the open day's end
   // The letters' records before the open day, by industry (all in the first
-  // industry's from a server that sends them over every industry alone).
+  // industry's from a server that sends them over every industry alone, and
+  // then `byIndustry` is false).
   IndustryRecords records{};
+  bool byIndustry = false;
   // Their records on each of the last days before it, the oldest first (as
   // many as the server sends).
   std::vector<IndustryRecords> byDay = {};

@@ -147,6 +147,7 @@ void takeDay(LeagueRun& told, const wire::Day& day) {
   // Records over every industry alone stand in the first industry's.
   told.records = {};
   told.byDay.clear();
+  told.byIndustry = day.byIndustry;
   if (day.byIndustry) {
     told.records = day.industryLetters;
     told.byDay = day.industryByDay;

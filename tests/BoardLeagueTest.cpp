@@ -58,6 +58,33 @@ LeagueAnswer answered(const LeagueRun& told) {
   return {LeagueAnswer::Outcome::kAnswered, told, "", {}};
 }
 
+// In a round whose industries have deals of their own, a tip is read by its
+// industry's records as the server sends them; from a server that sends
+// them over every industry alone, by those, and the board names no
+// industry.
+TEST_F(BoardTest, ALeaguesRecordsByIndustryAreReadByTheCompanysIndustry) {
+  for (const bool byIndustry : {true, false}) {
+    SCOPED_TRACE(byIndustry ? "records by industry" : "an older server's");
+    LeagueRun told = toldOn(1);
+    told.date = "2027-01-11";
+    told.tips[17] = {Call::kRise, 2};  // Bank of America, by C
+    told.records = {};
+    told.records[byIndustry ? 3 : 0][2] = {7, 5};
+    told.byIndustry = byIndustry;
+    FakeLeague league;
+    Board board(league, told);
+    board.tick(kNoon);
+    ASSERT_TRUE(board.game().rules.dealsByIndustry());
+    type(board, "18\n");
+    const Canvas shown = screen(board, 132, 40);
+    EXPECT_NE(rowWith(shown, "▲ by C, 5 of 7 right"), -1) << shown.text();
+    EXPECT_NE(rowWith(shown, byIndustry ? "Right so far in Bank: A 0 of 0, B 0 of 0, C 5 of 7"
+                                        : "Right so far: A 0 of 0, B 0 of 0, C 5 of 7"),
+              -1)
+        << shown.text();
+  }
+}
+
 // A trade goes to the league as it is made and is made here only once the
 // league has made it; the countdown is on the panel, and `n` ends nothing.
 TEST_F(BoardTest, ALeaguesTradesAreTheServersAndDaysCloseOnTheClock) {

@@ -572,6 +572,7 @@ TEST(LeagueClientTest, TheLastDayIsPlayedAndTheRoundIsOverOnlyAfterIt) {
     }
     // Records over every industry alone stand in the first industry's.
     ASSERT_EQ(joined.told->byDay.size(), static_cast<std::size_t>(open - 1));
+    EXPECT_EQ(joined.told->byIndustry, byIndustry);
     if (byIndustry) {
       EXPECT_EQ(joined.told->records, day.industryLetters);
       EXPECT_EQ(joined.told->byDay, day.industryByDay);
