@@ -58,6 +58,7 @@
 #include <optional>
 #include <ostream>
 #include <random>
+#include <span>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -203,10 +204,7 @@ IndustryTrust trustIn(Trust trust, std::size_t window, const std::vector<Industr
     from = history.size() - std::min(history.size(), window);
     trust = Trust::kLookup;
   }
-  IndustryRecords records{};
-  for (std::size_t day = from; day < history.size(); ++day)
-    for (std::size_t industry = 0; industry < kIndustries; ++industry)
-      addRecords(records[industry], history[day][industry]);
+  const IndustryRecords records = industryRecords(std::span(history).subspan(from));
   const bool apart = rules == NewsRules::kByIndustry;
   const LetterRecords all = pooled(records);
   for (std::size_t industry = 0; industry < kIndustries; ++industry)

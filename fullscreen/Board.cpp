@@ -31,13 +31,7 @@ void Board::workOutRecords() const {
   if (recordsKey_ == key) return;
   const std::vector<IndustryRecords> days =
       league ? run_.byDay : game().rules.industryHistory(game().day);
-  IndustryRecords whole = run_.records;
-  if (!league) {
-    whole = {};
-    for (const IndustryRecords& day : days)
-      for (std::size_t industry = 0; industry < kIndustries; ++industry)
-        addRecords(whole[industry], day[industry]);
-  }
+  const IndustryRecords whole = league ? run_.records : industryRecords(days);
   for (std::size_t industry = 0; industry < kIndustries; ++industry) {
     records_[industry] = whole[industry];
     byDay_[industry].clear();

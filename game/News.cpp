@@ -182,6 +182,14 @@ LetterRecords newsRecords(std::span<const LetterRecords> history) {
   return total;
 }
 
+IndustryRecords industryRecords(std::span<const IndustryRecords> history) {
+  IndustryRecords total{};
+  for (const IndustryRecords& day : history)
+    for (std::size_t industry = 0; industry < kIndustries; ++industry)
+      addRecords(total[industry], day[industry]);
+  return total;
+}
+
 void addRecords(LetterRecords& total, const LetterRecords& day) {
   for (std::size_t letter = 0; letter < kLetters; ++letter) {
     total[letter].calls += day[letter].calls;

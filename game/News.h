@@ -109,8 +109,10 @@ std::vector<IndustryRecords> industryHistory(const MarketDraws& draws, NewsRules
 std::vector<LetterRecords> newsHistory(const MarketDraws& draws, NewsRules rules, int day);
 // A day's records over every industry.
 LetterRecords pooled(const IndustryRecords& records);
-// Those records summed: each letter's over every day of `history`.
+// Those records summed: each letter's over every day of `history`, and each
+// industry's letters' over every day of an industry history.
 LetterRecords newsRecords(std::span<const LetterRecords> history);
+IndustryRecords industryRecords(std::span<const IndustryRecords> history);
 // A day's records added to `total`, letter by letter.
 void addRecords(LetterRecords& total, const LetterRecords& day);
 

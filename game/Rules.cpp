@@ -85,14 +85,6 @@ bool Rules::tradeWeighs() const { return !challenge_; }
 
 bool Rules::capsHoldings() const { return dealsByIndustry(); }
 
-double Rules::mostWeight(double opened, double price, double worth) const {
-  if (!capsHoldings()) return 1;
-  if (!(price > 0) || !(worth > 0) || !std::isfinite(price) || !std::isfinite(worth))
-    return std::max(1.0 / kHoldingParts, opened);
-  const double shares = std::floor(worth / kHoldingParts / price);
-  return std::max(std::min(shares * price / worth, 1.0 / kHoldingParts), opened);
-}
-
 AmountStep Rules::step() const {
   return challenge_ ? AmountStep::kWholeShares : AmountStep::kHundredths;
 }
@@ -107,7 +99,25 @@ bool withinCap(double held, double price, double worth) {
   return held * price * kHoldingParts <= worth;
 }
 
+// The most whole shares at `price` within the cap of `worth` (not a number
+// when either is none). The quotient may overshoot the cap by its last
+// places: a share less is then within it (the second step is a guard).
+double sharesWithinCap(double price, double worth) {
+  double shares = std::floor(worth / kHoldingParts / price);
+  for (int step = 0; step < 2 && shares >= 1 && !withinCap(shares, price, worth); ++step)
+    shares -= 1;
+  return shares;
+}
+
 }  // namespace
+
+double Rules::mostWeight(double opened, double price, double worth) const {
+  if (!capsHoldings()) return 1;
+  if (!(price > 0) || !(worth > 0) || !std::isfinite(price) || !std::isfinite(worth))
+    return std::max(1.0 / kHoldingParts, opened);
+  const double shares = sharesWithinCap(price, worth);
+  return std::max(std::min(shares * price / worth, 1.0 / kHoldingParts), opened);
+}
 
 Refusal Rules::check(const TradeAsked& trade) const {
   if (!challenge_) return Refusal::kNone;
@@ -135,11 +145,8 @@ Most Rules::mostToBuy(double cash, double price, double available, double held,
     most = std::floor(std::min(most, available));
   }
   if (capsHoldings()) {
-    // The quotient may overshoot the cap by its last places: a share less
-    // is then within it (the second step is a guard).
-    double room = std::floor(worth / kHoldingParts / price - held);
-    for (int step = 0; step < 2 && room >= 1 && !withinCap(held + room, price, worth); ++step)
-      room -= 1;
+    // A challenge holds whole shares, so the room is whole too.
+    const double room = sharesWithinCap(price, worth) - held;
     if (!(room >= 1) || !withinCap(held + room, price, worth)) return {0, Most::Limit::kCapped};
     most = std::min(most, room);
   }

@@ -201,10 +201,7 @@ Response League::day(const std::string& path, const std::string& ifNoneMatch,
       const std::shared_ptr<const Market> market = marketOf(name);
       const Rules& rules = market->rules();
       std::vector<IndustryRecords> byIndustry = rules.industryHistory(asked);
-      IndustryRecords industries{};
-      for (const IndustryRecords& day : byIndustry)
-        for (std::size_t industry = 0; industry < kIndustries; ++industry)
-          addRecords(industries[industry], day[industry]);
+      const IndustryRecords industries = industryRecords(byIndustry);
       byIndustry.erase(byIndustry.begin(),
                        byIndustry.end() -
                            std::min<std::ptrdiff_t>(std::ssize(byIndustry), wire::kDaysOfRecords));

@@ -545,9 +545,7 @@ TEST(LeagueClientTest, TheLastDayIsPlayedAndTheRoundIsOverOnlyAfterIt) {
     if (byIndustry) {
       day.byIndustry = true;
       day.industryByDay = market.rules().industryHistory(open);
-      for (const IndustryRecords& records : day.industryByDay)
-        for (std::size_t industry = 0; industry < kIndustries; ++industry)
-          addRecords(day.industryLetters[industry], records[industry]);
+      day.industryLetters = industryRecords(day.industryByDay);
     }
     const std::string dayPath = "GET /api/days/2026-12-14/" + std::to_string(open) + " ";
     RawServer server([&](int fd, const std::string& head) {

@@ -54,9 +54,7 @@ Day aDayByIndustry() {
         {},
         {{{0, 0}, {3, 3}, {4, 1}, {0, 0}}},
         {{{0, 0}, {0, 0}, {0, 0}, {3, 1}}}}}};
-  for (const IndustryRecords& records : day.industryByDay)
-    for (std::size_t industry = 0; industry < kIndustries; ++industry)
-      addRecords(day.industryLetters[industry], records[industry]);
+  day.industryLetters = industryRecords(day.industryByDay);
   return day;
 }
 
