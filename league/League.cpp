@@ -476,10 +476,10 @@ Response League::trade(const Player& player, const Request& request) {
                     TradeOutcome::kKeyReused);
     return tagged(answer(200, found.answer), TradeOutcome::kRepeated);
   };
-  const auto readRun = [&] {
-    return store_.tradingRun(player.id, asked.date, request.idempotencyKey, asked.day);
+  const auto readRun = [&](Store::Reading reading) {
+    return store_.tradingRun(player.id, asked.date, request.idempotencyKey, asked.day, reading);
   };
-  std::optional<TradingRun> trading = readRun();
+  std::optional<TradingRun> trading = readRun(Store::Reading::kMayBeKnown);
   if (!trading)
     return tagged(refusal(404, "you have not joined the round of " + asked.date),
                   TradeOutcome::kNotJoined);
@@ -509,11 +509,23 @@ Response League::trade(const Player& player, const Request& request) {
   // with it: a trade kept meanwhile is counted.
   for (int tries = 0; tries < 5; ++tries) {
     const Run& run = trading->run;
-    if (trading->tradesOn >= kMostTradesADay)
+    const bool tooMany = trading->tradesOn >= kMostTradesADay;
+    const Judged judged =
+        tooMany ? Judged{}
+                : judgeTrade(*market, open, {run.cash, run.held}, asked.company - 1,
+                             asked.buying, static_cast<double>(asked.shares));
+    if ((tooMany || !judged.after) && !trading->keyAsked) {
+      // A refusal on the run as this server knew it: unless the database
+      // holds the key's trade, which is the answer instead.
+      trading = readRun(Store::Reading::kAskingTheKey);
+      if (!trading)
+        return tagged(refusal(503, "the run cannot be read; try again"), TradeOutcome::kBusy);
+      if (trading->kept) return again(*trading->kept);
+      continue;
+    }
+    if (tooMany)
       return tagged(refusal(422, "at most " + std::to_string(kMostTradesADay) + " trades a day"),
                     TradeOutcome::kTooMany);
-    const Judged judged = judgeTrade(*market, open, {run.cash, run.held}, asked.company - 1,
-                                     asked.buying, static_cast<double>(asked.shares));
     if (!judged.after)
       return tagged(refusal(422, refusalText(judged.refusal)), outcomeOf(judged.refusal));
     Run after = run;
@@ -530,12 +542,13 @@ Response League::trade(const Player& player, const Request& request) {
       // says: this one knows it from now on.
       return notOpen(rounds_.raise(asked.date, where.date, open, round->schedule));
     // The key taken by the same request at once, or the run changed: read
-    // again.
-    trading = readRun();
+    // again (a store may know the run as it found it changed).
+    const bool keyTaken = kept == Store::Kept::kKeyTaken;
+    trading = readRun(keyTaken ? Store::Reading::kAskingTheKey : Store::Reading::kMayBeKnown);
     if (!trading)
       return tagged(refusal(503, "the run cannot be read; try again"), TradeOutcome::kBusy);
     if (trading->kept) return again(*trading->kept);
-    if (kept == Store::Kept::kKeyTaken)
+    if (keyTaken)
       return tagged(refusal(503, "the trade could not be kept; try again"), TradeOutcome::kBusy);
   }
   return tagged(refusal(503, "the run is changing too fast; try again"), TradeOutcome::kBusy);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "league/PostgresConnection.h"
+#include "league/RunCache.h"
 #include "league/Sql.h"
 #include "league/Store.h"
 
@@ -29,37 +30,52 @@ using postgres::Result;
 constexpr std::int64_t kRoundLock = 84700002;
 
 // A trade and the run after it, kept at once in the database: only while
-// no server has opened a later day of its round and its run is still at the
-// version it was judged on, checked and changed in one statement, which
-// holds the run's row to the commit. Every kept trade moves its run on, and
-// a trade is judged only on a run read without a trade under its key, so a
-// run still at that version has none kept under it since: a key found taken
-// all the same fails the call, and nothing is kept. Made again by every
-// server as it starts, in the schema's lock.
+// no server has opened a later day of its round, no trade is kept under its
+// key and its run is still at the version it was judged on, checked and
+// changed in one statement, which holds the run's row to the commit. The
+// run may have been judged as this server knew it (RunCache.h) rather than
+// as read, so the key is checked here; a run found changed comes back as it
+// is, with its trades on the day, to be judged again without a read. Made
+// again by every server as it starts, in the schema's lock.
 std::string keepTradeFunction() {
   const std::string lock = std::to_string(kRoundLock);
-  return "CREATE OR REPLACE FUNCTION tradevane_keep_trade(trade_run BIGINT, trade_key TEXT,\n"
-         "  trade_day INTEGER, trade_request TEXT, trade_answer TEXT, run_date TEXT,\n"
-         "  run_cash DOUBLE PRECISION, run_held BYTEA, run_version BIGINT) RETURNS TEXT AS $$\n"
+  return "CREATE OR REPLACE FUNCTION tradevane_keep_new_trade(trade_run BIGINT,\n"
+         "  trade_key TEXT, trade_day INTEGER, trade_request TEXT, trade_answer TEXT,\n"
+         "  run_date TEXT, run_cash DOUBLE PRECISION, run_held BYTEA, run_version BIGINT,\n"
+         "  OUT outcome TEXT, OUT now_cash DOUBLE PRECISION, OUT now_held BYTEA,\n"
+         "  OUT now_version BIGINT, OUT now_trades BIGINT) AS $$\n"
          "DECLARE opened INTEGER;\n"
          "BEGIN\n"
          "  PERFORM pg_advisory_xact_lock_shared(" +
          lock +
          ", hashtext(run_date));\n"
          "  SELECT day INTO opened FROM rounds WHERE date = run_date;\n"
-         "  IF opened > trade_day THEN RETURN 'day over'; END IF;\n"
+         "  IF opened > trade_day THEN outcome := 'day over'; RETURN; END IF;\n"
+         "  PERFORM 1 FROM trades WHERE run = trade_run AND key = trade_key;\n"
+         "  IF FOUND THEN outcome := 'key taken'; RETURN; END IF;\n"
          "  UPDATE runs SET cash = run_cash, held = run_held, version = version + 1\n"
          "    WHERE id = trade_run AND version = run_version;\n"
-         "  IF NOT FOUND THEN RETURN 'run changed'; END IF;\n"
+         "  IF NOT FOUND THEN\n"
+         "    outcome := 'run changed';\n"
+         "    SELECT cash, held, version INTO now_cash, now_held, now_version\n"
+         "      FROM runs WHERE id = trade_run;\n"
+         "    SELECT count(*) INTO now_trades FROM trades\n"
+         "      WHERE run = trade_run AND day = trade_day;\n"
+         "    RETURN;\n"
+         "  END IF;\n"
          "  INSERT INTO trades (run, key, day, request, answer)\n"
          "    VALUES (trade_run, trade_key, trade_day, trade_request, trade_answer);\n"
-         "  RETURN 'kept';\n"
+         "  outcome := 'kept';\n"
          "END\n"
          "$$ LANGUAGE plpgsql";
 }
 
 constexpr const char* kKeepTradeCall =
-    "SELECT tradevane_keep_trade($1, $2, $3, $4, $5, $6, $7, $8, $9)";
+    "SELECT outcome, now_cash, now_held, now_version, now_trades"
+    " FROM tradevane_keep_new_trade($1, $2, $3, $4, $5, $6, $7, $8, $9)";
+
+// The most runs a server knows at once: some 300 bytes each.
+constexpr std::size_t kMostRunsKnown = 100000;
 
 // The schema is made once, by whichever server starts first: the others
 // wait on this lock.
@@ -74,7 +90,7 @@ std::array<double, Max> heldOf(std::string_view bytes) {
 class PostgresStore final : public Store {
  public:
   PostgresStore(const std::string& url, int connections, int threads)
-      : pool_(url, connections, threads) {
+      : pool_(url, connections, threads), known_(kMostRunsKnown) {
     const Pool::Lent conn(pool_);
     conn->run("BEGIN");
     conn->run("SELECT pg_advisory_xact_lock($1)", {kSchemaLock});
@@ -223,8 +239,13 @@ class PostgresStore final : public Store {
     return outcome;
   }
 
+  // The run as this server knows it, when it may be, or else as read (and
+  // known from then on, unless a trade was kept under the key).
   std::optional<TradingRun> tradingRun(std::int64_t player, std::string_view date,
-                                       std::string_view key, int day) override {
+                                       std::string_view key, int day, Reading reading) override {
+    if (reading == Reading::kMayBeKnown) {
+      if (std::optional<TradingRun> known = known_.find(player, date, day)) return known;
+    }
     const Pool::Lent conn(pool_);
     const Result found = conn->run(sql::kTradingRun, {player, date, key, std::int64_t{day}});
     if (found.rows() == 0) return std::nullopt;
@@ -232,28 +253,29 @@ class PostgresStore final : public Store {
         Run{found.whole(0, 0), player, std::string(date), static_cast<int>(found.whole(0, 1)),
             found.number(0, 2), heldOf(found.bytes(0, 3)), found.whole(0, 4)},
         std::nullopt, static_cast<int>(found.whole(0, 7))};
-    if (!found.null(0, 5)) trading.kept = KeptTrade{found.text(0, 5), found.text(0, 6)};
+    if (!found.null(0, 5)) {
+      trading.kept = KeptTrade{found.text(0, 5), found.text(0, 6)};
+    } else {
+      known_.learn(trading.run, day, trading.tradesOn);
+    }
     return trading;
   }
 
-  // In one round trip: the function above, in a transaction of its own.
+  // In one round trip: the function above, in a transaction of its own. A
+  // run found changed is known as it is now; under a key taken, or on a
+  // failure, it is forgotten, to be read again.
   Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
                  std::string_view answer) override {
-    const Pool::Lent conn(pool_);
-    const std::string held = heldBytes(after.held);
-    const Result result = conn->run(
-        kKeepTradeCall, {after.id, key, std::int64_t{day}, request, answer,
-                         std::string_view(after.date), after.cash, Bytes{held}, after.version});
-    if (result.status() != PGRES_TUPLES_OK)
-      throw StoreError("PostgreSQL: a trade's key was taken while its run stood still");
-    const std::string kept = result.text(0, 0);
-    if (kept == "kept") return Kept::kKept;
-    if (kept == "day over") return Kept::kDayOver;
-    // The function as a server before this one made it, which checked the
-    // key first.
-    if (kept == "key taken") return Kept::kKeyTaken;
-    if (kept == "run changed") return Kept::kRunChanged;
-    throw StoreError("PostgreSQL: a trade was kept as \"" + kept + "\"");
+    Kept kept = Kept::kRunChanged;
+    try {
+      kept = keptAs(after, day, key, request, answer);
+    } catch (const StoreError&) {
+      known_.forget(after.player, after.date);
+      throw;
+    }
+    if (kept == Kept::kKept) known_.kept(after, day);
+    if (kept == Kept::kKeyTaken || kept == Kept::kDayOver) known_.forget(after.player, after.date);
+    return kept;
   }
 
   std::vector<KeptTrade> tradesOf(std::int64_t run) override {
@@ -321,7 +343,33 @@ class PostgresStore final : public Store {
   }
 
  private:
+  Kept keptAs(const Run& after, int day, std::string_view key, std::string_view request,
+              std::string_view answer) {
+    const Pool::Lent conn(pool_);
+    const std::string held = heldBytes(after.held);
+    const Result result = conn->run(
+        kKeepTradeCall, {after.id, key, std::int64_t{day}, request, answer,
+                         std::string_view(after.date), after.cash, Bytes{held}, after.version});
+    if (result.status() != PGRES_TUPLES_OK || result.rows() != 1)
+      throw StoreError("PostgreSQL: a trade could not be kept (" + result.state() + ")");
+    const std::string kept = result.text(0, 0);
+    if (kept == "kept") return Kept::kKept;
+    if (kept == "day over") return Kept::kDayOver;
+    if (kept == "key taken") return Kept::kKeyTaken;
+    if (kept != "run changed") throw StoreError("PostgreSQL: a trade was kept as \"" + kept + "\"");
+    if (!result.null(0, 3)) {
+      Run now = after;
+      now.cash = result.number(0, 1);
+      now.held = heldOf(result.bytes(0, 2));
+      now.version = result.whole(0, 3);
+      known_.forget(after.player, after.date);
+      known_.learn(now, day, static_cast<int>(result.whole(0, 4)));
+    }
+    return Kept::kRunChanged;
+  }
+
   Pool pool_;
+  RunCache known_;
 };
 
 }  // namespace

@@ -72,6 +72,10 @@ struct TradingRun {
   Run run;
   std::optional<KeptTrade> kept;
   int tradesOn = 0;
+  // False for a run as the server knew it, without the database asked for
+  // a trade kept under the key: a trade may be kept on it (the database
+  // checks the key then), but not refused.
+  bool keyAsked = true;
 };
 
 // A round as the database keeps it: the last day it has opened, and the
@@ -173,9 +177,12 @@ class Store {
 
   // The player's run of `date` as a trade reads it, in one read: the run,
   // the trade kept for it under `key` (none when there is none) and how many
-  // trades it has made on `day`; none when there is no run.
+  // trades it has made on `day`; none when there is no run. A store may
+  // answer kMayBeKnown from what it knows of the run, without the key.
+  enum class Reading { kMayBeKnown, kAskingTheKey };
   virtual std::optional<TradingRun> tradingRun(std::int64_t player, std::string_view date,
-                                               std::string_view key, int day) = 0;
+                                               std::string_view key, int day,
+                                               Reading reading) = 0;
   // Keeps a trade of `day` under `key` and the run's account after it, at
   // once, when the run is still at `after.version` (it becomes one more) and
   // `day` is still the last day its round has opened (see raiseDay): once any

@@ -1081,7 +1081,7 @@ TEST_P(LeagueTest, AKeptRunsHoldingsAreReadBackExactly) {
   ASSERT_EQ(store_->keepTrade(after, 1, "k", "request", "answer"), Store::Kept::kKept);
   EXPECT_EQ(store_->run(ann, kTodayText)->held, after.held);
   EXPECT_EQ(store_->runsOf(kTodayText).at(0).held, after.held);
-  EXPECT_EQ(store_->tradingRun(ann, kTodayText, "k", 1)->run.held, after.held);
+  EXPECT_EQ(store_->tradingRun(ann, kTodayText, "k", 1, Store::Reading::kAskingTheKey)->run.held, after.held);
   // A server before holdings were bytes writes text: the database refuses
   // it, even text of a length bytes could have (46: the form's byte and 5
   // companies).
@@ -1314,6 +1314,57 @@ TEST_P(LeagueTest, TradesAtOnceAreEachMadeOnce) {
   EXPECT_EQ(state["held"][5], 2) << "two purchases made twice";
   const std::vector<double> prices = pricesOn(1);
   EXPECT_DOUBLE_EQ(state["cash"].get<double>(), kStartingCash - 2 * prices[3] - 2 * prices[5]);
+}
+
+// Two servers on one database, each trade of one player sent to either in
+// turn: each knows the run as it last kept it, which the other has changed
+// since; every trade is kept once, a trade sent again gets the answer it
+// got from whichever server (the one that kept it too, which knows the run
+// as after it), and the day's cap holds across both.
+TEST_P(LeagueTest, TwoServersTakingTurnsOnOneRunKeepEachTradeOnce) {
+  const std::unique_ptr<Store> secondStore = open();
+  const std::unique_ptr<League> other = std::make_unique<League>(
+      *secondStore, Schedule{}, [this] { return now_.load(); }, RateLimit{100000, 100000},
+      RateLimit{100000, 100000});
+  const std::string ann = registered("ann");
+  joined(ann);
+  const auto tradeOn = [&](League& league, const std::string& body, const std::string& key) {
+    return league.handle(
+        {"POST", "/api/trades", "", "Bearer " + ann, body, "127.0.0.1", key, "", "league.test"});
+  };
+  std::vector<std::string> answers;
+  for (int i = 0; i < kMostTradesADay; ++i) {
+    std::string key = "turn-";
+    key += std::to_string(i);
+    League& league = i % 2 == 0 ? *league_ : *other;
+    const Response kept = tradeOn(league, trade(1, 4, 1), key);
+    ASSERT_EQ(kept.status, 200) << i << ": " << kept.body;
+    answers.push_back(kept.body);
+    if (i < 4) {
+      // At once to the server that kept it, which knows the run as after it.
+      const Response again = tradeOn(league, trade(1, 4, 1), key);
+      EXPECT_EQ(again.status, 200) << again.body;
+      EXPECT_EQ(again.body, kept.body);
+    }
+  }
+  EXPECT_EQ(run(ann)["held"][3], kMostTradesADay);
+  EXPECT_EQ(run(ann)["trades"], kMostTradesADay);
+  for (League* league : {league_.get(), other.get()}) {
+    for (const int i : {kMostTradesADay - 2, kMostTradesADay - 1}) {
+      SCOPED_TRACE("trade " + std::to_string(i) + " sent again");
+      const Response again = tradeOn(*league, trade(1, 4, 1), "turn-" + std::to_string(i));
+      EXPECT_EQ(again.status, 200) << again.body;
+      EXPECT_EQ(again.body, answers[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_EQ(tradeOn(*league, trade(1, 5, 1), "turn-0").status, 422) << "the key is used";
+    const Response refused = tradeOn(*league, trade(1, 4, 1), "one-more");
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_NE(refused.body.find("at most 200 trades a day"), std::string::npos) << refused.body;
+  }
+  const Json state = run(ann);
+  EXPECT_EQ(state["held"][3], kMostTradesADay);
+  EXPECT_EQ(state["held"][4], 0);
+  EXPECT_DOUBLE_EQ(state["cash"].get<double>(), kStartingCash - kMostTradesADay * pricesOn(1)[3]);
 }
 
 // Trades that wait while one is kept are kept together after it, in one
@@ -2050,8 +2101,8 @@ class FailingStore final : public Store {
     return check().joinRound(player, code, joined, cash, most);
   }
   std::optional<TradingRun> tradingRun(std::int64_t player, std::string_view date,
-                                       std::string_view key, int day) override {
-    return check().tradingRun(player, date, key, day);
+                                       std::string_view key, int day, Reading reading) override {
+    return check().tradingRun(player, date, key, day, reading);
   }
   Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
                  std::string_view answer) override {
@@ -2095,12 +2146,12 @@ TEST(LeagueStoreTest, AStoreInMemoryReadsWhatItWrote) {
   ASSERT_TRUE(ann);
   ASSERT_TRUE(store->startRun(ann->id, kTodayText, 1, kStartingCash));
   ASSERT_TRUE(store->raiseDay(kTodayText, 1, Schedule{}));
-  std::optional<TradingRun> trading = store->tradingRun(ann->id, kTodayText, "k", 1);
+  std::optional<TradingRun> trading = store->tradingRun(ann->id, kTodayText, "k", 1, Store::Reading::kAskingTheKey);
   ASSERT_TRUE(trading);
   league::Run after = trading->run;
   after.cash -= 10;
   EXPECT_EQ(store->keepTrade(after, 1, "k", "request", "answer"), Store::Kept::kKept);
-  trading = store->tradingRun(ann->id, kTodayText, "k", 1);
+  trading = store->tradingRun(ann->id, kTodayText, "k", 1, Store::Reading::kAskingTheKey);
   ASSERT_TRUE(trading && trading->kept);
   EXPECT_EQ(trading->kept->answer, "answer");
   EXPECT_EQ(trading->tradesOn, 1);
