@@ -167,12 +167,11 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
   std::mutex latenciesMutex;
   std::vector<double> tradeLatencies, fetchLatencies;
   std::mutex serverMutex;  // the server is swapped once, by whichever worker sees halfway
+  std::atomic<int> workersMade{0};
   const auto worker = [&] {
-    // With a second server, every other player asks it, as a proxy that
-    // sends each player to one server would.
-    const int ports[2] = {port, second ? second->port() : port};
-    std::unique_ptr<httplib::Client> clients[2] = {clientOf(ports[0]),
-                                                   second ? clientOf(ports[1]) : nullptr};
+    // With a second server, every other worker asks it.
+    const int myPort = second && workersMade++ % 2 == 1 ? second->port() : port;
+    std::unique_ptr<httplib::Client> client = clientOf(myPort);
     std::vector<double> myTrades, myFetches;
     const auto answeredOne = [&] {
       if (plan.killHalfway && ++answered == jobs.size() / 2) {
@@ -185,9 +184,6 @@ LoadReport playLoad(const LoadPlan& plan, std::vector<std::string> serverArgs) {
     for (std::size_t i = next++; i < jobs.size() && !late; i = next++) {
       const Job& job = jobs[i];
       const auto p = static_cast<std::size_t>(job.player);
-      const std::size_t which = second ? p % 2 : 0;
-      const int myPort = ports[which];
-      std::unique_ptr<httplib::Client>& client = clients[which];
       std::this_thread::sleep_until(job.due);
       const httplib::Headers auth{{"Authorization", "Bearer " + tokens[p]}};
       std::string key = "load-" + std::to_string(p) + "-" + std::to_string(job.number);
