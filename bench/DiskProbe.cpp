@@ -4,6 +4,9 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -84,6 +87,52 @@ double postgresInsertsASecond(const std::string& url, int clients, std::chrono::
   if (ready) done(setup, "DROP TABLE disk_probe");
   PQfinish(setup);
   return ready ? static_cast<double>(inserts.load()) / took.count() : 0;
+}
+
+double postgresKeepsASecond(const std::string& url, int clients, std::chrono::seconds lasting) {
+  PGconn* setup = PQconnectdb(url.c_str());
+  PGresult* range = PQexec(setup, "SELECT min(id), count(*) FROM runs");
+  const bool ready = PQresultStatus(range) == PGRES_TUPLES_OK && PQntuples(range) == 1 &&
+                     PQgetisnull(range, 0, 0) == 0;
+  const long first = ready ? std::atol(PQgetvalue(range, 0, 0)) : 0;
+  const long runs = ready ? std::atol(PQgetvalue(range, 0, 1)) : 0;
+  PQclear(range);
+  PQfinish(setup);
+  if (!ready || runs < clients) return 0;
+  // A trade's request and answer as long as the league's.
+  const std::string request(64, 'q'), answer(640, 'a');
+  std::atomic<long> kept{0};
+  const Clock::time_point start = Clock::now();
+  {
+    std::vector<std::jthread> threads;
+    for (int c = 0; c < clients; ++c)
+      threads.emplace_back([&, c] {
+        PGconn* conn = PQconnectdb(url.c_str());
+        PGresult* prepared = PQprepare(
+            conn, "keep",
+            "SELECT (tradevane_keep_new_trade(id, $2, (SELECT day FROM rounds"
+            " WHERE rounds.date = runs.date), $3, $4, date, cash, held, version)).outcome"
+            " FROM runs WHERE id = $1",
+            4, nullptr);
+        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+        PQclear(prepared);
+        for (long n = 0; ok && Clock::now() - start < lasting; ++n) {
+          // Each connection on runs of its own, in turn.
+          const std::string run = std::to_string(first + (c + n * clients) % runs);
+          const std::string key = "probe-" + std::to_string(c) + "-" + std::to_string(n);
+          const char* values[] = {run.c_str(), key.c_str(), request.c_str(), answer.c_str()};
+          PGresult* result = PQexecPrepared(conn, "keep", 4, values, nullptr, nullptr, 0);
+          const bool done = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1 &&
+                            std::string_view(PQgetvalue(result, 0, 0)) == "kept";
+          PQclear(result);
+          if (!done) break;
+          ++kept;
+        }
+        PQfinish(conn);
+      });
+  }
+  const std::chrono::duration<double> took = Clock::now() - start;
+  return static_cast<double>(kept.load()) / took.count();
 }
 
 }  // namespace tradevane::bench

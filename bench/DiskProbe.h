@@ -19,6 +19,13 @@ double sqliteCommitsASecond(const std::filesystem::path& folder, std::chrono::se
 // 0 when it cannot run.
 double postgresInsertsASecond(const std::string& url, int clients, std::chrono::seconds lasting);
 
+// Beside them, what the database gives the league's own trade without the
+// server: the trades a second that `clients` connections keep by calling,
+// as the server does, the function that keeps one (on the runs of the
+// league's database at `url`, each connection on runs of its own, each trade
+// a run's account kept as it is), for `lasting`; 0 when it cannot run.
+double postgresKeepsASecond(const std::string& url, int clients, std::chrono::seconds lasting);
+
 }  // namespace tradevane::bench
 
 #endif  // TRADEVANE_BENCH_DISKPROBE_H_

@@ -209,6 +209,11 @@ int main(int argc, char* argv[]) {
           "the server's processor time %.0f us a trade\n",
           "", rate(r), rate(r) / std::max(disk, 1.0), disk, kThroughputClients, perTrade(r));
       ok = fine(r, false) && rate(r) >= 0.5 * disk && ok;
+      // The same trades' keeping alone, by the database's own client.
+      const double keeps =
+          tradevane::bench::postgresKeepsASecond(database.url(), kThroughputClients, kProbeTime);
+      std::printf("%-24s without the server, %d connections keep %.0f trades a second (%.2f)\n",
+                  "", kThroughputClients, keeps, keeps / std::max(disk, 1.0));
       // Two servers on one database, the workers taking turns.
       const tradevane::testing::PostgresDatabase shared(cluster.url, "league_flat_two");
       LoadPlan two = flat;
