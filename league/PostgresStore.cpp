@@ -74,7 +74,7 @@ constexpr const char* kKeepTradeCall =
     "SELECT outcome, now_cash, now_held, now_version, now_trades"
     " FROM tradevane_keep_new_trade($1, $2, $3, $4, $5, $6, $7, $8, $9)";
 
-// The most runs a server knows at once: some 300 bytes each.
+// The most runs a server knows at once: some 350 bytes each, 35 MB in all.
 constexpr std::size_t kMostRunsKnown = 100000;
 
 // The schema is made once, by whichever server starts first: the others
