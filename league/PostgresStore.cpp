@@ -357,12 +357,13 @@ class PostgresStore final : public Store {
     if (kept == "day over") return Kept::kDayOver;
     if (kept == "key taken") return Kept::kKeyTaken;
     if (kept != "run changed") throw StoreError("PostgreSQL: a trade was kept as \"" + kept + "\"");
-    if (!result.null(0, 3)) {
+    if (result.null(0, 3)) {
+      known_.forget(after.player, after.date);
+    } else {
       Run now = after;
       now.cash = result.number(0, 1);
       now.held = heldOf(result.bytes(0, 2));
       now.version = result.whole(0, 3);
-      known_.forget(after.player, after.date);
       known_.learn(now, day, static_cast<int>(result.whole(0, 4)));
     }
     return Kept::kRunChanged;

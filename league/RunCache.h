@@ -5,8 +5,9 @@
 // that a trade on a database across the network is one round trip: the
 // run is judged as known here and kept only if the database still holds it
 // at that version. A run known wrongly (another server kept a trade of it,
-// or a trade failed on the way) costs one refusal to keep and one read,
-// never a wrong trade: whoever keeps a trade moves the run's version on.
+// or a trade failed on the way) costs one refusal to keep (which brings the
+// run as it is) or one read, never a wrong trade: whoever keeps a trade
+// moves the run's version on.
 //
 // A run is known with its trades on one day; for a later day it has made
 // none yet, and for an earlier one it is not known. At most `most` runs
