@@ -1332,39 +1332,44 @@ TEST_P(LeagueTest, TwoServersTakingTurnsOnOneRunKeepEachTradeOnce) {
     return league.handle(
         {"POST", "/api/trades", "", "Bearer " + ann, body, "127.0.0.1", key, "", "league.test"});
   };
+  // Each server buys a company of its own, so that a trade judged on the
+  // run as the other left it shows.
+  const auto purchase = [](int i) { return trade(1, i % 2 == 0 ? 4 : 5, 1); };
   std::vector<std::string> answers;
   for (int i = 0; i < kMostTradesADay; ++i) {
     std::string key = "turn-";
     key += std::to_string(i);
     League& league = i % 2 == 0 ? *league_ : *other;
-    const Response kept = tradeOn(league, trade(1, 4, 1), key);
+    const Response kept = tradeOn(league, purchase(i), key);
     ASSERT_EQ(kept.status, 200) << i << ": " << kept.body;
     answers.push_back(kept.body);
     if (i < 4) {
       // At once to the server that kept it, which knows the run as after it.
-      const Response again = tradeOn(league, trade(1, 4, 1), key);
+      const Response again = tradeOn(league, purchase(i), key);
       EXPECT_EQ(again.status, 200) << again.body;
       EXPECT_EQ(again.body, kept.body);
     }
   }
-  EXPECT_EQ(run(ann)["held"][3], kMostTradesADay);
   EXPECT_EQ(run(ann)["trades"], kMostTradesADay);
   for (League* league : {league_.get(), other.get()}) {
     for (const int i : {kMostTradesADay - 2, kMostTradesADay - 1}) {
       SCOPED_TRACE("trade " + std::to_string(i) + " sent again");
-      const Response again = tradeOn(*league, trade(1, 4, 1), "turn-" + std::to_string(i));
+      const Response again = tradeOn(*league, purchase(i), "turn-" + std::to_string(i));
       EXPECT_EQ(again.status, 200) << again.body;
       EXPECT_EQ(again.body, answers[static_cast<std::size_t>(i)]);
     }
-    EXPECT_EQ(tradeOn(*league, trade(1, 5, 1), "turn-0").status, 422) << "the key is used";
+    EXPECT_EQ(tradeOn(*league, trade(1, 6, 1), "turn-0").status, 422) << "the key is used";
     const Response refused = tradeOn(*league, trade(1, 4, 1), "one-more");
     EXPECT_EQ(refused.status, 422);
     EXPECT_NE(refused.body.find("at most 200 trades a day"), std::string::npos) << refused.body;
   }
   const Json state = run(ann);
-  EXPECT_EQ(state["held"][3], kMostTradesADay);
-  EXPECT_EQ(state["held"][4], 0);
-  EXPECT_DOUBLE_EQ(state["cash"].get<double>(), kStartingCash - kMostTradesADay * pricesOn(1)[3]);
+  EXPECT_EQ(state["held"][3], kMostTradesADay / 2);
+  EXPECT_EQ(state["held"][4], kMostTradesADay / 2);
+  EXPECT_EQ(state["held"][5], 0);
+  const std::vector<double> prices = pricesOn(1);
+  EXPECT_DOUBLE_EQ(state["cash"].get<double>(),
+                   kStartingCash - kMostTradesADay / 2 * (prices[3] + prices[4]));
 }
 
 // Trades that wait while one is kept are kept together after it, in one
