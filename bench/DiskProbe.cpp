@@ -108,12 +108,12 @@ double postgresKeepsASecond(const std::string& url, int clients, std::chrono::se
     for (int c = 0; c < clients; ++c)
       threads.emplace_back([&, c] {
         PGconn* conn = PQconnectdb(url.c_str());
-        PGresult* prepared = PQprepare(
-            conn, "keep",
-            "SELECT (tradevane_keep_new_trade(id, $2, (SELECT day FROM rounds"
-            " WHERE rounds.date = runs.date), $3, $4, date, cash, held, version)).outcome"
-            " FROM runs WHERE id = $1",
-            4, nullptr);
+        PGresult* prepared =
+            PQprepare(conn, "keep",
+                      "SELECT (tradevane_keep_new_trade(id, $2, (SELECT day FROM rounds"
+                      " WHERE rounds.date = runs.date), $3, $4, date, cash, held, version)).outcome"
+                      " FROM runs WHERE id = $1",
+                      4, nullptr);
         const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
         PQclear(prepared);
         for (long n = 0; ok && Clock::now() - start < lasting; ++n) {

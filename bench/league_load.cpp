@@ -212,8 +212,8 @@ int main(int argc, char* argv[]) {
       // The same trades' keeping alone, by the database's own client.
       const double keeps =
           tradevane::bench::postgresKeepsASecond(database.url(), kThroughputClients, kProbeTime);
-      std::printf("%-24s without the server, %d connections keep %.0f trades a second (%.2f)\n",
-                  "", kThroughputClients, keeps, keeps / std::max(disk, 1.0));
+      std::printf("%-24s without the server, %d connections keep %.0f trades a second (%.2f)\n", "",
+                  kThroughputClients, keeps, keeps / std::max(disk, 1.0));
       // Two servers on one database, the workers taking turns.
       const tradevane::testing::PostgresDatabase shared(cluster.url, "league_flat_two");
       LoadPlan two = flat;

@@ -510,10 +510,10 @@ Response League::trade(const Player& player, const Request& request) {
   for (int tries = 0; tries < 5; ++tries) {
     const Run& run = trading->run;
     const bool tooMany = trading->tradesOn >= kMostTradesADay;
-    const Judged judged =
-        tooMany ? Judged{}
-                : judgeTrade(*market, open, {run.cash, run.held}, asked.company - 1,
-                             asked.buying, static_cast<double>(asked.shares));
+    const Judged judged = tooMany
+                              ? Judged{}
+                              : judgeTrade(*market, open, {run.cash, run.held}, asked.company - 1,
+                                           asked.buying, static_cast<double>(asked.shares));
     if ((tooMany || !judged.after) && !trading->keyAsked) {
       // A refusal on the run as this server knew it: unless the database
       // holds the key's trade, which is the answer instead.

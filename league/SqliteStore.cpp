@@ -165,7 +165,8 @@ class SqliteStore final : public Store {
 
   // Always read: a read is no round trip here.
   std::optional<TradingRun> tradingRun(std::int64_t player, std::string_view date,
-                                       std::string_view key, int day, Reading /*reading*/) override {
+                                       std::string_view key, int day,
+                                       Reading /*reading*/) override {
     const Read db(*this);
     Database::Statement found = db->run(sql::kTradingRun, {player, date, key, std::int64_t{day}});
     if (!found.step()) return std::nullopt;

@@ -181,8 +181,7 @@ class Store {
   // answer kMayBeKnown from what it knows of the run, without the key.
   enum class Reading { kMayBeKnown, kAskingTheKey };
   virtual std::optional<TradingRun> tradingRun(std::int64_t player, std::string_view date,
-                                               std::string_view key, int day,
-                                               Reading reading) = 0;
+                                               std::string_view key, int day, Reading reading) = 0;
   // Keeps a trade of `day` under `key` and the run's account after it, at
   // once, when the run is still at `after.version` (it becomes one more) and
   // `day` is still the last day its round has opened (see raiseDay): once any

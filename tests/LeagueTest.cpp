@@ -1081,7 +1081,8 @@ TEST_P(LeagueTest, AKeptRunsHoldingsAreReadBackExactly) {
   ASSERT_EQ(store_->keepTrade(after, 1, "k", "request", "answer"), Store::Kept::kKept);
   EXPECT_EQ(store_->run(ann, kTodayText)->held, after.held);
   EXPECT_EQ(store_->runsOf(kTodayText).at(0).held, after.held);
-  EXPECT_EQ(store_->tradingRun(ann, kTodayText, "k", 1, Store::Reading::kAskingTheKey)->run.held, after.held);
+  EXPECT_EQ(store_->tradingRun(ann, kTodayText, "k", 1, Store::Reading::kAskingTheKey)->run.held,
+            after.held);
   // A server before holdings were bytes writes text: the database refuses
   // it, even text of a length bytes could have (46: the form's byte and 5
   // companies).
@@ -2151,7 +2152,8 @@ TEST(LeagueStoreTest, AStoreInMemoryReadsWhatItWrote) {
   ASSERT_TRUE(ann);
   ASSERT_TRUE(store->startRun(ann->id, kTodayText, 1, kStartingCash));
   ASSERT_TRUE(store->raiseDay(kTodayText, 1, Schedule{}));
-  std::optional<TradingRun> trading = store->tradingRun(ann->id, kTodayText, "k", 1, Store::Reading::kAskingTheKey);
+  std::optional<TradingRun> trading =
+      store->tradingRun(ann->id, kTodayText, "k", 1, Store::Reading::kAskingTheKey);
   ASSERT_TRUE(trading);
   league::Run after = trading->run;
   after.cash -= 10;

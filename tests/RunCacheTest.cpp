@@ -32,13 +32,13 @@ TEST(RunCacheTest, ARunIsKnownForItsDayAndLaterOnesOnly) {
     int day;
     std::optional<int> tradesOn;  // none: not known
   } cases[] = {
-      {3, "2027-01-04", 2, 5},        // as learnt
-      {3, "2027-01-04", 3, 0},        // a later day: none made yet
-      {3, "2027-01-04", 1, {}},       // an earlier day's count is not known
-      {4, "2027-01-04", 2, {}},       // another player
-      {3, "2027-01-05", 2, {}},       // another round
-      {34, "2027-01-04", 2, {}},      // not the same key as player 3 ...
-      {3, "42027-01-04", 2, {}},      // ... of another date
+      {3, "2027-01-04", 2, 5},    // as learnt
+      {3, "2027-01-04", 3, 0},    // a later day: none made yet
+      {3, "2027-01-04", 1, {}},   // an earlier day's count is not known
+      {4, "2027-01-04", 2, {}},   // another player
+      {3, "2027-01-05", 2, {}},   // another round
+      {34, "2027-01-04", 2, {}},  // not the same key as player 3 ...
+      {3, "42027-01-04", 2, {}},  // ... of another date
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.player) + " " + c.date + " day " + std::to_string(c.day));
