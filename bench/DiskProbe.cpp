@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -56,37 +57,59 @@ double sqliteCommitsASecond(const std::filesystem::path& folder, std::chrono::se
   return ready ? static_cast<double>(commits) / took.count() : 0;
 }
 
-double postgresInsertsASecond(const std::string& url, int clients, std::chrono::seconds lasting) {
-  PGconn* setup = PQconnectdb(url.c_str());
-  const bool ready = PQstatus(setup) == CONNECTION_OK &&
-                     done(setup, "DROP TABLE IF EXISTS disk_probe") &&
-                     done(setup, "CREATE TABLE disk_probe (n BIGINT NOT NULL)");
-  std::atomic<long> inserts{0};
+namespace {
+
+// The calls a second of one statement from `clients` connections at once,
+// for `lasting`: each prepares `sql`, and runs it with the parameters
+// `parameters` gives its nth call, until a call does not succeed.
+double callsASecond(const std::string& url, int clients, std::chrono::seconds lasting,
+                    const char* sql,
+                    const std::function<std::vector<std::string>(int, long)>& parameters,
+                    const std::function<bool(const PGresult*)>& succeeded) {
+  std::atomic<long> calls{0};
   const Clock::time_point start = Clock::now();
-  if (ready) {
+  {
     std::vector<std::jthread> threads;
     for (int c = 0; c < clients; ++c)
-      threads.emplace_back([&] {
+      threads.emplace_back([&, c] {
         PGconn* conn = PQconnectdb(url.c_str());
-        PGresult* prepared =
-            PQprepare(conn, "insert", "INSERT INTO disk_probe (n) VALUES ($1)", 1, nullptr);
+        PGresult* prepared = PQprepare(conn, "probe", sql, 0, nullptr);
         const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
         PQclear(prepared);
-        while (ok && Clock::now() - start < lasting) {
-          const char* value = "1";
-          PGresult* result = PQexecPrepared(conn, "insert", 1, &value, nullptr, nullptr, 0);
-          const bool inserted = PQresultStatus(result) == PGRES_COMMAND_OK;
+        for (long n = 0; ok && Clock::now() - start < lasting; ++n) {
+          const std::vector<std::string> values = parameters(c, n);
+          std::vector<const char*> texts;
+          for (const std::string& value : values) texts.push_back(value.c_str());
+          PGresult* result = PQexecPrepared(conn, "probe", static_cast<int>(texts.size()),
+                                            texts.data(), nullptr, nullptr, 0);
+          const bool done = succeeded(result);
           PQclear(result);
-          if (!inserted) break;
-          ++inserts;
+          if (!done) break;
+          ++calls;
         }
         PQfinish(conn);
       });
   }
   const std::chrono::duration<double> took = Clock::now() - start;
+  return static_cast<double>(calls.load()) / took.count();
+}
+
+}  // namespace
+
+double postgresInsertsASecond(const std::string& url, int clients, std::chrono::seconds lasting) {
+  PGconn* setup = PQconnectdb(url.c_str());
+  const bool ready = PQstatus(setup) == CONNECTION_OK &&
+                     done(setup, "DROP TABLE IF EXISTS disk_probe") &&
+                     done(setup, "CREATE TABLE disk_probe (n BIGINT NOT NULL)");
+  const double inserts =
+      ready ? callsASecond(
+                  url, clients, lasting, "INSERT INTO disk_probe (n) VALUES ($1)",
+                  [](int, long) { return std::vector<std::string>{"1"}; },
+                  [](const PGresult* result) { return PQresultStatus(result) == PGRES_COMMAND_OK; })
+            : 0;
   if (ready) done(setup, "DROP TABLE disk_probe");
   PQfinish(setup);
-  return ready ? static_cast<double>(inserts.load()) / took.count() : 0;
+  return inserts;
 }
 
 double postgresKeepsASecond(const std::string& url, int clients, std::chrono::seconds lasting) {
@@ -101,38 +124,21 @@ double postgresKeepsASecond(const std::string& url, int clients, std::chrono::se
   if (!ready || runs < clients) return 0;
   // A trade's request and answer as long as the league's.
   const std::string request(64, 'q'), answer(640, 'a');
-  std::atomic<long> kept{0};
-  const Clock::time_point start = Clock::now();
-  {
-    std::vector<std::jthread> threads;
-    for (int c = 0; c < clients; ++c)
-      threads.emplace_back([&, c] {
-        PGconn* conn = PQconnectdb(url.c_str());
-        PGresult* prepared =
-            PQprepare(conn, "keep",
-                      "SELECT (tradevane_keep_new_trade(id, $2, (SELECT day FROM rounds"
-                      " WHERE rounds.date = runs.date), $3, $4, date, cash, held, version)).outcome"
-                      " FROM runs WHERE id = $1",
-                      4, nullptr);
-        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
-        PQclear(prepared);
-        for (long n = 0; ok && Clock::now() - start < lasting; ++n) {
-          // Each connection on runs of its own, in turn.
-          const std::string run = std::to_string(first + (c + n * clients) % runs);
-          const std::string key = "probe-" + std::to_string(c) + "-" + std::to_string(n);
-          const char* values[] = {run.c_str(), key.c_str(), request.c_str(), answer.c_str()};
-          PGresult* result = PQexecPrepared(conn, "keep", 4, values, nullptr, nullptr, 0);
-          const bool done = PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1 &&
-                            std::string_view(PQgetvalue(result, 0, 0)) == "kept";
-          PQclear(result);
-          if (!done) break;
-          ++kept;
-        }
-        PQfinish(conn);
+  return callsASecond(
+      url, clients, lasting,
+      "SELECT (tradevane_keep_new_trade(id, $2, (SELECT day FROM rounds"
+      " WHERE rounds.date = runs.date), $3, $4, date, cash, held, version)).outcome"
+      " FROM runs WHERE id = $1",
+      [&](int c, long n) {
+        // Each connection on runs of its own, in turn.
+        return std::vector<std::string>{std::to_string(first + (c + n * clients) % runs),
+                                        "probe-" + std::to_string(c) + "-" + std::to_string(n),
+                                        request, answer};
+      },
+      [](const PGresult* result) {
+        return PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1 &&
+               std::string_view(PQgetvalue(result, 0, 0)) == "kept";
       });
-  }
-  const std::chrono::duration<double> took = Clock::now() - start;
-  return static_cast<double>(kept.load()) / took.count();
 }
 
 }  // namespace tradevane::bench

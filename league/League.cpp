@@ -503,10 +503,19 @@ Response League::trade(const Player& player, const Request& request) {
   if (!round || round->day == 0 || asked.day != round->day) return notOpen(round);
   const int open = round->day;
 
+  // Reads the run again; the answer when that ends the trade: none to
+  // read, or a trade kept under the key.
+  const auto readAgain = [&](Store::Reading reading) -> std::optional<Response> {
+    trading = readRun(reading);
+    if (!trading)
+      return tagged(refusal(503, "the run cannot be read; try again"), TradeOutcome::kBusy);
+    if (trading->kept) return again(*trading->kept);
+    return std::nullopt;
+  };
   const std::shared_ptr<const Market> market = marketOf(asked.date);
-  // Judged on the run as read; kept only if nobody changed it meanwhile,
-  // else judged again on the run as it is now, with the day's count read
-  // with it: a trade kept meanwhile is counted.
+  // Judged on the run as read (or as this server knew it); kept only if
+  // nobody changed it meanwhile, else judged again on the run as it is now,
+  // with the day's count read with it: a trade kept meanwhile is counted.
   for (int tries = 0; tries < 5; ++tries) {
     const Run& run = trading->run;
     const bool tooMany = trading->tradesOn >= kMostTradesADay;
@@ -517,10 +526,7 @@ Response League::trade(const Player& player, const Request& request) {
     if ((tooMany || !judged.after) && !trading->keyAsked) {
       // A refusal on the run as this server knew it: unless the database
       // holds the key's trade, which is the answer instead.
-      trading = readRun(Store::Reading::kAskingTheKey);
-      if (!trading)
-        return tagged(refusal(503, "the run cannot be read; try again"), TradeOutcome::kBusy);
-      if (trading->kept) return again(*trading->kept);
+      if (std::optional<Response> ended = readAgain(Store::Reading::kAskingTheKey)) return *ended;
       continue;
     }
     if (tooMany)
@@ -544,10 +550,9 @@ Response League::trade(const Player& player, const Request& request) {
     // The key taken by the same request at once, or the run changed: read
     // again (a store may know the run as it found it changed).
     const bool keyTaken = kept == Store::Kept::kKeyTaken;
-    trading = readRun(keyTaken ? Store::Reading::kAskingTheKey : Store::Reading::kMayBeKnown);
-    if (!trading)
-      return tagged(refusal(503, "the run cannot be read; try again"), TradeOutcome::kBusy);
-    if (trading->kept) return again(*trading->kept);
+    if (std::optional<Response> ended =
+            readAgain(keyTaken ? Store::Reading::kAskingTheKey : Store::Reading::kMayBeKnown))
+      return *ended;
     if (keyTaken)
       return tagged(refusal(503, "the trade could not be kept; try again"), TradeOutcome::kBusy);
   }

@@ -266,16 +266,21 @@ class PostgresStore final : public Store {
   // failure, it is forgotten, to be read again.
   Kept keepTrade(const Run& after, int day, std::string_view key, std::string_view request,
                  std::string_view answer) override {
-    Kept kept = Kept::kRunChanged;
+    Outcome outcome;
     try {
-      kept = keptAs(after, day, key, request, answer);
+      outcome = keptAs(after, day, key, request, answer);
     } catch (const StoreError&) {
       known_.forget(after.player, after.date);
       throw;
     }
-    if (kept == Kept::kKept) known_.kept(after, day);
-    if (kept == Kept::kKeyTaken || kept == Kept::kDayOver) known_.forget(after.player, after.date);
-    return kept;
+    if (outcome.kept == Kept::kKept) {
+      known_.kept(after, day);
+    } else if (outcome.now) {
+      known_.learn(outcome.now->run, day, outcome.now->tradesOn);
+    } else {
+      known_.forget(after.player, after.date);
+    }
+    return outcome.kept;
   }
 
   std::vector<KeptTrade> tradesOf(std::int64_t run) override {
@@ -343,8 +348,14 @@ class PostgresStore final : public Store {
   }
 
  private:
-  Kept keptAs(const Run& after, int day, std::string_view key, std::string_view request,
-              std::string_view answer) {
+  // What the function said of a trade, and the run as it is when it was
+  // found changed (none when it is gone).
+  struct Outcome {
+    Kept kept = Kept::kRunChanged;
+    std::optional<TradingRun> now;
+  };
+  Outcome keptAs(const Run& after, int day, std::string_view key, std::string_view request,
+                 std::string_view answer) {
     const Pool::Lent conn(pool_);
     const std::string held = heldBytes(after.held);
     const Result result = conn->run(
@@ -353,20 +364,16 @@ class PostgresStore final : public Store {
     if (result.status() != PGRES_TUPLES_OK || result.rows() != 1)
       throw StoreError("PostgreSQL: a trade could not be kept (" + result.state() + ")");
     const std::string kept = result.text(0, 0);
-    if (kept == "kept") return Kept::kKept;
-    if (kept == "day over") return Kept::kDayOver;
-    if (kept == "key taken") return Kept::kKeyTaken;
+    if (kept == "kept") return {Kept::kKept, std::nullopt};
+    if (kept == "day over") return {Kept::kDayOver, std::nullopt};
+    if (kept == "key taken") return {Kept::kKeyTaken, std::nullopt};
     if (kept != "run changed") throw StoreError("PostgreSQL: a trade was kept as \"" + kept + "\"");
-    if (result.null(0, 3)) {
-      known_.forget(after.player, after.date);
-    } else {
-      Run now = after;
-      now.cash = result.number(0, 1);
-      now.held = heldOf(result.bytes(0, 2));
-      now.version = result.whole(0, 3);
-      known_.learn(now, day, static_cast<int>(result.whole(0, 4)));
-    }
-    return Kept::kRunChanged;
+    if (result.null(0, 3)) return {Kept::kRunChanged, std::nullopt};
+    Run now = after;
+    now.cash = result.number(0, 1);
+    now.held = heldOf(result.bytes(0, 2));
+    now.version = result.whole(0, 3);
+    return {Kept::kRunChanged, TradingRun{now, std::nullopt, static_cast<int>(result.whole(0, 4))}};
   }
 
   Pool pool_;
